@@ -1,0 +1,50 @@
+#include "platform/Desktop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace qm::platform::Desktop {
+namespace {
+struct TestState {
+    bool enabled = false;
+    QList<QUrl> opened;
+};
+TestState& test() {
+    static TestState s;
+    return s;
+}
+} // namespace
+
+bool openUrl(const QUrl& url) {
+    if (test().enabled) {
+        test().opened.append(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void revealFile(const QString& path) {
+    const QUrl file = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (!test().enabled) {
+        // The freedesktop file-manager interface can select the file; no command line is built.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{file.toString()} << QString();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected() && bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage) return;
+    }
+    openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void enableTestMode() { test().enabled = true; }
+
+QList<QUrl> takeOpened() {
+    QList<QUrl> r;
+    r.swap(test().opened);
+    return r;
+}
+
+} // namespace qm::platform::Desktop

@@ -1,0 +1,129 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <deque>
+
+namespace qm::platform::Dialogs {
+namespace {
+
+struct TestState {
+    bool enabled = false;
+    std::deque<DialogButton> buttons;
+    std::deque<QString> files;
+    std::function<void(const Record&)> observer;
+    QList<Record> records;
+};
+
+TestState& test() {
+    static TestState s;
+    return s;
+}
+
+void record(const Record& r) {
+    test().records.append(r);
+    if (test().observer) test().observer(r);
+}
+
+QMessageBox::Icon toQt(DialogIcon icon) {
+    switch (icon) {
+    case DialogIcon::Note: return QMessageBox::Information;
+    case DialogIcon::Caution: return QMessageBox::Warning;
+    case DialogIcon::Question: return QMessageBox::Question;
+    case DialogIcon::Stop: return QMessageBox::Critical;
+    case DialogIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+DialogButton showMessage(const MessageDialog& dialog) {
+    if (test().enabled) {
+        Record r;
+        r.kind = Record::Kind::Message;
+        r.message = dialog;
+        record(r);
+        if (test().buttons.empty()) return DialogButton::None;
+        const DialogButton b = test().buttons.front();
+        test().buttons.pop_front();
+        return b;
+    }
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText); // server replies and file names must never render as markup
+    box.setIcon(toQt(dialog.icon));
+    box.setWindowTitle(dialog.title);
+    box.setText(dialog.message);
+    box.setInformativeText(dialog.explanation);
+    QPushButton* action = box.addButton(dialog.action.isEmpty() ? QObject::tr("OK") : dialog.action,
+                                        QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    QPushButton* alternate = nullptr;
+    if (!dialog.cancel.isEmpty()) cancel = box.addButton(dialog.cancel, QMessageBox::RejectRole);
+    if (!dialog.alternate.isEmpty()) alternate = box.addButton(dialog.alternate, QMessageBox::DestructiveRole);
+    box.setDefaultButton(action);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) return DialogButton::None;
+    if (clicked == action) return DialogButton::Action;
+    if (clicked == cancel) return DialogButton::Cancel;
+    if (clicked == alternate) return DialogButton::Alternate;
+    return DialogButton::None;
+}
+
+QString chooseFile(const FileDialog& dialog) {
+    if (test().enabled) {
+        Record r;
+        r.kind = Record::Kind::File;
+        r.file = dialog;
+        record(r);
+        if (test().files.empty()) return {};
+        QString f = test().files.front();
+        test().files.pop_front();
+        return f;
+    }
+    if (dialog.kind == FileDialog::Kind::Open)
+        return QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.startFolder, dialog.filter);
+    QString start = dialog.startFolder;
+    if (!dialog.suggestedName.isEmpty()) start = start + QLatin1Char('/') + dialog.suggestedName;
+    return QFileDialog::getSaveFileName(nullptr, dialog.title, start, dialog.filter);
+}
+
+void messageBox(const QString& text) {
+    if (test().enabled) {
+        Record r;
+        r.kind = Record::Kind::Plain;
+        r.text = text;
+        record(r);
+        return;
+    }
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void enableTestMode() { test().enabled = true; }
+bool testMode() { return test().enabled; }
+void queueButton(DialogButton button) { test().buttons.push_back(button); }
+void queueFile(const QString& path) { test().files.push_back(path); }
+void setObserver(std::function<void(const Record&)> observer) { test().observer = std::move(observer); }
+
+QList<Record> takeRecords() {
+    QList<Record> r;
+    r.swap(test().records);
+    return r;
+}
+
+void clearQueue() {
+    test().buttons.clear();
+    test().files.clear();
+    test().observer = nullptr;
+    test().records.clear();
+}
+
+} // namespace qm::platform::Dialogs

@@ -1,0 +1,61 @@
+#pragma once
+// Modal dialogs of the program: the message dialog with up to three buttons, the open and save file
+// dialogs, and the plain message box. Outside text is always shown as plain text.
+//
+// Test seam: in test mode nothing is shown; every call is recorded and takes the next queued answer
+// (no queued answer: no button, or a cancelled file dialog).
+
+#include <QList>
+#include <functional>
+#include <QString>
+
+namespace qm::platform {
+
+enum class DialogIcon { None, Note, Caution, Question, Stop };
+enum class DialogButton { None, Action, Cancel, Alternate };
+
+struct MessageDialog {
+    DialogIcon icon = DialogIcon::None;
+    QString title;
+    QString message;
+    QString explanation;
+    QString action;    // empty: the platform's default caption
+    QString cancel;    // empty: no cancel button
+    QString alternate; // empty: no alternate button
+};
+
+struct FileDialog {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;
+    QString startFolder;
+    QString filter;        // Qt name filter, e.g. "Text (*.txt)"
+    QString suggestedName; // save dialog only
+};
+
+namespace Dialogs {
+
+DialogButton showMessage(const MessageDialog& dialog);
+// The chosen file's absolute path, or an empty text when the user cancelled.
+QString chooseFile(const FileDialog& dialog);
+void messageBox(const QString& text);
+
+// --- test seam ---
+struct Record {
+    enum class Kind { Message, File, Plain };
+    Kind kind = Kind::Plain;
+    MessageDialog message;
+    FileDialog file;
+    QString text; // plain message box
+};
+void enableTestMode();
+bool testMode();
+void queueButton(DialogButton button);
+void queueFile(const QString& path); // an empty path answers "cancel"
+// Called with every dialog while it is "up", before its answer is taken.
+void setObserver(std::function<void(const Record&)> observer);
+QList<Record> takeRecords();
+void clearQueue();
+
+} // namespace Dialogs
+} // namespace qm::platform

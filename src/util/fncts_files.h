@@ -1,0 +1,29 @@
+#pragma once
+// Folder items and paths. An item is an absolute path text; an empty text stands for no item.
+// Symbolic links play the part of aliases.
+
+#include <QString>
+
+namespace qm::Fncts {
+
+// False for no item or a missing one; with resolveAliases, a link counts only when it resolves to an
+// item that is not itself a link.
+bool PasNil_Existe_Alias(const QString& item, bool resolveAliases);
+// The same place looked up again from its parent (following a link when asked), or "" for no item.
+QString GetItemMoT_f(const QString& item, bool followAliases);
+// The absolute path text of an item; with markFolders a folder's text ends with a separator.
+QString AbsPath_f(const QString& item, bool markFolders);
+// The item of an absolute path text; "" when the text is not absolute or a folder on the way is missing.
+QString GetFitemAbsPath(const QString& pathText, bool followAliasAtEnd);
+// The extension of the item's name with its dot (".txt"), or "".
+QString Extension_f(const QString& item);
+bool IsPackage_f(const QString& item);
+bool DossPasPack_f(const QString& item);
+// Entries of a folder's tree, the folder included, whose own names do not begin with "."; 0 on failure.
+qint32 CountVis_fSH(const QString& folder);
+// Removes a file or a folder tree without following links; True when something was not removed.
+bool RemoveFileOrFolder(const QString& item, bool stopFlag);
+// Shows an item in the system's file browser.
+void RevealEltFinder(const QString& item);
+
+} // namespace qm::Fncts

@@ -1,0 +1,17 @@
+#include "util/fncts_state.h"
+
+namespace qm::Fncts {
+
+void InitModule() {
+    AffHelpTag = false;
+    AinitProg = false;
+    AlertVerAjour = false;
+    ArretUrg = false;
+    DefAppEncod.clear();
+    DossierPref.clear();
+    DrapDiagBox = false;
+    DrapMenu = false;
+    TexteVerMaJ.clear();
+}
+
+} // namespace qm::Fncts

@@ -1,0 +1,22 @@
+#pragma once
+// Common set-up of the test programs: nothing is ever shown or opened, and dialogs answer from a queue.
+
+#include <QApplication>
+#include <QTest>
+
+namespace qm::test {
+
+// Puts the platform seams in test mode and the module state at its starting values.
+void setUp();
+
+} // namespace qm::test
+
+#define QM_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char** argv) {                                                                          \
+        QApplication app(argc, argv);                                                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
+        qm::test::setUp();                                                                                     \
+        TestObject tc;                                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                                  \
+    }
