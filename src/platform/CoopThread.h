@@ -1,0 +1,90 @@
+#pragma once
+// A cooperative worker: a coroutine body that runs on the interface thread and gives way at each of
+// its waits. Its waits are the only places where it is suspended, so the data it shares with the
+// interface thread needs no lock. Every wait has a time limit, and a stop wakes the current wait at once.
+//
+// A body awaits only the waits of its own thread (Sleep, PauseSelf, WaitUntil).
+
+#include <QObject>
+#include <QTimer>
+#include <coroutine>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace qm::platform {
+
+enum class WaitResult { Done, TimedOut, Stopped };
+
+class CoopThread : public QObject {
+    Q_OBJECT
+public:
+    enum class State { NotRunning, Running, Sleeping, Paused };
+    using Body = std::function<QCoro::Task<>()>;
+    static constexpr int kWaitLimitMs = 5000; // 300 ticks
+
+    class Wait {
+    public:
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> handle);
+        WaitResult await_resume() const noexcept;
+
+    private:
+        friend class CoopThread;
+        enum class Kind { Sleep, Pause };
+        Wait(CoopThread* thread, Kind kind, int ms) : m_thread(thread), m_kind(kind), m_ms(ms) {}
+        CoopThread* m_thread;
+        Kind m_kind;
+        int m_ms;
+    };
+
+    explicit CoopThread(QObject* parent = nullptr);
+    ~CoopThread() override;
+
+    // Ignored while the thread runs.
+    void setBody(Body body);
+    // Starts the body at the next turn of the event loop; False when it is already running.
+    bool Run();
+    // Asks a pause from outside: it takes effect at the body's next wait, until Resume.
+    void Pause();
+    // Wakes a paused body; a body that sleeps, runs or is not running is left alone.
+    void Resume();
+    // Wakes the current wait at once with Stopped; stopRequested() stays set until the next Run.
+    void Stop();
+
+    State state() const { return m_state; }
+    bool isRunning() const { return m_state != State::NotRunning; }
+    bool stopRequested() const { return m_stop; }
+
+    // Waits for the body to co_await.
+    [[nodiscard]] Wait Sleep(int ms) { return Wait(this, Wait::Kind::Sleep, ms); }
+    [[nodiscard]] Wait PauseSelf(int limitMs = kWaitLimitMs) { return Wait(this, Wait::Kind::Pause, limitMs); }
+    // Polls cond every stepMs until it holds (Done), the limit passes (TimedOut) or a stop (Stopped).
+    [[nodiscard]] QCoro::Task<WaitResult> WaitUntil(std::function<bool()> cond, int limitMs = kWaitLimitMs,
+                                                    int stepMs = 10);
+
+Q_SIGNALS:
+    void started();
+    void finished();
+
+private:
+    QCoro::Task<> runBody();
+    void start();
+    void suspend(std::coroutine_handle<> handle, Wait::Kind kind, int ms);
+    void enterPause(int limitMs, int sleepAfterMs);
+    void wakeNow(WaitResult result);
+    void wakeLater(WaitResult result);
+
+    Body m_body;
+    QCoro::Task<> m_task;
+    State m_state = State::NotRunning;
+    bool m_stop = false;
+    bool m_pauseRequested = false;
+    bool m_aborting = false;
+    int m_sleepAfterPauseMs = -1;
+    quint64 m_generation = 0; // tells a stale queued wake from the current wait
+    std::coroutine_handle<> m_handle;
+    WaitResult m_result = WaitResult::Done;
+    QTimer m_timer;
+};
+
+} // namespace qm::platform

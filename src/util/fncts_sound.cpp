@@ -1,0 +1,102 @@
+#include "util/fncts_sound.h"
+
+#include "platform/Clock.h"
+#include "platform/Sound.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qm::Fncts {
+namespace {
+
+constexpr qint64 kTicksParUnite = 12; // one unit of the play counter decays per 12 ticks
+constexpr int kMaxSons = 50;
+constexpr qint64 kPenalite = 120; // a failed play delays the decay
+
+// Runs timers, sockets and worker coroutines, but no user input, until done() or the time is up.
+template <typename Done> void attendre(int ms, Done done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(qMin<qint64>(20, ms - elapsed.elapsed()), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// Copies that play on their own must live until they finish.
+std::vector<std::shared_ptr<platform::Sound>>& copiesEnCours() {
+    static std::vector<std::shared_ptr<platform::Sound>> v;
+    static const bool vidageAuDepart = [] {
+        // The audio objects must go before the application object does.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { v.clear(); });
+        return true;
+    }();
+    Q_UNUSED(vidageAuDepart);
+    return v;
+}
+
+void jouer(const std::shared_ptr<platform::Sound>& son, bool wait) {
+    son->play();
+    if (wait) attendre(son->durationMs() + 500, [&] { return !son->isPlaying(); });
+}
+
+} // namespace
+
+EtatPlayT& EtatSons() {
+    static EtatPlayT etat;
+    return etat;
+}
+
+void Pause(quint16 ticks, bool) {
+    if (ticks == 0) return;
+    // Rounded up: a wait never ends early.
+    const int ms = int((qint64(ticks) * 1000 + 59) / 60);
+    attendre(ms, [] { return false; });
+}
+
+void BeepNbT(qint16 count) {
+    if (count <= 0) return;
+    platform::beep();
+    // The later beeps come from timers, so the caller is not held while they sound.
+    for (int i = 1; i < count; ++i)
+        QTimer::singleShot(platform::ticksToMs(10) * i, QCoreApplication::instance(), [] { platform::beep(); });
+}
+
+void PlayT(const std::shared_ptr<platform::Sound>& sound, bool wait) {
+    EtatPlayT& etat = EtatSons();
+    const qint64 now = platform::ticks();
+    const qint64 decay = std::max<qint64>(0, qint64(std::floor(double(now - etat.dernierTick) / kTicksParUnite)));
+    etat.compteur = qint16(std::max<qint64>(0, qint64(etat.compteur) - decay));
+    if (etat.compteur >= kMaxSons) return;
+    etat.dernierTick = platform::ticks();
+    ++etat.compteur;
+    if (!sound) return;
+
+    auto& copies = copiesEnCours();
+    copies.erase(std::remove_if(copies.begin(), copies.end(), [](const auto& s) { return !s->isPlaying(); }),
+                 copies.end());
+    try {
+        if (sound->isPlaying()) {
+            std::shared_ptr<platform::Sound> copie = sound->clone();
+            if (!copie) {
+                etat.dernierTick += kPenalite;
+                return;
+            }
+            copies.push_back(copie);
+            jouer(copie, wait);
+        } else {
+            jouer(sound, wait);
+        }
+    } catch (...) {
+        etat.dernierTick += kPenalite;
+    }
+}
+
+} // namespace qm::Fncts

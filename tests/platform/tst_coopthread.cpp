@@ -1,0 +1,198 @@
+#include "platform/CoopThread.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace qm::platform;
+using State = CoopThread::State;
+
+class TestCoopThread : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void runStartsAtTheNextTurnAndFinishes() {
+        CoopThread t;
+        QStringList steps;
+        t.setBody([&]() -> QCoro::Task<> {
+            steps << "begin";
+            co_await t.Sleep(5);
+            steps << "end";
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        QVERIFY(t.Run());
+        QCOMPARE(t.state(), State::Running);
+        QVERIFY(steps.isEmpty()); // the caller finishes its own work first
+        QVERIFY(!t.Run());        // one run at a time
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(steps, (QStringList{"begin", "end"}));
+        QCOMPARE(t.state(), State::NotRunning);
+        QVERIFY(t.Run()); // and it can run again
+        QVERIFY(finished.wait(2000));
+    }
+
+    void sleepNeverEndsEarly() {
+        CoopThread t;
+        qint64 slept = -1;
+        t.setBody([&]() -> QCoro::Task<> {
+            QElapsedTimer e;
+            e.start();
+            const WaitResult r = co_await t.Sleep(120);
+            slept = r == WaitResult::Done ? e.elapsed() : -2;
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QTRY_COMPARE(t.state(), State::Sleeping);
+        QVERIFY(finished.wait(2000));
+        QVERIFY2(slept >= 119, qPrintable(QString::number(slept)));
+    }
+
+    void ownPauseWaitsForResumeOnly() {
+        CoopThread t;
+        WaitResult result = WaitResult::TimedOut;
+        t.setBody([&]() -> QCoro::Task<> { result = co_await t.PauseSelf(); });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QTRY_COMPARE(t.state(), State::Paused);
+        QTest::qWait(50);
+        QCOMPARE(t.state(), State::Paused);
+        t.Resume();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(result, WaitResult::Done);
+    }
+
+    void resumeLeavesASleepingWorkerAlone() {
+        CoopThread t;
+        WaitResult result = WaitResult::Stopped;
+        QElapsedTimer e;
+        t.setBody([&]() -> QCoro::Task<> { result = co_await t.Sleep(150); });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        e.start();
+        t.Run();
+        QTRY_COMPARE(t.state(), State::Sleeping);
+        t.Resume();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(result, WaitResult::Done);
+        QVERIFY(e.elapsed() >= 149);
+    }
+
+    void everyWaitHasATimeLimit() {
+        CoopThread t;
+        WaitResult paused = WaitResult::Done;
+        WaitResult polled = WaitResult::Done;
+        t.setBody([&]() -> QCoro::Task<> {
+            paused = co_await t.PauseSelf(60);
+            polled = co_await t.WaitUntil([] { return false; }, 60);
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(paused, WaitResult::TimedOut);
+        QCOMPARE(polled, WaitResult::TimedOut);
+    }
+
+    void waitUntilSeesAFlagSetByTheInterface() {
+        CoopThread t;
+        bool flag = false;
+        WaitResult r = WaitResult::TimedOut;
+        t.setBody([&]() -> QCoro::Task<> { r = co_await t.WaitUntil([&] { return flag; }, 3000); });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QTimer::singleShot(50, [&] { flag = true; });
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(r, WaitResult::Done);
+    }
+
+    void stopWakesEveryKindOfWaitAtOnce_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sleep") << 0;
+        QTest::newRow("own pause") << 1;
+        QTest::newRow("polling") << 2;
+    }
+    void stopWakesEveryKindOfWaitAtOnce() {
+        QFETCH(int, kind);
+        CoopThread t;
+        WaitResult r = WaitResult::Done;
+        t.setBody([&]() -> QCoro::Task<> {
+            if (kind == 0) r = co_await t.Sleep(60000);
+            if (kind == 1) r = co_await t.PauseSelf(60000);
+            if (kind == 2) r = co_await t.WaitUntil([] { return false; }, 60000);
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QTRY_VERIFY(t.state() == State::Sleeping || t.state() == State::Paused);
+        QElapsedTimer e;
+        e.start();
+        t.Stop();
+        QVERIFY(t.stopRequested());
+        QVERIFY(finished.wait(2000));
+        QVERIFY(e.elapsed() < 1000);
+        QCOMPARE(r, WaitResult::Stopped);
+    }
+
+    void pauseFromOutsideTakesEffectAtTheNextWait() {
+        CoopThread t;
+        int loops = 0;
+        t.setBody([&]() -> QCoro::Task<> {
+            while (loops < 3) {
+                ++loops;
+                if (co_await t.Sleep(10) == WaitResult::Stopped) co_return;
+            }
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Pause(); // not running: nothing to pause
+        t.Run();
+        QTRY_COMPARE(t.state(), State::Sleeping);
+        t.Pause();
+        QTRY_COMPARE(t.state(), State::Paused);
+        const int seen = loops;
+        QTest::qWait(60);
+        QCOMPARE(loops, seen);
+        t.Resume();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(loops, 3);
+    }
+
+    void aPauseCalledOffBeforeItIsTakenDoesNothing() {
+        CoopThread t;
+        t.setBody([&]() -> QCoro::Task<> { co_await t.Sleep(30); });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        t.Pause();
+        t.Resume();
+        QVERIFY(finished.wait(2000));
+    }
+
+    void anErrorInTheBodyEndsTheRunCleanly() {
+        CoopThread t;
+        t.setBody([&]() -> QCoro::Task<> {
+            co_await t.Sleep(1);
+            throw std::runtime_error("boom");
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(t.state(), State::NotRunning);
+    }
+
+    void destroyingAWaitingThreadUnwindsTheBody() {
+        bool unwound = false;
+        {
+            auto* t = new CoopThread;
+            t->setBody([t, &unwound]() -> QCoro::Task<> {
+                struct Mark {
+                    bool* b;
+                    ~Mark() { *b = true; }
+                } mark{&unwound};
+                while (co_await t->PauseSelf(60000) != WaitResult::Stopped) {
+                }
+            });
+            t->Run();
+            QTRY_COMPARE(t->state(), State::Paused);
+            delete t;
+        }
+        QVERIFY(unwound); // and AddressSanitizer sees no leaked frame
+    }
+};
+
+QM_TEST_MAIN(TestCoopThread)
+#include "tst_coopthread.moc"
