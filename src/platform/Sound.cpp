@@ -21,6 +21,7 @@ bool haveAudioOutput() {
 }
 } // namespace
 
+Sound::Sound() = default;
 Sound::~Sound() = default;
 
 int wavDurationMs(const QByteArray& wav) {

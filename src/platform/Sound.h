@@ -26,7 +26,7 @@ public:
     QString path() const { return m_path; }
 
 protected:
-    Sound() = default;
+    Sound();
 
 private:
     void ensureEffect();

@@ -1,0 +1,21 @@
+#pragma once
+// The program's only ways to ask the user: a message dialog with up to three buttons, and the open and
+// save file dialogs. While one is up, DrapDiagBox is set, DrapMenu is cleared and the pointer is the arrow.
+
+#include <QString>
+
+class QWidget;
+
+namespace qm::Fncts {
+
+// 1 action, 2 cancel, 3 alternate, 0 no button. Icon: 0 note, 1 caution, 2 question, 3 stop, else none.
+qint16 MyDialogBox(const QString& message, const QString& explanation, const QString& action,
+                   const QString& cancel, const QString& alternate, qint16 icon, QWidget* parent = nullptr);
+// The chosen file, or "" when the user cancels. The initial item is a start folder, or a file whose
+// folder is the start folder.
+QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter,
+                     QWidget* parent = nullptr);
+QString MyDialogSave(const QString& initial, const QString& title, const QString& filter,
+                     const QString& suggestedName, QWidget* parent = nullptr);
+
+} // namespace qm::Fncts

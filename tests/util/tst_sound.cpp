@@ -1,0 +1,193 @@
+#include "platform/Clock.h"
+#include "platform/Sound.h"
+#include "support/TestSupport.h"
+#include "util/fncts_sound.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+using namespace qm;
+
+namespace {
+
+// A sound that "plays" for a set time and counts its plays, itself and its copies together.
+struct Plays {
+    int count = 0;
+    int failedClones = 0;
+};
+
+class FakeSound : public platform::Sound {
+public:
+    FakeSound(Plays* plays, int durationMs, bool clonable = true)
+        : m_plays(plays), m_duration(durationMs), m_clonable(clonable) {}
+    bool isPlaying() const override { return m_started.isValid() && m_started.elapsed() < m_duration; }
+    std::shared_ptr<platform::Sound> clone() const override {
+        if (!m_clonable) return nullptr;
+        return std::make_shared<FakeSound>(m_plays, m_duration);
+    }
+    void play() override {
+        ++m_plays->count;
+        m_started.start();
+    }
+    int durationMs() const override { return m_duration; }
+
+private:
+    Plays* m_plays;
+    int m_duration;
+    bool m_clonable;
+    QElapsedTimer m_started;
+};
+
+QByteArray wav(int dataBytes, quint32 byteRate) {
+    QByteArray b("RIFF\0\0\0\0WAVEfmt ", 16);
+    char le[4];
+    qToLittleEndian<quint32>(16, le);
+    b.append(le, 4);
+    QByteArray fmt(16, '\0');
+    qToLittleEndian<quint16>(1, fmt.data());
+    qToLittleEndian<quint16>(1, fmt.data() + 2);
+    qToLittleEndian<quint32>(byteRate, fmt.data() + 4);
+    qToLittleEndian<quint32>(byteRate, fmt.data() + 8);
+    qToLittleEndian<quint16>(1, fmt.data() + 12);
+    qToLittleEndian<quint16>(8, fmt.data() + 14);
+    b.append(fmt);
+    b.append("data");
+    qToLittleEndian<quint32>(quint32(dataBytes), le);
+    b.append(le, 4);
+    b.append(QByteArray(dataBytes, '\x80'));
+    return b;
+}
+
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+    qint64 m_tick = 1000;
+
+private Q_SLOTS:
+    void init() {
+        platform::setTickSource([this] { return m_tick; });
+        Fncts::EtatSons() = {};
+        platform::takeBeepCount();
+    }
+    void cleanup() { platform::setTickSource(nullptr); }
+
+    void pauseWaitsItsTicksAndNoLess() {
+        QElapsedTimer e;
+        e.start();
+        Fncts::Pause(0);
+        QVERIFY(e.elapsed() < 10);
+        e.restart();
+        Fncts::Pause(30);
+        QVERIFY2(e.elapsed() >= 500, qPrintable(QString::number(e.elapsed())));
+        QVERIFY(e.elapsed() < 1500);
+    }
+
+    void pauseLetsTimersRun() {
+        bool fired = false;
+        QTimer::singleShot(20, [&] { fired = true; });
+        Fncts::Pause(6);
+        QVERIFY(fired);
+    }
+
+    void beepsComeTenTicksApart_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("negative") << -2 << 0;
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("three") << 3 << 3;
+    }
+    void beepsComeTenTicksApart() {
+        QFETCH(int, count);
+        QFETCH(int, beeps);
+        QElapsedTimer e;
+        e.start();
+        Fncts::BeepNbT(qint16(count));
+        QVERIFY(e.elapsed() < 100); // the caller is not held
+        QCOMPARE(platform::takeBeepCount(), qMin(beeps, 1));
+        QTest::qWait(450);
+        QCOMPARE(platform::takeBeepCount(), qMax(0, beeps - 1));
+    }
+
+    void aBurstPlaysFiftyAndRefusesTheRest() {
+        Plays plays;
+        auto sound = std::make_shared<FakeSound>(&plays, 60000);
+        for (int i = 0; i < 60; ++i) Fncts::PlayT(sound, false);
+        QCOMPARE(plays.count, 50); // the first plays the sound, the next 49 play copies
+        QCOMPARE(Fncts::EtatSons().compteur, qint16(50));
+    }
+
+    void theCounterDecaysOneUnitPerTwelveTicks() {
+        Plays plays;
+        auto sound = std::make_shared<FakeSound>(&plays, 10);
+        for (int i = 0; i < 50; ++i) Fncts::PlayT(sound, false);
+        QCOMPARE(plays.count, 50);
+        const qint64 start = m_tick;
+        m_tick = start + 11;
+        Fncts::PlayT(sound, false);
+        QCOMPARE(plays.count, 50); // refused: nothing has decayed yet
+        m_tick = start + 12;
+        Fncts::PlayT(sound, false);
+        QCOMPARE(plays.count, 51);
+        QCOMPARE(Fncts::EtatSons().compteur, qint16(50));
+        m_tick = start + 12 + 120;
+        Fncts::PlayT(sound, false);
+        QCOMPARE(plays.count, 52);
+        QCOMPARE(Fncts::EtatSons().compteur, qint16(41)); // decayed to 40, then this play
+    }
+
+    void noSoundStillCountsAsAPlay() {
+        Fncts::PlayT(nullptr, false);
+        QCOMPARE(Fncts::EtatSons().compteur, qint16(1));
+    }
+
+    void aFailedCopyDelaysTheDecay() {
+        Plays plays;
+        auto sound = std::make_shared<FakeSound>(&plays, 60000, false);
+        Fncts::PlayT(sound, false);
+        Fncts::PlayT(sound, false); // playing, and no copy can be had
+        QCOMPARE(plays.count, 1);
+        QCOMPARE(Fncts::EtatSons().dernierTick, m_tick + 120);
+    }
+
+    void waitHoldsUntilTheSoundHasFinished() {
+        Plays plays;
+        QElapsedTimer e;
+        e.start();
+        Fncts::PlayT(std::make_shared<FakeSound>(&plays, 300), true);
+        QVERIFY(e.elapsed() >= 290);
+        e.restart();
+        Fncts::PlayT(std::make_shared<FakeSound>(&plays, 300), false);
+        QVERIFY(e.elapsed() < 100);
+    }
+
+    void wavFilesLoadAndOthersDoNot() {
+        QTemporaryDir dir;
+        const QString good = dir.filePath("good.wav");
+        const QString bad = dir.filePath("bad.wav");
+        QFile f(good);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wav(8000, 8000));
+        f.close();
+        QFile g(bad);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write("not a sound");
+        g.close();
+        auto sound = platform::Sound::fromFile(good);
+        QVERIFY(sound);
+        QCOMPARE(sound->durationMs(), 1000);
+        QVERIFY(!platform::Sound::fromFile(bad));
+        QVERIFY(!platform::Sound::fromFile(dir.filePath("missing.wav")));
+        sound->setVolume(150);
+        QCOMPARE(sound->volume(), 100);
+        // Without an audio device this plays nothing and reports nothing.
+        Fncts::PlayT(sound, true);
+        QVERIFY(platform::wavDurationMs(QByteArray("RIFF")) < 0);
+    }
+};
+
+QM_TEST_MAIN(TestSound)
+#include "tst_sound.moc"
