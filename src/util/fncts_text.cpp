@@ -1,0 +1,136 @@
+#include "util/fncts_text.h"
+
+#include "platform/Dialogs.h"
+
+#include <QStringList>
+#include <QSysInfo>
+#include <QtGlobal>
+
+namespace qm::Fncts {
+namespace {
+
+const QString kPlaceholder = QStringLiteral("\u00BF%");
+
+// The characters of a list, each taken alone; a character outside the BMP stays one piece.
+QStringList characters(const QString& list) {
+    QStringList out;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].isHighSurrogate() && i + 1 < list.size() && list[i + 1].isLowSurrogate()) {
+            out.append(list.mid(i, 2));
+            ++i;
+        } else {
+            out.append(QString(list[i]));
+        }
+    }
+    return out;
+}
+
+bool startsWithAny(const QString& text, const QStringList& chars, qsizetype* len) {
+    for (const QString& c : chars) {
+        if (text.startsWith(c)) {
+            *len = c.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool endsWithAny(const QString& text, const QStringList& chars, qsizetype* len) {
+    for (const QString& c : chars) {
+        if (text.endsWith(c)) {
+            *len = c.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString systemName() {
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("linux")) return QStringLiteral("Linux");
+    if (kernel == QLatin1String("winnt")) return QStringLiteral("Windows");
+    if (kernel == QLatin1String("darwin")) return QStringLiteral("macOS");
+    if (kernel.isEmpty()) return QStringLiteral("Unknown");
+    return kernel.left(1).toUpper() + kernel.mid(1);
+}
+
+} // namespace
+
+QString FracTexte(const QString& text, int n) {
+    // An empty text is one empty part.
+    const QStringList parts = text.split(kPlaceholder);
+    if (n >= 1 && n <= parts.size()) return parts[n - 1];
+    platform::Dialogs::messageBox(QStringList{QStringLiteral("Error ! Please contact the authors."),
+                                              QStringLiteral("FracTexte. Partie = ") + QString::number(n),
+                                              QStringLiteral(" "), text}
+                                      .join(QLatin1Char('\n')));
+    return QString();
+}
+
+QString PurgeTexte(const QString& text, int maxLen, const QString& remove, const QString& collapse, bool trim,
+                   bool removeLineEnds) {
+    QString out = text;
+
+    QStringList removal;
+    for (char16_t c = 0; c < 32; ++c) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+        removal.append(QString(QChar(c)));
+    }
+    removal += characters(remove);
+
+    // Lines are joined with nothing between them; CR LF, LF and CR all count as line ends.
+    if (removeLineEnds) {
+        out.remove(QLatin1Char('\r'));
+        out.remove(QLatin1Char('\n'));
+    }
+
+    for (const QString& c : removal)
+        out.remove(c);
+
+    const QStringList collapseChars = characters(collapse);
+    for (const QString& c : collapseChars) {
+        const QString pair = c + c;
+        while (out.contains(pair))
+            out.replace(pair, c);
+    }
+
+    if (trim && !collapseChars.isEmpty()) {
+        qsizetype len = 0;
+        while (!out.isEmpty() && startsWithAny(out, collapseChars, &len))
+            out.remove(0, len);
+        while (!out.isEmpty() && endsWithAny(out, collapseChars, &len))
+            out.chop(len);
+    }
+
+    if (maxLen > 0 && out.size() > maxLen) {
+        out.truncate(maxLen);
+        // Never leave half of a character behind.
+        if (out.back().isHighSurrogate()) out.chop(1);
+    }
+    return out;
+}
+
+QString TypeCompil() {
+    return QStringLiteral("%1 %2-bit (Qt %3)")
+        .arg(systemName())
+        .arg(int(QSysInfo::WordSize))
+        .arg(QLatin1String(QT_VERSION_STR));
+}
+
+std::optional<QDateTime> MemeDate(const std::optional<QDateTime>& date) {
+    if (!date) return std::nullopt;
+    return QDateTime(*date);
+}
+
+QString NrmStgEnc(const QString& text, quint32 code) {
+    Q_UNUSED(code)
+    return text;
+}
+
+QString Naff(const QString& path, bool a, bool b) {
+    Q_UNUSED(a)
+    Q_UNUSED(b)
+    return path;
+}
+
+} // namespace qm::Fncts
