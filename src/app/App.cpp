@@ -15,7 +15,9 @@ App::App() {
     g_app = this;
 }
 
-App::~App() { g_app = nullptr; }
+App::~App() {
+    g_app = nullptr;
+}
 
 App& App::instance() {
     Q_ASSERT(g_app);
@@ -28,8 +30,12 @@ void App::Event_Opening() {
     DefMailEncod = QByteArrayLiteral("UTF-16");
 }
 
-int App::Fnct_NbFenetrs() const { return int(platform::WindowStack::windows().size()); }
+int App::Fnct_NbFenetrs() const {
+    return int(platform::WindowStack::windows().size());
+}
 
-QWidget* App::Fnct_FenetrNo(int index) const { return platform::WindowStack::windows().value(index); }
+QWidget* App::Fnct_FenetrNo(int index) const {
+    return platform::WindowStack::windows().value(index);
+}
 
 } // namespace qm

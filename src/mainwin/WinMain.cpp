@@ -26,14 +26,18 @@ WinMain& WinMain::instance() {
     return *g_win;
 }
 
-bool WinMain::exists() { return g_win != nullptr; }
+bool WinMain::exists() {
+    return g_win != nullptr;
+}
 
 void WinMain::release() {
     delete g_win;
     g_win = nullptr;
 }
 
-void WinMain::Event_Opening() { show(); }
+void WinMain::Event_Opening() {
+    show();
+}
 
 void WinMain::closeEvent(QCloseEvent* event) {
     // The close itself is always cancelled: the window stays until the application quits.

@@ -20,6 +20,8 @@ qint64 ticks() {
     return timer.elapsed() * 60 / 1000;
 }
 
-void setTickSource(std::function<qint64()> source) { override() = std::move(source); }
+void setTickSource(std::function<qint64()> source) {
+    override() = std::move(source);
+}
 
 } // namespace qm::platform

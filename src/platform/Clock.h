@@ -8,6 +8,8 @@ namespace qm::platform {
 
 qint64 ticks();
 void setTickSource(std::function<qint64()> source); // nullptr: the real clock
-constexpr int ticksToMs(qint64 t) { return int(t * 1000 / 60); }
+constexpr int ticksToMs(qint64 t) {
+    return int(t * 1000 / 60);
+}
 
 } // namespace qm::platform

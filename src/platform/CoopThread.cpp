@@ -12,7 +12,9 @@ bool CoopThread::Wait::await_ready() const noexcept {
     return m_thread->m_aborting;
 }
 
-void CoopThread::Wait::await_suspend(std::coroutine_handle<> handle) { m_thread->suspend(handle, m_kind, m_ms); }
+void CoopThread::Wait::await_suspend(std::coroutine_handle<> handle) {
+    m_thread->suspend(handle, m_kind, m_ms);
+}
 
 WaitResult CoopThread::Wait::await_resume() const noexcept {
     return m_thread->m_aborting ? WaitResult::Stopped : m_thread->m_result;

@@ -57,7 +57,9 @@ public:
 
     // Waits for the body to co_await.
     [[nodiscard]] Wait Sleep(int ms) { return Wait(this, Wait::Kind::Sleep, ms); }
-    [[nodiscard]] Wait PauseSelf(int limitMs = kWaitLimitMs) { return Wait(this, Wait::Kind::Pause, limitMs); }
+    [[nodiscard]] Wait PauseSelf(int limitMs = kWaitLimitMs) {
+        return Wait(this, Wait::Kind::Pause, limitMs);
+    }
     // Polls cond every stepMs until it holds (Done), the limit passes (TimedOut) or a stop (Stopped).
     [[nodiscard]] QCoro::Task<WaitResult> WaitUntil(std::function<bool()> cond, int limitMs = kWaitLimitMs,
                                                     int stepMs = 10);

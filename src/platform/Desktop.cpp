@@ -34,12 +34,15 @@ void revealFile(const QString& path) {
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{file.toString()} << QString();
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage) return;
+        if (bus.isConnected() && bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage)
+            return;
     }
     openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void enableTestMode() { test().enabled = true; }
+void enableTestMode() {
+    test().enabled = true;
+}
 
 QList<QUrl> takeOpened() {
     QList<QUrl> r;

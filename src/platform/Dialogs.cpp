@@ -29,11 +29,16 @@ void record(const Record& r) {
 
 QMessageBox::Icon toQt(DialogIcon icon) {
     switch (icon) {
-    case DialogIcon::Note: return QMessageBox::Information;
-    case DialogIcon::Caution: return QMessageBox::Warning;
-    case DialogIcon::Question: return QMessageBox::Question;
-    case DialogIcon::Stop: return QMessageBox::Critical;
-    case DialogIcon::None: break;
+    case DialogIcon::Note:
+        return QMessageBox::Information;
+    case DialogIcon::Caution:
+        return QMessageBox::Warning;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    case DialogIcon::Stop:
+        return QMessageBox::Critical;
+    case DialogIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -57,12 +62,13 @@ DialogButton showMessage(const MessageDialog& dialog) {
     box.setWindowTitle(dialog.title);
     box.setText(dialog.message);
     box.setInformativeText(dialog.explanation);
-    QPushButton* action = box.addButton(dialog.action.isEmpty() ? QObject::tr("OK") : dialog.action,
-                                        QMessageBox::AcceptRole);
+    QPushButton* action =
+        box.addButton(dialog.action.isEmpty() ? QObject::tr("OK") : dialog.action, QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     QPushButton* alternate = nullptr;
     if (!dialog.cancel.isEmpty()) cancel = box.addButton(dialog.cancel, QMessageBox::RejectRole);
-    if (!dialog.alternate.isEmpty()) alternate = box.addButton(dialog.alternate, QMessageBox::DestructiveRole);
+    if (!dialog.alternate.isEmpty())
+        alternate = box.addButton(dialog.alternate, QMessageBox::DestructiveRole);
     box.setDefaultButton(action);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -107,11 +113,21 @@ void messageBox(const QString& text) {
     box.exec();
 }
 
-void enableTestMode() { test().enabled = true; }
-bool testMode() { return test().enabled; }
-void queueButton(DialogButton button) { test().buttons.push_back(button); }
-void queueFile(const QString& path) { test().files.push_back(path); }
-void setObserver(std::function<void(const Record&)> observer) { test().observer = std::move(observer); }
+void enableTestMode() {
+    test().enabled = true;
+}
+bool testMode() {
+    return test().enabled;
+}
+void queueButton(DialogButton button) {
+    test().buttons.push_back(button);
+}
+void queueFile(const QString& path) {
+    test().files.push_back(path);
+}
+void setObserver(std::function<void(const Record&)> observer) {
+    test().observer = std::move(observer);
+}
 
 QList<Record> takeRecords() {
     QList<Record> r;

@@ -6,8 +6,8 @@
 // (no queued answer: no button, or a cancelled file dialog).
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 namespace qm::platform {
 

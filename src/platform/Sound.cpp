@@ -63,7 +63,9 @@ void Sound::ensureEffect() {
     m_effect->setVolume(m_volume / 100.0f);
 }
 
-bool Sound::isPlaying() const { return m_effect && m_effect->isPlaying(); }
+bool Sound::isPlaying() const {
+    return m_effect && m_effect->isPlaying();
+}
 
 std::shared_ptr<Sound> Sound::clone() const {
     std::shared_ptr<Sound> s(new Sound);

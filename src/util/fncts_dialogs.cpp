@@ -21,18 +21,16 @@ int g_profondeur = 0; // dialogs up at once: a nested dialog must not clear the 
 // The frame around every dialog, undone on every exit path.
 class CadreDialogue {
 public:
-    explicit CadreDialogue(QWidget* parent) : m_drapMenu(DrapMenu) {
+    explicit CadreDialogue(QWidget* parent) {
         ++g_profondeur;
         DrapDiagBox = true;
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-        DrapMenu = false;
         if (parent) {
             parent->show();
             parent->raise();
         }
     }
     ~CadreDialogue() {
-        DrapMenu = m_drapMenu;
         QGuiApplication::restoreOverrideCursor();
         --g_profondeur;
         DrapDiagBox = g_profondeur > 0;
@@ -41,16 +39,21 @@ public:
     CadreDialogue& operator=(const CadreDialogue&) = delete;
 
 private:
-    bool m_drapMenu;
+    DrapMenuGuard m_drapMenu; // cleared while the dialog is up, given back after
 };
 
 DialogIcon icone(qint16 code) {
     switch (code) {
-    case 0: return DialogIcon::Note;
-    case 1: return DialogIcon::Caution;
-    case 2: return DialogIcon::Question;
-    case 3: return DialogIcon::Stop;
-    default: return DialogIcon::None;
+    case 0:
+        return DialogIcon::Note;
+    case 1:
+        return DialogIcon::Caution;
+    case 2:
+        return DialogIcon::Question;
+    case 3:
+        return DialogIcon::Stop;
+    default:
+        return DialogIcon::None;
     }
 }
 
@@ -77,17 +80,22 @@ qint16 MyDialogBox(const QString& message, const QString& explanation, const QSt
     platform::MessageDialog d;
     d.icon = icone(icon);
     if (action.isEmpty())
-        platform::Dialogs::messageBox(QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
+        platform::Dialogs::messageBox(
+            QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
     d.action = action;
     d.cancel = cancel;
     d.alternate = alternate;
     d.message = message.isEmpty() ? QStringLiteral(" ") : message;
     d.explanation = explanation;
     switch (platform::Dialogs::showMessage(d)) {
-    case DialogButton::Action: return 1;
-    case DialogButton::Cancel: return 2;
-    case DialogButton::Alternate: return 3;
-    case DialogButton::None: break;
+    case DialogButton::Action:
+        return 1;
+    case DialogButton::Cancel:
+        return 2;
+    case DialogButton::Alternate:
+        return 3;
+    case DialogButton::None:
+        break;
     }
     return 0;
 }

@@ -66,13 +66,15 @@ void BeepNbT(qint16 count) {
     platform::beep();
     // The later beeps come from timers, so the caller is not held while they sound.
     for (int i = 1; i < count; ++i)
-        QTimer::singleShot(platform::ticksToMs(10) * i, QCoreApplication::instance(), [] { platform::beep(); });
+        QTimer::singleShot(platform::ticksToMs(10) * i, QCoreApplication::instance(),
+                           [] { platform::beep(); });
 }
 
 void PlayT(const std::shared_ptr<platform::Sound>& sound, bool wait) {
     EtatPlayT& etat = EtatSons();
     const qint64 now = platform::ticks();
-    const qint64 decay = std::max<qint64>(0, qint64(std::floor(double(now - etat.dernierTick) / kTicksParUnite)));
+    const qint64 decay =
+        std::max<qint64>(0, qint64(std::floor(double(now - etat.dernierTick) / kTicksParUnite)));
     etat.compteur = qint16(std::max<qint64>(0, qint64(etat.compteur) - decay));
     if (etat.compteur >= kMaxSons) return;
     etat.dernierTick = platform::ticks();

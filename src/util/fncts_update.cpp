@@ -70,7 +70,8 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
     const QString ligne2 = lignes.value(1);
     const QString ligne3 = lignes.value(2);
     QString notes = lignes.size() > 3 ? QStringList(lignes.mid(3)).join(QLatin1Char('\n')) : QString();
-    while (notes.endsWith(QLatin1Char('\n'))) notes.chop(1);
+    while (notes.endsWith(QLatin1Char('\n')))
+        notes.chop(1);
     notes.replace(QStringLiteral(" -- "), QStringLiteral("\n• "));
     const qsizetype tiret = notes.indexOf(QLatin1String("-- "));
     if (tiret >= 0) notes.replace(tiret, 3, QStringLiteral("• "));
@@ -85,10 +86,16 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
     if (plusRecente(ligne3, runningVersion)) {
         if (!AlertVerAjour) platform::beep();
         AlertVerAjour = true;
-        switch (MyDialogBox(txtNouv, ligne3 + QLatin1Char('\n') + notes, btnSiteWeb, btnFermer, btnHistorique, 0)) {
-        case 1: ouvrir(ligne2); break;
-        case 3: ouvrir(historique); break;
-        default: break;
+        switch (MyDialogBox(txtNouv, ligne3 + QLatin1Char('\n') + notes, btnSiteWeb, btnFermer, btnHistorique,
+                            0)) {
+        case 1:
+            ouvrir(ligne2);
+            break;
+        case 3:
+            ouvrir(historique);
+            break;
+        default:
+            break;
         }
         return false;
     }

@@ -91,7 +91,8 @@ private Q_SLOTS:
         const auto records = platform::Dialogs::takeRecords();
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].kind, Record::Kind::Plain);
-        QCOMPARE(records[0].text, QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
+        QCOMPARE(records[0].text,
+                 QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
         QCOMPARE(records[1].kind, Record::Kind::Message);
     }
 

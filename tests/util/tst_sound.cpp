@@ -115,7 +115,8 @@ private Q_SLOTS:
     void aBurstPlaysFiftyAndRefusesTheRest() {
         Plays plays;
         auto sound = std::make_shared<FakeSound>(&plays, 60000);
-        for (int i = 0; i < 60; ++i) Fncts::PlayT(sound, false);
+        for (int i = 0; i < 60; ++i)
+            Fncts::PlayT(sound, false);
         QCOMPARE(plays.count, 50); // the first plays the sound, the next 49 play copies
         QCOMPARE(Fncts::EtatSons().compteur, qint16(50));
     }
@@ -123,7 +124,8 @@ private Q_SLOTS:
     void theCounterDecaysOneUnitPerTwelveTicks() {
         Plays plays;
         auto sound = std::make_shared<FakeSound>(&plays, 10);
-        for (int i = 0; i < 50; ++i) Fncts::PlayT(sound, false);
+        for (int i = 0; i < 50; ++i)
+            Fncts::PlayT(sound, false);
         QCOMPARE(plays.count, 50);
         const qint64 start = m_tick;
         m_tick = start + 11;

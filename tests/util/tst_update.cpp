@@ -15,8 +15,8 @@ const QString kHistory = QStringLiteral("https://www.quillmoat.net/prg/Zelvo/Qui
 
 QString notice(const QString& version, const QString& nl = QStringLiteral("\n")) {
     return kAddr + nl + "Release Notes for Quillmoat" + nl + "https://www.quillmoat.net/quillmoat.html" + nl +
-           "v." + version + nl + "-- Faster fetch -- Fewer beeps -- New icons" + nl + nl +
-           "Older versions" + nl + "v.3.0.0" + nl + "-- old notes" + nl;
+           "v." + version + nl + "-- Faster fetch -- Fewer beeps -- New icons" + nl + nl + "Older versions" +
+           nl + "v.3.0.0" + nl + "-- old notes" + nl;
 }
 
 bool check() {
@@ -62,11 +62,13 @@ private Q_SLOTS:
         QVERIFY(!check());
         const Record r = platform::Dialogs::takeRecords().at(0);
         QCOMPARE(r.message.message, QStringLiteral("Nouvelle"));
-        QCOMPARE(r.message.explanation, QStringLiteral("v.3.10.0\n• Faster fetch\n• Fewer beeps\n• New icons"));
+        QCOMPARE(r.message.explanation,
+                 QStringLiteral("v.3.10.0\n• Faster fetch\n• Fewer beeps\n• New icons"));
         QCOMPARE(r.message.action, QStringLiteral("Site Web"));
         QCOMPARE(r.message.cancel, QStringLiteral("Fermer"));
         QCOMPARE(r.message.alternate, QStringLiteral("Historique"));
-        QCOMPARE(platform::Desktop::takeOpened(), QList<QUrl>{QUrl("https://www.quillmoat.net/quillmoat.html")});
+        QCOMPARE(platform::Desktop::takeOpened(),
+                 QList<QUrl>{QUrl("https://www.quillmoat.net/quillmoat.html")});
         QCOMPARE(platform::takeBeepCount(), 0); // asked from the menu: no beep before the news
     }
 
@@ -124,8 +126,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("explanation");
         QTest::newRow("unreachable") << "99 Host www.quillmoat.net not found"
                                      << "Server Error 99 Host www.quillmoat.net not found";
-        QTest::newRow("error page") << kAddr + "\r\n<html>\r\n<body>Not found</body>" << "";
-        QTest::newRow("too short") << kAddr + "\nRelease Notes\nhttps://x" << "";
+        QTest::newRow("error page") << kAddr + "\r\n<html>\r\n<body>Not found</body>"
+                                    << "";
+        QTest::newRow("too short") << kAddr + "\nRelease Notes\nhttps://x"
+                                   << "";
     }
     void failuresAreReportedFromTheMenu() {
         QFETCH(QString, answer);
