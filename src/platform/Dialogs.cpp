@@ -27,6 +27,14 @@ void record(const Record& r) {
     if (test().observer) test().observer(r);
 }
 
+// The next queued answer, or the empty one when the queue has run dry.
+template <typename T> T takeQueued(std::deque<T>& queue, T whenEmpty) {
+    if (queue.empty()) return whenEmpty;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
 QMessageBox::Icon toQt(DialogIcon icon) {
     switch (icon) {
     case DialogIcon::Note:
@@ -51,10 +59,7 @@ DialogButton showMessage(const MessageDialog& dialog) {
         r.kind = Record::Kind::Message;
         r.message = dialog;
         record(r);
-        if (test().buttons.empty()) return DialogButton::None;
-        const DialogButton b = test().buttons.front();
-        test().buttons.pop_front();
-        return b;
+        return takeQueued(test().buttons, DialogButton::None);
     }
     QMessageBox box;
     box.setTextFormat(Qt::PlainText); // server replies and file names must never render as markup
@@ -86,10 +91,7 @@ QString chooseFile(const FileDialog& dialog) {
         r.kind = Record::Kind::File;
         r.file = dialog;
         record(r);
-        if (test().files.empty()) return {};
-        QString f = test().files.front();
-        test().files.pop_front();
-        return f;
+        return takeQueued(test().files, QString());
     }
     if (dialog.kind == FileDialog::Kind::Open)
         return QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.startFolder, dialog.filter);

@@ -1,3 +1,4 @@
+#include "support/FileTree.h"
 #include "support/TestSupport.h"
 
 #include "platform/Desktop.h"
@@ -13,37 +14,6 @@
 #include <unistd.h>
 
 using namespace qm;
-
-namespace {
-
-// Builds a tree under root from short entries: "a/b/" a folder, "a/f.txt" a file holding its own
-// name, "a/l->b/t" a symbolic link at a/l to root/b/t (the target need not exist).
-void build(const QString& root, const QStringList& entries) {
-    for (const QString& entry : entries) {
-        const qsizetype arrow = entry.indexOf(QStringLiteral("->"));
-        if (arrow >= 0) {
-            const QString link = root + QLatin1Char('/') + entry.left(arrow);
-            QDir().mkpath(QFileInfo(link).absolutePath());
-            QVERIFY(QFile::link(root + QLatin1Char('/') + entry.mid(arrow + 2), link));
-        } else if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(root + QLatin1Char('/') + entry));
-        } else {
-            const QString path = root + QLatin1Char('/') + entry;
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(entry.toUtf8());
-        }
-    }
-}
-
-// Existence of the entry itself, a dangling link included.
-bool there(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
-} // namespace
 
 class TestFiles : public QObject {
     Q_OBJECT
@@ -89,8 +59,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, plain);
         QFETCH(bool, resolved);
-        build(root(), {"file.txt", "folder/", "toFile->file.txt", "toFolder->folder", "toLink->toFile",
-                       "dangling->gone.txt", "toDangling->dangling", "loopA->loopB", "loopB->loopA"});
+        test::buildTree(root(),
+                        {"file.txt", "folder/", "toFile->file.txt", "toFolder->folder", "toLink->toFile",
+                         "dangling->gone.txt", "toDangling->dangling", "loopA->loopB", "loopB->loopA"});
         QCOMPARE(Fncts::PasNil_Existe_Alias(at(name), false), plain);
         QCOMPARE(Fncts::PasNil_Existe_Alias(at(name), true), resolved);
     }
@@ -114,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(bool, follow);
         QFETCH(QString, expected);
-        build(root(), {"file.txt", "folder/", "toFile->file.txt", "toLink->toFile", "dangling->gone.txt"});
+        test::buildTree(root(),
+                        {"file.txt", "folder/", "toFile->file.txt", "toLink->toFile", "dangling->gone.txt"});
         QVERIFY(QFile::link(QStringLiteral("../file.txt"), at(QStringLiteral("folder/up"))));
         item.replace(QLatin1Char('@'), root());
         expected.replace(QLatin1Char('@'), root());
@@ -138,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(bool, mark);
         QFETCH(QString, expected);
-        build(root(), {"Data/Logs/log.txt", "toLogs->Data/Logs"});
+        test::buildTree(root(), {"Data/Logs/log.txt", "toLogs->Data/Logs"});
         item.replace(QLatin1Char('@'), root());
         expected.replace(QLatin1Char('@'), root());
         QCOMPARE(Fncts::AbsPath_f(item, mark), expected);
@@ -169,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, follow);
         QFETCH(QString, expected);
-        build(root(), {"Data/log.txt", "toLog->Data/log.txt", "toData->Data", "dangling->gone"});
+        test::buildTree(root(), {"Data/log.txt", "toLog->Data/log.txt", "toData->Data", "dangling->gone"});
         text.replace(QLatin1Char('@'), root());
         expected.replace(QLatin1Char('@'), root());
         QCOMPARE(Fncts::GetFitemAbsPath(text, follow), expected);
@@ -189,7 +161,7 @@ private Q_SLOTS:
     void pathRoundTrip() {
         QFETCH(QString, name);
         QFETCH(bool, mark);
-        build(root(), {"Data/log.txt", "Data/Logs/", "Données/a b\\c.txt", "toData->Data"});
+        test::buildTree(root(), {"Data/log.txt", "Data/Logs/", "Données/a b\\c.txt", "toData->Data"});
         const QString item = at(name);
         QCOMPARE(Fncts::GetFitemAbsPath(Fncts::AbsPath_f(item, mark), false), item);
     }
@@ -234,7 +206,7 @@ private Q_SLOTS:
     void folderTests() {
         QFETCH(QString, name);
         QFETCH(bool, folder);
-        build(root(), {"folder/", "file.txt", "toFolder->folder"});
+        test::buildTree(root(), {"folder/", "file.txt", "toFolder->folder"});
         QCOMPARE(Fncts::DossPasPack_f(at(name)), folder);
         QVERIFY(!Fncts::IsPackage_f(at(name)));
     }
@@ -260,45 +232,45 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, folder);
         QFETCH(int, expected);
-        build(root(), entries);
+        test::buildTree(root(), entries);
         QCOMPARE(Fncts::CountVis_fSH(at(folder)), expected);
     }
 
     void countFailsOnUnreadableFolder() {
         if (geteuid() == 0) QSKIP("permission bits do not stop root from reading");
-        build(root(), {"f/a.txt", "f/locked/b.txt"});
+        test::buildTree(root(), {"f/a.txt", "f/locked/b.txt"});
         QVERIFY(QFile::setPermissions(at("f/locked"), QFile::WriteOwner));
         m_lockedFolders << at("f/locked");
         QCOMPARE(Fncts::CountVis_fSH(at("f")), 0);
     }
 
     void removeSingleFile() {
-        build(root(), {"one.txt", "other.txt"});
+        test::buildTree(root(), {"one.txt", "other.txt"});
         QCOMPARE(Fncts::RemoveFileOrFolder(at("one.txt"), false), false);
-        QVERIFY(!there(at("one.txt")));
-        QVERIFY(there(at("other.txt")));
+        QVERIFY(!test::entryExists(at("one.txt")));
+        QVERIFY(test::entryExists(at("other.txt")));
     }
 
     void removeTreeLeavesLinkTargets() {
-        build(root(), {"keep/file.txt", "keep/folder/inner.txt", "tree/a.txt", "tree/.hidden",
-                       "tree/sub/deeper/b.txt", "tree/sub/.dot/", "tree/sub/toFile->keep/file.txt",
-                       "tree/toFolder->keep/folder", "tree/sub/deeper/dangling->gone"});
+        test::buildTree(root(), {"keep/file.txt", "keep/folder/inner.txt", "tree/a.txt", "tree/.hidden",
+                                 "tree/sub/deeper/b.txt", "tree/sub/.dot/", "tree/sub/toFile->keep/file.txt",
+                                 "tree/toFolder->keep/folder", "tree/sub/deeper/dangling->gone"});
         QCOMPARE(Fncts::RemoveFileOrFolder(at("tree"), false), false);
-        QVERIFY(!there(at("tree")));
-        QVERIFY(there(at("keep/file.txt")));
-        QVERIFY(there(at("keep/folder/inner.txt")));
+        QVERIFY(!test::entryExists(at("tree")));
+        QVERIFY(test::entryExists(at("keep/file.txt")));
+        QVERIFY(test::entryExists(at("keep/folder/inner.txt")));
     }
 
     void removeLinkToFolderItself() {
-        build(root(), {"keep/inner.txt", "toKeep->keep"});
+        test::buildTree(root(), {"keep/inner.txt", "toKeep->keep"});
         QCOMPARE(Fncts::RemoveFileOrFolder(at("toKeep"), false), false);
-        QVERIFY(!there(at("toKeep")));
-        QVERIFY(there(at("keep/inner.txt")));
+        QVERIFY(!test::entryExists(at("toKeep")));
+        QVERIFY(test::entryExists(at("keep/inner.txt")));
         // The same through a marked folder text, which would otherwise name the target.
         QVERIFY(QFile::link(at("keep"), at("again")));
         QCOMPARE(Fncts::RemoveFileOrFolder(at("again") + QLatin1Char('/'), false), false);
-        QVERIFY(!there(at("again")));
-        QVERIFY(there(at("keep/inner.txt")));
+        QVERIFY(!test::entryExists(at("again")));
+        QVERIFY(test::entryExists(at("keep/inner.txt")));
     }
 
     void removeMissingOrNoItem() {
@@ -318,11 +290,11 @@ private Q_SLOTS:
         QFETCH(bool, stopFlag);
         QFETCH(bool, stopRequested);
         QFETCH(bool, removed);
-        build(root(), {"tree/a.txt", "tree/sub/b.txt"});
+        test::buildTree(root(), {"tree/a.txt", "tree/sub/b.txt"});
         Fncts::ArretUrg = stopRequested;
         QCOMPARE(Fncts::RemoveFileOrFolder(at("tree"), stopFlag), !removed);
-        QCOMPARE(there(at("tree/a.txt")), !removed);
-        QCOMPARE(there(at("tree")), !removed);
+        QCOMPARE(test::entryExists(at("tree/a.txt")), !removed);
+        QCOMPARE(test::entryExists(at("tree")), !removed);
         QCOMPARE(Fncts::ArretUrg, stopRequested);
     }
 
@@ -334,22 +306,23 @@ private Q_SLOTS:
     void removeNestedFailure() {
         QFETCH(bool, stopFlag);
         if (geteuid() == 0) QSKIP("permission bits do not stop root from removing");
-        build(root(), {"top/file.txt", "top/x/a/1.txt", "top/x/b/inner/", "top/x/c/2.txt", "top/y/3.txt"});
+        test::buildTree(root(),
+                        {"top/file.txt", "top/x/a/1.txt", "top/x/b/inner/", "top/x/c/2.txt", "top/y/3.txt"});
         QVERIFY(QFile::setPermissions(at("top/x/b"), QFile::ReadOwner | QFile::ExeOwner));
         m_lockedFolders << at("top/x/b");
 
         QCOMPARE(Fncts::RemoveFileOrFolder(at("top"), stopFlag), true);
-        QVERIFY(!there(at("top/file.txt"))); // files go before folders
-        QVERIFY(!there(at("top/x/a")));      // the sibling before the failure is gone
-        QVERIFY(there(at("top/x/b/inner"))); // the failing folder keeps its content
-        QVERIFY(there(at("top/x/c/2.txt"))); // later siblings are left alone
-        QVERIFY(there(at("top/y/3.txt")));   // and so are the folders after the level above
-        QVERIFY(there(at("top")));
+        QVERIFY(!test::entryExists(at("top/file.txt"))); // files go before folders
+        QVERIFY(!test::entryExists(at("top/x/a")));      // the sibling before the failure is gone
+        QVERIFY(test::entryExists(at("top/x/b/inner"))); // the failing folder keeps its content
+        QVERIFY(test::entryExists(at("top/x/c/2.txt"))); // later siblings are left alone
+        QVERIFY(test::entryExists(at("top/y/3.txt")));   // and so are the folders after the level above
+        QVERIFY(test::entryExists(at("top")));
         QCOMPARE(Fncts::ArretUrg, stopFlag);
     }
 
     void reveal() {
-        build(root(), {"Data/log.txt"});
+        test::buildTree(root(), {"Data/log.txt"});
         platform::Desktop::takeOpened();
         Fncts::RevealEltFinder(at("Data/log.txt"));
         Fncts::RevealEltFinder(QString());

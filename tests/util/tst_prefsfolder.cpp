@@ -1,3 +1,4 @@
+#include "support/FileTree.h"
 #include "support/TestSupport.h"
 
 #include "platform/Dialogs.h"
@@ -18,31 +19,10 @@ const QString kNew = QStringLiteral("net.quillmoat.Quillmoat Datas");
 const QString kFailure = QStringLiteral("Error ! Please contact the authors.\n"
                                         "DefDossAppDataPref, problem while creating Preferences folder!");
 
-// Builds a tree under root from short entries: "a/b/" a folder, "a/f.txt" a file holding its own
-// name, "a/l->b" a symbolic link at a/l to root/b.
-void build(const QString& root, const QStringList& entries) {
-    for (QString entry : entries) {
-        entry.replace(QStringLiteral("NEW"), kNew);
-        const qsizetype arrow = entry.indexOf(QStringLiteral("->"));
-        if (arrow >= 0) {
-            const QString link = root + QLatin1Char('/') + entry.left(arrow);
-            QDir().mkpath(QFileInfo(link).absolutePath());
-            QVERIFY(QFile::link(root + QLatin1Char('/') + entry.mid(arrow + 2), link));
-        } else if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(root + QLatin1Char('/') + entry));
-        } else {
-            const QString path = root + QLatin1Char('/') + entry;
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(entry.toUtf8());
-        }
-    }
-}
-
-bool there(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
+// Builds a tree where "NEW" stands for the app-data folder's name.
+void build(const QString& root, QStringList entries) {
+    entries.replaceInStrings(QStringLiteral("NEW"), kNew);
+    test::buildTree(root, entries);
 }
 
 // The later beeps follow on timers.
@@ -153,9 +133,9 @@ private Q_SLOTS:
         QCOMPARE(Fncts::DefDossAppDataPref(), result);
         QCOMPARE(Fncts::DossierPref, at(dossierPref));
         for (const QString& p : std::as_const(present))
-            QVERIFY2(there(at(p)), qPrintable(p));
+            QVERIFY2(test::entryExists(at(p)), qPrintable(p));
         for (const QString& p : std::as_const(absent))
-            QVERIFY2(!there(at(p)), qPrintable(p));
+            QVERIFY2(!test::entryExists(at(p)), qPrintable(p));
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
         QCOMPARE(platform::takeBeepCount(), 0);
     }
@@ -178,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(Fncts::DefDossAppDataPref(), false);
         QCOMPARE(Fncts::DossierPref, at("data/NEW"));
         for (const QString& p : std::as_const(present))
-            QVERIFY2(there(at(p)), qPrintable(p));
+            QVERIFY2(test::entryExists(at(p)), qPrintable(p));
         const auto records = platform::Dialogs::takeRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].kind, platform::Dialogs::Record::Kind::Plain);
@@ -206,8 +186,8 @@ private Q_SLOTS:
         restore("XDG_CONFIG_HOME", savedConfig);
         QVERIFY(ok);
         QCOMPARE(Fncts::DossierPref, at("home/share/NEW"));
-        QVERIFY(there(at("home/share/NEW/Quillmoat Prefs.txt")));
-        QVERIFY(!there(at("home/config/Quillmoat")));
+        QVERIFY(test::entryExists(at("home/share/NEW/Quillmoat Prefs.txt")));
+        QVERIFY(!test::entryExists(at("home/config/Quillmoat")));
     }
 };
 
