@@ -1,7 +1,18 @@
 #include "mainwin/WinMain.h"
 
+#include "app/App.h"
+#include "platform/Dialogs.h"
+#include "store/PrefsValues.h"
+#include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
+#include "util/fncts_files.h"
+#include "util/fncts_prefsfolder.h"
+#include "util/fncts_state.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLocale>
 
 namespace qm {
 namespace {
@@ -11,7 +22,7 @@ WinMain* g_win = nullptr;
 WinMain::WinMain() {
     setObjectName(QStringLiteral("WinMain"));
     setWindowTitle(QStringLiteral("Quillmoat"));
-    setMinimumSize(640, 400);
+    setMinimumSize(500, 300);
     resize(900, 600);
     TimerQuit.setSingleShot(true);
     TimerQuit.setInterval(10);
@@ -35,13 +46,47 @@ void WinMain::release() {
     g_win = nullptr;
 }
 
+bool WinMain::ChoisirDossierPref() {
+    const QString portable = QDir(Fncts::RetDossCetApp()).filePath(Fncts::kNomDossPortable);
+    if (Fncts::PasNil_Existe_Alias(portable, true) && QFileInfo(portable).isDir()) {
+        Fncts::DossierPref = portable;
+        return true;
+    }
+    return Fncts::DefDossAppDataPref();
+}
+
 void WinMain::Event_Opening() {
+    App& app = App::instance();
+    app.Settings.DateDuJour = QDateTime::currentDateTime();
+    State.Opening(app.Settings.DateDuJour, QLocale());
+    if (!ChoisirDossierPref()) {
+        Fncts::MyDialogBox(
+            QStringLiteral("Error ! Please contact the authors.\nImpossible to create the Preferences "
+                           "folder."),
+            QString(), Localisation::Btn_Quit(), QString(), QString(), 1);
+        TimerQuit.start();
+        return;
+    }
+    app.PrefsCharger();
+    app.HistCharger(app.FichierHistorique(), Fncts::DefAppEncod);
+    const Place& p = app.Fenetres.MainPlace;
+    setGeometry(p.L, p.T, p.W, p.H);
     show();
+    Fncts::AinitProg = true;
 }
 
 void WinMain::closeEvent(QCloseEvent* event) {
     // The close itself is always cancelled: the window stays until the application quits.
     event->ignore();
+    if (Fncts::AinitProg && !TimerQuit.isActive()) {
+        Fncts::AinitProg = false;
+        App& app = App::instance();
+        app.Fenetres.MainPlace =
+            Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
+        app.Settings.MemParamSauv = {store::TexteBool(false), QString(), QString()};
+        app.HistSauver(app.FichierHistorique(), Fncts::DefAppEncod);
+        app.PrefsSauver(true);
+    }
     TimerQuit.start();
 }
 

@@ -22,6 +22,7 @@ QString lookup(const char* name, const char* defaultText, const QString& languag
         return lookup(#name, text, language);                                                                \
     }
 #include "texts/TextTable.inc"
+#include "texts/TextTableOwn.inc"
 #undef QM_TEXT
 
 namespace {
@@ -30,10 +31,15 @@ namespace {
 constexpr std::array kTable{
 #include "texts/TextTable.inc"
 };
+constexpr std::array kOwnTable{
+#include "texts/TextTableOwn.inc"
+};
 #undef QM_TEXT
 
 const NamedText* entryOf(Getter getter) {
     for (const NamedText& t : kTable)
+        if (t.getter == getter) return &t;
+    for (const NamedText& t : kOwnTable)
         if (t.getter == getter) return &t;
     return nullptr;
 }
@@ -48,8 +54,14 @@ std::span<const NamedText> Table() {
     return kTable;
 }
 
+std::span<const NamedText> OwnTable() {
+    return kOwnTable;
+}
+
 QString Texte(const QString& name, const QString& language) {
     for (const NamedText& t : kTable)
+        if (name == QLatin1String(t.name)) return t.getter(language);
+    for (const NamedText& t : kOwnTable)
         if (name == QLatin1String(t.name)) return t.getter(language);
     return {};
 }

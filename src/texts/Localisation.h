@@ -10,6 +10,7 @@ namespace qm::Localisation {
 
 #define QM_TEXT(name, text) QString name(const QString& language = QString());
 #include "texts/TextTable.inc"
+#include "texts/TextTableOwn.inc"
 #undef QM_TEXT
 
 using Getter = QString (*)(const QString& language);
@@ -22,6 +23,8 @@ struct NamedText {
 
 // The whole table, in its order.
 std::span<const NamedText> Table();
+// The texts the program adds for its own safety messages.
+std::span<const NamedText> OwnTable();
 
 // The text of a name ("Txt_Pause", without the module prefix); empty for a name the table lacks.
 QString Texte(const QString& name, const QString& language = QString());

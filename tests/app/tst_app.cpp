@@ -1,15 +1,48 @@
 #include "app/App.h"
 #include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
+#include "store/PrefsFile.h"
 #include "support/TestSupport.h"
+#include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace qm;
 
+namespace {
+
+// One start of the program up to its main window, then its quit; between the two, change runs.
+void runOnce(const std::function<void(App&, WinMain&)>& change) {
+    Fncts::InitModule();
+    App app;
+    app.Event_Opening();
+    WinMain& w = WinMain::instance();
+    QVERIFY(w.isVisible());
+    change(app, w);
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    WinMain::release();
+}
+
+} // namespace
+
 class TestApp : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_home;
+
 private Q_SLOTS:
+    void initTestCase() {
+        // The program's folders live in a scratch folder, never in the tester's own.
+        Fncts::SetDossiersSysteme(
+            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
+        QVERIFY(QDir().mkpath(m_home.filePath("share")));
+        QVERIFY(QDir().mkpath(m_home.filePath("config")));
+    }
+
     void openingSetsTheEncodingsBeforeTheMainWindow() {
         App app;
         QVERIFY(Fncts::DefAppEncod.isEmpty());
@@ -34,6 +67,33 @@ private Q_SLOTS:
         QVERIFY(WinMain::exists()); // hidden or not, it lives until the program releases it
         WinMain::release();
         QVERIFY(!WinMain::exists());
+    }
+
+    // Two starts: what the first run changed is there at the second, passwords included.
+    void settingsSurviveARestart() {
+        runOnce([](App& app, WinMain& w) {
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = QStringLiteral("Deuxième");
+            a.UserNameIn = QStringLiteral("second");
+            a.UserPassIn = QStringLiteral("mot de passe ☂");
+            w.State.Comptes.append(a);
+            app.Settings.VolSon = 35;
+            app.Fenetres.AutoRel = true;
+            app.Settings.HistMessSupp = QStringLiteral("entry\n") + QString(89, QLatin1Char('*')) + "\n";
+        });
+        const QString prefs = QDir(Fncts::DossierPref).filePath(store::kNomFichierPrefs);
+        QVERIFY(QFileInfo::exists(prefs));
+        QVERIFY(Fncts::DossierPref.startsWith(m_home.path()));
+
+        runOnce([](App& app, WinMain& w) {
+            QCOMPARE(w.State.Comptes.size(), 2);
+            QCOMPARE(w.State.Comptes[1].UserCpte, QStringLiteral("Deuxième"));
+            QCOMPARE(w.State.Comptes[1].UserPassIn, QStringLiteral("mot de passe ☂"));
+            QCOMPARE(app.Settings.VolSon, 35);
+            QVERIFY(app.Fenetres.AutoRel);
+            QVERIFY(app.Settings.HistMessSupp.startsWith(QLatin1String("entry")));
+        });
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 };
 

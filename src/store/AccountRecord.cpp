@@ -1,0 +1,90 @@
+#include "store/AccountRecord.h"
+
+#include "texts/Localisation.h"
+
+#include <utility>
+
+namespace qm {
+
+int VrifPort(qint64 port, int defaultPort) {
+    return port >= 1 && port <= 65535 ? int(port) : defaultPort;
+}
+
+int VrifSockType(qint64 value, bool ssl) {
+    if (ssl) return value == 1 || value == 3 || value == 4 || value == 5 ? int(value) : 1;
+    return value == 0 || value == 1 ? int(value) : 1;
+}
+
+AccountRecord DefaultAccount() {
+    AccountRecord a;
+    a.UserCpte = Localisation::Txt_Compte_par_defaut();
+    a.UserEmail = kEmailDefaut;
+    a.UserNameIn = kUserDefaut;
+    a.ServerPOP = kServeurPopDefaut;
+    a.SignaturEm = kSignatureDefaut;
+    return a;
+}
+
+int Accounts::indexOfId(quint64 id) const {
+    for (size_t i = 0; i < m_list.size(); ++i)
+        if (m_list[i].Id == id) return int(i);
+    return -1;
+}
+
+int Accounts::indexOfName(const QString& name) const {
+    for (size_t i = 0; i < m_list.size(); ++i)
+        if (m_list[i].UserCpte == name) return int(i);
+    return -1;
+}
+
+int Accounts::append(AccountRecord account) {
+    account.Id = m_nextId++;
+    m_list.push_back(std::move(account));
+    return size() - 1;
+}
+
+void Accounts::remove(int i) {
+    m_list.erase(m_list.begin() + i);
+}
+
+void Accounts::resetToDefaults(int i) {
+    AccountRecord& a = m_list.at(size_t(i));
+    AccountRecord fresh = DefaultAccount();
+    fresh.NbMessage = a.NbMessage;
+    fresh.Id = a.Id;
+    a = std::move(fresh);
+}
+
+void Accounts::swap(int i, int j) {
+    std::swap(m_list.at(size_t(i)), m_list.at(size_t(j)));
+}
+
+void Accounts::rename(int i, const QString& name) {
+    m_list.at(size_t(i)).UserCpte = name;
+}
+
+void Accounts::writeBack(int i, const AccountRecord& edited) {
+    AccountRecord& a = m_list.at(size_t(i));
+    AccountRecord kept = edited;
+    kept.UserCpte = a.UserCpte;
+    kept.NbMessage = a.NbMessage;
+    kept.Id = a.Id;
+    a = std::move(kept);
+}
+
+void Accounts::erasePasswords() {
+    for (AccountRecord& a : m_list) {
+        a.UserPassIn.clear();
+        a.UserPassOut.clear();
+    }
+}
+
+void Accounts::setMessageCount(int i, int count) {
+    m_list.at(size_t(i)).NbMessage = count;
+}
+
+void Accounts::clear() {
+    m_list.clear();
+}
+
+} // namespace qm

@@ -1,0 +1,30 @@
+#pragma once
+// The history of removed messages kept from one run to the next: loaded once at start-up, cut to its
+// size cap and written at closing and whenever the user saves a copy of it.
+//
+// The history is a run of entries, oldest first, each ending with a row of 89 asterisks and a line end.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qm::store {
+
+inline const QString kNomFichierHist = QStringLiteral("Historic Removed Mess.txt");
+
+// Drops the oldest entries when the history's UTF-8 size is over histMaxTaille thousand bytes, so that
+// only whole entries remain, under the cap. Nothing changes at or under the cap.
+void CouperHistorique(QString& hist, qint32 histMaxTaille);
+
+enum class HistLoad { Missing, Read, Failed };
+
+// Reads the whole file in the named encoding into hist, as it is (a leading byte-order mark dropped).
+// A missing file is no failure: hist keeps its value and nothing is said. On any failure hist keeps its
+// value, the user is told, and the caller must not write over the file it could not read.
+HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
+
+// Cuts hist to its cap (the cut stays even when the write then fails) and writes it whole, atomically,
+// in the named encoding, without a byte-order mark. False, with the user told, when it was not written;
+// an existing file is then left as it was.
+bool HistSauver(const QString& path, const QByteArray& encoding, QString& hist, qint32 histMaxTaille);
+
+} // namespace qm::store

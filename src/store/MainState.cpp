@@ -1,0 +1,91 @@
+#include "store/MainState.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+constexpr int kLignesMin = 20;
+constexpr int kLignesMax = 32767;
+
+// The leading whole number of a text, as a typed field gives it: blanks skipped, optional sign,
+// digits up to the first other character; 0 when there are none. Kept within the field's range.
+qint64 leadingNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        value = std::min<qint64>(value * 10 + (text[i].unicode() - '0'), kLignesMax);
+    return negative ? -value : value;
+}
+
+} // namespace
+
+MainState::MainState() : ThrListBoxM(11), MoisTexte(12), MoisNbreT(12) {}
+
+void MainState::PostRequest(MainThreadRequest request) {
+    m_requests.push_back(std::move(request));
+}
+
+std::optional<MainThreadRequest> MainState::TakeRequest() {
+    if (m_requests.empty()) return std::nullopt;
+    MainThreadRequest r = std::move(m_requests.front());
+    m_requests.pop_front();
+    return r;
+}
+
+void MainState::Opening(const QDateTime& launch, const QLocale& locale) {
+    MoisTexte = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    MoisNbreT.clear();
+    for (int m = 1; m <= 12; ++m)
+        MoisNbreT.append(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    SonExt = {".aif", ".aiff", ".sfil", ".wav", ".mp3", ".aac"};
+
+    BtnReleverMessOn = false;
+    BtnSupprMessOn = false;
+    Connecte = false;
+    ConnectEnCours = false;
+    DeconnectEnCours = false;
+    ReceptEnCours = false;
+    DrapRelAuto = false;
+    ClicX = -1;
+    ClicY = -1;
+
+    OrdiGMTdec = launch.offsetFromUtc();
+    ShortDateSep = FirstNonDigit(locale.toString(launch.date(), QLocale::ShortFormat), QStringLiteral("/"));
+    ShortTimeSep = FirstNonDigit(locale.toString(launch.time(), QLocale::ShortFormat), QStringLiteral(":"));
+}
+
+int MainState::CpteAreleverPour(int code) const {
+    if (code != -1) return code - 3;
+    const auto& list = Comptes.list();
+    return std::any_of(list.begin(), list.end(), [](const AccountRecord& a) { return a.Include; }) ? -3 : -2;
+}
+
+int MainState::LignesAcharger(const QString& field) const {
+    return int(std::max<qint64>(leadingNumber(field), kLignesMin));
+}
+
+void MainState::TrierListe(int column, bool ascending) {
+    Liste.sortBy(column, ascending, [this](int recordNumber) {
+        return recordNumber >= 1 && size_t(recordNumber) <= Messages.size()
+                   ? Messages[size_t(recordNumber - 1)].EmailDate
+                   : QDateTime();
+    });
+}
+
+QString MainState::FirstNonDigit(const QString& text, const QString& fallback) {
+    for (const QChar c : text)
+        if (!c.isDigit()) return QString(c);
+    return fallback;
+}
+
+} // namespace qm

@@ -1,0 +1,69 @@
+#pragma once
+// The stored passwords: the launch password kept only as a verifier, and the account passwords sealed
+// under a key derived from it, or under the key file's key when no launch password is set.
+//
+// File lines: the record holds "verifier TAB salt" (empty without a launch password); the key list
+// holds "user§server" for the POP3 then the SMTP half of every account; the password list holds, in the
+// same order, each password sealed (an empty password stays empty).
+// A stored password that cannot be opened (damaged, other key, key file lost) is never replaced by
+// something else: it is written back as it was until the user types a new one.
+
+#include "store/AccountRecord.h"
+#include "util/fncts_secret.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm::store {
+
+class PasswordStore {
+public:
+    struct Lines {
+        QString record;
+        QString keys;
+        QString passwords;
+    };
+
+    // Takes the lines read from the file. Without a launch password the account passwords are opened at
+    // once with the key file of folder; with one they wait for Unlock. Returns the problems to tell the
+    // user (empty when all went well).
+    QStringList Load(const Lines& lines, Accounts& accounts, const QString& folder);
+    // Forgets the launch password and every pending password (first run, failed load).
+    void Reset();
+
+    // A launch password is set.
+    bool LaunchPasswordSet() const { return !m_verifier.isEmpty(); }
+    // The launch password is set and has not been given yet this run.
+    bool Locked() const { return LaunchPasswordSet() && !m_key.has_value(); }
+    // Checks a typed launch password; when it matches, opens the pending account passwords.
+    // Returns false (and changes nothing) when it does not match. Problems go to *problems.
+    bool Unlock(const QString& typed, Accounts& accounts, QStringList* problems = nullptr);
+    // Sets, changes or (empty text) removes the launch password; the next save seals under it.
+    // False when the key could not be made (nothing changed).
+    bool SetLaunchPassword(const QString& plain);
+    // The prompt gave up: no launch password and no stored password any more.
+    void Abandon(Accounts& accounts);
+
+    // The three lines to write. Without a usable key the stored forms are written back unchanged and
+    // passwords typed this run cannot be saved: *problem says so.
+    Lines Save(const Accounts& accounts, const QString& folder, QString* problem = nullptr);
+
+    static QString EntryKey(const QString& user, const QString& server);
+
+private:
+    void fill(Accounts& accounts, const Fncts::CleSecrete& key, QStringList* problems);
+    bool hasSealed() const;
+
+    QString m_verifier;
+    QString m_salt;
+    std::optional<Fncts::CleSecrete> m_key; // launch-password key once given or set
+    // Stored forms by entry key, first entry of each key only, as read from the file.
+    QHash<QString, QString> m_stored;
+    // Keys whose stored form could not be opened (or not yet): written back unchanged while the
+    // half's password stays empty.
+    QHash<QString, QString> m_unopened;
+};
+
+} // namespace qm::store

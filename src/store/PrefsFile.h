@@ -1,0 +1,63 @@
+#pragma once
+// The preferences file "Quillmoat Prefs.txt": one "key :@: value" line per setting, the global lines in
+// a fixed order, then one block of lines per account closed by its terminator line.
+
+#include "store/PasswordStore.h"
+#include "store/Settings.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace qm {
+class MainState;
+}
+
+namespace qm::store {
+
+inline const QString kNomFichierPrefs = QStringLiteral("Quillmoat Prefs.txt");
+inline const QString kSepPrefs = QStringLiteral(" :@: ");
+inline const QString kCleFinBloc = QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@");
+inline const QString kValFinBloc = QStringLiteral("@##@");
+inline const QString kPageNoteBeta =
+    QStringLiteral("https://www.quillmoat.net/prg/Divers/Keychain_Access_note.html");
+
+// The 45 global keys in the order written, and the 17 keys of an account block.
+const QStringList& ClesGlobales();
+const QStringList& ClesCompte();
+
+class PrefsFile {
+public:
+    PrefsFile(AppSettings& app, WindowSettings& windows, MainState& main, PasswordStore& secrets);
+
+    // Where the program runs: the preferences folder, the first screen's size, the number of entries of
+    // the encodings list, and the windows allowed to be open while loading.
+    QString folder;
+    QSize screen{1920, 1080};
+    int encodingCount = 106;
+    QList<QWidget*> allowedOpen;
+
+    // Reads the file once: True when no account was read (first run) or the load failed.
+    bool Charger();
+    // Writes the whole file atomically, owner-only. Nothing when the folder is missing, or when the
+    // file could not be read at start (it is never overwritten then). False on a write failure.
+    bool Sauver();
+
+    bool LoadFailed() const { return m_loadFailed; }
+    QString FilePath() const;
+
+private:
+    void defaults();
+    bool apply(const QString& key, const QString& value);
+    QString text();
+
+    AppSettings& m_app;
+    WindowSettings& m_win;
+    MainState& m_main;
+    PasswordStore& m_secrets;
+    bool m_loadFailed = false;
+};
+
+} // namespace qm::store

@@ -1,0 +1,259 @@
+#include "support/TestSupport.h"
+
+#include "store/MainState.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+using namespace qm;
+
+namespace {
+
+void addAccounts(Accounts& accounts, const QList<bool>& includes) {
+    for (int i = 0; i < includes.size(); ++i) {
+        AccountRecord a = DefaultAccount();
+        a.UserCpte = QStringLiteral("acct%1").arg(i);
+        a.Include = includes[i];
+        accounts.append(a);
+    }
+}
+
+MessageListModel::Cells recordRow(int recordNumber) {
+    MessageListModel::Cells cells;
+    cells[ColNo] = QString::number(recordNumber);
+    return cells;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QTimeZone)
+
+class TestMainState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void creation() {
+        const MainState s;
+        QCOMPARE(s.MoisTexte, QStringList(12));
+        QCOMPARE(s.MoisNbreT, QStringList(12));
+        QCOMPARE(s.ThrListBoxM, QStringList(11));
+        QVERIFY(s.DecHorTexte.isEmpty());
+        QVERIFY(s.DecHorNbre.isEmpty());
+        QVERIFY(s.SonExt.isEmpty());
+        QVERIFY(s.TampAlerte.isEmpty());
+        QVERIFY(s.Messages.empty());
+        QCOMPARE(s.Liste.rowCount(), 0);
+        QVERIFY(s.Comptes.empty());
+        QVERIFY(!s.HasRequest());
+        QCOMPARE(s.ShortDateSep, QString());
+        QCOMPARE(s.ShortTimeSep, QString());
+        QCOMPARE(s.OrdiGMTdec, 0.0);
+        QCOMPARE(s.ClicX, 0);
+        QCOMPARE(s.CpteArelever, 0);
+        QVERIFY(!s.BtnReleverMessOn && !s.Connecte && !s.SupprOn);
+        QCOMPARE(s.LBmessSortCol, 1);
+        QVERIFY(s.LBmessSortDirAsc);
+    }
+
+    void openingTables() {
+        MainState s;
+        s.BtnReleverMessOn = s.BtnSupprMessOn = s.DrapRelAuto = true;
+        s.Connecte = s.ConnectEnCours = s.DeconnectEnCours = s.ReceptEnCours = true;
+        s.MoisNbreT = QStringList{"stale"};
+
+        s.Opening(QDateTime(QDate(2024, 3, 14), QTime(9, 5), QTimeZone::utc()), QLocale(QLocale::C));
+
+        QCOMPARE(s.MoisTexte, (QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                           "Oct", "Nov", "Dec"}));
+        QCOMPARE(s.MoisNbreT,
+                 (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"}));
+        QCOMPARE(s.SonExt, (QStringList{".aif", ".aiff", ".sfil", ".wav", ".mp3", ".aac"}));
+        QVERIFY(!s.BtnReleverMessOn);
+        QVERIFY(!s.BtnSupprMessOn);
+        QVERIFY(!s.DrapRelAuto);
+        QVERIFY(!s.Connecte);
+        QVERIFY(!s.ConnectEnCours);
+        QVERIFY(!s.DeconnectEnCours);
+        QVERIFY(!s.ReceptEnCours);
+        QCOMPARE(s.ClicX, -1);
+        QCOMPARE(s.ClicY, -1);
+        // The purge row copy keeps its size.
+        QCOMPARE(s.ThrListBoxM.size(), 11);
+    }
+
+    void openingSeparators_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("dateSep");
+        QTest::addColumn<QString>("timeSep");
+        QTest::newRow("German: dots and colon") << QLocale("de_DE") << "."
+                                                << ":";
+        QTest::newRow("US: slash and colon") << QLocale("en_US") << "/"
+                                             << ":";
+        QTest::newRow("Finnish: dot in the time too") << QLocale("fi_FI") << "."
+                                                      << ".";
+        QTest::newRow("Swedish: dash") << QLocale("sv_SE") << "-"
+                                       << ":";
+        QTest::newRow("C: month name after a blank") << QLocale(QLocale::C) << " "
+                                                     << ":";
+        // Locale digits are digits too: the separator is the first mark after them.
+        QTest::newRow("Egyptian Arabic: native digits skipped")
+            << QLocale("ar_EG") << QStringLiteral("\u200F") << ":";
+    }
+    void openingSeparators() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, dateSep);
+        QFETCH(QString, timeSep);
+        MainState s;
+        s.Opening(QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)), locale);
+        QCOMPARE(s.ShortDateSep, dateSep);
+        QCOMPARE(s.ShortTimeSep, timeSep);
+    }
+
+    void firstNonDigit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digits only: fallback") << "20240314"
+                                               << "#";
+        QTest::newRow("empty: fallback") << ""
+                                         << "#";
+        QTest::newRow("native digits only: fallback") << QStringLiteral("\u0661\u0664") << "#";
+        QTest::newRow("first of several") << "14.03/24"
+                                          << ".";
+        QTest::newRow("leading non-digit") << "AM 9:05"
+                                           << "A";
+    }
+    void firstNonDigit() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(MainState::FirstNonDigit(text, QStringLiteral("#")), expected);
+    }
+
+    void openingOffset_data() {
+        QTest::addColumn<QDateTime>("launch");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("UTC") << QDateTime(QDate(2024, 1, 10), QTime(12, 0), QTimeZone::utc()) << 0.0;
+        QTest::newRow("one hour east")
+            << QDateTime(QDate(2024, 1, 10), QTime(12, 0), QTimeZone(3600)) << 3600.0;
+        QTest::newRow("half-hour zone east")
+            << QDateTime(QDate(2024, 1, 10), QTime(12, 0), QTimeZone(19800)) << 19800.0;
+        QTest::newRow("New York, winter")
+            << QDateTime(QDate(2024, 1, 10), QTime(12, 0), QTimeZone("America/New_York")) << -18000.0;
+        QTest::newRow("New York, summer")
+            << QDateTime(QDate(2024, 7, 10), QTime(12, 0), QTimeZone("America/New_York")) << -14400.0;
+    }
+    void openingOffset() {
+        QFETCH(QDateTime, launch);
+        QFETCH(double, offset);
+        QVERIFY(launch.isValid());
+        MainState s;
+        s.Opening(launch, QLocale(QLocale::C));
+        QCOMPARE(s.OrdiGMTdec, offset);
+    }
+
+    void requestsAreQueuedInOrder() {
+        MainState s;
+        QVERIFY(!s.TakeRequest().has_value());
+
+        // Two requests of the same code with different texts: the second must not replace the first.
+        s.PostRequest({5, "first", "a"});
+        s.PostRequest({5, "second", ""});
+        s.PostRequest({9, "", "b"});
+        QVERIFY(s.HasRequest());
+
+        auto r = s.TakeRequest();
+        QVERIFY(r);
+        QCOMPARE(r->ThrNo, 5);
+        QCOMPARE(r->ThrText, QStringLiteral("first"));
+        QCOMPARE(r->ThrTextB, QStringLiteral("a"));
+
+        // A request posted while others wait goes behind them.
+        s.PostRequest({1, "late", ""});
+        const QList<int> codes{5, 9, 1};
+        const QStringList texts{"second", "", "late"};
+        for (int i = 0; i < codes.size(); ++i) {
+            QVERIFY(s.HasRequest());
+            r = s.TakeRequest();
+            QVERIFY(r);
+            QCOMPARE(r->ThrNo, codes[i]);
+            QCOMPARE(r->ThrText, texts[i]);
+        }
+        QVERIFY(!s.HasRequest());
+        QVERIFY(!s.TakeRequest().has_value());
+    }
+
+    void cpteAreleverPour_data() {
+        QTest::addColumn<QList<bool>>("includes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("-1, none included: every account") << QList<bool>{false, false} << -1 << -2;
+        QTest::newRow("-1, last one included") << QList<bool>{false, true} << -1 << -3;
+        QTest::newRow("-1, all included") << QList<bool>{true, true} << -1 << -3;
+        QTest::newRow("-1, no accounts") << QList<bool>{} << -1 << -2;
+        QTest::newRow("0, none included: still the included ones") << QList<bool>{false} << 0 << -3;
+        QTest::newRow("1: every account") << QList<bool>{true} << 1 << -2;
+        QTest::newRow("3: first account") << QList<bool>{false, false} << 3 << 0;
+        QTest::newRow("4: second account") << QList<bool>{true, false} << 4 << 1;
+    }
+    void cpteAreleverPour() {
+        QFETCH(QList<bool>, includes);
+        QFETCH(int, code);
+        QFETCH(int, expected);
+        MainState s;
+        addAccounts(s.Comptes, includes);
+        QCOMPARE(s.CpteAreleverPour(code), expected);
+    }
+
+    void lignesAcharger_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("5 raised") << "5" << 20;
+        QTest::newRow("200 kept") << "200" << 200;
+        QTest::newRow("empty") << "" << 20;
+        QTest::newRow("letters") << "abc" << 20;
+        QTest::newRow("19 raised") << "19" << 20;
+        QTest::newRow("20 kept") << "20" << 20;
+        QTest::newRow("21 kept") << "21" << 21;
+        QTest::newRow("leading blanks") << "  50" << 50;
+        QTest::newRow("number then text") << "50 lines" << 50;
+        QTest::newRow("decimal part dropped") << "75.9" << 75;
+        QTest::newRow("negative") << "-300" << 20;
+        QTest::newRow("text then number") << "x300" << 20;
+        // Too large for the field: held at its top, never wrapped to a small or negative count.
+        QTest::newRow("huge") << "99999999999999999999999" << 32767;
+        QTest::newRow("just over the field") << "32768" << 32767;
+    }
+    void lignesAcharger() {
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        const MainState s;
+        QCOMPARE(s.LignesAcharger(field), expected);
+    }
+
+    // The date column sorts by each message's own date, found through the row's record number.
+    void trierListeByDate() {
+        MainState s;
+        const QList<QDate> dates{QDate(2024, 5, 1), QDate(2023, 1, 1), QDate(2024, 1, 1)};
+        for (int i = 0; i < dates.size(); ++i) {
+            MessageEntry e;
+            e.EmailDate = QDateTime(dates[i], QTime(8, 0), QTimeZone::utc());
+            s.Messages.push_back(e);
+            MessageListModel::Cells cells = recordRow(i + 1);
+            cells[ColDate] = QStringLiteral("z%1").arg(i); // shown text in the opposite order
+            s.Liste.appendRow(cells, quint64(i + 1));
+        }
+        // A row whose record has no message (the lists are out of step) sorts as undated, harmlessly.
+        s.Liste.appendRow(recordRow(9), 9);
+
+        s.TrierListe(ColDate, true);
+        QList<int> records;
+        for (int r = 0; r < s.Liste.rowCount(); ++r)
+            records.append(s.Liste.cell(r, ColNo).toInt());
+        QCOMPARE(records, (QList<int>{9, 2, 3, 1}));
+
+        s.TrierListe(ColNo, true);
+        QCOMPARE(s.Liste.rowOfRecord(9), 3);
+        QCOMPARE(s.Liste.rowOfRecord(1), 0);
+    }
+};
+
+QM_TEST_MAIN(TestMainState)
+#include "tst_mainstate.moc"

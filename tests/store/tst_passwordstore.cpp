@@ -1,0 +1,217 @@
+#include "support/TestSupport.h"
+
+#include "store/PasswordStore.h"
+#include "texts/Localisation.h"
+
+#include <QTemporaryDir>
+
+using namespace qm;
+using store::PasswordStore;
+
+namespace {
+
+AccountRecord account(const QString& userIn, const QString& serverIn, const QString& userOut = QString(),
+                      const QString& serverOut = QString()) {
+    AccountRecord a;
+    a.UserNameIn = userIn;
+    a.ServerPOP = serverIn;
+    a.UserNameOut = userOut;
+    a.ServerSMTP = serverOut;
+    return a;
+}
+
+// The passwords of every half, POP3 then SMTP, account by account.
+QStringList passwordsOf(const Accounts& accounts) {
+    QStringList out;
+    for (const AccountRecord& a : accounts.list())
+        out << a.UserPassIn << a.UserPassOut;
+    return out;
+}
+
+} // namespace
+
+class TestPasswordStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Saves accounts with the given passwords under the key file and gives the lines back.
+    PasswordStore::Lines saved(const QList<AccountRecord>& list) {
+        Accounts accounts;
+        for (const AccountRecord& a : list)
+            accounts.append(a);
+        PasswordStore store;
+        return store.Save(accounts, m_dir.path());
+    }
+
+private Q_SLOTS:
+    // Passwords find their account by user and server, not by position.
+    void matchingByUserAndServer() {
+        AccountRecord a = account("a", "pop.a", "a-out", "smtp.a");
+        a.UserPassIn = "A-in";
+        a.UserPassOut = "A-out";
+        AccountRecord b = account("b", "pop.b");
+        b.UserPassIn = "B-in";
+        AccountRecord gone = account("g", "pop.g");
+        gone.UserPassIn = "G-in";
+        const PasswordStore::Lines lines = saved({a, b, gone});
+        QCOMPARE(lines.keys, QStringLiteral("a§pop.a\ta-out§smtp.a\tb§pop.b\t§\tg§pop.g\t§"));
+        QVERIFY(lines.record.isEmpty());
+
+        // Reordered, one removed, one added by hand: each keeps its own, the new one has none.
+        Accounts reloaded;
+        reloaded.append(account("new", "pop.new"));
+        reloaded.append(account("b", "pop.b"));
+        reloaded.append(account("a", "pop.a", "a-out", "smtp.a"));
+        PasswordStore store;
+        QVERIFY(store.Load(lines, reloaded, m_dir.path()).isEmpty());
+        QCOMPARE(passwordsOf(reloaded), (QStringList{"", "", "B-in", "", "A-in", "A-out"}));
+    }
+
+    // Halves sharing a key (the same user on the same server, or "§" alone) all get the first one's.
+    void sharedKeysTakeTheFirstEntry() {
+        AccountRecord a = account("u", "srv", "u", "srv");
+        a.UserPassIn = "first";
+        a.UserPassOut = "second";
+        AccountRecord b = account("x", "y");
+        b.UserPassOut = "third"; // an SMTP half with "§" alone
+        const PasswordStore::Lines lines = saved({a, b});
+        Accounts reloaded;
+        reloaded.append(account("u", "srv", "u", "srv"));
+        reloaded.append(account("x", "y"));
+        PasswordStore store;
+        store.Load(lines, reloaded, m_dir.path());
+        // The first "§" entry is b's SMTP half: there is no other.
+        QCOMPARE(passwordsOf(reloaded), (QStringList{"first", "first", "", "third"}));
+    }
+
+    // Lists of different lengths are cut to the shorter; one list alone gives nothing back.
+    void unequalLists() {
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "A";
+        AccountRecord b = account("b", "p");
+        b.UserPassIn = "B";
+        PasswordStore::Lines lines = saved({a, b});
+        lines.passwords = lines.passwords.section(QLatin1Char('\t'), 0, 1); // a's two halves only
+        Accounts reloaded;
+        reloaded.append(account("a", "p"));
+        reloaded.append(account("b", "p"));
+        PasswordStore store;
+        store.Load(lines, reloaded, m_dir.path());
+        QCOMPARE(passwordsOf(reloaded), (QStringList{"A", "", "", ""}));
+
+        lines = saved({a});
+        lines.passwords.clear();
+        Accounts alone;
+        alone.append(account("a", "p"));
+        store.Load(lines, alone, m_dir.path());
+        QCOMPARE(passwordsOf(alone), (QStringList{"", ""}));
+    }
+
+    // A launch password: set, changed, removed; each save is read back with the password of the time.
+    void launchPasswordLifecycle() {
+        Accounts accounts;
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "secret-a";
+        accounts.append(a);
+        PasswordStore store;
+        QVERIFY(store.SetLaunchPassword("one"));
+        const PasswordStore::Lines first = store.Save(accounts, m_dir.path());
+        QVERIFY(!first.record.isEmpty());
+        QVERIFY(!first.record.contains("one"));
+
+        Accounts back;
+        back.append(account("a", "p"));
+        PasswordStore reader;
+        reader.Load(first, back, m_dir.path());
+        QVERIFY(reader.Locked());
+        QVERIFY(!reader.Unlock("two", back));
+        QVERIFY(reader.Unlock("one", back));
+        QVERIFY(!reader.Locked());
+        QCOMPARE(back[0].UserPassIn, QStringLiteral("secret-a"));
+
+        // While locked, a save writes back what it holds, untouched.
+        PasswordStore locked;
+        Accounts empty;
+        empty.append(account("a", "p"));
+        locked.Load(first, empty, m_dir.path());
+        const PasswordStore::Lines again = locked.Save(empty, m_dir.path());
+        QCOMPARE(again.passwords, first.passwords);
+        QCOMPARE(again.record, first.record);
+
+        QVERIFY(reader.SetLaunchPassword("two"));
+        const PasswordStore::Lines second = reader.Save(back, m_dir.path());
+        Accounts viaTwo;
+        viaTwo.append(account("a", "p"));
+        PasswordStore r2;
+        r2.Load(second, viaTwo, m_dir.path());
+        QVERIFY(!r2.Unlock("one", viaTwo));
+        QVERIFY(r2.Unlock("two", viaTwo));
+        QCOMPARE(viaTwo[0].UserPassIn, QStringLiteral("secret-a"));
+
+        QVERIFY(r2.SetLaunchPassword(QString()));
+        const PasswordStore::Lines third = r2.Save(viaTwo, m_dir.path());
+        QVERIFY(third.record.isEmpty());
+        Accounts viaKeyFile;
+        viaKeyFile.append(account("a", "p"));
+        PasswordStore r3;
+        QVERIFY(r3.Load(third, viaKeyFile, m_dir.path()).isEmpty());
+        QVERIFY(!r3.Locked());
+        QCOMPARE(viaKeyFile[0].UserPassIn, QStringLiteral("secret-a"));
+    }
+
+    // The prompt gave up: nothing of the old secrets survives the next save.
+    void abandonErasesEverything() {
+        Accounts accounts;
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "x";
+        accounts.append(a);
+        PasswordStore store;
+        QVERIFY(store.SetLaunchPassword("pw"));
+        const PasswordStore::Lines lines = store.Save(accounts, m_dir.path());
+        Accounts back;
+        back.append(account("a", "p"));
+        PasswordStore reader;
+        reader.Load(lines, back, m_dir.path());
+        reader.Abandon(back);
+        QVERIFY(!reader.LaunchPasswordSet());
+        const PasswordStore::Lines after = reader.Save(back, m_dir.path());
+        QVERIFY(after.record.isEmpty());
+        QCOMPARE(after.passwords, QStringLiteral("\t"));
+    }
+
+    // A password typed while no key can be had is not lost silently.
+    void noKeyToSealWith() {
+        QTemporaryDir dir;
+        const QString keyFile = dir.filePath(Fncts::kNomFichierCle);
+        QFile f(keyFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("damaged");
+        f.close();
+        Accounts accounts;
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "typed";
+        accounts.append(a);
+        PasswordStore store;
+        QString problem;
+        const PasswordStore::Lines lines = store.Save(accounts, dir.path(), &problem);
+        QCOMPARE(problem, Localisation::Txt_MdPsNonEnreg());
+        QVERIFY(!lines.passwords.contains("typed"));
+        QVERIFY(lines.passwords.section(QLatin1Char('\t'), 0, 0).isEmpty());
+        QFile check(keyFile);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("damaged")); // never replaced
+
+        // Loading sealed passwords with that key file says so, and keeps them stored.
+        const PasswordStore::Lines good = saved({a});
+        Accounts back;
+        back.append(account("a", "p"));
+        PasswordStore reader;
+        QCOMPARE(reader.Load(good, back, dir.path()), QStringList{Localisation::Txt_CleIllisible()});
+        QVERIFY(back[0].UserPassIn.isEmpty());
+        QCOMPARE(reader.Save(back, dir.path()).passwords, good.passwords);
+    }
+};
+
+QM_TEST_MAIN(TestPasswordStore)
+#include "tst_passwordstore.moc"

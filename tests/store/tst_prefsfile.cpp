@@ -1,0 +1,590 @@
+#include "support/TestSupport.h"
+
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+#include "store/MainState.h"
+#include "store/PrefsFile.h"
+#include "store/PrefsValues.h"
+#include "texts/Localisation.h"
+#include "util/fncts_secret.h"
+#include "util/fncts_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using namespace qm;
+using platform::Dialogs::Record;
+
+namespace {
+
+// One run of the program's preferences: its settings, accounts and passwords.
+struct Run {
+    AppSettings app;
+    WindowSettings win;
+    MainState main;
+    store::PasswordStore secrets;
+    store::PrefsFile file{app, win, main, secrets};
+
+    explicit Run(const QString& folder) {
+        app.DateDuJour = QDateTime(QDate(2026, 12, 12), QTime(18, 30, 5));
+        file.folder = folder;
+        file.screen = QSize(1920, 1080);
+    }
+    const AccountRecord& account(int i) const { return main.Comptes[i]; }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList boxes() {
+    QStringList out;
+    for (const Record& r : platform::Dialogs::takeRecords())
+        out.append(r.kind == Record::Kind::Plain ? r.text : r.message.message);
+    return out;
+}
+
+// Readable and writable by its owner only.
+bool ownerOnly(const QString& path) {
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (p & others) == 0 && p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void expectBeeps(int expected) {
+    int beeps = platform::takeBeepCount();
+    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
+}
+
+// Three accounts, one with a CR LF signature and non-ASCII texts.
+void fillAccounts(Run& r) {
+    AccountRecord a = DefaultAccount();
+    a.UserCpte = QStringLiteral("Perso é");
+    a.UserEmail = QStringLiteral("moi@exemple.fr alias@exemple.fr");
+    a.UserNameIn = QStringLiteral("moi");
+    a.UserPassIn = QStringLiteral("pässwörd ☂");
+    a.ServerPOP = QStringLiteral("pop.exemple.fr");
+    a.PortIn = 995;
+    a.SecureSLin = true;
+    a.SSLTypeIn = 5;
+    a.UserNameOut = QStringLiteral("moi-smtp");
+    a.UserPassOut = QStringLiteral("smtp secret");
+    a.ServerSMTP = QStringLiteral("smtp.exemple.fr");
+    a.PortOut = 465;
+    a.ModeSMTP = 0;
+    a.AuthentifOut = true;
+    a.SignaturEm = QStringLiteral("--\r\nMoi\nÀ bientôt");
+    r.main.Comptes.append(a);
+    AccountRecord b = DefaultAccount();
+    b.UserCpte = QStringLiteral("Travail");
+    b.UserNameIn = QStringLiteral("w");
+    b.UserPassIn = QString(); // empty password
+    b.Include = false;
+    b.PassCrypt = true;
+    r.main.Comptes.append(b);
+    AccountRecord c = DefaultAccount();
+    c.UserCpte = QStringLiteral("Vide");
+    c.UserNameIn = QStringLiteral("v");
+    c.UserPassIn = QStringLiteral("v-pass");
+    c.SignaturEm = QString();
+    r.main.Comptes.append(c);
+}
+
+} // namespace
+
+class TestPrefsFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString folder() const { return m_tmp->path(); }
+    QString prefsPath() const { return QDir(folder()).filePath(store::kNomFichierPrefs); }
+
+    // Loads a file made of the given lines (each ended by LF).
+    bool loadLines(Run& r, const QStringList& lines) {
+        writeFile(prefsPath(), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return r.file.Charger();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        Fncts::InitModule();
+        Fncts::DefAppEncod = QByteArrayLiteral("UTF-8");
+        boxes();
+        platform::takeBeepCount();
+        platform::Desktop::takeOpened();
+        platform::Dialogs::clearQueue();
+    }
+
+    void firstRunGivesOneDefaultAccount() {
+        Run r(folder());
+        QVERIFY(r.file.Charger());
+        QCOMPARE(r.main.Comptes.size(), 1);
+        const AccountRecord& a = r.account(0);
+        QCOMPARE(a.UserCpte, QStringLiteral("Compte par défaut"));
+        QCOMPARE(a.UserNameIn, QStringLiteral("myemail"));
+        QCOMPARE(a.UserEmail, kEmailDefaut);
+        QCOMPARE(a.ServerPOP, kServeurPopDefaut);
+        QCOMPARE(a.PortIn, 110);
+        QCOMPARE(a.PortOut, 25);
+        QCOMPARE(a.SSLTypeIn, 1);
+        QCOMPARE(a.SSLTypeOut, 1);
+        QCOMPARE(a.ModeSMTP, 1);
+        QVERIFY(a.Include);
+        QVERIFY(!a.SecureSLin && !a.PassCrypt && !a.AuthentifOut);
+        QCOMPARE(a.SignaturEm, QStringLiteral("--\nSent from Quillmoat"));
+        QVERIFY(a.UserPassIn.isEmpty() && a.UserPassOut.isEmpty());
+        QCOMPARE(a.NbMessage, -1);
+        QVERIFY(Fncts::AffHelpTag);
+        QVERIFY(!r.secrets.LaunchPasswordSet());
+        QCOMPARE(r.win.MainPlace, (Place{10, 60, 700, 600}));
+        QCOMPARE(r.app.DateDerLaunch, r.app.DateDuJour);
+        QCOMPARE(r.app.HistMaxTaille, 200);
+        QCOMPARE(r.app.VolSon, 80);
+        QCOMPARE(r.main.LBmessSortCol, 1);
+        QVERIFY(r.main.LBmessSortDirAsc);
+        QVERIFY(boxes().isEmpty());
+    }
+
+    // Several accounts, non-ASCII texts, a multi-line signature and a launch password: the exact line
+    // layout, nothing secret in the clear, and everything back after a restart.
+    void roundTripWithLaunchPassword() {
+        Run r(folder());
+        fillAccounts(r);
+        r.app.AutoCheckUpdt = true;
+        r.app.HistMaxTaille = 350;
+        r.app.MailAppPath = QStringLiteral(":Thunderbird ☂");
+        r.win.AutoRel = true;
+        r.win.DelaiTempo = QStringLiteral("12");
+        r.win.VerifDest = false;
+        r.win.MainPlace = Place{100, 120, 800, 640};
+        r.main.LBmessSortCol = 6;
+        r.main.LBmessSortDirAsc = false;
+        Fncts::AffHelpTag = false;
+        QVERIFY(r.secrets.SetLaunchPassword(QStringLiteral("lancé ☂ 123")));
+        QVERIFY(r.file.Sauver());
+
+        const QByteArray bytes = readAll(prefsPath());
+        QVERIFY(bytes.endsWith('\n'));
+        QVERIFY(!bytes.contains('\r'));
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 45 + 18 * 3 + 1); // the last line end leaves one empty piece
+        QCOMPARE(lines[0], QStringLiteral("Date Launch :@: 2026-12-12 18:30:05"));
+        for (int i = 0; i < 45; ++i)
+            QCOMPARE(lines[i].left(lines[i].indexOf(store::kSepPrefs)), store::ClesGlobales()[i]);
+        for (int acc = 0; acc < 3; ++acc) {
+            for (int k = 0; k < 17; ++k) {
+                const QString& line = lines[45 + 18 * acc + k];
+                QCOMPARE(line.left(line.indexOf(store::kSepPrefs)), store::ClesCompte()[k]);
+            }
+            QCOMPARE(lines[45 + 18 * acc + 17], QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@"));
+        }
+        QVERIFY(lines.contains(QStringLiteral("Afficher HelpTag :@: False")));
+        QVERIFY(lines.contains(QStringLiteral("Signature Email :@: --\tMoi\tÀ bientôt")));
+        QVERIFY(lines.contains(QStringLiteral("Utiliser Trousseau d'acces :@: False")));
+        QVERIFY(lines.contains(QStringLiteral("Tri ListeMess Col et Dir apres Rel :@: 6\tFalse")));
+        QVERIFY(
+            lines.contains(QStringLiteral("TousLesCptes :@: moi§pop.exemple.fr\tmoi-smtp§smtp.exemple.fr\tw§"
+                                          "pop.example.com\t§\tv§pop.example.com\t§")));
+        for (const QString& secret : {QStringLiteral("pässwörd ☂"), QStringLiteral("smtp secret"),
+                                      QStringLiteral("v-pass"), QStringLiteral("lancé ☂ 123")})
+            QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(secret));
+        QVERIFY(ownerOnly(prefsPath()));
+
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QVERIFY(!Fncts::AffHelpTag);
+        QCOMPARE(back.main.Comptes.size(), 3);
+        QVERIFY(back.secrets.Locked());
+        QVERIFY(back.account(0).UserPassIn.isEmpty()); // nothing before the launch password is given
+        QVERIFY(!back.secrets.Unlock(QStringLiteral("lancé ☂ 12"), back.main.Comptes));
+        QVERIFY(back.account(0).UserPassIn.isEmpty());
+        QVERIFY(back.secrets.Unlock(QStringLiteral("lancé ☂ 123"), back.main.Comptes));
+        for (int i = 0; i < 3; ++i) {
+            AccountRecord expected = r.account(i);
+            const AccountRecord& got = back.account(i);
+            expected.SignaturEm.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            QCOMPARE(got.UserCpte, expected.UserCpte);
+            QCOMPARE(got.UserEmail, expected.UserEmail);
+            QCOMPARE(got.UserNameIn, expected.UserNameIn);
+            QCOMPARE(got.UserPassIn, expected.UserPassIn);
+            QCOMPARE(got.PassCrypt, expected.PassCrypt);
+            QCOMPARE(got.ServerPOP, expected.ServerPOP);
+            QCOMPARE(got.PortIn, expected.PortIn);
+            QCOMPARE(got.SecureSLin, expected.SecureSLin);
+            QCOMPARE(got.SSLTypeIn, expected.SSLTypeIn);
+            QCOMPARE(got.Include, expected.Include);
+            QCOMPARE(got.UserNameOut, expected.UserNameOut);
+            QCOMPARE(got.UserPassOut, expected.UserPassOut);
+            QCOMPARE(got.ServerSMTP, expected.ServerSMTP);
+            QCOMPARE(got.PortOut, expected.PortOut);
+            QCOMPARE(got.SecureSLout, expected.SecureSLout);
+            QCOMPARE(got.SSLTypeOut, expected.SSLTypeOut);
+            QCOMPARE(got.ModeSMTP, expected.ModeSMTP);
+            QCOMPARE(got.AuthentifOut, expected.AuthentifOut);
+            QCOMPARE(got.SignaturEm, expected.SignaturEm);
+            QCOMPARE(got.NbMessage, -1);
+        }
+        QCOMPARE(back.app.DateDerLaunch, r.app.DateDuJour);
+        QVERIFY(back.app.AutoCheckUpdt);
+        QCOMPARE(back.app.HistMaxTaille, 350);
+        QCOMPARE(back.app.MailAppPath, QStringLiteral(":Thunderbird ☂"));
+        QVERIFY(back.win.AutoRel);
+        QCOMPARE(back.win.DelaiTempo, QStringLiteral("12"));
+        QVERIFY(!back.win.VerifDest);
+        QCOMPARE(back.win.MainPlace, (Place{100, 120, 800, 640}));
+        QCOMPARE(back.main.LBmessSortCol, 6);
+        QVERIFY(!back.main.LBmessSortDirAsc);
+        QVERIFY(boxes().isEmpty());
+
+        // Saved again unchanged, the file reads the same (the sealed forms differ, the layout not).
+        QVERIFY(back.file.Sauver());
+        const QStringList again = QString::fromUtf8(readAll(prefsPath())).split(QLatin1Char('\n'));
+        QCOMPARE(again.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            if (!lines[i].startsWith(QLatin1String("TousLesMdPs")) &&
+                !lines[i].startsWith(QLatin1String("Lancement Passe v4")))
+                QCOMPARE(again[i], lines[i]);
+    }
+
+    // Without a launch password the key file's key seals the passwords; a lost key file loses nothing
+    // that is stored: the user is told and the stored forms are written back as they were.
+    void keyFileAndLostKey() {
+        Run r(folder());
+        fillAccounts(r);
+        QVERIFY(r.file.Sauver());
+        const QString keyFile = QDir(folder()).filePath(Fncts::kNomFichierCle);
+        QVERIFY(ownerOnly(keyFile));
+
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QVERIFY(!back.secrets.Locked());
+        QCOMPARE(back.account(0).UserPassIn, QStringLiteral("pässwörd ☂"));
+        QCOMPARE(back.account(0).UserPassOut, QStringLiteral("smtp secret"));
+        QCOMPARE(back.account(2).UserPassIn, QStringLiteral("v-pass"));
+
+        const auto sealedLine = [this] {
+            for (const QString& l : QString::fromUtf8(readAll(prefsPath())).split(QLatin1Char('\n')))
+                if (l.startsWith(QLatin1String("TousLesMdPs :@: "))) return l;
+            return QString();
+        };
+        const QString before = sealedLine();
+        QVERIFY(QFile::remove(keyFile));
+        Run lost(folder());
+        QVERIFY(!lost.file.Charger());
+        QVERIFY(lost.account(0).UserPassIn.isEmpty());
+        QCOMPARE(boxes(), QStringList{Localisation::Txt_MdPsIllisibles()});
+        QVERIFY(lost.file.Sauver());
+        QCOMPARE(sealedLine(), before);
+    }
+
+    // How the reader splits and dispatches lines, case by case.
+    void readerDispatch() {
+        struct Case {
+            const char* name;
+            QStringList lines;
+            std::function<void(Run&, bool firstRun)> check;
+        };
+        const QString end = QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@");
+        const QList<Case> cases{
+            {"first help-tag line wins",
+             {"Afficher HelpTag :@: False", "Afficher HelpTag :@: True"},
+             [](Run&, bool) { QVERIFY(!Fncts::AffHelpTag); }},
+            {"empty help-tag value is off",
+             {"Afficher HelpTag :@: "},
+             [](Run&, bool) { QVERIFY(!Fncts::AffHelpTag); }},
+            {"value keeps a second separator",
+             {"Path Mail App :@: a :@: b"},
+             [](Run& r, bool) { QCOMPARE(r.app.MailAppPath, QStringLiteral("a :@: b")); }},
+            {"key with a trailing blank matches nothing",
+             {"Relever Auto  :@: True"},
+             [](Run& r, bool) { QVERIFY(!r.win.AutoRel); }},
+            {"a key given twice takes its last value",
+             {"Volume Sonore :@: 10", "Volume Sonore :@: 20"},
+             [](Run& r, bool) { QCOMPARE(r.app.VolSon, 20); }},
+            {"lines without separator, empty lines and unknown keys change nothing",
+             {"garbage", "", "Unknown :@: True", "Volume Sonore:@: 3"},
+             [](Run& r, bool first) {
+                 QCOMPARE(r.app.VolSon, 80);
+                 QVERIFY(first);
+             }},
+            {"a bad terminator merges two blocks",
+             {"Nom Compte :@: A", "Port Email :@: 995", "@##@ @##@ @##@ @##@ @##@ @##@ :@: x",
+              "Nom Compte :@: B", end},
+             [](Run& r, bool first) {
+                 QVERIFY(!first);
+                 QCOMPARE(r.main.Comptes.size(), 1);
+                 QCOMPARE(r.account(0).UserCpte, QStringLiteral("B"));
+                 QCOMPARE(r.account(0).PortIn, 995);
+             }},
+            {"lines after the last terminator are dropped",
+             {"Nom Compte :@: A", end, "Nom Compte :@: C", "Port Email :@: 996"},
+             [](Run& r, bool first) {
+                 QVERIFY(!first);
+                 QCOMPARE(r.main.Comptes.size(), 1);
+                 QCOMPARE(r.account(0).UserCpte, QStringLiteral("A"));
+                 QCOMPARE(r.account(0).PortIn, 110);
+             }},
+            {"account lines without any terminator make the only account",
+             {"Nom Compte :@: C", "Nom Util :@: c"},
+             [](Run& r, bool first) {
+                 QVERIFY(first);
+                 QCOMPARE(r.main.Comptes.size(), 1);
+                 QCOMPARE(r.account(0).UserCpte, QStringLiteral("C"));
+                 QCOMPARE(r.account(0).UserNameIn, QStringLiteral("c"));
+             }},
+            {"a block with only its name keeps the defaults",
+             {"Nom Compte :@: N", end},
+             [](Run& r, bool) {
+                 QCOMPARE(r.account(0).UserNameIn, QStringLiteral("myemail"));
+                 QCOMPARE(r.account(0).SignaturEm, QStringLiteral("--\nSent from Quillmoat"));
+             }},
+            {"a global line among account lines is a global setting",
+             {"Nom Compte :@: A", "Volume Sonore :@: 33", end},
+             [](Run& r, bool) {
+                 QCOMPARE(r.app.VolSon, 33);
+                 QCOMPARE(r.account(0).UserCpte, QStringLiteral("A"));
+             }},
+            {"two blocks of the same name give two accounts",
+             {"Nom Compte :@: A", end, "Nom Compte :@: A", end},
+             [](Run& r, bool) { QCOMPARE(r.main.Comptes.size(), 2); }},
+        };
+        for (const Case& c : cases) {
+            init();
+            Run r(folder());
+            const bool first = loadLines(r, c.lines);
+            c.check(r, first);
+            if (QTest::currentTestFailed()) QFAIL(c.name);
+        }
+    }
+
+    // Every line end is read: a file written on another system keeps its accounts.
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, eol);
+        const QByteArray text = QByteArray("\xEF\xBB\xBF") + "Relever Auto :@: True" + eol +
+                                "Nom Compte :@: A" + eol + "Signature Email :@: a\tb" + eol +
+                                "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@" + eol;
+        writeFile(prefsPath(), text);
+        Run r(folder());
+        QVERIFY(!r.file.Charger());
+        QVERIFY(r.win.AutoRel);
+        QCOMPARE(r.main.Comptes.size(), 1);
+        QCOMPARE(r.account(0).UserCpte, QStringLiteral("A"));
+        QCOMPARE(r.account(0).SignaturEm, QStringLiteral("a\nb"));
+    }
+
+    // Value forms, key by key: what a line's value becomes once read.
+    void valueForms_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* line, const char* field, const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(field)
+                                << QString::fromUtf8(expected);
+        };
+        row("port 995", "Port Email :@: 995", "PortIn", "995");
+        row("port negative", "Port Email :@: -5", "PortIn", "110");
+        row("port above 32767 kept", "Port Email :@: 40000", "PortIn", "40000");
+        row("port 0 refused", "Port Email :@: 0", "PortIn", "110");
+        row("port beyond 65535", "Port Email :@: 70000", "PortIn", "110");
+        row("port letters", "Port Email :@: abc", "PortIn", "110");
+        row("port empty", "Port Smtp :@: ", "PortOut", "25");
+        row("port with text after", "Port Smtp :@: 587x", "PortOut", "587");
+        row("ssl type 2", "SSL Type :@: 2", "SSLTypeIn", "1");
+        row("ssl type 4", "SSL Type :@: 4", "SSLTypeIn", "4");
+        row("smtp mode 0", "Smtp Mode :@: 0", "ModeSMTP", "0");
+        row("smtp mode 3", "Smtp Mode :@: 3", "ModeSMTP", "1");
+        row("include yes", "Inclure ds Relever :@: yes", "Include", "False");
+        row("flag lower case", "Relever Auto :@: true", "AutoRel", "False");
+        row("flag 1", "Purger Auto :@: 1", "AutoPurg", "False");
+        row("hist cap 50", "Hist Max Taille :@: 50", "HistMaxTaille", "100");
+        row("hist cap empty", "Hist Max Taille :@: ", "HistMaxTaille", "100");
+        row("hist cap word", "Hist Max Taille :@: lots", "HistMaxTaille", "100");
+        row("hist cap fraction", "Hist Max Taille :@: 250.9", "HistMaxTaille", "250");
+        row("hist cap 900", "Hist Max Taille :@: 900", "HistMaxTaille", "900");
+        row("encoding negative", "Encodage Hist :@: -3", "HistEncIndex", "0");
+        row("encoding beyond", "Encodage Hist :@: 500", "HistEncIndex", "105");
+        row("volume unchecked", "Volume Sonore :@: 150", "VolSon", "150");
+        row("delay kept as text", "Delai Tempo :@: 0", "DelaiTempo", "0");
+        row("field size 10", "Taille Texte EdField :@: 10", "PopupFieldRow", "10");
+        row("field size 11 ignored", "Taille Texte EdField :@: 11", "PopupFieldRow", "2");
+        row("field size -1 ignored", "Taille Texte EdField :@: -1", "PopupFieldRow", "2");
+        row("list size 8 ignored", "Taille Texte Liste :@: 8", "PopupListRow", "2");
+        row("widths 12 fields ignored", "Larg Colonnes Liste Mess :@: 1,2,3,4,5,6,7,8,9,10,11,12",
+            "ColumnWidths", "20,30,30,*,2*,2*,120,70,40,0,0,0,0");
+        row("widths 13 fields", "Larg Colonnes Liste Mess :@: 1,2,3,4,5,6,7,8,9,10,11,12,13", "ColumnWidths",
+            "1,2,3,4,5,6,7,8,9,10,11,12,13");
+        row("date not a date", "Date Launch :@: yesterday", "DateDerLaunch", "2026-12-12 18:30:05");
+        row("date", "Date Launch :@: 2026-12-01 07:08:09", "DateDerLaunch", "2026-12-01 07:08:09");
+        row("main place off screen", "Fenetre WinMain :@: 2000,100,800,600", "MainPlace", "10,60,700,600");
+        row("main place negative", "Fenetre WinMain :@: -5,100,800,600", "MainPlace", "10,60,700,600");
+        row("main place top 29", "Fenetre WinMain :@: 5,29,800,600", "MainPlace", "10,60,700,600");
+        row("main place top 30 at the edge", "Fenetre WinMain :@: 1120,30,800,600", "MainPlace",
+            "1120,30,800,600");
+        row("main place too narrow", "Fenetre WinMain :@: 5,40,499,600", "MainPlace", "10,60,700,600");
+        row("main place minimum", "Fenetre WinMain :@: 5,40,500,300", "MainPlace", "5,40,500,300");
+        row("main place three fields", "Fenetre WinMain :@: 10,60,800", "MainPlace", "10,60,700,600");
+        row("details place empty", "Fenetre Details :@: ", "Details", "0,0,True");
+        row("details place", "Fenetre Details :@: 300,20,292,134", "Details", "300,20,True");
+    }
+    void valueForms() {
+        QFETCH(QString, line);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        Run r(folder());
+        loadLines(r, {line, QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@")});
+        const AccountRecord& a = r.account(0);
+        const QHash<QString, QString> got{
+            {"PortIn", QString::number(a.PortIn)},
+            {"PortOut", QString::number(a.PortOut)},
+            {"SSLTypeIn", QString::number(a.SSLTypeIn)},
+            {"ModeSMTP", QString::number(a.ModeSMTP)},
+            {"Include", store::TexteBool(a.Include)},
+            {"AutoRel", store::TexteBool(r.win.AutoRel)},
+            {"AutoPurg", store::TexteBool(r.win.AutoPurg)},
+            {"HistMaxTaille", QString::number(r.app.HistMaxTaille)},
+            {"HistEncIndex", QString::number(r.app.HistEncIndex)},
+            {"VolSon", QString::number(r.app.VolSon)},
+            {"DelaiTempo", r.win.DelaiTempo},
+            {"PopupFieldRow", QString::number(r.win.PopupFieldRow)},
+            {"PopupListRow", QString::number(r.win.PopupListRow)},
+            {"ColumnWidths", r.win.ColumnWidths},
+            {"DateDerLaunch", store::TexteDateSql(r.app.DateDerLaunch)},
+            {"MainPlace", store::TextePlace(r.win.MainPlace)},
+            {"Details", QStringLiteral("%1,%2,%3")
+                            .arg(r.win.DetailsL)
+                            .arg(r.win.DetailsT)
+                            .arg(store::TexteBool(r.win.DetailsPlaceRead))},
+        };
+        QVERIFY2(got.contains(field), qPrintable(field));
+        QCOMPARE(got.value(field), expected);
+    }
+
+    // The flags that no platform here can honour are off after every load.
+    void unavailableFlagsEndOff() {
+        Run r(folder());
+        loadLines(
+            r, {"Bounce Dock :@: True", "Dess Badge Icon :@: True", "Utiliser Trousseau d'acces :@: True"});
+        QVERIFY(!r.app.BounceDock);
+        QVERIFY(!r.app.DrBadgeIcon);
+        QVERIFY(!r.app.UtilTroussAcces);
+    }
+
+    // A file that cannot be read is never written over, and the user is told so.
+    void unreadableFileIsKept_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("chmod");
+        QTest::newRow("not UTF-8") << QByteArray(
+                                          "Nom Compte :@: \xff\xfe\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")
+                                   << false;
+        QTest::newRow("no read permission") << QByteArray("Nom Compte :@: A\n") << true;
+    }
+    void unreadableFileIsKept() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, chmod);
+        if (chmod && geteuid() == 0) QSKIP("root reads every file");
+        writeFile(prefsPath(), content);
+        if (chmod) QVERIFY(QFile::setPermissions(prefsPath(), QFileDevice::WriteOwner));
+        Run r(folder());
+        QVERIFY(r.file.Charger());
+        QVERIFY(r.file.LoadFailed());
+        expectBeeps(3);
+        const QStringList shown = boxes();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].startsWith(QStringLiteral(
+            "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!")));
+        QVERIFY(shown[0].contains(Localisation::Txt_PrefsIllisibles()));
+        QCOMPARE(r.main.Comptes.size(), 1); // the program still has an account to show
+        QVERIFY(!r.secrets.LaunchPasswordSet());
+        QVERIFY(r.file.Sauver());
+        QFile::setPermissions(prefsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(readAll(prefsPath()), content);
+    }
+
+    void saveFailures() {
+        // No folder: nothing written, nothing said.
+        Run none(QDir(folder()).filePath("missing"));
+        none.main.Comptes.append(DefaultAccount());
+        QVERIFY(none.file.Sauver());
+        QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("missing")));
+        QVERIFY(boxes().isEmpty());
+
+        // A target that cannot be replaced: the error box, and nothing else touched.
+        QVERIFY(QDir(folder()).mkdir(store::kNomFichierPrefs));
+        Run r(folder());
+        r.main.Comptes.append(DefaultAccount());
+        QVERIFY(!r.file.Sauver());
+        expectBeeps(3);
+        QCOMPARE(
+            boxes(),
+            QStringList{"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"});
+        QVERIFY(QFileInfo(prefsPath()).isDir());
+    }
+
+    // The leftover key of an old test version asks once, and only the action button opens the page.
+    void betaNotice() {
+        platform::Dialogs::queueButton(platform::DialogButton::Action);
+        Run r(folder());
+        loadLines(r,
+                  {"Nom Compte :@: A", "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@", "Code Createur Clef :@: 1"});
+        const QList<Record> records = platform::Dialogs::takeRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(
+            records[0].message.message,
+            QStringLiteral("Sorry, you used beta version of Quillmoat and you should read this Web page."));
+        QCOMPARE(records[0].message.action, QStringLiteral("Open Web page"));
+        QCOMPARE(records[0].message.cancel, QStringLiteral("I don't care"));
+        QCOMPARE(platform::Desktop::takeOpened(), QList<QUrl>{QUrl(store::kPageNoteBeta)});
+        QCOMPARE(r.main.Comptes.size(), 1);
+        QVERIFY(r.file.Sauver());
+        QVERIFY(!readAll(prefsPath()).contains("Code Createur Clef"));
+    }
+
+    // A damaged launch-password record means no launch password; what it sealed stays stored as it was.
+    void damagedRecordKeepsSealedPasswords() {
+        Run r(folder());
+        fillAccounts(r);
+        QVERIFY(r.secrets.SetLaunchPassword(QStringLiteral("secret")));
+        QVERIFY(r.file.Sauver());
+        QString text = QString::fromUtf8(readAll(prefsPath()));
+        const qsizetype at = text.indexOf(QLatin1String("Lancement Passe v4 :@: "));
+        const qsizetype eol = text.indexOf(QLatin1Char('\n'), at);
+        text.replace(at, eol - at, QStringLiteral("Lancement Passe v4 :@: damaged"));
+        const QString sealed =
+            text.section(QLatin1String("TousLesMdPs :@: "), 1).section(QLatin1Char('\n'), 0, 0);
+        writeFile(prefsPath(), text.toUtf8());
+
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QVERIFY(!back.secrets.LaunchPasswordSet());
+        QVERIFY(back.account(0).UserPassIn.isEmpty());
+        QCOMPARE(boxes(), QStringList{Localisation::Txt_MdPsIllisibles()});
+        QVERIFY(back.file.Sauver());
+        QVERIFY(
+            QString::fromUtf8(readAll(prefsPath())).contains(QStringLiteral("TousLesMdPs :@: ") + sealed));
+    }
+};
+
+QM_TEST_MAIN(TestPrefsFile)
+#include "tst_prefsfile.moc"
