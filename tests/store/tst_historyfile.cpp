@@ -57,19 +57,12 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The later beeps follow on timers.
-void expectBeeps(int expected) {
-    int beeps = platform::takeBeepCount();
-    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
-    QTest::qWait(400);
-    QCOMPARE(beeps + platform::takeBeepCount(), expected);
-}
-
 void expectBox(const QString& text) {
     const QList<platform::Dialogs::Record> records = platform::Dialogs::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().kind, platform::Dialogs::Record::Kind::Plain);
     QCOMPARE(records.first().text, text);
-    expectBeeps(3);
+    test::expectBeeps(3);
 }
 
 void expectSilence() {

@@ -66,11 +66,6 @@ bool ownerOnly(const QString& path) {
     return (p & others) == 0 && p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void expectBeeps(int expected) {
-    int beeps = platform::takeBeepCount();
-    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
-}
-
 // Three accounts, one with a CR LF signature and non-ASCII texts.
 void fillAccounts(Run& r) {
     AccountRecord a = DefaultAccount();
@@ -509,7 +504,7 @@ private Q_SLOTS:
         Run r(folder());
         QVERIFY(r.file.Charger());
         QVERIFY(r.file.LoadFailed());
-        expectBeeps(3);
+        test::expectBeeps(3);
         const QStringList shown = boxes();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].startsWith(QStringLiteral(
@@ -535,7 +530,7 @@ private Q_SLOTS:
         Run r(folder());
         r.main.Comptes.append(DefaultAccount());
         QVERIFY(!r.file.Sauver());
-        expectBeeps(3);
+        test::expectBeeps(3);
         QCOMPARE(
             boxes(),
             QStringList{"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"});

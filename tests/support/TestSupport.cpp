@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/Sound.h"
 #include "util/fncts_state.h"
 
 namespace qm::test {
@@ -10,6 +11,13 @@ void setUp() {
     platform::Dialogs::enableTestMode();
     platform::Desktop::enableTestMode();
     Fncts::InitModule();
+}
+
+void expectBeeps(int expected) {
+    int beeps = platform::takeBeepCount();
+    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
+    QTest::qWait(400);
+    QCOMPARE(beeps + platform::takeBeepCount(), expected);
 }
 
 } // namespace qm::test

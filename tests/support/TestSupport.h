@@ -9,6 +9,9 @@ namespace qm::test {
 // Puts the platform seams in test mode and the module state at its starting values.
 void setUp();
 
+// Checks that exactly this many beeps sound, counting those that follow on timers.
+void expectBeeps(int expected);
+
 } // namespace qm::test
 
 #define QM_TEST_MAIN(TestObject)                                                                             \

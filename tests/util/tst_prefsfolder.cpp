@@ -26,13 +26,6 @@ void build(const QString& root, QStringList entries) {
 }
 
 // The later beeps follow on timers.
-void expectBeeps(int expected) {
-    int beeps = platform::takeBeepCount();
-    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
-    QTest::qWait(400);
-    QCOMPARE(beeps + platform::takeBeepCount(), expected);
-}
-
 } // namespace
 
 class TestPrefsFolder : public QObject {
@@ -163,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].kind, platform::Dialogs::Record::Kind::Plain);
         QCOMPARE(records[0].text, kFailure);
-        expectBeeps(3);
+        test::expectBeeps(3);
     }
 
     void systemFolders() {
