@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
@@ -94,6 +95,28 @@ private Q_SLOTS:
             QVERIFY(app.Settings.HistMessSupp.startsWith(QLatin1String("entry")));
         });
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+    }
+
+    // A history file that could not be read at start is still there, as it was, after the quit.
+    void unreadableHistoryIsNotOverwritten() {
+        runOnce([](App&, WinMain&) {});
+        const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        const QByteArray damaged("entry \xff\xfe\n");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        runOnce([](App& app, WinMain&) {
+            QVERIFY(app.Settings.HistMessSupp.isEmpty());
+            app.Settings.HistMessSupp = QStringLiteral("new entry\n");
+        });
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damaged);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(QLatin1String("HistCharger, problem while reading file!")));
     }
 };
 
