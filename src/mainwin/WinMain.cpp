@@ -1,6 +1,8 @@
 #include "mainwin/WinMain.h"
 
 #include "app/App.h"
+#include "filter/ListOps.h"
+#include "filter/WordLists.h"
 #include "platform/Dialogs.h"
 #include "store/PrefsValues.h"
 #include "texts/Localisation.h"
@@ -67,11 +69,18 @@ void WinMain::Event_Opening() {
         TimerQuit.start();
         return;
     }
+    filter::ResetListe(State, true);
     app.PrefsCharger();
     app.HistCharger(app.FichierHistorique(), Fncts::DefAppEncod);
     const Place& p = app.Fenetres.MainPlace;
     setGeometry(p.L, p.T, p.W, p.H);
     show();
+    if (!filter::DicosCharger(State, Fncts::DossierPref)) {
+        // Start-up has not completed, so the closing saves nothing and the program quits.
+        Fncts::DrapMenu = true;
+        close();
+        return;
+    }
     Fncts::AinitProg = true;
 }
 
@@ -84,6 +93,7 @@ void WinMain::closeEvent(QCloseEvent* event) {
         app.Fenetres.MainPlace =
             Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
         app.Settings.MemParamSauv = {store::TexteBool(false), QString(), QString()};
+        filter::DicosSauver(State, Fncts::DossierPref);
         app.HistSauver(app.FichierHistorique(), Fncts::DefAppEncod);
         app.PrefsSauver(true);
     }

@@ -75,6 +75,10 @@ int MainState::LignesAcharger(const QString& field) const {
 }
 
 void MainState::TrierListe(int column, bool ascending) {
+    if (column >= 0 && column < kMessageColumns) {
+        ListSortCol = column;
+        ListSortAsc = ascending;
+    }
     Liste.sortBy(column, ascending, [this](int recordNumber) {
         return recordNumber >= 1 && size_t(recordNumber) <= Messages.size()
                    ? Messages[size_t(recordNumber - 1)].EmailDate
@@ -86,6 +90,35 @@ QString MainState::FirstNonDigit(const QString& text, const QString& fallback) {
     for (const QChar c : text)
         if (!c.isDigit()) return QString(c);
     return fallback;
+}
+
+InterfaceHooks& MainState::Ui() {
+    static InterfaceHooks none;
+    return Hooks != nullptr ? *Hooks : none;
+}
+
+namespace {
+
+// Every field of a text split at sep given at least two characters.
+QString padFields(const QString& text, const QString& sep) {
+    if (sep.isEmpty()) return text.size() < 2 ? QLatin1Char('0') + text : text;
+    QStringList fields = text.split(sep);
+    for (QString& f : fields)
+        if (f.size() < 2) f.prepend(QLatin1Char('0'));
+    return fields.join(sep);
+}
+
+} // namespace
+
+QString MainState::Date_ft(const QDateTime& date, bool longForm, bool withTime, const QLocale& locale) const {
+    if (longForm) {
+        const QString day = locale.toString(date.date(), QLocale::LongFormat);
+        return withTime ? day + QLatin1Char(' ') + locale.toString(date.time(), QStringLiteral("HH:mm:ss"))
+                        : day;
+    }
+    const QString d = padFields(locale.toString(date.date(), QLocale::ShortFormat), ShortDateSep);
+    if (!withTime) return d;
+    return d + QLatin1Char(' ') + padFields(locale.toString(date.time(), QLocale::ShortFormat), ShortTimeSep);
 }
 
 } // namespace qm

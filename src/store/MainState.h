@@ -19,6 +19,26 @@
 
 namespace qm {
 
+// What the state's operations ask of the windows. The main window installs its own; without one,
+// nothing is shown and the fetch worker counts as not running.
+class InterfaceHooks {
+public:
+    virtual ~InterfaceHooks() = default;
+    virtual void RefreshPtitRond() {}
+    virtual void EnableMenuBoutons() {}
+    virtual void SetPurgeEnabled(bool) {}
+    // The source pane's text changed (TxtAreaSource); marks are the found words, when shown.
+    virtual void SourceChanged() {}
+    virtual void RefreshCpteMess(int /*account*/, int /*count*/) {}
+    // The fetch-details window's spam label and its help tag.
+    virtual void SetSpamLabel(const QString&) {}
+    virtual void SetSpamLabelHelpTag(const QString&) {}
+    virtual bool FetchWorkerRunning() const { return false; }
+    virtual void PauseFetchWorker() {}
+    // The message-count windows are shown (their toggle is on).
+    virtual bool CountWindowsShown() const { return false; }
+};
+
 // A worker's request for the interface thread to act; the codes belong to run control.
 struct MainThreadRequest {
     int ThrNo = 0;
@@ -47,6 +67,22 @@ public:
     int NbTsMessMem = 0; // messages remembered from the last fetch of the included accounts
     int NbBloquer = 0;   // words in the block list
     int NbPasser = 0;    // words in the let-pass list
+
+    // The two word lists, lower case, in the order they are tried; the counts above follow their sizes.
+    QStringList MotsBloquer;
+    QStringList MotsPasser;
+
+    // A word found in the shown message: its place in TxtAreaSource and which list it comes from.
+    struct Mark {
+        qsizetype pos = 0;
+        qsizetype len = 0;
+        bool letPass = false;
+    };
+    QString TxtAreaSource; // the shown message's text
+    QList<Mark> SourceMarks;
+
+    InterfaceHooks* Hooks = nullptr; // the windows' side; null: nothing shown
+    InterfaceHooks& Ui();
 
     // Run state.
     bool BtnReleverMessOn = false; // a fetch run is active
@@ -85,9 +121,11 @@ public:
     QString ShortTimeSep;
 
     // Values of the window's own interface.
-    int PtitRond = 0; // status dot: 0 red, 1 grey, 2 green
-    int LBmessSortCol = 1;
+    int PtitRond = 0;      // status dot: 0 red, 1 grey, 2 green
+    int LBmessSortCol = 1; // sort applied at the end of a fetch
     bool LBmessSortDirAsc = true;
+    int ListSortCol = 1; // the list's current sort, kept when rows change
+    bool ListSortAsc = true;
     int SepOrgY = 0;
     int ClicX = 0;
     int ClicY = 0;
@@ -106,8 +144,15 @@ public:
     // Body lines to ask with TOP for the line-count field: its leading number, at least 20.
     int LignesAcharger(const QString& field) const;
 
+    // A date for the user: long (the locale's long date and its time) or short (numeric fields of at
+    // least two digits, split at the locale's separators).
+    QString Date_ft(const QDateTime& date, bool longForm, bool withTime,
+                    const QLocale& locale = QLocale()) const;
+
     // Sorts the list, the date column by the messages' dates.
     void TrierListe(int column, bool ascending);
+    // Sorts it again by its current sort.
+    void RetrierListe() { TrierListe(ListSortCol, ListSortAsc); }
 
     // First character of text that is not a digit; fallback when there is none.
     static QString FirstNonDigit(const QString& text, const QString& fallback);

@@ -99,6 +99,21 @@ quint64 MessageListModel::accountId(int row) const {
     return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].accountId : 0;
 }
 
+bool MessageListModel::isSelected(int row) const {
+    return row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].selected;
+}
+
+void MessageListModel::setSelected(int row, bool selected) {
+    if (row >= 0 && row < int(m_rows.size())) m_rows[size_t(row)].selected = selected;
+}
+
+QList<int> MessageListModel::selectedRows() const {
+    QList<int> rows;
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[size_t(i)].selected) rows.append(i);
+    return rows;
+}
+
 void MessageListModel::clear() {
     beginResetModel();
     m_rows.clear();

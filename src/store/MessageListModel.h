@@ -63,6 +63,12 @@ public:
     // Descending keeps equal rows in their order too. A column outside the table does nothing.
     void sortBy(int column, bool ascending, const DateOfRecord& dateOf = {});
 
+    // The rows the user has selected; the selection moves with its rows when the list is sorted. The
+    // list view keeps it in step with its own selection.
+    bool isSelected(int row) const;
+    void setSelected(int row, bool selected);
+    QList<int> selectedRows() const;
+
     // Row holding this record number in column 1; -1 when none does.
     int rowOfRecord(int recordNumber) const;
 
@@ -73,6 +79,7 @@ private:
     struct Row {
         Cells cells;
         quint64 accountId = 0;
+        bool selected = false;
     };
     bool inTable(int row, int column) const;
 

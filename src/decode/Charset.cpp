@@ -1,0 +1,145 @@
+#include "decode/Charset.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringView>
+
+namespace qm::decode {
+namespace {
+
+const QString kCharset = QStringLiteral("charset=");
+
+// What may stand between "charset=" and the name: quoted-printable text writes the equals sign "=3D".
+const QString kPrefixes[] = {QStringLiteral("=3D\""), QStringLiteral("3D\""), QStringLiteral("=3D"),
+                             QStringLiteral("3D"), QStringLiteral("\"")};
+
+struct Marque {
+    qsizetype debut = -1;
+    qsizetype fin = -1;
+};
+
+// A content-type field of the given type; the field may be written in any case, with or without blanks
+// after the colon, and folded onto a continuation line.
+Marque chercherMarque(const QString& text, const QRegularExpression& re) {
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return {};
+    return {m.capturedStart(), m.capturedEnd()};
+}
+
+const QRegularExpression& marqueHtml() {
+    static const QRegularExpression re(QStringLiteral("content-type:(?:[ \\t]|(?:\\r\\n|\\r|\\n)(?=[ \\t]))*"
+                                                      "text/html"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& marquePlain() {
+    static const QRegularExpression re(QStringLiteral("content-type:(?:[ \\t]|(?:\\r\\n|\\r|\\n)(?=[ \\t]))*"
+                                                      "text/plain"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool caractereDeNom(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+           u == u'_' || u == u'+' || u == u'.' || u == u':';
+}
+
+// The charset name that starts at pos: up to the first character no name holds, without the full stop
+// or colon of the sentence or field around it.
+QStringView nomA(QStringView text, qsizetype pos) {
+    qsizetype fin = pos;
+    while (fin < text.size() && caractereDeNom(text[fin]))
+        ++fin;
+    while (fin > pos && (text[fin - 1] == u'.' || text[fin - 1] == u':'))
+        --fin;
+    return text.mid(pos, fin - pos);
+}
+
+Encodage encodageOuLatin1(const QList<Encodage>& encodFich, qsizetype position) {
+    if (position < 0 || position >= encodFich.size()) return EncodageLatin1();
+    return encodFich[position];
+}
+
+// The position of the charset parameter of the wanted part, or -1.
+qsizetype parametreDeLaPartie(bool wantHtml, const QString& text) {
+    const Marque h = chercherMarque(text, marqueHtml());
+    const Marque p = chercherMarque(text, marquePlain());
+    if (!wantHtml) {
+        if (p.debut == -1) {
+            const qsizetype c = text.indexOf(kCharset, 0, Qt::CaseInsensitive);
+            // A parameter behind the HTML part's field is the HTML part's.
+            return h.debut != -1 && h.debut < c ? -1 : c;
+        }
+        const qsizetype c = text.indexOf(kCharset, p.fin, Qt::CaseInsensitive);
+        return p.fin < h.debut && h.debut < c ? -1 : c;
+    }
+    if (h.debut == -1) {
+        // Without an HTML field the HTML part usually follows the plain one: its parameter comes second.
+        const qsizetype c = text.indexOf(kCharset, 0, Qt::CaseInsensitive);
+        if (c == -1) return -1;
+        const qsizetype second = text.indexOf(kCharset, c + kCharset.size(), Qt::CaseInsensitive);
+        return second != -1 ? second : c;
+    }
+    const qsizetype c = text.indexOf(kCharset, h.fin, Qt::CaseInsensitive);
+    return h.fin < p.debut && p.debut < c ? -1 : c;
+}
+
+} // namespace
+
+Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
+                      const QString& fallbackText) {
+    QStringView travail = text;
+    qsizetype c = parametreDeLaPartie(wantHtml, text);
+    if (c == -1) {
+        travail = fallbackText;
+        c = fallbackText.indexOf(kCharset, 0, Qt::CaseInsensitive);
+    }
+    if (c == -1) return EncodageLatin1();
+
+    qsizetype v = c + kCharset.size();
+    for (const QString& prefix : kPrefixes) {
+        if (travail.mid(v).startsWith(prefix, Qt::CaseInsensitive)) {
+            v += prefix.size();
+            break;
+        }
+    }
+    // charset='utf-8' and a blank before the name are common enough in HTML to be read too.
+    while (v < travail.size() && (travail[v] == u'\'' || travail[v] == u'"' || travail[v] == u' ' ||
+                                  travail[v] == u'\t' || travail[v] == u'\r' || travail[v] == u'\n'))
+        ++v;
+    return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(travail, v)));
+}
+
+Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text) {
+    // Encoded words name their charset in a fixed place; an optional language follows a star.
+    static const QRegularExpression motCode(
+        QStringLiteral("=\\?([A-Za-z0-9_+.:-]+)(?:\\*[^?]*)?\\?[BbQq]\\?"));
+    for (auto it = motCode.globalMatch(text); it.hasNext();) {
+        const qsizetype pos = PositionCharset(encodFich, it.next().capturedView(1));
+        if (pos != -1) return encodFich[pos];
+    }
+
+    QSet<QString> mots;
+    const QStringView vue = text;
+    for (qsizetype i = 0; i < vue.size();) {
+        if (!caractereDeNom(vue[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype fin = i;
+        while (fin < vue.size() && caractereDeNom(vue[fin]))
+            ++fin;
+        const QStringView mot = nomA(vue, i);
+        if (!mot.isEmpty()) mots.insert(mot.toString().toLower());
+        i = fin;
+    }
+    // List order decides when the text names several charsets.
+    for (const Encodage& e : encodFich) {
+        if (e.utilisable() && !e.InternetName.isEmpty() && mots.contains(e.InternetName.toLower())) return e;
+    }
+    return EncodageLatin1();
+}
+
+} // namespace qm::decode

@@ -1,0 +1,23 @@
+#pragma once
+// Which encoding a fetched message's texts are to be read in. Both functions always answer: when the
+// text names no usable encoding of the list, the answer is ISO 8859-1.
+
+#include "decode/Encodings.h"
+
+#include <QList>
+#include <QString>
+
+namespace qm::decode {
+
+// The encoding that text declares for its HTML part (wantHtml) or its plain-text part, from the
+// "charset=" parameter that belongs to that part's content type; fallbackText is searched only when
+// text has no such parameter for the part.
+Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
+                      const QString& fallbackText);
+
+// The encoding that a header value, a sender text or an encoded word names: the charset of its first
+// encoded word when there is one, else the first entry of the list whose internet name stands in the
+// text as a whole word.
+Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text);
+
+} // namespace qm::decode

@@ -1,0 +1,137 @@
+#include "filter/WordLists.h"
+
+#include "platform/Dialogs.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
+#include "util/fncts_files.h"
+#include "util/fncts_sound.h"
+#include "util/fncts_text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <optional>
+
+namespace qm::filter {
+namespace {
+
+const QString kEol = QStringLiteral("\n");
+
+// The entries of a word-list file; nullopt when it cannot be read as UTF-8 text.
+std::optional<QStringList> readWords(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError()) return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), kEol);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList words;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (MotValide(line)) words.append(line.toLower());
+    return words;
+}
+
+void loadFailed(const QString& fileName) {
+    QApplication::beep();
+    Fncts::MyDialogBox(
+        Localisation::Compose(&Localisation::Txt_ErrorOnLoad, {Fncts::Naff(fileName, true, true)}) + kEol +
+            Localisation::Txt_ApplicVaQuitter(),
+        QString(), Localisation::Btn_Quit(), QString(), QString(), 1);
+}
+
+bool writeWords(const QString& path, const QStringList& words, int count) {
+    QString text;
+    for (int i = 0; i < count && i < words.size(); ++i)
+        text += words[i] + kEol;
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+} // namespace
+
+const QStringList& MotsBloquerInclus() {
+    static const QStringList words{"*** spam ***",
+                                   "drug",
+                                   "enhanced size",
+                                   "enlargement pill",
+                                   "free doctor consultation",
+                                   "little blue pill",
+                                   "make money",
+                                   "making money",
+                                   "our pill",
+                                   "penis",
+                                   "sex",
+                                   "viagra",
+                                   "videos x",
+                                   "xxx"};
+    return words;
+}
+
+const QStringList& MotsPasserInclus() {
+    // Placeholders under reserved example domains: a company's two domains and the maker's address.
+    static const QStringList words{"example.com", "example.net", "contact@example.org"};
+    return words;
+}
+
+bool MotValide(const QString& word) {
+    return !word.trimmed().isEmpty();
+}
+
+void SetMotsBloquer(MainState& state, const QStringList& words) {
+    state.MotsBloquer = words;
+    state.NbBloquer = int(words.size());
+}
+
+void SetMotsPasser(MainState& state, const QStringList& words) {
+    state.MotsPasser = words;
+    state.NbPasser = int(words.size());
+}
+
+bool DicosCharger(MainState& state, const QString& folder) {
+    const QString dir = Fncts::GetItemMoT_f(folder, true);
+    if (dir.isEmpty()) {
+        loadFailed(kFichierBloquer);
+        return false;
+    }
+    const auto load = [&](const QString& name, const QStringList& builtIn) -> std::optional<QStringList> {
+        const QString path = QDir(dir).filePath(name);
+        if (!QFileInfo::exists(path)) return builtIn;
+        return readWords(path);
+    };
+    const std::optional<QStringList> block = load(kFichierBloquer, MotsBloquerInclus());
+    if (!block) {
+        loadFailed(kFichierBloquer);
+        return false;
+    }
+    SetMotsBloquer(state, *block);
+    const std::optional<QStringList> pass = load(kFichierPasser, MotsPasserInclus());
+    if (!pass) {
+        loadFailed(kFichierPasser);
+        return false;
+    }
+    SetMotsPasser(state, *pass);
+    return true;
+}
+
+bool DicosSauver(const MainState& state, const QString& folder) {
+    if (!Fncts::PasNil_Existe_Alias(folder, true)) return true;
+    const QString dir = Fncts::GetItemMoT_f(folder, true);
+    if (writeWords(QDir(dir).filePath(kFichierBloquer), state.MotsBloquer, state.NbBloquer) &&
+        writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser))
+        return true;
+    Fncts::BeepNbT(3);
+    platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol +
+                                  QStringLiteral("EnregistrerDicos, problem while writing file!"));
+    return false;
+}
+
+} // namespace qm::filter

@@ -1,0 +1,37 @@
+#pragma once
+// The block and let-pass word lists and their files in the preferences folder: one lower-case entry
+// per line, in the order the spam test tries them.
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+class MainState;
+}
+
+namespace qm::filter {
+
+inline const QString kFichierBloquer = QStringLiteral("Dico Block Word.txt");
+inline const QString kFichierPasser = QStringLiteral("Dico LetPass Word.txt");
+
+// The lists put in when a file does not exist.
+const QStringList& MotsBloquerInclus();
+const QStringList& MotsPasserInclus();
+
+// A word the lists accept: not empty and not only blanks (such a word would match every message).
+bool MotValide(const QString& word);
+
+// Loads both lists from folder (a missing file gives the built-in list; an existing one, even empty,
+// is read). Blank lines are left out. False after a failure, which the user has been told about; the
+// program then quits without saving.
+bool DicosCharger(MainState& state, const QString& folder);
+
+// Writes both lists, each atomically. Nothing when the folder is missing. False after a failure (told);
+// a failure on the block file leaves the let-pass file as it was.
+bool DicosSauver(const MainState& state, const QString& folder);
+
+// Sets a list and keeps its count in step.
+void SetMotsBloquer(MainState& state, const QStringList& words);
+void SetMotsPasser(MainState& state, const QStringList& words);
+
+} // namespace qm::filter

@@ -1,0 +1,588 @@
+#include "platform/EmailMessage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <gmime/gmime.h>
+#include <memory>
+#include <vector>
+
+namespace qm::platform {
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer p) const {
+        if (p) g_object_unref(p);
+    }
+};
+template <typename T> using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+using GChars = std::unique_ptr<char, GFree>;
+
+// GMime is set up once, on first use; its state lives as long as the process.
+GMimeParserOptions* parserOptions() {
+    static GMimeParserOptions* const options = [] {
+        g_mime_init();
+        GMimeParserOptions* o = g_mime_parser_options_new();
+        // Undeclared 8-bit header text: UTF-8 when it is valid, else the usual Western charset.
+        static const char* fallback[] = {"utf-8", "windows-1252", nullptr};
+        g_mime_parser_options_set_fallback_charsets(o, fallback);
+        return o;
+    }();
+    return options;
+}
+
+QByteArray streamBytes(GMimeStream* stream) {
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!bytes || !bytes->data) return {};
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
+// Written with CR LF line ends, as mail travels.
+QByteArray writeObject(GMimeObject* object) {
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    GMimeFormatOptions* format = g_mime_format_options_clone(nullptr);
+    g_mime_format_options_set_newline_format(format, GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_object_write_to_stream(object, format, stream.get());
+    g_mime_format_options_free(format);
+    return streamBytes(stream.get());
+}
+
+QByteArray partContent(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return {};
+    GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, stream.get());
+    return streamBytes(stream.get());
+}
+
+GMimeMessage* construct(const QByteArray& bytes) {
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    return g_mime_parser_construct_message(parser.get(), parserOptions());
+}
+
+QByteArray unfold(const char* raw) {
+    if (!raw) return {};
+    const QByteArray in(raw);
+    QByteArray out;
+    out.reserve(in.size());
+    const qsizetype n = in.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = in[i];
+        if (c == '\r' && i + 1 < n && in[i + 1] == '\n') continue;
+        if (c == '\n') {
+            if (i + 1 < n && (in[i + 1] == ' ' || in[i + 1] == '\t')) {
+                out += ' ';
+                ++i;
+            }
+            continue;
+        }
+        out += c;
+    }
+    qsizetype lead = 0;
+    while (lead < out.size() && (out[lead] == ' ' || out[lead] == '\t'))
+        ++lead;
+    return out.mid(lead);
+}
+
+void collectHeaders(GMimeObject* object, QList<QByteArray>& names, QList<QByteArray>& values) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    if (!list) return;
+    const int count = g_mime_header_list_get_count(list);
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+        const char* name = g_mime_header_get_name(h);
+        names.append(QByteArray(name ? name : ""));
+        values.append(unfold(g_mime_header_get_raw_value(h)));
+    }
+}
+
+QByteArray rawHeaderOf(GMimeObject* object, const char* name) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    GMimeHeader* h = list ? g_mime_header_list_get_header(list, name) : nullptr;
+    return h ? unfold(g_mime_header_get_raw_value(h)) : QByteArray();
+}
+
+// A parameter's value as the header writes it: quotes and escapes taken off, RFC 2231 pieces
+// joined in order, nothing decoded. The RFC 2231 forms win over the plain one, as when decoding.
+QByteArray rawParameter(const QByteArray& value, const QByteArray& name) {
+    QList<QByteArray> segments;
+    QByteArray current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            current += c;
+            current += value[++i];
+            continue;
+        }
+        if (c == '"') quoted = !quoted;
+        if (c == ';' && !quoted) {
+            segments.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    segments.append(current);
+
+    const QByteArray wanted = name.toLower();
+    QByteArray plain, extended;
+    bool havePlain = false, haveExtended = false;
+    QMap<int, QByteArray> pieces;
+    for (qsizetype s = 1; s < segments.size(); ++s) {
+        const QByteArray& seg = segments[s];
+        const qsizetype eq = seg.indexOf('=');
+        if (eq < 0) continue;
+        const QByteArray attr = seg.left(eq).trimmed().toLower();
+        QByteArray val = seg.mid(eq + 1).trimmed();
+        if (val.startsWith('"')) {
+            QByteArray unquoted;
+            for (qsizetype i = 1; i < val.size(); ++i) {
+                if (val[i] == '\\' && i + 1 < val.size()) {
+                    unquoted += val[++i];
+                    continue;
+                }
+                if (val[i] == '"') break;
+                unquoted += val[i];
+            }
+            val = unquoted;
+        }
+        if (attr == wanted) {
+            if (!havePlain) plain = val;
+            havePlain = true;
+        } else if (attr == wanted + '*') {
+            if (!haveExtended) extended = val;
+            haveExtended = true;
+        } else if (attr.startsWith(wanted + '*')) {
+            QByteArray index = attr.mid(wanted.size() + 1);
+            if (index.endsWith('*')) index.chop(1);
+            bool ok = false;
+            const int n = index.size() <= 4 ? index.toInt(&ok) : -1;
+            if (ok && n >= 0 && !pieces.contains(n)) pieces.insert(n, val);
+        }
+    }
+    if (haveExtended) return extended;
+    if (!pieces.isEmpty()) {
+        QByteArray joined;
+        for (const QByteArray& piece : std::as_const(pieces))
+            joined += piece;
+        return joined;
+    }
+    return plain;
+}
+
+bool isAsciiCharset(const QByteArray& cs) {
+    return cs == "us-ascii" || cs == "ascii" || cs == "ansi_x3.4-1968";
+}
+
+// Text from bytes in a declared charset. An unknown or missing charset (or ASCII that is not ASCII)
+// reads as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
+QString toText(const QByteArray& bytes, const QByteArray& charset) {
+    const QByteArray cs = charset.trimmed().toLower();
+    if (!cs.isEmpty() && !isAsciiCharset(cs)) {
+        QStringDecoder decoder(cs.constData());
+        if (!decoder.isValid()) {
+            const char* alias = g_mime_charset_iconv_name(cs.constData());
+            if (alias) decoder = QStringDecoder(alias);
+        }
+        if (decoder.isValid()) return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    QStringDecoder western("windows-1252");
+    if (western.isValid()) return western.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString fromUtf8(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+void appendMailboxes(InternetAddressList* list, QList<EmailAddress>& out, int depth) {
+    if (!list || depth > 4) return;
+    const int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+            const QString addr = fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+            if (!addr.isEmpty()) out.append({fromUtf8(internet_address_get_name(a)), addr});
+        } else if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            appendMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out, depth + 1);
+        }
+    }
+}
+
+QList<EmailAddress> parseAddresses(const QByteArray& text) {
+    QList<EmailAddress> out;
+    if (text.trimmed().isEmpty()) return out;
+    GRef<InternetAddressList> list(internet_address_list_parse(parserOptions(), text.constData()));
+    appendMailboxes(list.get(), out, 0);
+    return out;
+}
+
+QString mimeTypeOf(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type) return {};
+    GChars s(g_mime_content_type_get_mime_type(type));
+    return fromUtf8(s.get()).toLower();
+}
+
+// The decoded file name: Content-Disposition filename first, then Content-Type name.
+QString decodedName(GMimeObject* object) {
+    if (GMIME_IS_PART(object)) return fromUtf8(g_mime_part_get_filename(GMIME_PART(object)));
+    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
+    if (!name) name = g_mime_object_get_content_type_parameter(object, "name");
+    return fromUtf8(name);
+}
+
+QString rawNameOf(GMimeObject* object) {
+    QByteArray name = rawParameter(rawHeaderOf(object, "Content-Disposition"), "filename");
+    if (name.isEmpty()) name = rawParameter(rawHeaderOf(object, "Content-Type"), "name");
+    return QString::fromLatin1(name);
+}
+
+// Every line end becomes CR LF; with loneCr false a CR that ends no line is left alone.
+QByteArray normaliseCrlf(const QByteArray& in, bool loneCr) {
+    QByteArray out;
+    out.reserve(in.size() + in.size() / 32);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\r') {
+            if (i + 1 < in.size() && in[i + 1] == '\n') {
+                out += "\r\n";
+                ++i;
+            } else {
+                out += loneCr ? "\r\n" : "\r";
+            }
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Caller text never reaches a header with a line end (or a NUL that would cut it short).
+QString clean(const QString& text) {
+    QString out = text;
+    out.remove(QLatin1Char('\r'));
+    out.remove(QLatin1Char('\n'));
+    out.remove(QChar(0));
+    return out;
+}
+
+bool isHeaderName(const QString& name) {
+    if (name.isEmpty() || name.size() > 76) return false;
+    for (const QChar c : name)
+        if (c.unicode() < 33 || c.unicode() > 126 || c == QLatin1Char(':')) return false;
+    return true;
+}
+
+bool isOwnHeader(const QString& name) {
+    static const QStringList own = {QStringLiteral("from"),       QStringLiteral("to"),
+                                    QStringLiteral("cc"),         QStringLiteral("bcc"),
+                                    QStringLiteral("subject"),    QStringLiteral("date"),
+                                    QStringLiteral("message-id"), QStringLiteral("mime-version")};
+    const QString lower = name.toLower();
+    return own.contains(lower) || lower.startsWith(QLatin1String("content-"));
+}
+
+bool addressesFrom(const QStringList& entries, QList<EmailAddress>& out) {
+    out.clear();
+    bool allRead = true;
+    for (const QString& entry : entries) {
+        const QString text = clean(entry).trimmed();
+        if (text.isEmpty()) continue;
+        const QList<EmailAddress> found = parseAddresses(text.toUtf8());
+        if (found.isEmpty()) allRead = false;
+        out += found;
+    }
+    return allRead;
+}
+
+// Quoted-printable only when plain 7-bit lines would not carry the text.
+bool needsQuotedPrintable(const QByteArray& body) {
+    qsizetype lineLength = 0;
+    for (const char c : body) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if (u >= 0x80 || (u < 0x20 && c != '\t') || u == 0x7f) return true;
+        if (++lineLength > 998) return true;
+    }
+    return false;
+}
+
+GMimeObject* textPart(const QString& body) {
+    QString text = body;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The last line gets its line end, whichever transfer encoding is chosen.
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    GMimePart* part = GMIME_PART(g_mime_text_part_new_with_subtype("plain"));
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GRef<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, needsQuotedPrintable(bytes)
+                                               ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                               : GMIME_CONTENT_ENCODING_7BIT);
+    return GMIME_OBJECT(part);
+}
+
+QString cleanMimeType(const QString& mimeType) {
+    static const QRegularExpression valid(QStringLiteral("^[a-z0-9!#$&^_.+-]+/[a-z0-9!#$&^_.+-]+$"));
+    const QString type = mimeType.trimmed().toLower();
+    return valid.match(type).hasMatch() ? type : QStringLiteral("application/octet-stream");
+}
+
+GMimeObject* attachmentPart(const EmailAttachment& a) {
+    const QString mimeType = cleanMimeType(a.mimeType);
+    const qsizetype slash = mimeType.indexOf(QLatin1Char('/'));
+    const QByteArray type = mimeType.left(slash).toLatin1();
+    const QByteArray subtype = mimeType.mid(slash + 1).toLatin1();
+    GMimePart* part = g_mime_part_new_with_type(type.constData(), subtype.constData());
+    g_mime_part_set_filename(part, clean(a.Name).toUtf8().constData());
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(a.data.constData(), size_t(a.data.size())));
+    GRef<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
+}
+
+QByteArray messageIdDomain(const QString& sender) {
+    const QString domain = sender.mid(sender.lastIndexOf(QLatin1Char('@')) + 1);
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    if (sender.contains(QLatin1Char('@')) && hostName.match(domain).hasMatch()) return domain.toLatin1();
+    return "localhost";
+}
+
+} // namespace
+
+QString EmailAddress::toString() const {
+    return name.isEmpty() ? address : name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+
+EmailMessage EmailMessage::parse(const QByteArray& raw) {
+    EmailMessage m;
+    m.rawBytes = raw;
+    m.RawSource = QString::fromLatin1(raw);
+    parserOptions();
+
+    // Mail never holds NUL bytes legally, and a NUL ends the header block or a value early; they are
+    // dropped, so that a word padded with NULs still reads as the word.
+    const QByteArray readable = raw.contains('\0') ? QByteArray(raw).replace('\0', QByteArray()) : raw;
+    GRef<GMimeMessage> message(construct(readable));
+    // No header block at all: the whole text is the body.
+    if (!message) message.reset(construct("\r\n" + readable));
+    if (!message) return m;
+
+    GMimeObject* top = GMIME_OBJECT(message.get());
+    GMimeObject* body = g_mime_message_get_mime_part(message.get());
+    // GMime writes some parts (the preamble, 8-bit content) with the line ends they came with.
+    m.sourceBytes = normaliseCrlf(writeObject(top), false);
+    m.Source = QString::fromLatin1(m.sourceBytes);
+
+    // The parser keeps the Content-* headers with the top part, the others with the message.
+    QList<QByteArray> names, values;
+    collectHeaders(top, names, values);
+    if (body) collectHeaders(body, names, values);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        m.m_headers.append({names[i], values[i]});
+
+    const QByteArray subject = m.Subject().toLatin1();
+    if (!subject.isEmpty()) {
+        GChars decoded(g_mime_utils_header_decode_text(parserOptions(), subject.constData()));
+        m.m_subject = fromUtf8(decoded.get());
+    }
+    m.m_from = parseAddresses(m.From().toLatin1());
+    m.m_to = parseAddresses(m.To().toLatin1());
+    m.m_cc = parseAddresses(m.Cc().toLatin1());
+    m.m_bcc = parseAddresses(m.header(QStringLiteral("Bcc")).toLatin1());
+
+    // Depth first, in the order of the message. The parser bounds the nesting; embedded messages
+    // are attachments and are not searched for bodies.
+    bool havePlain = false, haveHtml = false;
+    std::vector<GMimeObject*> pending;
+    if (body) pending.push_back(body);
+    while (!pending.empty()) {
+        GMimeObject* object = pending.back();
+        pending.pop_back();
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i)
+                pending.push_back(g_mime_multipart_get_part(multipart, i));
+            continue;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            EmailAttachment a;
+            a.Name = decodedName(object);
+            a.rawName = rawNameOf(object);
+            a.mimeType = mimeTypeOf(object);
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+                a.data = writeObject(GMIME_OBJECT(inner));
+            a.size = a.data.size();
+            m.Attachments.append(a);
+            continue;
+        }
+        if (!GMIME_IS_PART(object)) continue;
+
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        const bool plain = type && g_mime_content_type_is_type(type, "text", "plain");
+        const bool html = type && g_mime_content_type_is_type(type, "text", "html");
+        const QByteArray disposition = QByteArray(g_mime_object_get_disposition(object)).toLower();
+        const QString name = decodedName(object);
+        const bool attached =
+            disposition == "attachment" || (!name.isEmpty() && disposition != "inline") || (!plain && !html);
+        if (!attached) {
+            const QByteArray charset =
+                QByteArray(g_mime_object_get_content_type_parameter(object, "charset"));
+            if (plain && !havePlain) {
+                havePlain = true;
+                m.m_plainBytes = partContent(GMIME_PART(object));
+                m.m_plainCharset = charset;
+                m.BodyPlainText = toText(m.m_plainBytes, charset);
+            } else if (html && !haveHtml) {
+                haveHtml = true;
+                m.m_htmlBytes = partContent(GMIME_PART(object));
+                m.m_htmlCharset = charset;
+                m.BodyHTML = toText(m.m_htmlBytes, charset);
+            }
+            continue;
+        }
+        EmailAttachment a;
+        a.Name = name;
+        a.rawName = rawNameOf(object);
+        a.mimeType = mimeTypeOf(object);
+        a.data = partContent(GMIME_PART(object));
+        a.size = a.data.size();
+        m.Attachments.append(a);
+    }
+    return m;
+}
+
+QString EmailMessage::header(const QString& name) const {
+    const QByteArray wanted = name.toLatin1();
+    for (const Header& h : m_headers)
+        if (h.name.compare(wanted, Qt::CaseInsensitive) == 0) return QString::fromLatin1(h.value);
+    return {};
+}
+
+bool EmailMessage::setSender(const QString& sender) {
+    QList<EmailAddress> found;
+    const bool read = addressesFrom({sender}, found) && !found.isEmpty();
+    m_from = found.mid(0, 1);
+    return read;
+}
+
+bool EmailMessage::setTo(const QStringList& addresses) {
+    return addressesFrom(addresses, m_to);
+}
+
+bool EmailMessage::setCc(const QStringList& addresses) {
+    return addressesFrom(addresses, m_cc);
+}
+
+bool EmailMessage::setBcc(const QStringList& addresses) {
+    return addressesFrom(addresses, m_bcc);
+}
+
+void EmailMessage::setSubject(const QString& subject) {
+    m_subject = clean(subject);
+}
+
+bool EmailMessage::addHeader(const QString& name, const QString& value) {
+    if (!isHeaderName(name) || isOwnHeader(name)) return false;
+    m_extra.append({name, clean(value)});
+    return true;
+}
+
+bool EmailMessage::addAttachment(const QString& filePath, const QString& mimeType) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    EmailAttachment a;
+    a.data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    a.size = a.data.size();
+    a.Name = clean(QFileInfo(filePath).fileName());
+    a.filePath = filePath;
+    a.mimeType = cleanMimeType(mimeType);
+    Attachments.append(a);
+    return true;
+}
+
+QByteArray EmailMessage::toSmtpData() const {
+    parserOptions();
+    if (m_date.isNull()) m_date = QDateTime::currentDateTime();
+    const QString sender = envelopeSender();
+    if (m_messageId.isEmpty()) {
+        GChars id(g_mime_utils_generate_message_id(messageIdDomain(sender).constData()));
+        m_messageId = QByteArray(id.get());
+    }
+
+    GRef<GMimeMessage> message(g_mime_message_new(FALSE));
+    const auto add = [&](GMimeAddressType type, const QList<EmailAddress>& list) {
+        for (const EmailAddress& a : list)
+            g_mime_message_add_mailbox(message.get(), type, a.name.toUtf8().constData(),
+                                       a.address.toUtf8().constData());
+    };
+    add(GMIME_ADDRESS_TYPE_FROM, m_from);
+    add(GMIME_ADDRESS_TYPE_TO, m_to);
+    add(GMIME_ADDRESS_TYPE_CC, m_cc);
+    // Bcc recipients are envelope recipients only.
+    if (!m_subject.isEmpty())
+        g_mime_message_set_subject(message.get(), m_subject.toUtf8().constData(), "utf-8");
+
+    GDateTime* date = g_date_time_new_from_unix_local(m_date.toSecsSinceEpoch());
+    g_mime_message_set_date(message.get(), date);
+    g_date_time_unref(date);
+    g_mime_message_set_message_id(message.get(), m_messageId.constData());
+    for (const auto& [name, value] : m_extra)
+        g_mime_object_append_header(GMIME_OBJECT(message.get()), name.toUtf8().constData(),
+                                    value.toUtf8().constData(), "utf-8");
+
+    GRef<GMimeObject> text(textPart(BodyPlainText));
+    if (Attachments.isEmpty()) {
+        g_mime_message_set_mime_part(message.get(), text.get());
+    } else {
+        GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.get(), text.get());
+        for (const EmailAttachment& a : Attachments) {
+            GRef<GMimeObject> part(attachmentPart(a));
+            g_mime_multipart_add(mixed.get(), part.get());
+        }
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    }
+
+    QByteArray data = normaliseCrlf(writeObject(GMIME_OBJECT(message.get())), true);
+    if (!data.endsWith("\r\n")) data += "\r\n";
+    return data;
+}
+
+QString EmailMessage::envelopeSender() const {
+    return m_from.isEmpty() ? QString() : m_from.first().address;
+}
+
+QStringList EmailMessage::envelopeRecipients() const {
+    QStringList out;
+    for (const QList<EmailAddress>* list : {&m_to, &m_cc, &m_bcc})
+        for (const EmailAddress& a : *list)
+            if (!out.contains(a.address, Qt::CaseInsensitive)) out.append(a.address);
+    return out;
+}
+
+} // namespace qm::platform

@@ -1,0 +1,121 @@
+#pragma once
+// An e-mail message, read from the text a server returned (often only the header and the first body
+// lines) or built for sending. MIME work is done by GMime; this class holds plain Qt values only, so
+// it copies freely and outlives every GMime object.
+//
+// Raw texts (RawSource, Source, Subject, header values, raw attachment names) keep every byte: each
+// byte is one character (Latin-1), so toLatin1() gives the bytes back. Decoded texts are Unicode.
+// Not thread-safe: use it on the interface thread only.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace qm::platform {
+
+struct EmailAddress {
+    QString name;    // display name, decoded; may be empty
+    QString address; // addr-spec
+    // "name <address>", or the bare address when there is no name.
+    QString toString() const;
+    bool operator==(const EmailAddress&) const = default;
+};
+
+struct EmailAttachment {
+    QString Name;     // file name, RFC 2231 and RFC 2047 forms decoded
+    QString rawName;  // the name's parameter value as written in the header (parsed messages only)
+    QString mimeType; // "type/subtype", lower case
+    QByteArray data;  // content, transfer encoding undone (of a cut message: what arrived)
+    qint64 size = 0;  // data.size()
+    QString filePath; // the file it was loaded from (built messages only)
+};
+
+class EmailMessage {
+public:
+    // --- reading ---
+
+    // Never fails: what cannot be read stays empty. A cut text (POP3 TOP) gives what it holds.
+    static EmailMessage parse(const QByteArray& raw);
+
+    // The program reads these directly; parse fills them, and a built message uses BodyPlainText and
+    // Attachments as its content.
+    QString RawSource;   // the text exactly as received, one character per byte
+    QByteArray rawBytes; // the same bytes
+    QString Source;      // the message as GMime writes it back (header lines and body), CR LF line ends
+    QByteArray sourceBytes;
+    QString BodyPlainText; // first text/plain part that is not an attachment, decoded to text
+    QString BodyHTML;      // first text/html part that is not an attachment, decoded to text
+    QList<EmailAttachment> Attachments;
+
+    // Raw value of a parsed message's first header of that name (any letter case), unfolded: each
+    // line end with the blank or TAB after it becomes one blank, and the blanks in front are dropped.
+    // Encoded words are left as they are. Empty when the header is missing.
+    QString header(const QString& name) const;
+    QString Subject() const { return header(QStringLiteral("Subject")); }
+    // The subject with its encoded words decoded (a built message: the subject it was given).
+    QString subjectDecoded() const { return m_subject; }
+    QString From() const { return header(QStringLiteral("From")); }
+    QString To() const { return header(QStringLiteral("To")); }
+    QString Cc() const { return header(QStringLiteral("Cc")); }
+    QString Date() const { return header(QStringLiteral("Date")); }
+
+    // Mailboxes of From, To, Cc and Bcc (group members included), for parsed and built messages.
+    const QList<EmailAddress>& fromAddresses() const { return m_from; }
+    const QList<EmailAddress>& toAddresses() const { return m_to; }
+    const QList<EmailAddress>& ccAddresses() const { return m_cc; }
+    const QList<EmailAddress>& bccAddresses() const { return m_bcc; }
+
+    // The two body parts with only the transfer encoding undone, and their declared charset as
+    // written, for callers that decode the text themselves.
+    const QByteArray& plainTextBytes() const { return m_plainBytes; }
+    const QByteArray& plainTextCharset() const { return m_plainCharset; }
+    const QByteArray& htmlBytes() const { return m_htmlBytes; }
+    const QByteArray& htmlCharset() const { return m_htmlCharset; }
+
+    // --- building ---
+    // Each address is "Name <addr>" or "addr"; an entry may hold several, separated by commas.
+    // Line ends in every value are dropped, so no value can start a header of its own.
+
+    // False when the text holds no readable address (the sender is then cleared).
+    bool setSender(const QString& sender);
+    // False when an entry holds no readable address; the readable ones are kept.
+    bool setTo(const QStringList& addresses);
+    bool setCc(const QStringList& addresses);
+    bool setBcc(const QStringList& addresses);
+    void setSubject(const QString& subject);
+    void setBody(const QString& plainText) { BodyPlainText = plainText; }
+    // Refused (false) for a name that is not a header name, and for the headers the message writes
+    // itself (From, To, Cc, Bcc, Subject, Date, Message-ID, MIME-Version, Content-*).
+    bool addHeader(const QString& name, const QString& value);
+    // Reads the file now; false (and nothing attached) when it cannot be read. A MIME type that is
+    // not "type/subtype" becomes application/octet-stream.
+    bool addAttachment(const QString& filePath, const QString& mimeType);
+
+    // The message for SMTP DATA: CR LF line ends, no Bcc header, RFC 2047 for non-ASCII header
+    // text, a Date and a Message-ID made on the first call and kept for the next ones. The data is
+    // not dot-stuffed: that belongs to the SMTP transfer.
+    QByteArray toSmtpData() const;
+    // The sender's address, for MAIL FROM.
+    QString envelopeSender() const;
+    // To, Cc then Bcc addresses, each once, for RCPT TO.
+    QStringList envelopeRecipients() const;
+
+private:
+    struct Header {
+        QByteArray name;
+        QByteArray value;
+    };
+
+    QList<Header> m_headers;                    // parsed
+    QList<std::pair<QString, QString>> m_extra; // built
+    QString m_subject;
+    QList<EmailAddress> m_from, m_to, m_cc, m_bcc;
+    QByteArray m_plainBytes, m_plainCharset, m_htmlBytes, m_htmlCharset;
+    mutable QByteArray m_messageId; // made on the first toSmtpData()
+    mutable QDateTime m_date;
+};
+
+} // namespace qm::platform

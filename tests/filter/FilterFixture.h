@@ -1,0 +1,73 @@
+#pragma once
+// A main state holding listed messages, for the spam-test and list tests.
+
+#include "filter/SpamTest.h"
+#include "filter/WordLists.h"
+#include "store/MainState.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace qm::test {
+
+struct Message {
+    QString from = QStringLiteral("someone@example.net");
+    QString subject = QStringLiteral("Hello");
+    QString to = QStringLiteral("me@example.com");
+    QString cc;
+    QString plain = QStringLiteral("A short plain body.");
+    QString html;
+    QString size = QStringLiteral("1200");
+    QString attachments;
+};
+
+// Adds a message as the next row of the list (record number = row count + 1), for the given account.
+inline int addMessage(MainState& state, const Message& m, int account = 0) {
+    MessageEntry e;
+    e.EmailDestA = m.to;
+    e.EmailDestCC = m.cc;
+    e.EmailPText = m.plain;
+    e.EmailTHtml = m.html;
+    e.EmailTaille = m.size;
+    e.EmailPJ = m.attachments;
+    e.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+    state.Messages.push_back(e);
+    MessageListModel::Cells cells;
+    cells[ColNo] = QString::number(state.Messages.size());
+    cells[ColID] = QString::number(state.Messages.size());
+    cells[ColCpte] = state.Comptes[account].UserCpte;
+    cells[ColDe] = m.from;
+    cells[ColObjet] = m.subject;
+    cells[ColCpteIdx] = QString::number(account);
+    state.Liste.appendRow(cells, state.Comptes[account].Id);
+    state.NbTousMess = state.Liste.rowCount();
+    // As a fetch leaves it: the account's count is its number of listed messages.
+    state.Comptes.setMessageCount(account, std::max(0, state.Comptes[account].NbMessage) + 1);
+    return state.Liste.rowCount() - 1;
+}
+
+// One account with the given own addresses.
+inline void addAccount(MainState& state, const QString& addresses = QStringLiteral("me@example.com")) {
+    AccountRecord a = DefaultAccount();
+    a.UserCpte = QStringLiteral("Account %1").arg(state.Comptes.size());
+    a.UserEmail = addresses;
+    state.Comptes.append(a);
+}
+
+// Rows with the given decisions and test results ("spam", "inco", "connu").
+inline void setRows(MainState& state, const QStringList& decisions, const QStringList& tests) {
+    for (int i = 0; i < decisions.size(); ++i) {
+        addMessage(state, Message{});
+        state.Liste.setCell(i, ColDecision, decisions[i]);
+        state.Liste.setCell(i, ColTest, tests.value(i));
+    }
+}
+
+inline QStringList column(const MainState& state, int col) {
+    QStringList out;
+    for (int r = 0; r < state.Liste.rowCount(); ++r)
+        out.append(state.Liste.cell(r, col));
+    return out;
+}
+
+} // namespace qm::test

@@ -1,0 +1,247 @@
+#include "support/TestSupport.h"
+
+#include "FilterFixture.h"
+#include "filter/SpamTest.h"
+#include "filter/WordMatcher.h"
+
+using namespace qm;
+using namespace qm::filter;
+using test::Message;
+
+namespace {
+
+struct Case {
+    const char* name;
+    QStringList block;
+    QStringList pass;
+    bool verifDest = false;
+    QString addresses = QStringLiteral("me@example.com");
+    Message message;
+    int expected;
+};
+
+} // namespace
+
+class TestSpamTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The verdict of one message, case by case: word lists, their precedence, and the recipient check.
+    void verdicts() {
+        Message essex;
+        essex.plain = QStringLiteral("Greetings from Essex");
+        Message capital;
+        capital.subject = QStringLiteral("Cheap VIAGRA here");
+        Message both;
+        both.plain = QStringLiteral("newsletter from example.com about viagra");
+        Message ccOnly;
+        ccOnly.to = QStringLiteral("list@example.org");
+        ccOnly.cc = QStringLiteral("Me <ME@Example.com>");
+        Message noRecipient;
+        noRecipient.to.clear();
+        Message longer;
+        longer.to = QStringLiteral("not-me@example.com.evil");
+        Message html;
+        html.plain.clear();
+        html.html = QStringLiteral("<p>casino</p>");
+
+        const QList<Case> cases{
+            {"both lists empty", {}, {}, false, {}, Message{}, VerdictInco},
+            {"block word as a substring", {"sex"}, {}, false, {}, essex, VerdictSpam},
+            {"any letter case", {"viagra"}, {}, false, {}, capital, VerdictSpam},
+            {"let-pass beats block whatever the order",
+             {"viagra"},
+             {"example.com"},
+             false,
+             {},
+             both,
+             VerdictConnu},
+            {"let-pass later in its list still wins",
+             {"viagra", "x"},
+             {"zzz", "yyy", "newsletter"},
+             false,
+             {},
+             both,
+             VerdictConnu},
+            {"a word of the summary labels matches", {"octets"}, {}, false, {}, Message{}, VerdictSpam},
+            {"HTML body read when there is no plain one", {"casino"}, {}, false, {}, html, VerdictSpam},
+            {"empty word never matches", {"", "   "}, {}, false, {}, Message{}, VerdictInco},
+            {"empty let-pass word never saves", {"hello"}, {""}, false, {}, Message{}, VerdictSpam},
+            {"recipient off, no address anywhere", {}, {}, false, {}, noRecipient, VerdictInco},
+            {"recipient check: address in To", {}, {}, true, "me@example.com", Message{}, VerdictInco},
+            {"recipient check: only in Cc, any case", {}, {}, true, "me@example.com", ccOnly, VerdictInco},
+            {"recipient check: let-pass does not save",
+             {},
+             {"hello"},
+             true,
+             "other@example.com",
+             Message{},
+             VerdictSpam},
+            {"recipient check: part of a longer address",
+             {},
+             {},
+             true,
+             "me@example.com",
+             longer,
+             VerdictInco},
+            {"recipient check: second alias found",
+             {},
+             {},
+             true,
+             "x@example.org me@example.com",
+             Message{},
+             VerdictInco},
+            {"recipient check: no address for the account", {}, {"hello"}, true, "", Message{}, VerdictSpam},
+            {"recipient check: double blank is no empty address",
+             {},
+             {},
+             true,
+             "a@b.c  d@e.f",
+             Message{},
+             VerdictSpam},
+            {"recipient check: no recipients", {}, {}, true, "me@example.com", noRecipient, VerdictSpam},
+        };
+        for (const Case& c : cases) {
+            MainState state;
+            test::addAccount(state, c.addresses);
+            SetMotsBloquer(state, c.block);
+            SetMotsPasser(state, c.pass);
+            const int row = test::addMessage(state, c.message);
+            const int verdict = isSpam(state, row, false, false, false, c.verifDest);
+            QVERIFY2(verdict == c.expected,
+                     qPrintable(QStringLiteral("%1: got %2").arg(c.name).arg(verdict)));
+            // Display, and the keys held at fetch time, never change the verdict.
+            for (const auto& [source, alternate] :
+                 {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+                QVERIFY2(isSpam(state, row, true, source, alternate, c.verifDest) == c.expected, c.name);
+        }
+    }
+
+    void summaryText() {
+        MainState state;
+        test::addAccount(state);
+        Message m;
+        m.cc = QStringLiteral("cc@example.org");
+        m.attachments = QStringLiteral("a.pdf, b.png");
+        m.html = QStringLiteral("<b>html</b>");
+        const int row = test::addMessage(state, m);
+        const QStringList lines = TexteMessage(state, row, false, false).split(QLatin1Char('\n'));
+        QVERIFY(lines[0].startsWith(QStringLiteral("Date : ")));
+        QCOMPARE(lines.mid(1), (QStringList{"De : someone@example.net", "À : me@example.com",
+                                            "Cc : cc@example.org", "Objet : Hello", "Taille : 1200 octets",
+                                            "Pièces jointes : a.pdf, b.png", "", "A short plain body."}));
+        QVERIFY(TexteMessage(state, row, false, true).endsWith(QStringLiteral("<b>html</b>")));
+        Message bare;
+        const int second = test::addMessage(state, bare);
+        const QString text = TexteMessage(state, second, false, false);
+        QVERIFY(!text.contains(QStringLiteral("Cc : ")));
+        QVERIFY(text.contains(QStringLiteral("Pièces jointes : Aucune\n")));
+    }
+
+    // Display marks every occurrence of every word in the text shown.
+    void displayMarks() {
+        MainState state;
+        test::addAccount(state);
+        SetMotsBloquer(state, {"ab"});
+        SetMotsPasser(state, {"b"});
+        Message m;
+        m.plain = QStringLiteral("ABAB");
+        const int row = test::addMessage(state, m);
+        QCOMPARE(isSpam(state, row, true, false, false, false), int(VerdictConnu));
+        QVERIFY(state.TxtAreaSource.endsWith(QStringLiteral("ABAB")));
+        const qsizetype body = state.TxtAreaSource.size() - 4;
+        int blocks = 0;
+        int passes = 0;
+        for (const MainState::Mark& mark : state.SourceMarks) {
+            if (mark.pos < body) continue; // the labels hold no "b" but "Objet" and "octets" do
+            (mark.letPass ? passes : blocks)++;
+        }
+        QCOMPARE(blocks, 2);
+        QCOMPARE(passes, 2);
+    }
+
+    void rowWithoutMessage() {
+        MainState state;
+        test::addAccount(state);
+        QCOMPARE(isSpam(state, 0, false, false, false, false), kVerdictError);
+        test::addMessage(state, Message{});
+        state.Liste.setCell(0, ColNo, QStringLiteral("7"));
+        QCOMPARE(isSpam(state, 0, true, false, false, false), kVerdictError);
+    }
+
+    // Headers of a message source, folded, compact or in any case.
+    void headers_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "From: a\r\nTo: me@x.org\r\n\r\nbody"
+                               << "To"
+                               << "me@x.org";
+        QTest::newRow("compact") << "To:me@x.org\n\nbody"
+                                 << "To"
+                                 << "me@x.org";
+        QTest::newRow("upper case") << "TO: me@x.org\n\n"
+                                    << "To"
+                                    << "me@x.org";
+        QTest::newRow("folded") << "To: a@x.org,\r\n\tme@x.org\r\nSubject: s\r\n\r\n"
+                                << "To"
+                                << "a@x.org, me@x.org";
+        QTest::newRow("cc lower case") << "cc: me@x.org\n\n"
+                                       << "Cc"
+                                       << "me@x.org";
+        QTest::newRow("not in the body") << "From: a\n\nTo: me@x.org\n"
+                                         << "To"
+                                         << "";
+        QTest::newRow("no such header") << "From: a\n\n"
+                                        << "Cc"
+                                        << "";
+        QTest::newRow("name is a prefix") << "To-Do: x\nTo: me\n\n"
+                                          << "To"
+                                          << "me";
+    }
+    void headers() {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(ValeurEnTete(source, name), expected);
+    }
+
+    // The matcher against the plain rule: for random lists and texts, the same lowest indexes.
+    void matcherAgreesWithPlainSearch() {
+        const QStringList alphabet{"a", "b", "É", "é", "c", " "};
+        quint32 seed = 12345;
+        const auto rnd = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        const auto word = [&](int maxLen) {
+            QString w;
+            const int len = 1 + int(rnd(quint32(maxLen)));
+            for (int i = 0; i < len; ++i)
+                w += alphabet[int(rnd(quint32(alphabet.size())))];
+            return w;
+        };
+        for (int round = 0; round < 200; ++round) {
+            QStringList block;
+            QStringList pass;
+            for (int i = 0; i < 6; ++i)
+                block << word(3);
+            for (int i = 0; i < 3; ++i)
+                pass << word(4);
+            const QString text = word(30);
+            const WordMatcher m(block, pass);
+            const WordMatcher::Found f = m.find(text);
+            const auto first = [&](const QStringList& words) {
+                for (int i = 0; i < words.size(); ++i)
+                    if (MotValide(words[i]) && text.contains(words[i], Qt::CaseInsensitive)) return i;
+                return -1;
+            };
+            const int pass0 = first(pass);
+            QCOMPARE(f.pass, pass0);
+            if (pass0 < 0) QCOMPARE(f.block, first(block)); // with a let-pass word found, block is not needed
+        }
+    }
+};
+
+QM_TEST_MAIN(TestSpamTest)
+#include "tst_spamtest.moc"

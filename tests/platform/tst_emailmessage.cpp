@@ -1,0 +1,734 @@
+#include "platform/EmailMessage.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using namespace qm::platform;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile file(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + QStringLiteral("/platform/data/mail/") +
+               QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing mail fixture %s", name);
+    return file.readAll();
+}
+
+// Bytes of a literal that may hold NULs.
+template <qsizetype N> QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+bool hasBareLineEnd(const QByteArray& data) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) return true;
+        if (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n')) return true;
+    }
+    return false;
+}
+
+// The header block's lines; continuation lines begin with a blank, so they never match a name.
+QList<QByteArray> headerLines(const QByteArray& data) {
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    return data.left(end < 0 ? data.size() : end).split('\n');
+}
+
+int headerLineCount(const QByteArray& data, const QByteArray& name) {
+    int count = 0;
+    for (const QByteArray& line : headerLines(data))
+        if (line.toLower().startsWith(name.toLower() + ':')) ++count;
+    return count;
+}
+
+bool hasHeaderLine(const QByteArray& data, const QByteArray& name) {
+    return headerLineCount(data, name) > 0;
+}
+
+bool isSevenBit(const QByteArray& data) {
+    for (const char c : data)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
+    return path;
+}
+
+} // namespace
+
+class TestEmailMessage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // --- reading ---
+
+    void rawSourceKeepsEveryByte_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("alternative, 8-bit body") << fixture("alternative.eml");
+        QTest::newRow("cut base64") << fixture("cut-base64.eml");
+        QTest::newRow("8-bit header, NUL and lone CR")
+            << bytes("Subject: caf\xe9\r\nX-Odd: a\rb\r\n\r\nbo\0dy\xff\r\n");
+    }
+    void rawSourceKeepsEveryByte() {
+        QFETCH(QByteArray, raw);
+        const EmailMessage m = EmailMessage::parse(raw);
+        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.RawSource.size(), raw.size());
+        QCOMPARE(m.RawSource.toLatin1(), raw);
+    }
+
+    void sourceIsTheMessageWrittenBack() {
+        const EmailMessage m = EmailMessage::parse(fixture("alternative.eml"));
+        const QString source = m.Source;
+        QVERIFY(source.startsWith(QLatin1String("Return-Path: <news@boutique.example>\r\n")));
+        QVERIFY(source.contains(QLatin1String("\r\nSubject: Soldes d'ete\r\n")));
+        QVERIFY(source.contains(QLatin1String("\r\nTo: Claire Martin <claire@example.org>\r\n")));
+        QVERIFY(source.contains(QLatin1String("\r\nContent-Type: text/plain; charset=ISO-8859-15\r\n")));
+        QVERIFY(source.contains(u("\r\nPrix : 20 ¤ au lieu de 25 ¤.\r\n")));
+        QVERIFY(!hasBareLineEnd(m.sourceBytes));
+        QCOMPARE(m.Source.toLatin1(), m.sourceBytes);
+
+        // A message that arrived with bare LF is written back with CR LF too.
+        const EmailMessage lf = EmailMessage::parse("Subject: hi\nTo: a@x.org\n\nline 1\nline 2\n");
+        QVERIFY(lf.Source.contains(QLatin1String("Subject: hi\r\nTo: a@x.org\r\n\r\nline 1\r\nline 2")));
+        QVERIFY(!hasBareLineEnd(lf.sourceBytes));
+    }
+
+    void headerLookup_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of two, folded with a TAB")
+            << "Received"
+            << "from mx.example (mx.example [192.0.2.1]) by pop.example with ESMTP id 4711; "
+               "Tue, 4 Jun 2024 09:12:03 +0200";
+        QTest::newRow("any letter case") << "message-id"
+                                         << "<20240604091158.4711@boutique.example>";
+        QTest::newRow("a header of the top part") << "CONTENT-TYPE"
+                                                  << "multipart/alternative; boundary=\"----=_Part_4711\"";
+        QTest::newRow("From as written") << "From"
+                                         << "\"Boutique du Coin\" <news@boutique.example>";
+        QTest::newRow("missing") << "Cc"
+                                 << "";
+        QTest::newRow("a name that is only a prefix") << "Content"
+                                                      << "";
+        QTest::newRow("a header of an inner part is not the message's") << "Content-Transfer-Encoding"
+                                                                        << "";
+    }
+    void headerLookup() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(EmailMessage::parse(fixture("alternative.eml")).header(name), expected);
+    }
+
+    void subject_data() {
+        QTest::addColumn<QByteArray>("headerLine");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("decoded");
+
+        QTest::newRow("plain") << QByteArray("Subject: Hello world") << "Hello world"
+                               << "Hello world";
+        QTest::newRow("blanks in front dropped") << QByteArray("Subject: \t  padded") << "padded"
+                                                 << "padded";
+        QTest::newRow("value starts on the next line") << QByteArray("Subject:\r\n Next line") << "Next line"
+                                                       << "Next line";
+        QTest::newRow("each fold gives one blank, further blanks stay")
+            << QByteArray("Subject: a\r\n\t  b\r\n c") << "a   b c"
+            << "a   b c";
+        QTest::newRow("Q word keeps its underscore when raw")
+            << QByteArray("Subject: =?ISO-8859-1?Q?Bon_jour?=") << "=?ISO-8859-1?Q?Bon_jour?="
+            << "Bon jour";
+        QTest::newRow("text around a word keeps its blanks")
+            << QByteArray("Subject: Re: =?UTF-8?Q?caf=C3=A9?= ok") << "Re: =?UTF-8?Q?caf=C3=A9?= ok"
+            << u("Re: café ok");
+        QTest::newRow("adjacent words, two charsets, folded, joined")
+            << QByteArray("Subject: =?UTF-8?B?w4l0w6k=?=\r\n =?ISO-8859-1?Q?_=E0?=")
+            << "=?UTF-8?B?w4l0w6k=?= =?ISO-8859-1?Q?_=E0?=" << u("Été à");
+        QTest::newRow("a character split over two words")
+            << QByteArray("Subject: =?UTF-8?Q?caf=C3?= =?UTF-8?Q?=A9?=")
+            << "=?UTF-8?Q?caf=C3?= =?UTF-8?Q?=A9?=" << u("café");
+        QTest::newRow("lower-case letters and charset")
+            << QByteArray("Subject: =?utf-8?b?w6k=?=") << "=?utf-8?b?w6k=?=" << u("é");
+        QTest::newRow("8-bit Latin-1 bytes") << QByteArray("Subject: caf\xe9") << u("caf\u00e9") << u("café");
+        QTest::newRow("8-bit UTF-8 bytes, one character each when raw")
+            << QByteArray("Subject: caf\xc3\xa9") << u("caf\u00c3\u00a9") << u("café");
+        QTest::newRow("unterminated word stays as it is")
+            << QByteArray("Subject: =?UTF-8?B?SGk") << "=?UTF-8?B?SGk"
+            << "=?UTF-8?B?SGk";
+        QTest::newRow("empty") << QByteArray("Subject:") << ""
+                               << "";
+        QTest::newRow("missing") << QByteArray("X-Subject: not this") << ""
+                                 << "";
+    }
+    void subject() {
+        QFETCH(QByteArray, headerLine);
+        QFETCH(QString, raw);
+        QFETCH(QString, decoded);
+        const EmailMessage m = EmailMessage::parse(headerLine + "\r\nTo: a@x.org\r\n\r\nbody\r\n");
+        QCOMPARE(m.Subject(), raw);
+        QCOMPARE(m.subjectDecoded(), decoded);
+    }
+
+    void subjectOfARealMessage() {
+        const EmailMessage m = EmailMessage::parse(fixture("subject-words.eml"));
+        QCOMPARE(m.Subject(), QLatin1String("=?UTF-8?B?w4l0w6k=?= =?ISO-8859-1?Q?_=E0_Paris?= "
+                                            "=?UTF-8?Q?_=E2=80=94_?= =?KOI8-R?B?8NLJ18XU?= et plus"));
+        QCOMPARE(m.subjectDecoded(), u("Été à Paris — Привет et plus"));
+        QCOMPARE(m.Date(), QLatin1String("Thu, 6 Jun 2024 07:29:41 +0200"));
+        QCOMPARE(m.BodyPlainText, u("Rendez-vous à 9 h.\r\n"));
+    }
+
+    void addresses_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QString>("rawTo");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QStringList>("cc");
+
+        QTest::newRow("folded To, name with a dot")
+            << fixture("subject-words.eml") << "alice@example.org,  \"Bob B.\" <bob@example.net>"
+            << QStringList{"alice@example.org", "Bob B. <bob@example.net>"} << QStringList{};
+        QTest::newRow("comma inside a quoted name, encoded names")
+            << fixture("attachments.eml") << "\"Martin, Claire\" <claire@example.org>, bob@example.net"
+            << QStringList{"Martin, Claire <claire@example.org>", "bob@example.net"}
+            << QStringList{u("Renée <renee@example.org>")};
+        QTest::newRow("group members count, an empty group gives none")
+            << QByteArray("To: team: a@x.org, Jo <b@y.org>;, c@z.org\r\nCc: undisclosed-recipients:;\r\n\r\n")
+            << "team: a@x.org, Jo <b@y.org>;, c@z.org" << QStringList{"a@x.org", "Jo <b@y.org>", "c@z.org"}
+            << QStringList{};
+        QTest::newRow("compact header, no blank after the colon")
+            << QByteArray("TO:a@x.org\r\ncc:b@y.org\r\n\r\n") << "a@x.org" << QStringList{"a@x.org"}
+            << QStringList{"b@y.org"};
+        QTest::newRow("unreadable list")
+            << QByteArray("To: <<>>\r\n\r\n") << "<<>>" << QStringList{} << QStringList{};
+    }
+    void addresses() {
+        QFETCH(QByteArray, headers);
+        QFETCH(QString, rawTo);
+        QFETCH(QStringList, to);
+        QFETCH(QStringList, cc);
+        const EmailMessage m = EmailMessage::parse(headers);
+        QCOMPARE(m.To(), rawTo);
+        QStringList gotTo, gotCc;
+        for (const EmailAddress& a : m.toAddresses())
+            gotTo.append(a.toString());
+        for (const EmailAddress& a : m.ccAddresses())
+            gotCc.append(a.toString());
+        QCOMPARE(gotTo, to);
+        QCOMPARE(gotCc, cc);
+    }
+
+    void senderAddress() {
+        const EmailMessage m = EmailMessage::parse(fixture("attachments.eml"));
+        QCOMPARE(m.From(), QLatin1String("=?UTF-8?Q?J=C3=A9r=C3=B4me_Dupr=C3=A9?= <jerome@example.fr>"));
+        QCOMPARE(m.fromAddresses(), (QList<EmailAddress>{{u("Jérôme Dupré"), "jerome@example.fr"}}));
+    }
+
+    void alternativeBodiesInTheirOwnCharsets() {
+        const EmailMessage m = EmailMessage::parse(fixture("alternative.eml"));
+        // ISO-8859-15 has the euro sign where Latin-1 has the currency sign.
+        QCOMPARE(m.BodyPlainText, u("Prix : 20 € au lieu de 25 €.\r\nGaranti été 2024."));
+        QCOMPARE(m.plainTextBytes(),
+                 QByteArray("Prix : 20 \xa4 au lieu de 25 \xa4.\r\nGaranti \xe9t\xe9 2024."));
+        QCOMPARE(m.plainTextCharset(), QByteArray("ISO-8859-15"));
+        QCOMPARE(m.BodyHTML, u("<html><body><p style=\"color:red\">Prix&nbsp;: 20 € au lieu de 25 €.</p>\r\n"
+                               "<p>Garanti été 2024</p></body></html>"));
+        QCOMPARE(m.htmlCharset(), QByteArray("utf-8"));
+        QVERIFY(m.Attachments.isEmpty());
+    }
+
+    void quotedPrintableHtmlInWindows1252() {
+        const EmailMessage m = EmailMessage::parse(fixture("qp-html.eml"));
+        QCOMPARE(m.BodyHTML, u("<p>Offre spéciale – “aujourd’hui” seulement, pas demain.</p>\r\n"
+                               "<p>Tarif = 10€</p>\r\n"));
+        QCOMPARE(m.htmlBytes(), QByteArray("<p>Offre sp\xe9"
+                                           "ciale \x96 \x93"
+                                           "aujourd\x92hui\x94 seulement, pas demain.</p>\r\n"
+                                           "<p>Tarif = 10\x80</p>\r\n"));
+        QCOMPARE(m.BodyPlainText, QString());
+        QCOMPARE(m.subjectDecoded(), u("Offre spéciale – “aujourd’hui”"));
+        QVERIFY(m.toAddresses().isEmpty());
+    }
+
+    void bodyCharsetFallback_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no charset, UTF-8 bytes")
+            << QByteArray("text/plain") << QByteArray("caf\xc3\xa9") << u("café");
+        QTest::newRow("no charset, Latin-1 bytes")
+            << QByteArray("text/plain") << QByteArray("caf\xe9") << u("café");
+        QTest::newRow("us-ascii that is UTF-8")
+            << QByteArray("text/plain; charset=us-ascii") << QByteArray("caf\xc3\xa9") << u("café");
+        QTest::newRow("unknown charset, Windows-1252 bytes")
+            << QByteArray("text/plain; charset=x-no-such-set") << QByteArray("10\x80") << u("10€");
+        QTest::newRow("charset alias")
+            << QByteArray("text/plain; charset=latin1") << QByteArray("caf\xe9") << u("café");
+        QTest::newRow("KOI8-R") << QByteArray("text/plain; charset=\"koi8-r\"")
+                                << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << u("Привет");
+        QTest::newRow("no Content-Type at all") << QByteArray() << QByteArray("plain") << "plain";
+    }
+    void bodyCharsetFallback() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QByteArray raw = "Subject: x\r\n";
+        if (!contentType.isEmpty()) raw += "Content-Type: " + contentType + "\r\n";
+        const EmailMessage m = EmailMessage::parse(raw + "\r\n" + body);
+        QCOMPARE(m.BodyPlainText, expected);
+        QCOMPARE(m.plainTextBytes(), body);
+    }
+
+    void attachmentsWithEncodedNames() {
+        const EmailMessage m = EmailMessage::parse(fixture("attachments.eml"));
+        QCOMPARE(m.BodyPlainText, QLatin1String("Voici les documents."));
+        const QList<EmailAttachment> list = m.Attachments;
+        QCOMPARE(list.size(), 4);
+
+        QByteArray every(256, 0);
+        for (int i = 0; i < 256; ++i)
+            every[i] = char(i);
+        QCOMPARE(list[0].Name, u("été 2024.pdf"));
+        QCOMPARE(list[0].rawName, QLatin1String("UTF-8''%C3%A9t%C3%A9%202024.pdf"));
+        QCOMPARE(list[0].mimeType, QLatin1String("application/pdf"));
+        QCOMPARE(list[0].data, every);
+        QCOMPARE(list[0].size, 256);
+
+        // Only a Content-Type name, as an encoded word.
+        QCOMPARE(list[1].Name, u("résumé.png"));
+        QCOMPARE(list[1].rawName, QLatin1String("=?ISO-8859-1?Q?r=E9sum=E9=2Epng?="));
+        QCOMPARE(list[1].mimeType, QLatin1String("image/png"));
+        QCOMPARE(list[1].size, 16);
+        QVERIFY(list[1].data.startsWith("\x89PNG\r\n\x1a\n"));
+
+        // A name continued over two parameters, in Latin-1.
+        QCOMPARE(list[2].Name, u("Compte rendu réunion décembre.odt"));
+        QCOMPARE(list[2].rawName, QLatin1String("iso-8859-1''Compte%20rendu%20r%E9union%20d%E9cembre.odt"));
+        QCOMPARE(list[2].mimeType, QLatin1String("application/vnd.oasis.opendocument.text"));
+
+        // A text part sent as an attachment is not the body.
+        QCOMPARE(list[3].Name, QLatin1String("notes.txt"));
+        QCOMPARE(list[3].rawName, QLatin1String("notes.txt"));
+        QCOMPARE(list[3].mimeType, QLatin1String("text/plain"));
+        QCOMPARE(list[3].data, QByteArray("plain text attachment, not the body"));
+    }
+
+    void whatCountsAsAnAttachment_data() {
+        QTest::addColumn<QByteArray>("parts");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("second text part inline is neither body nor attachment")
+            << QByteArray("--b\r\nContent-Type: text/plain\r\n\r\none\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\ntwo\r\n--b--\r\n")
+            << "one" << QStringList{};
+        QTest::newRow("named inline text stays the body")
+            << QByteArray("--b\r\nContent-Type: text/plain; name=\"body.txt\"\r\n"
+                          "Content-Disposition: inline\r\n\r\ntext\r\n--b--\r\n")
+            << "text" << QStringList{};
+        QTest::newRow("named text without disposition is an attachment")
+            << QByteArray("--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                          "--b\r\nContent-Type: text/plain; name=\"list.csv\"\r\n\r\na;b\r\n--b--\r\n")
+            << "body" << QStringList{"list.csv"};
+        QTest::newRow("unnamed inline image")
+            << QByteArray(
+                   "--b\r\nContent-Type: image/gif\r\nContent-Disposition: inline\r\n\r\nGIF\r\n--b--\r\n")
+            << "" << QStringList{""};
+        QTest::newRow("forwarded message, not searched for a body")
+            << QByteArray("--b\r\nContent-Type: message/rfc822; name=\"fwd.eml\"\r\n\r\n"
+                          "Subject: inner\r\n\r\ninner body\r\n--b--\r\n")
+            << "" << QStringList{"fwd.eml"};
+    }
+    void whatCountsAsAnAttachment() {
+        QFETCH(QByteArray, parts);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, names);
+        const EmailMessage m = EmailMessage::parse(
+            "Subject: x\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n" + parts);
+        QCOMPARE(m.BodyPlainText, plain);
+        QStringList got;
+        for (const EmailAttachment& a : m.Attachments)
+            got.append(a.Name);
+        QCOMPARE(got, names);
+    }
+
+    void cutInsideBase64() {
+        const QByteArray raw = fixture("cut-base64.eml");
+        const EmailMessage m = EmailMessage::parse(raw);
+        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.Subject(), QLatin1String("Votre facture"));
+        QCOMPARE(m.BodyPlainText, QLatin1String("Bonjour,\r\nveuillez trouver la facture ci-jointe."));
+        QCOMPARE(m.Attachments.size(), 1);
+        const EmailAttachment a = m.Attachments.first();
+        QCOMPARE(a.Name, QLatin1String("facture.pdf"));
+        // Eight whole lines of 57 bytes and the whole groups of the cut line arrived.
+        QByteArray sent;
+        for (int i = 0; i < 2000; ++i)
+            sent += char((i * 37 + 11) % 256);
+        QVERIFY2(a.size >= 8 * 57 + 21, QByteArray::number(a.size));
+        QVERIFY(a.size < sent.size());
+        QCOMPARE(a.data, sent.left(a.size));
+        QCOMPARE(a.size, a.data.size());
+    }
+
+    void cutInsideAnUnclosedMultipart() {
+        const EmailMessage m = EmailMessage::parse(fixture("cut-alternative.eml"));
+        QCOMPARE(m.BodyPlainText, u("Ligne 1 été\r\nLigne 2"));
+        const QString html = m.BodyHTML;
+        QVERIFY2(html.startsWith(
+                     u("<html>\r\n<body>\r\n<p>Début du texte qui continue sur la ligne suivante</p>")),
+                 qPrintable(html));
+        QVERIFY(html.contains(u("Quatrième paragraphe qui")));
+        QVERIFY(!html.contains(QLatin1String("alt-77")));
+        QVERIFY(m.Attachments.isEmpty());
+    }
+
+    void unreadableShapes() {
+        // No header block: the text is all body.
+        EmailMessage m = EmailMessage::parse("just some text\r\nand more\r\n");
+        QCOMPARE(m.Subject(), QString());
+        QVERIFY(m.BodyPlainText.contains(QLatin1String("just some text\r\nand more")));
+
+        // Headers only, without the blank line nor a last line end.
+        m = EmailMessage::parse("Subject: only headers\r\nFrom: a@b.example");
+        QCOMPARE(m.Subject(), QLatin1String("only headers"));
+        QCOMPARE(m.From(), QLatin1String("a@b.example"));
+        QCOMPARE(m.BodyPlainText, QString());
+
+        // NUL in a header name, in a value and in the body: dropped, the rest is read.
+        const QByteArray nul = bytes("X-B\0d: 1\r\nSubject: a\0b\r\nTo: c@d.example\r\n\r\nbo\0dy\r\n");
+        m = EmailMessage::parse(nul);
+        QCOMPARE(m.rawBytes, nul);
+        QCOMPARE(m.header(QStringLiteral("X-Bd")), QLatin1String("1"));
+        QCOMPARE(m.Subject(), QLatin1String("ab"));
+        QCOMPARE(m.To(), QLatin1String("c@d.example"));
+        QCOMPARE(m.BodyPlainText, QLatin1String("body\r\n"));
+
+        m = EmailMessage::parse(QByteArray());
+        QCOMPARE(m.RawSource, QString());
+        QCOMPARE(m.Subject(), QString());
+        QVERIFY(m.Attachments.isEmpty());
+    }
+
+    void hostileShapesEndQuickly_data() {
+        QTest::addColumn<QByteArray>("raw");
+
+        QByteArray nested = "Subject: deep\r\n";
+        for (int i = 0; i < 10000; ++i)
+            nested += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) +
+                      "\"\r\n\r\n--b" + QByteArray::number(i) + "\r\n";
+        nested += "Content-Type: text/plain\r\n\r\nhello\r\n";
+        QTest::newRow("10 000 nested multiparts") << nested;
+
+        QTest::newRow("4 MB header line")
+            << "Subject: " + QByteArray(4 << 20, 'x') + "\r\nTo: a@b.example\r\n\r\nbody\r\n";
+        QTest::newRow("4 MB address list")
+            << "To: " + QByteArray("a@b.example, ").repeated(300000) + "\r\n\r\nbody\r\n";
+
+        QByteArray folds = "Subject: x";
+        for (int i = 0; i < 50000; ++i)
+            folds += "\r\n y";
+        QTest::newRow("50 000 folds") << folds + "\r\n\r\nbody\r\n";
+
+        QTest::newRow("100 000 header lines") << QByteArray("X-A: b\r\n").repeated(100000) + "\r\nbody";
+
+        QByteArray parts = "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n";
+        for (int i = 0; i < 20000; ++i)
+            parts += "--p\r\nContent-Type: application/octet-stream; name=\"f" + QByteArray::number(i) +
+                     "\"\r\n\r\nx\r\n";
+        QTest::newRow("20 000 attachments, never closed") << parts;
+
+        QByteArray noise(256 * 1024, 0);
+        quint32 seed = 12345;
+        for (char& c : noise) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 24);
+        }
+        QTest::newRow("256 KB of noise") << noise;
+        QTest::newRow("noise after a header")
+            << "Content-Type: multipart/mixed; boundary=\"\"\r\n\r\n" + noise;
+        QTest::newRow("unclosed quotes in parameters")
+            << QByteArray("Content-Type: multipart/mixed; boundary=\"abc\r\nContent-Disposition: "
+                          "attachment; filename*0*=\"x; filename*99999*=y\r\n\r\n--abc\r\n");
+        QTest::newRow("only line ends") << QByteArray("\r\n\n\r").repeated(100000);
+    }
+    void hostileShapesEndQuickly() {
+        QFETCH(QByteArray, raw);
+        QElapsedTimer timer;
+        timer.start();
+        const EmailMessage m = EmailMessage::parse(raw);
+        QVERIFY2(timer.elapsed() < 10000, QByteArray::number(timer.elapsed()));
+        QCOMPARE(m.rawBytes, raw);
+        // What could be read is consistent with the source it came from.
+        QVERIFY(m.sourceBytes.size() <= 2 * raw.size() + 4096);
+    }
+
+    // --- building ---
+
+    void bccOnlyInTheEnvelope() {
+        EmailMessage m;
+        QVERIFY(m.setSender(QStringLiteral("Moi <me@example.org>")));
+        QVERIFY(m.setTo({QStringLiteral("Ann <ann@example.org>")}));
+        QVERIFY(m.setCc({QStringLiteral("cc@example.org")}));
+        QVERIFY(
+            m.setBcc({QStringLiteral("Secret Sam <hidden@example.net>"), QStringLiteral("h2@example.net")}));
+        m.setSubject(QStringLiteral("Hello"));
+        m.setBody(QStringLiteral("Hi"));
+        const QByteArray data = m.toSmtpData();
+        QVERIFY(!hasHeaderLine(data, "Bcc"));
+        QVERIFY(!data.contains("hidden@example.net"));
+        QVERIFY(!data.contains("h2@example.net"));
+        QVERIFY(!data.contains("Secret Sam"));
+        QCOMPARE(m.envelopeSender(), QLatin1String("me@example.org"));
+        QCOMPARE(m.envelopeRecipients(),
+                 (QStringList{"ann@example.org", "cc@example.org", "hidden@example.net", "h2@example.net"}));
+        QCOMPARE(m.bccAddresses().size(), 2);
+    }
+
+    void envelopeRecipientsOnceEach() {
+        EmailMessage m;
+        QVERIFY(m.setTo({QStringLiteral("a@x.org, b@y.org")}));
+        QVERIFY(m.setCc({QStringLiteral("Other Name <A@X.org>")}));
+        QVERIFY(m.setBcc({QStringLiteral("b@y.org"), QStringLiteral("c@z.org")}));
+        QCOMPARE(m.envelopeRecipients(), (QStringList{"a@x.org", "b@y.org", "c@z.org"}));
+    }
+
+    void crlfEverywhere() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = writeFile(dir, QStringLiteral("data.bin"), QByteArray("a\nb\rc\r\n\0", 8));
+        EmailMessage m;
+        m.setSender(QStringLiteral("me@example.org"));
+        m.setTo({QStringLiteral("you@example.org")});
+        m.setSubject(u("Sujet très long ") + QString(QLatin1String("mot ")).repeated(40));
+        m.setBody(u("unix\nmac\rdos\r\nété\n\n") + QString(1500, QLatin1Char('y')) + QLatin1String("\nend"));
+        QVERIFY(m.addHeader(QStringLiteral("X-Long"), QString(QLatin1String("word ")).repeated(60)));
+        QVERIFY(m.addAttachment(file, QStringLiteral("application/octet-stream")));
+        const QByteArray data = m.toSmtpData();
+        QVERIFY(!hasBareLineEnd(data));
+        QVERIFY(data.endsWith("\r\n"));
+        for (const QByteArray& line : data.split('\n'))
+            QVERIFY2(line.size() <= 999, line.left(60));
+    }
+
+    void callerTextCannotAddAHeader_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sender") << "sender";
+        QTest::newRow("sender name") << "senderName";
+        QTest::newRow("To") << "to";
+        QTest::newRow("Cc") << "cc";
+        QTest::newRow("subject") << "subject";
+        QTest::newRow("header value") << "header";
+        QTest::newRow("attachment file name") << "file";
+    }
+    void callerTextCannotAddAHeader() {
+        QFETCH(QString, field);
+        const QString evil = QStringLiteral("\r\nBcc: evil@attacker.example\r\nX-Evil: 1");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        EmailMessage m;
+        m.setSender(field == QLatin1String("sender") ? QStringLiteral("me@example.org") + evil
+                    : field == QLatin1String("senderName")
+                        ? QStringLiteral("Me") + evil + QStringLiteral(" <me@example.org>")
+                        : QStringLiteral("me@example.org"));
+        m.setTo({field == QLatin1String("to") ? QStringLiteral("you@example.org") + evil
+                                              : QStringLiteral("you@example.org")});
+        if (field == QLatin1String("cc")) m.setCc({QStringLiteral("cc@example.org") + evil});
+        m.setSubject(field == QLatin1String("subject") ? QStringLiteral("Hi") + evil : QStringLiteral("Hi"));
+        if (field == QLatin1String("header"))
+            QVERIFY(m.addHeader(QStringLiteral("X-Note"), QStringLiteral("a") + evil));
+        if (field == QLatin1String("file")) {
+            const QString path =
+                writeFile(dir, QStringLiteral("a\nBcc: evil@attacker.example\nX-Evil: 1.txt"), "x");
+            QVERIFY(!path.isEmpty());
+            QVERIFY(m.addAttachment(path, QStringLiteral("text/plain")));
+        }
+        m.setBody(QStringLiteral("body"));
+
+        const QByteArray data = m.toSmtpData();
+        QVERIFY(!hasHeaderLine(data, "Bcc"));
+        QVERIFY(!hasHeaderLine(data, "X-Evil"));
+        QVERIFY(!data.contains("\nBcc:"));
+        QVERIFY(!data.contains("\nX-Evil:"));
+        const EmailMessage back = EmailMessage::parse(data);
+        QCOMPARE(back.header(QStringLiteral("Bcc")), QString());
+        QCOMPARE(back.header(QStringLiteral("X-Evil")), QString());
+        for (const EmailAttachment& a : back.Attachments)
+            QVERIFY(!a.Name.contains(QLatin1Char('\n')));
+    }
+
+    void headerNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("In-Reply-To") << "In-Reply-To"
+                                     << "<abc@example.org>" << true;
+        QTest::newRow("X-Mailer") << "X-Mailer"
+                                  << "value" << true;
+        QTest::newRow("Bcc") << "Bcc"
+                             << "x@example.org" << false;
+        QTest::newRow("bcc in lower case") << "bcc"
+                                           << "x@example.org" << false;
+        QTest::newRow("Subject, written by the message") << "Subject"
+                                                         << "value" << false;
+        QTest::newRow("Content-Type, written by the message") << "content-type"
+                                                              << "text/html" << false;
+        QTest::newRow("Message-ID, written by the message") << "Message-Id"
+                                                            << "<x@y>" << false;
+        QTest::newRow("blank inside") << "X Bad"
+                                      << "value" << false;
+        QTest::newRow("colon inside") << "X:Bad"
+                                      << "value" << false;
+        QTest::newRow("line end inside") << "X-A\r\nBcc"
+                                         << "value" << false;
+        QTest::newRow("non-ASCII") << u("X-Été") << "value" << false;
+        QTest::newRow("empty") << ""
+                               << "value" << false;
+    }
+    void headerNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        EmailMessage m;
+        m.setSender(QStringLiteral("me@example.org"));
+        m.setTo({QStringLiteral("you@example.org")});
+        QCOMPARE(m.addHeader(name, value), accepted);
+        const QByteArray data = m.toSmtpData();
+        const EmailMessage back = EmailMessage::parse(data);
+        if (accepted) QCOMPARE(back.header(name), value);
+        QVERIFY(!hasHeaderLine(data, "Bcc"));
+        QCOMPARE(back.Subject(), QString());
+        QCOMPARE(back.header(QStringLiteral("Content-Type")), QLatin1String("text/plain; charset=utf-8"));
+        QCOMPARE(headerLineCount(data, "Message-ID"), 1);
+    }
+
+    void bodyTransferEncoding_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("short ASCII lines") << "Hello,\nsee you.\n" << QByteArray("7bit");
+        QTest::newRow("accented letters") << u("Bonjour été\n") << QByteArray("quoted-printable");
+        QTest::newRow("a line over 998 characters")
+            << QString(1200, QLatin1Char('a')) << QByteArray("quoted-printable");
+        QTest::newRow("control character") << QStringLiteral("bell\x07") << QByteArray("quoted-printable");
+        QTest::newRow("empty") << "" << QByteArray("7bit");
+        QTest::newRow("no line end after the last line") << "Hi" << QByteArray("7bit");
+    }
+    void bodyTransferEncoding() {
+        QFETCH(QString, body);
+        QFETCH(QByteArray, encoding);
+        EmailMessage m;
+        m.setSender(QStringLiteral("me@example.org"));
+        m.setTo({QStringLiteral("you@example.org")});
+        m.setBody(body);
+        const QByteArray data = m.toSmtpData();
+        QVERIFY(data.contains("Content-Transfer-Encoding: " + encoding + "\r\n"));
+        QVERIFY(data.contains("charset=utf-8"));
+        QVERIFY(isSevenBit(data));
+        // The last line always ends with a line end.
+        QString expected = body;
+        if (!expected.isEmpty() && !expected.endsWith(QLatin1Char('\n'))) expected += QLatin1Char('\n');
+        expected.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        QCOMPARE(EmailMessage::parse(data).BodyPlainText, expected);
+    }
+
+    void roundTrip() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray binary;
+        for (int i = 0; i < 1000; ++i)
+            binary += char((i * 131) % 256);
+        const QString pdf = writeFile(dir, u("Résumé été.pdf"), binary);
+        const QString txt = writeFile(dir, u("Отчёт.txt"), "report\r\n");
+        const QString ascii = writeFile(dir, QStringLiteral("plain name.csv"), "a;b\n");
+        QVERIFY(!pdf.isEmpty() && !txt.isEmpty() && !ascii.isEmpty());
+
+        EmailMessage m;
+        QVERIFY(m.setSender(u("Jérôme Dupré <jerome@example.fr>")));
+        QVERIFY(m.setTo(
+            {QStringLiteral("\"Martin, Claire\" <claire@example.org>"), QStringLiteral("bob@example.net")}));
+        QVERIFY(m.setCc({u("Renée <renee@example.org>")}));
+        QVERIFY(m.setBcc({QStringLiteral("hidden@example.net")}));
+        const QString subject = u("Re: Réunion — café ☕ et compte rendu détaillé de la réunion de décembre");
+        m.setSubject(subject);
+        const QString body =
+            u("Bonjour,\n\nvoici le compte rendu = résumé.\n.\nFrom here\n") + QString(120, QLatin1Char('z'));
+        m.setBody(body);
+        QVERIFY(m.addHeader(QStringLiteral("In-Reply-To"), QStringLiteral("<abc@example.org>")));
+        QVERIFY(m.addHeader(QStringLiteral("X-Comment"), u("déjà vu")));
+        QVERIFY(m.addAttachment(pdf, QStringLiteral("application/pdf")));
+        QVERIFY(m.addAttachment(txt, QStringLiteral("text/plain")));
+        QVERIFY(m.addAttachment(ascii, QStringLiteral("not a type")));
+
+        const QByteArray data = m.toSmtpData();
+        QVERIFY(isSevenBit(data));
+        const EmailMessage back = EmailMessage::parse(data);
+        QCOMPARE(back.subjectDecoded(), subject);
+        QVERIFY(back.Subject().contains(QLatin1String("=?")));
+        QCOMPARE(back.fromAddresses(), (QList<EmailAddress>{{u("Jérôme Dupré"), "jerome@example.fr"}}));
+        QCOMPARE(back.toAddresses(),
+                 (QList<EmailAddress>{{"Martin, Claire", "claire@example.org"}, {"", "bob@example.net"}}));
+        QCOMPARE(back.ccAddresses(), (QList<EmailAddress>{{u("Renée"), "renee@example.org"}}));
+        QVERIFY(back.bccAddresses().isEmpty());
+        QString expectedBody = body + QLatin1Char('\n');
+        expectedBody.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        QCOMPARE(back.BodyPlainText, expectedBody);
+        QCOMPARE(back.header(QStringLiteral("In-Reply-To")), QLatin1String("<abc@example.org>"));
+        QVERIFY(back.header(QStringLiteral("X-Comment")).startsWith(QLatin1String("=?")));
+
+        const QList<EmailAttachment> list = back.Attachments;
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].Name, u("Résumé été.pdf"));
+        QCOMPARE(list[0].mimeType, QLatin1String("application/pdf"));
+        QCOMPARE(list[0].data, binary);
+        QCOMPARE(list[1].Name, u("Отчёт.txt"));
+        QCOMPARE(list[1].data, QByteArray("report\r\n"));
+        QCOMPARE(list[2].Name, QLatin1String("plain name.csv"));
+        QCOMPARE(list[2].mimeType, QLatin1String("application/octet-stream"));
+        // Non-ASCII names travel as RFC 2231 parameters, ASCII ones as they are.
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(list[i].rawName.contains(QLatin1String("''")) && isSevenBit(list[i].rawName.toLatin1()),
+                     qPrintable(list[i].rawName));
+        QCOMPARE(list[2].rawName, QLatin1String("plain name.csv"));
+    }
+
+    void dateAndMessageId() {
+        EmailMessage m;
+        m.setSender(QStringLiteral("me@mail.example.org"));
+        m.setTo({QStringLiteral("you@example.org")});
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QByteArray first = m.toSmtpData();
+        const EmailMessage back = EmailMessage::parse(first);
+        const QDateTime date = QDateTime::fromString(back.Date(), Qt::RFC2822Date);
+        QVERIFY2(date.isValid(), qPrintable(back.Date()));
+        QVERIFY(date >= before && date <= QDateTime::currentDateTime().addSecs(1));
+        const QString id = back.header(QStringLiteral("Message-ID"));
+        QVERIFY2(id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1String("@mail.example.org>")),
+                 qPrintable(id));
+
+        // The same message sent again keeps its identity; another message gets its own.
+        QCOMPARE(EmailMessage::parse(m.toSmtpData()).header(QStringLiteral("Message-ID")), id);
+        EmailMessage other;
+        other.setSender(QStringLiteral("me@mail.example.org"));
+        QVERIFY(EmailMessage::parse(other.toSmtpData()).header(QStringLiteral("Message-ID")) != id);
+    }
+
+    void unreadableInput() {
+        EmailMessage m;
+        QVERIFY(!m.setSender(QStringLiteral("<<>>")));
+        QCOMPARE(m.envelopeSender(), QString());
+        QVERIFY(m.setSender(QStringLiteral("me@example.org")));
+        QVERIFY(!m.setTo({QStringLiteral("ok@example.org"), QStringLiteral("<<>>")}));
+        QVERIFY(m.setCc({QString(), QStringLiteral("  ")}));
+        QCOMPARE(m.envelopeRecipients(), QStringList{"ok@example.org"});
+        QVERIFY(!m.addAttachment(QStringLiteral("/nonexistent/file.pdf"), QStringLiteral("application/pdf")));
+        QVERIFY(m.Attachments.isEmpty());
+        QVERIFY(!EmailMessage::parse(m.toSmtpData()).Source.contains(QLatin1String("multipart")));
+    }
+};
+
+QM_TEST_MAIN(TestEmailMessage)
+#include "tst_emailmessage.moc"
