@@ -1,25 +1,17 @@
 #include "app/App.h"
-#include "mainwin/WinMain.h"
+#include "app/Startup.h"
 #include "platform/WindowStack.h"
-#include "util/fncts_state.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    qm::Fncts::InitModule();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoat"));
     QApplication::setOrganizationDomain(QStringLiteral("quillmoat.net"));
-    QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
     qm::platform::WindowStack::install();
 
-    int code = 0;
-    {
-        qm::App app;
-        app.Event_Opening();
-        qm::WinMain::instance();
-        code = QApplication::exec();
-        qm::WinMain::release();
-    }
+    std::unique_ptr<qm::App> app = qm::Demarrer();
+    const int code = QApplication::exec();
+    qm::Terminer(app);
     return code;
 }

@@ -1,15 +1,26 @@
 #include "app/App.h"
 
+#include "app/InstalledResources.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "status/WinCpteMess.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "store/PrefsValues.h"
 #include "util/fncts_files.h"
 #include "util/fncts_state.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QScreen>
 #include <QtGlobal>
 
@@ -32,11 +43,37 @@ App& App::instance() {
     return *g_app;
 }
 
+bool App::exists() {
+    return g_app != nullptr;
+}
+
+void App::InstallerVersionEtMenus() {
+    QCoreApplication::setApplicationVersion(ShortVersion);
+    // Where the platform has an application-wide bar, this is it; elsewhere the windows show it.
+    MenuBar1::instance();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Event_Activated();
+        else if (AppIsFront)
+            Event_Deactivated();
+    });
+}
+
 void App::Event_Opening() {
     Fncts::DefAppEncod = QByteArrayLiteral("UTF-8");
+    Demarrage::Etape(QStringLiteral("DefAppEncod"));
     DrapEventEnCours = false;
     DefMailEncod = QByteArrayLiteral("UTF-16");
+    Demarrage::Etape(QStringLiteral("DefMailEncod"));
+    // The table is read in DefAppEncod, so the encodings come first.
+    decode::CreerEncodTab(EncodFich);
+    Demarrage::Etape(QStringLiteral("CreerEncodTab"));
+    Codes = decode::CreerTabCodes();
+    Demarrage::Etape(QStringLiteral("CreerTabCodes"));
 }
+
+// --- utilities ---
 
 int App::Fnct_NbFenetrs() const {
     return int(platform::WindowStack::windows().size());
@@ -45,6 +82,120 @@ int App::Fnct_NbFenetrs() const {
 QWidget* App::Fnct_FenetrNo(int index) const {
     return platform::WindowStack::windows().value(index);
 }
+
+int App::SelLignListe(const std::function<bool(int)>& selected, int nNbre, int dernLigne) {
+    int highest = -1;
+    int lowest = dernLigne + 1;
+    for (int i = 0; i <= dernLigne; ++i) {
+        if (selected(i)) {
+            highest = std::max(highest, i);
+            lowest = std::min(lowest, i);
+        }
+    }
+    int result;
+    if (highest == lowest) {
+        return std::clamp(highest + nNbre, 0, std::max(dernLigne, 0));
+    } else if (nNbre == -1) {
+        result = lowest;
+    } else if (nNbre == 1) {
+        result = highest;
+    } else {
+        platform::beep();
+        platform::Dialogs::messageBox(
+            QStringLiteral("Error ! Please contact the authors.\nSelLignListe\nnNbre = ") +
+            QString::number(nNbre));
+        result = nNbre;
+    }
+    return result < 0 || result > dernLigne ? 0 : result;
+}
+
+int App::SelLignListe(const QAbstractItemView* list, int nNbre, int dernLigne) {
+    const QItemSelectionModel* sel = list->selectionModel();
+    const QModelIndex root = list->rootIndex();
+    return SelLignListe([sel, root](int row) { return sel && sel->isRowSelected(row, root); }, nNbre,
+                        dernLigne);
+}
+
+void App::DefVolSon() {
+    // A sound that is missing or cannot play is simply left out: start-up must go on without it.
+    for (const auto& son : {Ressources::Bop(), Ressources::Glass_t(), Ressources::Msg(), Ressources::Zoum(),
+                            Ressources::Whit(), Ressources::TuutTuut()}) {
+        if (son) son->setVolume(Settings.VolSon);
+    }
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() && MenuBar1::exists())
+        Event_MenuBarSelected();
+    return QObject::eventFilter(watched, event);
+}
+
+// --- activation ---
+
+void App::Event_Activated() {
+    AppIsFront = true;
+    if (!WinMain::exists()) return;
+    WinMain& w = WinMain::instance();
+    if (w.SegButtCpteMess->isChecked()) RefreshCpteMess(1, -1, false);
+    if (Fncts::AinitProg && !w.isVisible() && Settings.AutoActivWin) w.show();
+}
+
+void App::Event_Deactivated() {
+    AppIsFront = false;
+}
+
+// --- message-count windows ---
+
+DecisionCpteMess App::DeciderCpteMess(bool enUsage, bool varGlobale, bool affAvant, bool affApres,
+                                      bool rafraich) {
+    DecisionCpteMess d;
+    if (affAvant && varGlobale != enUsage) {
+        d.fermerAncien = true;
+        affAvant = false;
+    }
+    if (affAvant && !affApres)
+        d.fermer = true;
+    else if (!affAvant && affApres)
+        d.montrer = true;
+    d.rafraichir = rafraich && affApres && !d.montrer;
+    return d;
+}
+
+WinCpteMess& App::WinCpteMessEnUsage() const {
+    return Settings.WinCptMessGlobal ? static_cast<WinCpteMess&>(WinCpteMessG::instance())
+                                     : static_cast<WinCpteMess&>(WinCpteMessN::instance());
+}
+
+void App::AffCpteMess(bool varGlobale, bool affAvant, bool affApres, bool rafraich) {
+    const DecisionCpteMess d =
+        DeciderCpteMess(Settings.WinCptMessGlobal, varGlobale, affAvant, affApres, rafraich);
+    if (d.fermerAncien) WinCpteMessEnUsage().close();
+    Settings.WinCptMessGlobal = varGlobale;
+    if (d.fermer) WinCpteMessEnUsage().close();
+    if (d.montrer) WinCpteMessEnUsage().show();
+    if (d.rafraichir) RefreshCpteMess(-1, -1, true);
+}
+
+void App::RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne) {
+    if (parLigne) {
+        WinCpteMessEnUsage().AjouterMaj(ligneOuBounc, nbMessCpte);
+        return;
+    }
+    if (ligneOuBounc != 1 && ligneOuBounc != 2) {
+        platform::Dialogs::messageBox(
+            QStringLiteral("Error ! Please contact the authors, RefreshCpteMess\nWrong LigneOuBounc = ") +
+            QString::number(ligneOuBounc));
+        return;
+    }
+    WinCpteMess& win = WinCpteMessEnUsage();
+    const WinCpteMess::Mode mode = win.ModeBounce();
+    const bool start = ligneOuBounc == 2;
+    if (start ? mode != WinCpteMess::Mode::Off : mode != WinCpteMess::Mode::Multiple) return;
+    win.MarqueurSurListe();
+    win.SetModeBounce(start ? WinCpteMess::Mode::Multiple : WinCpteMess::Mode::Single);
+}
+
+// --- preferences and history ---
 
 namespace {
 
@@ -66,6 +217,7 @@ bool App::PrefsCharger() {
     store::PrefsFile file = prefsFile(*this);
     const bool firstRun = file.Charger();
     g_prefsLoadFailed = file.LoadFailed();
+    AffCpteMess(Settings.WinCptMessGlobal, false, Fenetres.AffCpteMess, true);
     return firstRun;
 }
 

@@ -1,17 +1,53 @@
 #pragma once
-// The application object: version data, the program's global settings and shared run-time values.
-// One instance for the whole run, reached through App::instance().
+// The application object: version data, the program's global settings and shared run-time values, the
+// menu commands and the enabling of menus and controls. One instance for the whole run, reached through
+// App::instance().
 
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
 #include "store/PasswordStore.h"
 #include "store/Settings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <utility>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace qm {
+
+class WinCpteMess;
+
+// The state values the enabling reads.
+struct EtatInterface {
+    bool DrapMenu = false;
+    bool DrapDiagBox = false;
+    bool AinitProg = false;
+    bool BtnReleverMessOn = false;
+    bool BtnSupprMessOn = false;
+    int NbSpam = 0;
+    int NbTousMess = 0;
+    bool PasQuitQdClose = false;
+    bool WinMainVisible = false;
+    bool LogAffiche = false;   // the history window's toggle is on
+    bool AutoRelCoche = false; // the automatic-fetch box is ticked
+};
+
+// What the count-window control does for one call.
+struct DecisionCpteMess {
+    bool fermerAncien = false; // close the variant that was in use
+    bool fermer = false;       // close the variant now in use
+    bool montrer = false;      // show the variant now in use
+    bool rafraichir = false;   // rebuild the shown window's whole list
+    friend bool operator==(const DecisionCpteMess&, const DecisionCpteMess&) = default;
+};
+
+using Etats = QList<std::pair<QString, bool>>;
 
 class App : public QObject {
     Q_OBJECT
@@ -19,13 +55,66 @@ public:
     App();
     ~App() override;
     static App& instance();
+    static bool exists();
 
-    // The application's opening work: the encodings of the program's own files and of decoded mail.
+    // Version data on the application and the menu bar installed.
+    void InstallerVersionEtMenus();
+    // Binds the eleven command items to their handlers, by item name.
+    void AjouterMenuHandlers();
+
+    // The application's opening work: the encodings of the program's own files and of decoded mail,
+    // the encodings list and the code table, in that order.
     void Event_Opening();
 
+    // --- menu commands: each acts only when its item is enabled; all return true ---
+    bool _AideAide_Action();
+    bool _AppleAPropos_Action();
+    bool _AppleVMaJ_Action();
+    bool _ApplePrefs_Action();
+    bool _FichierStop_Action();
+    bool _Fich_Purger_Action();
+    bool _Fich_Relever_Action();
+    bool _WinProgMenu_Action();
+    bool _FichierFermer_Action();
+    bool _WinLogMenu_Action();
+    bool _WinTteFenPplan_Action();
+
+    // The windows the commands open; built by their own subsystems.
+    void AfficherWinPrefs() { Q_EMIT Demande(QStringLiteral("WinPrefs")); }
+    void AfficherWinInfos() { Q_EMIT Demande(QStringLiteral("WinInfos")); }
+    void AfficherWinLog() { Q_EMIT Demande(QStringLiteral("WinLog")); }
+
+    // --- enabling ---
+    // The command items' enabled states, in the order they are set.
+    static Etats EtatItems(const EtatInterface& e);
+    // The main window's controls' enabled states, in the order they are set.
+    static Etats EtatControles(const EtatInterface& e);
+    EtatInterface EtatActuel() const;
+    void Event_MenuBarSelected();
+    void EnableMenuBoutons();
+    void CheckWinMenu();
+
+    // --- activation ---
+    void Event_Activated();
+    void Event_Deactivated();
+
+    // --- message-count windows ---
+    static DecisionCpteMess DeciderCpteMess(bool enUsage, bool varGlobale, bool affAvant, bool affApres,
+                                            bool rafraich);
+    void AffCpteMess(bool varGlobale, bool affAvant, bool affApres, bool rafraich);
+    void RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne);
+    // The variant in use (created when needed).
+    WinCpteMess& WinCpteMessEnUsage() const;
+
+    // --- utilities ---
+    // The row an arrow key leads to: direction -1 up, +1 down; rows 0 to dernLigne are looked at.
+    static int SelLignListe(const std::function<bool(int)>& selected, int nNbre, int dernLigne);
+    static int SelLignListe(const QAbstractItemView* list, int nNbre, int dernLigne);
     // The program's open windows in stacking order, front-most first.
     int Fnct_NbFenetrs() const;
     QWidget* Fnct_FenetrNo(int index) const;
+    // Applies the sound volume to the installed sounds that follow it.
+    void DefVolSon();
 
     const QString ShortVersion = QStringLiteral(QM_VERSION);
     const QString LongVersion = QStringLiteral("© 2026 Quillmoat");
@@ -51,8 +140,22 @@ public:
     WindowSettings Fenetres;
     store::PasswordStore MotsDePasse;
 
+    QList<decode::Encodage> EncodFich;
+    decode::CodeTable Codes;
     QByteArray DefMailEncod;
     bool DrapEventEnCours = false;
+
+    bool AppIsFront = false;       // the program is the active application
+    bool DrapOkQuit = false;       // the main window has decided to quit
+    QPointer<QWidget> FenetrFront; // main or history window last activated; none after a satellite
+
+protected:
+    // Brings the menu items up to date before a shortcut is matched.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    // A command handed to a window that its own subsystem carries out.
+    void Demande(const QString& commande);
 
 private:
     bool m_histLoadFailed = false;

@@ -1,6 +1,8 @@
 #include "mainwin/WinMain.h"
 
 #include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "filter/ListOps.h"
 #include "filter/WordLists.h"
 #include "platform/Dialogs.h"
@@ -10,16 +12,34 @@
 #include "util/fncts_files.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
+#include "util/fncts_update.h"
+#include "util/fncts_windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 namespace qm {
 namespace {
 WinMain* g_win = nullptr;
+
+template <typename T> T* control(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
 }
+} // namespace
 
 WinMain::WinMain() {
     setObjectName(QStringLiteral("WinMain"));
@@ -29,6 +49,67 @@ WinMain::WinMain() {
     TimerQuit.setSingleShot(true);
     TimerQuit.setInterval(10);
     connect(&TimerQuit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+    TimerVerMaJ.setSingleShot(true);
+    TimerVerMaJ.setInterval(1);
+    connect(&TimerVerMaJ, &QTimer::timeout, this, &WinMain::TimerVerMaJ_Action);
+    CreerControles();
+    MenuBar1::instance().InstallerSur(this);
+    State.Hooks = this;
+}
+
+void WinMain::CreerControles() {
+    auto* c = new QWidget(this);
+    c->setObjectName(QStringLiteral("ZoneCentrale"));
+    setCentralWidget(c);
+    PushButtRelever = control<QPushButton>(c, "PushButtRelever");
+    PushButtRelever->setText(Localisation::Btn_Relever());
+    LabPopArwRelever = control<QLabel>(c, "LabPopArwRelever");
+    PushButtPurger = control<QPushButton>(c, "PushButtPurger");
+    PushButtPurger->setText(Localisation::Btn_Purger());
+    BevButtTouchEsp = control<QToolButton>(c, "BevButtTouchEsp");
+    PushButtTouchV = control<QPushButton>(c, "PushButtTouchV");
+    PushButtTouchB = control<QPushButton>(c, "PushButtTouchB");
+    PushButtTouchFg = control<QPushButton>(c, "PushButtTouchFg");
+    PushButtTouchFd = control<QPushButton>(c, "PushButtTouchFd");
+    PushButtRepOutApp = control<QPushButton>(c, "PushButtRepOutApp");
+    PushButtRepInApp = control<QPushButton>(c, "PushButtRepInApp");
+    PushButtVerifListe = control<QPushButton>(c, "PushButtVerifListe");
+    PushButtBloquerInc = control<QPushButton>(c, "PushButtBloquerInc");
+    PushButtTtBloquer = control<QPushButton>(c, "PushButtTtBloquer");
+    PushButtTtPasser = control<QPushButton>(c, "PushButtTtPasser");
+    PushButtSelLapp = control<QPushButton>(c, "PushButtSelLapp");
+    TxtAreaSource = control<QPlainTextEdit>(c, "TxtAreaSource");
+    TxtAreaSource->setReadOnly(true);
+    EditFieldNbLignCharg = control<QLineEdit>(c, "EditFieldNbLignCharg");
+    CheckBoxVerifDest = control<QCheckBox>(c, "CheckBoxVerifDest");
+    EditFieldBloquer = control<QLineEdit>(c, "EditFieldBloquer");
+    EditFieldPasser = control<QLineEdit>(c, "EditFieldPasser");
+    PushButtBloquerMoins = control<QPushButton>(c, "PushButtBloquerMoins");
+    PushButtBloquerPlus = control<QPushButton>(c, "PushButtBloquerPlus");
+    PushButtPasserMoins = control<QPushButton>(c, "PushButtPasserMoins");
+    PushButtPasserPlus = control<QPushButton>(c, "PushButtPasserPlus");
+    CheckBoxLappApPurge = control<QCheckBox>(c, "CheckBoxLappApPurge");
+    CheckBoxRelApPurge = control<QCheckBox>(c, "CheckBoxRelApPurge");
+    CheckBoxAutoRel = control<QCheckBox>(c, "CheckBoxAutoRel");
+    EdFieldAutoRelDelai = control<QLineEdit>(c, "EdFieldAutoRelDelai");
+    CheckBoxAutoPurg = control<QCheckBox>(c, "CheckBoxAutoPurg");
+    SegButtCpteMess = control<QPushButton>(c, "SegButtCpteMess");
+    SegButtCpteMess->setCheckable(true);
+    connect(SegButtCpteMess, &QPushButton::clicked, this, &WinMain::SegButtCpteMess_Pressed);
+    SegButtAffLog = control<QPushButton>(c, "SegButtAffLog");
+    SegButtAffLog->setCheckable(true);
+    ListBoxMessages = control<QTableView>(c, "ListBoxMessages");
+    ListBoxMessages->setModel(&State.Liste);
+    ListBoxMotsBloquer = control<QListWidget>(c, "ListBoxMotsBloquer");
+    ListBoxMotsPasser = control<QListWidget>(c, "ListBoxMotsPasser");
+    // Until start-up completes nothing may be used.
+    for (QWidget* w : c->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->setEnabled(false);
+    SegButtCpteMess->setEnabled(true);
+    SegButtAffLog->setEnabled(true);
+    ListBoxMessages->setEnabled(true);
+    ListBoxMotsBloquer->setEnabled(true);
+    ListBoxMotsPasser->setEnabled(true);
 }
 
 WinMain& WinMain::instance() {
@@ -58,7 +139,9 @@ bool WinMain::ChoisirDossierPref() {
 }
 
 void WinMain::Event_Opening() {
+    Demarrage::Etape(QStringLiteral("WinMain.Event_Opening"));
     App& app = App::instance();
+    app.FenetrFront = this;
     app.Settings.DateDuJour = QDateTime::currentDateTime();
     State.Opening(app.Settings.DateDuJour, QLocale());
     if (!ChoisirDossierPref()) {
@@ -71,7 +154,15 @@ void WinMain::Event_Opening() {
     }
     filter::ResetListe(State, true);
     app.PrefsCharger();
+    CheckBoxVerifDest->setChecked(app.Fenetres.VerifDest);
+    CheckBoxLappApPurge->setChecked(app.Fenetres.LappApPurge);
+    CheckBoxRelApPurge->setChecked(app.Fenetres.RelApPurge);
+    CheckBoxAutoRel->setChecked(app.Fenetres.AutoRel);
+    CheckBoxAutoPurg->setChecked(app.Fenetres.AutoPurg);
+    EdFieldAutoRelDelai->setText(app.Fenetres.DelaiTempo);
+    EditFieldNbLignCharg->setText(app.Fenetres.NbLignCharg);
     app.HistCharger(app.FichierHistorique(), Fncts::DefAppEncod);
+    app.DefVolSon();
     const Place& p = app.Fenetres.MainPlace;
     setGeometry(p.L, p.T, p.W, p.H);
     show();
@@ -81,7 +172,69 @@ void WinMain::Event_Opening() {
         close();
         return;
     }
+    Fncts::DrapMenu = true;
+    app.EnableMenuBoutons();
     Fncts::AinitProg = true;
+}
+
+void WinMain::SegButtCpteMess_Pressed() {
+    App& app = App::instance();
+    const bool now = SegButtCpteMess->isChecked();
+    app.AffCpteMess(app.Settings.WinCptMessGlobal, !now, now, false);
+}
+
+void WinMain::URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds) {
+    QNetworkRequest request(address);
+    request.setTransferTimeout(timeoutSeconds * 1000);
+    QNetworkReply* reply = URLCnctVerMaJ.get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::NoError) {
+            Fncts::TexteVerMaJ = address.toString() + QLatin1Char('\n') + QString::fromUtf8(reply->readAll());
+        } else {
+            QString text = QString::number(int(reply->error())) + QLatin1Char(' ') + reply->errorString();
+            text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+            Fncts::TexteVerMaJ = text;
+        }
+        TimerVerMaJ.setInterval(1);
+        TimerVerMaJ.start();
+    });
+}
+
+void WinMain::TimerVerMaJ_Action() {
+    const bool busy = Fncts::VrfVerMaJ(App::instance().ShortVersion, Localisation::Txt_Ver_a_jour(),
+                                       Localisation::Txt_Ver_Nouv(), Localisation::Txt_Ver_MaJ_impo(),
+                                       Localisation::Btn_Ok(), Localisation::Btn_Historic(),
+                                       Localisation::Btn_SiteWeb(), Localisation::Btn_Fermer());
+    if (busy) {
+        TimerVerMaJ.setInterval(1000);
+        TimerVerMaJ.start();
+    } else {
+        TimerVerMaJ.setInterval(1);
+    }
+}
+
+void WinMain::EnableMenuBoutons() {
+    App::instance().EnableMenuBoutons();
+}
+
+void WinMain::SetPurgeEnabled(bool enabled) {
+    PushButtPurger->setEnabled(enabled);
+}
+
+void WinMain::RefreshCpteMess(int account, int count) {
+    App::instance().RefreshCpteMess(account, count, true);
+}
+
+bool WinMain::CountWindowsShown() const {
+    return SegButtCpteMess->isChecked();
+}
+
+void WinMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && App::exists()) {
+        if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) App::instance().FenetrFront = this;
+    }
 }
 
 void WinMain::closeEvent(QCloseEvent* event) {
@@ -90,10 +243,22 @@ void WinMain::closeEvent(QCloseEvent* event) {
     if (Fncts::AinitProg && !TimerQuit.isActive()) {
         Fncts::AinitProg = false;
         App& app = App::instance();
+        app.DrapOkQuit = true;
         app.Fenetres.MainPlace =
             Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
-        app.Settings.MemParamSauv = {store::TexteBool(false), QString(), QString()};
+        // The controls hold these settings while the program runs.
+        app.Fenetres.VerifDest = CheckBoxVerifDest->isChecked();
+        app.Fenetres.LappApPurge = CheckBoxLappApPurge->isChecked();
+        app.Fenetres.RelApPurge = CheckBoxRelApPurge->isChecked();
+        app.Fenetres.AutoRel = CheckBoxAutoRel->isChecked();
+        app.Fenetres.AutoPurg = CheckBoxAutoPurg->isChecked();
+        app.Fenetres.DelaiTempo = EdFieldAutoRelDelai->text();
+        app.Fenetres.NbLignCharg = EditFieldNbLignCharg->text();
+        const bool cpteAffiche = SegButtCpteMess->isChecked();
+        app.Settings.MemParamSauv = {store::TexteBool(cpteAffiche), QString(), QString()};
         filter::DicosSauver(State, Fncts::DossierPref);
+        // A shown count window closes first, so its place is in the file.
+        app.AffCpteMess(app.Settings.WinCptMessGlobal, cpteAffiche, false, false);
         app.HistSauver(app.FichierHistorique(), Fncts::DefAppEncod);
         app.PrefsSauver(true);
     }

@@ -7,6 +7,7 @@
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,7 +80,7 @@ private Q_SLOTS:
             a.UserPassIn = QStringLiteral("mot de passe ☂");
             w.State.Comptes.append(a);
             app.Settings.VolSon = 35;
-            app.Fenetres.AutoRel = true;
+            w.CheckBoxAutoRel->setChecked(true);
             app.Settings.HistMessSupp = QStringLiteral("entry\n") + QString(89, QLatin1Char('*')) + "\n";
         });
         const QString prefs = QDir(Fncts::DossierPref).filePath(store::kNomFichierPrefs);
@@ -92,6 +93,7 @@ private Q_SLOTS:
             QCOMPARE(w.State.Comptes[1].UserPassIn, QStringLiteral("mot de passe ☂"));
             QCOMPARE(app.Settings.VolSon, 35);
             QVERIFY(app.Fenetres.AutoRel);
+            QVERIFY(w.CheckBoxAutoRel->isChecked());
             QVERIFY(app.Settings.HistMessSupp.startsWith(QLatin1String("entry")));
         });
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());

@@ -1,0 +1,46 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/InstalledResources.h"
+#include "mainwin/WinMain.h"
+#include "status/WinCpteMess.h"
+#include "util/fncts_state.h"
+
+namespace qm {
+namespace Demarrage {
+namespace {
+Observateur g_observateur;
+}
+
+void SetObservateur(Observateur observateur) {
+    g_observateur = std::move(observateur);
+}
+
+void Etape(const QString& etape) {
+    if (g_observateur) g_observateur(etape);
+}
+} // namespace Demarrage
+
+std::unique_ptr<App> Demarrer() {
+    Fncts::InitModule();
+    Demarrage::Etape(QStringLiteral("InitModule"));
+    FileTypes::pAllFileTypes();
+    Demarrage::Etape(QStringLiteral("FileTypes"));
+    auto app = std::make_unique<App>();
+    app->InstallerVersionEtMenus();
+    Demarrage::Etape(QStringLiteral("App"));
+    app->AjouterMenuHandlers();
+    Demarrage::Etape(QStringLiteral("MenuHandlers"));
+    app->Event_Opening();
+    WinMain::instance();
+    Demarrage::Etape(QStringLiteral("WinMain"));
+    return app;
+}
+
+void Terminer(std::unique_ptr<App>& app) {
+    WinCpteMess::ReleaseAll();
+    WinMain::release();
+    app.reset();
+}
+
+} // namespace qm

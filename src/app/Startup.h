@@ -1,0 +1,26 @@
+#pragma once
+// The road from the process entry to the event loop: module flags, file types, the application object
+// with its version data and menu bar, the menu handlers, the application's opening work, then the main
+// window. Each step is announced to an optional observer, so the order can be checked.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qm {
+
+class App;
+
+namespace Demarrage {
+using Observateur = std::function<void(const QString& etape)>;
+// Receives every step from now on; an empty function stops the reports.
+void SetObservateur(Observateur observateur);
+void Etape(const QString& etape);
+} // namespace Demarrage
+
+// Runs start-up up to the created main window; the caller runs the event loop, then Terminer.
+std::unique_ptr<App> Demarrer();
+// After the event loop: the windows, then the application object.
+void Terminer(std::unique_ptr<App>& app);
+
+} // namespace qm

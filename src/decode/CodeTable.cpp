@@ -1,0 +1,137 @@
+#include "decode/CodeTable.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Resources.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+namespace qm::decode {
+namespace {
+
+const QString kEol = QStringLiteral("\n");
+const QString kErreur = QStringLiteral("Error ! Please contact the authors.");
+constexpr qsizetype kLignesEntete = 6;
+constexpr int kProblemesMontres = 3;
+
+void message(const QString& line2, const QString& line3) {
+    platform::Dialogs::messageBox(kErreur + kEol + line2 + kEol + line3);
+}
+
+// The number at the start of a text, as a decimal reader takes it ("65", "65.7", " 1e2x"); 0 when the
+// text does not start with one.
+double leadingNumber(QStringView s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    const qsizetype begin = i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    qsizetype count = digits();
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0) return 0;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        const qsizetype mark = i;
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+        if (digits() == 0) i = mark;
+    }
+    bool ok = false;
+    const double value = s.sliced(begin, i - begin).toDouble(&ok);
+    return ok || std::isinf(value) ? value : 0; // an overflow stays out of range
+}
+
+// Field 4: the character itself, or "chr(" N ")" for the character of code point N. The last character
+// is dropped whatever it is; a number that is no code point gives the replacement character.
+QString characterCell(const QString& field) {
+    if (!field.startsWith(QLatin1String("chr("), Qt::CaseInsensitive)) return field;
+    const double n =
+        std::trunc(leadingNumber(QStringView(field).sliced(4, std::max<qsizetype>(0, field.size() - 5))));
+    if (!std::isfinite(n) || n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+        return QString(QChar::ReplacementCharacter);
+    const char32_t cp = static_cast<char32_t>(n);
+    return QString::fromUcs4(&cp, 1);
+}
+
+bool fixedRowsPresent(const QStringList& ascii) {
+    static const QStringList fixed{QStringLiteral("="),    QStringLiteral("&"),  QStringLiteral(";"),
+                                   QStringLiteral("\t"),   QStringLiteral("\n"), QStringLiteral("\r"),
+                                   QStringLiteral("\x1B"), QStringLiteral("\"")};
+    if (ascii.size() < fixed.size()) return false;
+    return std::equal(fixed.begin(), fixed.end(), ascii.begin());
+}
+
+} // namespace
+
+qsizetype CodeTable::rowCount() const {
+    return std::min({Chtml.size(), Thtml.size(), Mime.size(), Ascii.size()});
+}
+
+CodeTable CreerTabCodesDuTexte(const QString& text) {
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalised.split(QLatin1Char('\n'));
+
+    CodeTable table;
+    int problems = 0; // shared by both kinds, never reset
+    for (qsizetype j = kLignesEntete; j < lines.size(); ++j) {
+        const QString& line = lines[j];
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() < 4) {
+            if (line.isEmpty()) continue;
+            if (problems < kProblemesMontres)
+                message(QStringLiteral("CreerTabCodes, should have at least 3 columns :"),
+                        QLatin1Char('\'') + line + QLatin1Char('\''));
+            ++problems;
+            continue;
+        }
+        table.Chtml.append(fields[0]);
+        table.Thtml.append(fields[1]);
+        const QString& code = fields[2];
+        if (problems < kProblemesMontres && !code.isEmpty() && code.size() != 3 && code.size() != 6) {
+            message(QStringLiteral("Should have 3 characters in code Mime."),
+                    QStringLiteral("Mime(%1) = '%2' (%3 car) %4 %5")
+                        .arg(QString::number(j), code, QString::number(code.size()), fields[0], fields[1]));
+            ++problems;
+        }
+        table.Mime.append(code);
+        table.Ascii.append(characterCell(fields[3]));
+    }
+
+    if (fixedRowsPresent(table.Ascii)) {
+        // Copies of "=", "&" and ";" at the end: the decoder treats them after every other row.
+        for (qsizetype r = 0; r < 3; ++r) {
+            table.Chtml.append(QString(table.Chtml[r]));
+            table.Thtml.append(QString(table.Thtml[r]));
+            table.Mime.append(QString(table.Mime[r]));
+            table.Ascii.append(QString(table.Ascii[r]));
+        }
+    } else {
+        message(QStringLiteral("CreerTabCodes, problem with 8 firsts rows, mut be :"),
+                QStringLiteral("= & ; tab LineFeed CarriageReturn Esc \""));
+    }
+    return table;
+}
+
+CodeTable CreerTabCodes(const QString& path) {
+    QString text;
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
+    return CreerTabCodesDuTexte(text);
+}
+
+CodeTable CreerTabCodes() {
+    return CreerTabCodes(platform::Resources::filePath(kNomTableCodes));
+}
+
+} // namespace qm::decode

@@ -1,0 +1,404 @@
+#include "decode/Translator.h"
+
+#include "platform/Dialogs.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <vector>
+
+namespace qm::decode {
+namespace {
+
+const QString kEol = QStringLiteral("\n");
+
+char16_t fold(char16_t c) {
+    return static_cast<char16_t>(QChar::toCaseFolded(char32_t(c)));
+}
+
+// Codes to look up, one UTF-16 unit per level. Each code ends in the list of steps (in step order) that
+// search for it.
+class Trie {
+public:
+    Trie() : m_nodes(1) {}
+
+    void add(QStringView key, int step) {
+        int node = 0;
+        for (QChar c : key) {
+            int next = child(node, c.unicode());
+            if (next < 0) {
+                next = int(m_nodes.size());
+                m_nodes.emplace_back();
+                auto& links = m_nodes[node].next;
+                const auto at = std::lower_bound(links.begin(), links.end(), std::pair(c.unicode(), 0));
+                links.insert(at, {c.unicode(), next});
+            }
+            node = next;
+        }
+        m_nodes[node].steps.push_back(step);
+    }
+
+    // Calls f(steps, length) for every code that starts at pos in s, shortest first.
+    template <class F> void walk(QStringView s, qsizetype pos, bool foldText, F&& f) const {
+        int node = 0;
+        for (qsizetype i = pos; i < s.size(); ++i) {
+            const char16_t u = foldText ? fold(s[i].unicode()) : s[i].unicode();
+            node = child(node, u);
+            if (node < 0) return;
+            if (!m_nodes[node].steps.empty()) f(m_nodes[node].steps, i - pos + 1);
+        }
+    }
+
+    bool empty() const { return m_nodes.size() == 1; }
+
+private:
+    int child(int node, char16_t u) const {
+        const auto& links = m_nodes[node].next;
+        const auto at = std::lower_bound(links.begin(), links.end(), std::pair(u, 0));
+        return at != links.end() && at->first == u ? at->second : -1;
+    }
+
+    struct Node {
+        std::vector<std::pair<char16_t, int>> next;
+        std::vector<int> steps;
+    };
+    std::vector<Node> m_nodes;
+};
+
+// One mode of the translator compiled for one table: its replace-all steps in order, and lookups that
+// find which steps can act at a position without scanning the text once per step.
+class Engine {
+public:
+    explicit Engine(bool encode) : m_encode(encode), m_class(0x10000, 0) {}
+
+    void addStep(const QString& search, const QString& repl, bool ignoreCase) {
+        const int id = int(m_steps.size());
+        Step step{ignoreCase ? foldedText(search) : search, repl, ignoreCase};
+        (ignoreCase ? m_folded : m_exact).add(step.search, id);
+        m_maxLen = std::max(m_maxLen, search.size());
+        m_steps.push_back(std::move(step));
+    }
+
+    // Marks the characters that can be part of a code, or begin one.
+    void finish() {
+        std::vector<uint8_t> foldedMarks(0x10000, 0);
+        for (const Step& step : m_steps) {
+            auto& marks = step.ignoreCase ? foldedMarks : m_class;
+            for (QChar c : step.search)
+                marks[c.unicode()] |= kPart;
+            marks[step.search[0].unicode()] |= kStart;
+        }
+        if (!m_folded.empty()) {
+            for (int c = 0; c < 0x10000; ++c)
+                m_class[c] |= foldedMarks[fold(char16_t(c))];
+        }
+        for (Step& step : m_steps) {
+            step.inert =
+                !step.repl.isEmpty() && std::none_of(step.repl.cbegin(), step.repl.cend(),
+                                                     [&](QChar c) { return m_class[c.unicode()] & kPart; });
+        }
+    }
+
+    QString apply(const QString& text) const { return m_encode ? encode(text) : decode(text); }
+
+private:
+    static constexpr uint8_t kPart = 1;
+    static constexpr uint8_t kStart = 2;
+
+    struct Step {
+        QString search; // folded when ignoreCase
+        QString repl;
+        bool ignoreCase;
+        bool inert = false; // its replacement holds no character of any code
+    };
+
+    static QString foldedText(const QString& s) {
+        QString out = s;
+        for (QChar& c : out)
+            c = QChar(fold(c.unicode()));
+        return out;
+    }
+
+    template <class F> void codesAt(QStringView s, qsizetype pos, F&& f) const {
+        m_exact.walk(s, pos, false, f);
+        m_folded.walk(s, pos, true, f);
+    }
+
+    qsizetype find(QStringView s, const Step& step, qsizetype from) const {
+        if (!step.ignoreCase) return s.indexOf(step.search, from);
+        const QStringView pattern(step.search);
+        for (qsizetype i = from; i + pattern.size() <= s.size(); ++i) {
+            qsizetype j = 0;
+            while (j < pattern.size() && fold(s[i + j].unicode()) == pattern[j].unicode())
+                ++j;
+            if (j == pattern.size()) return i;
+        }
+        return -1;
+    }
+
+    // Decoding: the result of one replace-all per step, in step order. A code can only use characters
+    // that some code holds, so a character outside them is never replaced nor part of a match: the text
+    // falls into runs between such characters, and each run is decoded alone. Within a run only the
+    // steps whose code is there are taken, lowest first; a replacement can complete a code of a later
+    // step around it, which is then queued.
+    QString decode(const QString& text) const {
+        const qsizetype n = text.size();
+        const QStringView tv(text);
+        QString out;
+        bool changed = false;
+        qsizetype copied = 0;
+        qsizetype done = 0;
+        std::vector<int> steps;
+        struct Code {
+            qsizetype at;
+            qsizetype length;
+            int step;
+        };
+        std::vector<Code> codes;
+        for (qsizetype i = 0; i < n;) {
+            if (!(m_class[tv[i].unicode()] & kStart)) {
+                ++i;
+                continue;
+            }
+            qsizetype a = i;
+            while (a > done && (m_class[tv[a - 1].unicode()] & kPart))
+                --a;
+            qsizetype b = i + 1;
+            while (b < n && (m_class[tv[b].unicode()] & kPart))
+                ++b;
+            // Codes that do not overlap, each replaced by characters that belong to no code, cannot act
+            // on one another: whatever the order, each is replaced once, by its first step. The run is
+            // then decoded in one go; otherwise step by step.
+            steps.clear();
+            codes.clear();
+            bool apart = true;
+            qsizetype codesEnd = a;
+            for (qsizetype p = i; p < b; ++p) {
+                if (!(m_class[tv[p].unicode()] & kStart)) continue;
+                Code code{p, 0, -1};
+                codesAt(tv.first(b), p, [&](const std::vector<int>& ids, qsizetype length) {
+                    steps.insert(steps.end(), ids.begin(), ids.end());
+                    if (code.length != 0) apart = false;
+                    code.length = length;
+                    code.step = ids.front();
+                });
+                if (code.length == 0) continue;
+                if (p < codesEnd || !m_steps[size_t(code.step)].inert) apart = false;
+                codesEnd = p + code.length;
+                codes.push_back(code);
+            }
+            if (!steps.empty()) {
+                if (!changed) out.reserve(n);
+                if (apart) {
+                    for (const Code& code : codes) {
+                        out.append(tv.sliced(copied, code.at - copied));
+                        out.append(m_steps[size_t(code.step)].repl);
+                        copied = code.at + code.length;
+                    }
+                } else {
+                    out.append(tv.sliced(copied, a - copied));
+                    out.append(decodeRun(tv.sliced(a, b - a), steps));
+                    copied = b;
+                }
+                changed = true;
+            }
+            done = i = b;
+        }
+        if (!changed) return text;
+        out.append(tv.sliced(copied));
+        return out;
+    }
+
+    QString decodeRun(QStringView run, const std::vector<int>& present) const {
+        std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(), present);
+        QString s = run.toString();
+        std::vector<std::pair<qsizetype, qsizetype>> inserted; // position and length in the new text
+        int last = -1;
+        while (!queue.empty()) {
+            const int id = queue.top();
+            queue.pop();
+            if (id <= last) continue;
+            last = id;
+            const Step& step = m_steps[size_t(id)];
+            qsizetype at = find(s, step, 0);
+            if (at < 0) continue; // an earlier step took it away
+            QString t;
+            t.reserve(s.size());
+            inserted.clear();
+            qsizetype from = 0;
+            while (at >= 0) {
+                t.append(QStringView(s).sliced(from, at - from));
+                inserted.emplace_back(t.size(), step.repl.size());
+                t.append(step.repl);
+                from = at + step.search.size();
+                at = find(s, step, from);
+            }
+            t.append(QStringView(s).sliced(from));
+            s = std::move(t);
+            // Codes that a replacement completes with its neighbours hold at least one of its characters,
+            // or straddle the joint when it is empty.
+            for (const auto& [x, length] : inserted) {
+                const qsizetype lo = std::max<qsizetype>(0, x - m_maxLen + 1);
+                const qsizetype hi = std::min(s.size(), x + length);
+                for (qsizetype p = lo; p < hi; ++p) {
+                    if (!(m_class[s[p].unicode()] & kStart)) continue;
+                    codesAt(s, p, [&](const std::vector<int>& ids, qsizetype) {
+                        for (int later : ids)
+                            if (later > id) queue.push(later);
+                    });
+                }
+            }
+        }
+        return s;
+    }
+
+    // Encoding: each character replaced once, by the code of the first step that searches for it.
+    QString encode(const QString& text) const {
+        const qsizetype n = text.size();
+        const QStringView tv(text);
+        QString out;
+        bool changed = false;
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i < n;) {
+            int best = -1;
+            qsizetype bestLength = 0;
+            if (m_class[tv[i].unicode()] & kStart) {
+                m_exact.walk(tv, i, false, [&](const std::vector<int>& ids, qsizetype length) {
+                    if (best < 0 || ids.front() < best) {
+                        best = ids.front();
+                        bestLength = length;
+                    }
+                });
+            }
+            if (best < 0) {
+                ++i;
+                continue;
+            }
+            if (!changed) out.reserve(n + n / 2);
+            out.append(tv.sliced(copied, i - copied));
+            out.append(m_steps[size_t(best)].repl);
+            i += bestLength;
+            copied = i;
+            changed = true;
+        }
+        if (!changed) return text;
+        out.append(tv.sliced(copied));
+        return out;
+    }
+
+    bool m_encode;
+    std::vector<Step> m_steps;
+    Trie m_exact;
+    Trie m_folded;
+    std::vector<uint8_t> m_class; // kPart / kStart per UTF-16 unit
+    qsizetype m_maxLen = 0;
+};
+
+std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
+    auto engine = std::make_shared<Engine>(mode == kCarVersQp || mode == kCarVersHtml);
+    const qsizetype last = table.rowCount() - 1;
+    if (mode == kCarVersQp || mode == kCarVersHtml) {
+        for (qsizetype r = 0; r <= last - 3; ++r) {
+            const QString& c = table.Ascii[r];
+            if (c.isEmpty()) continue;
+            if (mode == kCarVersHtml && !table.Chtml[r].isEmpty())
+                engine->addStep(c, table.Chtml[r], false);
+            else if (!table.Mime[r].isEmpty())
+                engine->addStep(c, table.Mime[r], false);
+        }
+    } else {
+        // Numeric references ("&#233;", "&#xE9;") and quoted-printable codes are hexadecimal or plain
+        // numbers and match in either case; a named entity only as written.
+        const auto entity = [&](const QString& code, qsizetype r) {
+            if (!code.isEmpty()) engine->addStep(code, table.Ascii[r], code.startsWith(QLatin1String("&#")));
+        };
+        for (qsizetype r = 3; r <= last; ++r) {
+            if (mode != kHtmlVersCar && !table.Mime[r].isEmpty())
+                engine->addStep(table.Mime[r], table.Ascii[r], true);
+            if (mode != kQpVersCar) {
+                entity(table.Thtml[r], r);
+                entity(table.Chtml[r], r);
+            }
+        }
+    }
+    engine->finish();
+    return engine;
+}
+
+// Compiling a table takes longer than decoding a message, so the last few compiled tables are kept.
+// A table is recognised by the data of its four lists: a list that has been changed since no longer
+// shares it, and the kept copy keeps the old data alive, so a match is always the same content.
+std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
+    struct Entry {
+        CodeTable table;
+        int mode;
+        std::shared_ptr<const Engine> engine;
+    };
+    static std::mutex lock;
+    static std::vector<Entry> kept;
+    const auto same = [](const QStringList& a, const QStringList& b) {
+        return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+    };
+    std::lock_guard guard(lock);
+    for (const Entry& e : kept) {
+        if (e.mode == mode && same(e.table.Chtml, table.Chtml) && same(e.table.Thtml, table.Thtml) &&
+            same(e.table.Mime, table.Mime) && same(e.table.Ascii, table.Ascii))
+            return e.engine;
+    }
+    if (kept.size() >= 6) kept.erase(kept.begin());
+    kept.push_back({table, mode, buildEngine(table, mode)});
+    return kept.back().engine;
+}
+
+void wrongMode(int mode) {
+    platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors, PrefsCharger") + kEol +
+                                  QStringLiteral("DecodeText : Wrong Decode texte : ") +
+                                  QString::number(mode));
+}
+
+} // namespace
+
+QString DecodeTexte(const CodeTable& table, const QString& text, int mode) {
+    switch (mode) {
+    case kQpVersCar:
+    case kHtmlVersCar:
+    case kCarVersQp:
+    case kCarVersHtml:
+    case kQpHtmlVersCar:
+        break;
+    default:
+        // Once for the rows, once for the steps: the message comes twice.
+        wrongMode(mode);
+        wrongMode(mode);
+        return text;
+    }
+    if (text.isEmpty() || table.rowCount() == 0) return text;
+    return engineFor(table, mode)->apply(text);
+}
+
+QString NettoieIso(const QString& text) {
+    const QStringView tv(text);
+    const qsizetype n = tv.size();
+    qsizetype p = tv.indexOf(u"=?");
+    if (p < 0) return text;
+    QString out;
+    qsizetype copied = 0;
+    while (p >= 0) {
+        const qsizetype q = tv.indexOf(u'?', p + 2);
+        if (q >= 0 && q + 2 < n && tv[q + 2] == u'?') {
+            // "=?", the charset, "?", the letter and "?" go; the search goes on after them.
+            out.append(tv.sliced(copied, p - copied));
+            copied = q + 3;
+            p = tv.indexOf(u"=?", copied);
+        } else {
+            p = tv.indexOf(u"=?", p + 2);
+        }
+    }
+    if (copied == 0) return text;
+    out.append(tv.sliced(copied));
+    return out;
+}
+
+} // namespace qm::decode

@@ -1,0 +1,245 @@
+// The message-count windows: which variant is shown or closed, the row updates, the marker, and the
+// fetch button during a purge.
+#include "app/App.h"
+#include "app/Startup.h"
+#include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
+#include "status/WinCpteMess.h"
+#include "support/TestSupport.h"
+#include "util/fncts_prefsfolder.h"
+#include "util/fncts_state.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace qm;
+
+class TestCpteMess : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<App> m_app;
+
+    WinMain& w() { return WinMain::instance(); }
+    static bool shown(bool global) {
+        return global ? WinCpteMessG::exists() && WinCpteMessG::instance().isVisible()
+                      : WinCpteMessN::exists() && WinCpteMessN::instance().isVisible();
+    }
+    QStringList counts(WinCpteMess& win) {
+        QStringList out;
+        for (int i = 0; i < win.ListBoxCpteMess->topLevelItemCount(); ++i)
+            out << win.ListBoxCpteMess->topLevelItem(i)->text(0) + QLatin1Char('|') +
+                       win.ListBoxCpteMess->topLevelItem(i)->text(1);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        Fncts::SetDossiersSysteme(
+            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
+        QVERIFY(QDir().mkpath(m_home.filePath("share")));
+        QVERIFY(QDir().mkpath(m_home.filePath("config")));
+        m_app = Demarrer();
+        AccountRecord b = DefaultAccount();
+        b.UserCpte = QStringLiteral("Deux");
+        w().State.Comptes.append(b);
+        b.UserCpte = QStringLiteral("Trois");
+        w().State.Comptes.append(b);
+        for (int i = 0; i < 3; ++i)
+            w().State.Comptes.setMessageCount(i, i + 1);
+    }
+
+    void cleanupTestCase() {
+        Terminer(m_app);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+    }
+
+    void init() {
+        Fncts::DrapMenu = true;
+        w().State.BtnSupprMessOn = false;
+    }
+
+    void cleanup() {
+        m_app->AffCpteMess(m_app->Settings.WinCptMessGlobal, w().SegButtCpteMess->isChecked(), false, false);
+        QVERIFY(!shown(true) && !shown(false));
+    }
+
+    void decisions_data() {
+        QTest::addColumn<bool>("enUsage");
+        QTest::addColumn<bool>("varGlobale");
+        QTest::addColumn<bool>("affAvant");
+        QTest::addColumn<bool>("affApres");
+        QTest::addColumn<bool>("rafraich");
+        QTest::addColumn<DecisionCpteMess>("expected");
+        QTest::newRow("toggle on") << false << false << false << true << false
+                                   << DecisionCpteMess{false, false, true, false};
+        QTest::newRow("toggle off") << false << false << true << false << false
+                                    << DecisionCpteMess{false, true, false, false};
+        QTest::newRow("start-up, shown, rebuild not twice")
+            << true << true << false << true << true << DecisionCpteMess{false, false, true, false};
+        QTest::newRow("prefs, no change, shown")
+            << true << true << true << true << true << DecisionCpteMess{false, false, false, true};
+        QTest::newRow("prefs, variant changed, shown")
+            << false << true << true << true << true << DecisionCpteMess{true, false, true, false};
+        QTest::newRow("prefs, variant changed, hidden")
+            << false << true << false << false << true << DecisionCpteMess{};
+        QTest::newRow("quit, shown") << true << true << true << false << false
+                                     << DecisionCpteMess{false, true, false, false};
+        QTest::newRow("quit, hidden") << true << true << false << false << false << DecisionCpteMess{};
+    }
+    void decisions() {
+        QFETCH(bool, enUsage);
+        QFETCH(bool, varGlobale);
+        QFETCH(bool, affAvant);
+        QFETCH(bool, affApres);
+        QFETCH(bool, rafraich);
+        QFETCH(DecisionCpteMess, expected);
+        QCOMPARE(App::DeciderCpteMess(enUsage, varGlobale, affAvant, affApres, rafraich), expected);
+    }
+
+    // The toggle opens the variant in use with its list built once; closing stores its place.
+    void toggleOpensAndClosesTheVariantInUse() {
+        m_app->Settings.WinCptMessGlobal = false;
+        const int builds = WinCpteMessN::exists() ? WinCpteMessN::instance().NbReconstructions() : 0;
+        w().SegButtCpteMess->click();
+        QVERIFY(shown(false));
+        QVERIFY(!shown(true));
+        WinCpteMessN& win = WinCpteMessN::instance();
+        QTRY_COMPARE(counts(win), (QStringList{"1|" + w().State.Comptes[0].UserCpte, "2|Deux", "3|Trois"}));
+        QTest::qWait(20);
+        QCOMPARE(win.NbReconstructions(), builds + 1);
+        win.setGeometry(40, 80, 230, 170);
+        w().SegButtCpteMess->click();
+        QVERIFY(!shown(false));
+        QVERIFY(!w().SegButtCpteMess->isChecked());
+        QCOMPARE(m_app->Settings.WCpteMessL, win.geometry().x());
+        QCOMPARE(m_app->Settings.WCpteMessW, 230);
+        QCOMPARE(m_app->Settings.WCpteMessH, 170);
+    }
+
+    // A change of variant while shown moves the window to the other variant, at the same place.
+    void variantSwitchKeepsThePlace() {
+        m_app->Settings.WinCptMessGlobal = false;
+        m_app->AffCpteMess(false, false, true, true);
+        WinCpteMessN::instance().setGeometry(50, 90, 220, 160);
+        const QRect place = WinCpteMessN::instance().geometry();
+        m_app->AffCpteMess(true, true, true, true);
+        QVERIFY(!shown(false));
+        QVERIFY(shown(true));
+        QVERIFY(m_app->Settings.WinCptMessGlobal);
+        QCOMPARE(WinCpteMessG::instance().geometry(), place);
+        QVERIFY(w().SegButtCpteMess->isChecked());
+        // Hidden: only the setting changes.
+        m_app->AffCpteMess(true, true, false, false);
+        m_app->AffCpteMess(false, false, false, true);
+        QVERIFY(!shown(true) && !shown(false));
+        QVERIFY(!m_app->Settings.WinCptMessGlobal);
+    }
+
+    // Several row updates in one handler all reach the list.
+    void rowUpdatesAreQueued() {
+        m_app->AffCpteMess(false, false, true, true);
+        WinCpteMess& win = WinCpteMessN::instance();
+        QTRY_COMPARE(win.ListBoxCpteMess->topLevelItemCount(), 3);
+        m_app->RefreshCpteMess(0, 7, true);
+        m_app->RefreshCpteMess(1, -1, true);
+        m_app->RefreshCpteMess(2, 12, true);
+        QTRY_COMPARE(counts(win).join(','),
+                     QStringLiteral("7|%1, |Deux,12|Trois").arg(w().State.Comptes[0].UserCpte));
+    }
+
+    // A count window opened while a purge runs offers no fetch, and its button starts none.
+    void noFetchButtonDuringAPurge() {
+        w().State.BtnSupprMessOn = true;
+        Fncts::DrapMenu = false;
+        QSignalSpy demandes(&w(), &WinMain::Demande);
+        m_app->AffCpteMess(false, false, true, true);
+        WinCpteMess& win = WinCpteMessN::instance();
+        QVERIFY(!win.PushButtRel->isEnabled());
+        win.PushButtRel->setEnabled(true);
+        win.PushButtRel->click();
+        QCOMPARE(demandes.count(), 0);
+        // Idle again: the enabling gives the button back, and it fetches.
+        w().State.BtnSupprMessOn = false;
+        Fncts::DrapMenu = true;
+        m_app->EnableMenuBoutons();
+        QVERIFY(win.PushButtRel->isEnabled());
+        win.PushButtRel->click();
+        QCOMPARE(demandes.count(), 1);
+    }
+
+    void markerCommands() {
+        m_app->AffCpteMess(false, false, true, true);
+        WinCpteMess& win = WinCpteMessN::instance();
+        using M = WinCpteMess::Mode;
+        QCOMPARE(win.ModeBounce(), M::Single); // just opened: the stopping tick
+        m_app->RefreshCpteMess(2, -1, false);
+        QCOMPARE(win.ModeBounce(), M::Single);
+        QTRY_COMPARE(win.ModeBounce(), M::Off);
+        m_app->RefreshCpteMess(1, -1, false); // stop while resting
+        QCOMPARE(win.ModeBounce(), M::Off);
+        m_app->RefreshCpteMess(2, -1, false);
+        QCOMPARE(win.ModeBounce(), M::Multiple);
+        QCOMPARE(win.RectangleBounce->geometry(), win.ListBoxCpteMess->geometry());
+        win.resize(win.width() + 40, win.height());
+        QCOMPARE(win.RectangleBounce->geometry().right(), win.ListBoxCpteMess->geometry().right());
+        m_app->RefreshCpteMess(2, -1, false); // start while blinking
+        QCOMPARE(win.ModeBounce(), M::Multiple);
+        m_app->Event_Activated(); // coming back stops it
+        QCOMPARE(win.ModeBounce(), M::Single);
+        QTRY_COMPARE(win.ModeBounce(), M::Off);
+        QCOMPARE(win.RectangleBounce->size(), QSize(10, 28));
+        QVERIFY(win.RectangleBounce->isHidden());
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+    }
+
+    void wrongMarkerCommand_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("0") << 0;
+        QTest::newRow("3") << 3;
+    }
+    void wrongMarkerCommand() {
+        QFETCH(int, command);
+        m_app->AffCpteMess(false, false, true, true);
+        QTRY_COMPARE(WinCpteMessN::instance().ModeBounce(), WinCpteMess::Mode::Off);
+        m_app->RefreshCpteMess(command, -1, false);
+        QCOMPARE(WinCpteMessN::instance().ModeBounce(), WinCpteMess::Mode::Off);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.endsWith(QStringLiteral("\nWrong LigneOuBounc = ") + QString::number(command)));
+    }
+
+    // Activation shows the hidden main window only after start-up and with the option on.
+    void activationShowsTheHiddenMainWindow_data() {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("option on") << true << true << true;
+        QTest::newRow("option off") << true << false << false;
+        QTest::newRow("before start-up completes") << false << true << false;
+    }
+    void activationShowsTheHiddenMainWindow() {
+        QFETCH(bool, started);
+        QFETCH(bool, option);
+        QFETCH(bool, visible);
+        w().hide();
+        Fncts::AinitProg = started;
+        m_app->Settings.AutoActivWin = option;
+        m_app->Event_Deactivated();
+        QVERIFY(!m_app->AppIsFront);
+        m_app->Event_Activated();
+        QVERIFY(m_app->AppIsFront);
+        QCOMPARE(w().isVisible(), visible);
+        Fncts::AinitProg = true;
+        w().show();
+    }
+};
+
+Q_DECLARE_METATYPE(qm::DecisionCpteMess)
+
+QM_TEST_MAIN(TestCpteMess)
+#include "tst_cptemess.moc"

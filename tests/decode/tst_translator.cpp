@@ -1,0 +1,308 @@
+#include "support/TestSupport.h"
+
+#include "decode/Translator.h"
+#include "platform/Dialogs.h"
+
+#include <QRandomGenerator>
+
+using namespace qm;
+using decode::CodeTable;
+using decode::DecodeTexte;
+using decode::NettoieIso;
+namespace Dialogs = platform::Dialogs;
+
+namespace {
+
+struct Row {
+    const char16_t* chtml;
+    const char16_t* thtml;
+    const char16_t* mime;
+    const char16_t* ascii;
+};
+
+// The eight fixed rows, then rows chosen to show the order rules, and the copies of rows 0 to 2.
+const Row kRows[] = {
+    {u"&equals;", u"&#61;", u"=3D", u"="},
+    {u"&amp;", u"&#38;", u"=26", u"&"},
+    {u"&semi;", u"&#59;", u"=3B", u";"},
+    {u"&Tab;", u"&#9;", u"=09", u"\t"},
+    {u"&NewLine;", u"&#10;", u"=0A", u"\n"},
+    {u"", u"&#13;", u"=0D", u"\r"},
+    {u"", u"&#27;", u"=1B", u"\x1B"},
+    {u"&quot;", u"&#34;", u"=22", u"\""},
+    {u"&num;", u"&#35;", u"=23", u"#"},        // 8: decoded before "<", so it can complete a code of it
+    {u"&lt;", u"&#60;", u"=3C", u"<"},         // 9
+    {u"", u"&#65;", u"=41", u"A"},             // 10: no entity of its own
+    {u"&eacute;", u"&#233;", u"=C3=A9", u"é"}, // 11
+    {u"&Eacute;", u"&#201;", u"=C3=89", u"É"}, // 12
+    {u"&euro;", u"&#x20AC;", u"", u"€"},       // 13: no quoted-printable code
+    {u"&shy;", u"&#173;", u"=C2=AD", u""},     // 14: no character: its codes are deleted
+    {u"", u"&#248;", u"=C3=B8", u"ø"},         // 15: no first entity
+};
+
+CodeTable fixture(bool withCopies = true) {
+    CodeTable t;
+    for (const Row& r : kRows) {
+        t.Chtml << QString::fromUtf16(r.chtml);
+        t.Thtml << QString::fromUtf16(r.thtml);
+        t.Mime << QString::fromUtf16(r.mime);
+        t.Ascii << QString::fromUtf16(r.ascii);
+    }
+    for (int r = 0; withCopies && r < 3; ++r) {
+        t.Chtml << t.Chtml[r];
+        t.Thtml << t.Thtml[r];
+        t.Mime << t.Mime[r];
+        t.Ascii << t.Ascii[r];
+    }
+    return t;
+}
+
+// Decoding as the rule reads: one replace-all per code and per row, in order; quoted-printable codes
+// and numeric references ignore case, named entities do not.
+QString decodedRowByRow(const CodeTable& t, QString text, int mode) {
+    const auto step = [&](const QString& code, const QString& character, bool ignoreCase) {
+        if (!code.isEmpty())
+            text.replace(code, character, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    };
+    for (qsizetype r = 3; r < t.rowCount(); ++r) {
+        if (mode != decode::kHtmlVersCar) step(t.Mime[r], t.Ascii[r], true);
+        if (mode != decode::kQpVersCar) {
+            step(t.Thtml[r], t.Ascii[r], t.Thtml[r].startsWith(QLatin1String("&#")));
+            step(t.Chtml[r], t.Ascii[r], t.Chtml[r].startsWith(QLatin1String("&#")));
+        }
+    }
+    return text;
+}
+
+CodeTable installedTable() {
+    const CodeTable t = decode::CreerTabCodes();
+    Dialogs::takeRecords();
+    return t;
+}
+
+} // namespace
+
+class TestTranslator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Dialogs::takeRecords(); }
+
+    void decodeTexte_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("0: escaped = is decoded once") << 0 << "=3D41"
+                                                      << "=41";
+        QTest::newRow("0: two-byte code") << 0 << "caf=C3=A9" << QStringLiteral("café");
+        QTest::newRow("0: code in small letters") << 0 << "caf=c3=a9" << QStringLiteral("café");
+        QTest::newRow("0: every occurrence") << 0 << "=C3=A9t=C3=A9 =C3=A9" << QStringLiteral("été é");
+        QTest::newRow("0: entities stay") << 0 << "&eacute;=3C"
+                                          << "&eacute;<";
+        QTest::newRow("0: unknown code stays") << 0 << "=E2=82=AC =ZZ"
+                                               << "=E2=82=AC =ZZ";
+        QTest::newRow("0: row without character deletes its code") << 0 << "co=C2=ADop"
+                                                                   << "coop";
+        QTest::newRow("1: escaped & is decoded once") << 1 << "&amp;lt;"
+                                                      << "&lt;";
+        QTest::newRow("1: named and numeric") << 1 << "&eacute;&#233;&lt;&#60;" << QStringLiteral("éé<<");
+        QTest::newRow("1: named entities keep their case")
+            << 1 << "&Eacute;t&eacute;" << QStringLiteral("Été");
+        QTest::newRow("1: a name in another case is no entity") << 1 << "&EACUTE; &Lt;"
+                                                                << "&EACUTE; &Lt;";
+        QTest::newRow("1: numeric references in either case")
+            << 1 << "&#x20AC;&#x20ac;&#X20Ac;" << QStringLiteral("€€€");
+        QTest::newRow("1: quoted-printable codes stay") << 1 << "=C3=A9&amp;"
+                                                        << "=C3=A9&";
+        QTest::newRow("1: & ; = decoded last") << 1 << "&amp;amp; &semi; &equals;&#61;"
+                                               << "&amp; ; ==";
+        QTest::newRow("5: both kinds") << 5 << "=C3=A9 &eacute; &#201; &euro;" << QStringLiteral("é é É €");
+        QTest::newRow("5: code then entity of the same row") << 5 << "=3C&lt;&#60;"
+                                                             << "<<<";
+        QTest::newRow("5: a decoded character completes a later row's code") << 5 << "&=2360;"
+                                                                             << "<";
+        QTest::newRow("5: decoded letter does not make a named entity in another case") << 5 << "&=41MP;"
+                                                                                        << "&AMP;";
+        QTest::newRow("5: escaped = before a code") << 5 << "=3DC3=A9"
+                                                    << "=C3=A9";
+        QTest::newRow("5: soft hyphen entity and code deleted") << 5 << "a&shy;b=C2=ADc&#173;d"
+                                                                << "abcd";
+        QTest::newRow("5: tab, line ends and quote") << 5 << "a=09b=0D=0Ac&quot;"
+                                                     << "a\tb\r\nc\"";
+        QTest::newRow("5: plain text unchanged") << 5 << "Hello, world 3 > 2"
+                                                 << "Hello, world 3 > 2";
+        QTest::newRow("2: = first, then the others") << 2 << "a=b&c;"
+                                                     << "a=3Db=26c=3B";
+        QTest::newRow("2: two-byte character") << 2 << QStringLiteral("é") << "=C3=A9";
+        QTest::newRow("2: no code: stays") << 2 << QStringLiteral("€") << QStringLiteral("€");
+        QTest::newRow("3: first entity") << 3 << QStringLiteral("é<É") << "&eacute;&lt;&Eacute;";
+        QTest::newRow("3: no first entity: the code") << 3 << QStringLiteral("ø\r") << "=C3=B8=0D";
+        QTest::newRow("3: & once, not again through the ; row") << 3 << "a&b"
+                                                                << "a&amp;b";
+        QTest::newRow("3: = once, its entity not taken apart") << 3 << "x=1"
+                                                               << "x&equals;1";
+        QTest::newRow("3: what an encoding writes is not encoded again") << 3 << "#&"
+                                                                         << "&num;&amp;";
+        for (int mode : {0, 1, 2, 3, 5})
+            QTest::addRow("%d: empty text", mode) << mode << ""
+                                                  << "";
+    }
+    void decodeTexte() {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeTexte(fixture(), text, mode), expected);
+        QVERIFY(Dialogs::takeRecords().isEmpty());
+    }
+
+    void wrongModeSaysSoTwice_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("4") << 4 << "=C3=A9";
+        QTest::newRow("6") << 6 << "&eacute;";
+        QTest::newRow("-1") << -1 << "x";
+        QTest::newRow("4, empty text") << 4 << "";
+    }
+    void wrongModeSaysSoTwice() {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeTexte(fixture(), text, mode), text);
+        const auto records = Dialogs::takeRecords();
+        QCOMPARE(records.size(), 2);
+        for (const auto& r : records) {
+            QCOMPARE(r.kind, Dialogs::Record::Kind::Plain);
+            QCOMPARE(r.text, QStringLiteral("Error ! Please contact the authors, PrefsCharger\n"
+                                            "DecodeText : Wrong Decode texte : %1")
+                                 .arg(mode));
+        }
+    }
+
+    // A table that failed its fixed-row check has no copies: decoding then never reaches = & ;, and
+    // encoding never uses the last three rows.
+    void tableWithoutCopies() {
+        const CodeTable t = fixture(false);
+        QCOMPARE(DecodeTexte(t, QStringLiteral("=3D &amp; =C3=A9"), 5), QStringLiteral("=3D &amp; é"));
+        QCOMPARE(DecodeTexte(t, QStringLiteral("ø€=é"), 3), QStringLiteral("ø€&equals;&eacute;"));
+    }
+
+    void emptyOrUnevenTable() {
+        QCOMPARE(DecodeTexte(CodeTable(), QStringLiteral("=3D&amp;"), 5), QStringLiteral("=3D&amp;"));
+        CodeTable uneven = fixture();
+        uneven.Ascii.resize(12); // rows 12 on are incomplete and not used
+        QCOMPARE(DecodeTexte(uneven, QStringLiteral("=C3=A9 =C3=89 &amp;"), 5),
+                 QStringLiteral("é =C3=89 &amp;"));
+        QCOMPARE(DecodeTexte(uneven, QStringLiteral("é="), 2), QStringLiteral("é=3D"));
+        QVERIFY(Dialogs::takeRecords().isEmpty());
+    }
+
+    // Compiled tables are kept between calls: a different table, or the same one changed, must never
+    // be decoded with what was kept for another.
+    void keptTablesNeverMixed() {
+        CodeTable a = fixture();
+        QCOMPARE(DecodeTexte(a, QStringLiteral("=C3=A9"), 0), QStringLiteral("é"));
+        CodeTable b = a;
+        b.Ascii[11] = QStringLiteral("E");
+        QCOMPARE(DecodeTexte(b, QStringLiteral("=C3=A9"), 0), QStringLiteral("E"));
+        QCOMPARE(DecodeTexte(a, QStringLiteral("=C3=A9"), 0), QStringLiteral("é"));
+        a.Mime[11] = QStringLiteral("=XX");
+        QCOMPARE(DecodeTexte(a, QStringLiteral("=C3=A9=xx"), 0), QStringLiteral("=C3=A9é"));
+        for (int i = 0; i < 10; ++i) {
+            CodeTable c = fixture();
+            c.Ascii[10] = QString::number(i);
+            QCOMPARE(DecodeTexte(c, QStringLiteral("=41"), 0), QString::number(i));
+        }
+    }
+
+    // The decoder takes a shortcut through the text; on any text it must give what one replace-all
+    // per row gives, chained codes included.
+    void sameAsRowByRow_data() {
+        QTest::addColumn<int>("mode");
+        for (int mode : {0, 1, 5})
+            QTest::addRow("mode %d", mode) << mode;
+    }
+    void sameAsRowByRow() {
+        QFETCH(int, mode);
+        const CodeTable t = fixture();
+        const QStringList pieces{"=", "3",  "D",   "d",      "C",    "c",   "A",     "a",      "9",
+                                 "8", "2",  "&",   "#",      "amp",  "lt",  ";",     "eacute", "E",
+                                 "x", "41", "23",  "60",     "=C3",  "=A9", "&num;", "&amp;",  "=3D",
+                                 " ", "<",  "shy", "=C2=AD", "20AC", "X",   "m",     "p"};
+        QRandomGenerator rng(4242);
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            const int count = int(rng.bounded(16));
+            for (int k = 0; k < count; ++k)
+                text += pieces[int(rng.bounded(int(pieces.size())))];
+            const QString expected = decodedRowByRow(t, text, mode);
+            const QString got = DecodeTexte(t, text, mode);
+            if (got != expected)
+                QFAIL(qPrintable(QStringLiteral("'%1': got '%2', expected '%3'").arg(text, got, expected)));
+        }
+    }
+
+    void installedTableSameAsRowByRow() {
+        const CodeTable t = installedTable();
+        QString body;
+        for (int i = 0; i < 20; ++i)
+            body +=
+                QStringLiteral("<p>Caf=C3=A9 &eacute;t&eacute; &#233; &#xE9; &euro;&nbsp;=3D41 &amp;lt; "
+                               "=E2=82=AC &Eacute; &EACUTE; &#X20ac; =c3=a8 &rarr; &num;60; &=2360;</p>\n");
+        QCOMPARE(DecodeTexte(t, body, 5), decodedRowByRow(t, body, 5));
+        QCOMPARE(DecodeTexte(t, body, 0), decodedRowByRow(t, body, 0));
+    }
+
+    void installedTableDecodesMail() {
+        const CodeTable t = installedTable();
+        QCOMPARE(DecodeTexte(
+                     t,
+                     QStringLiteral("Caf=C3=A9 &eacute;t&eacute; &#233;&#x5d0; &euro;&nbsp;| =3D41 &amp;lt;"),
+                     5),
+                 QStringLiteral("Café été éא €\u00A0| =41 &lt;"));
+        QCOMPARE(DecodeTexte(t, QStringLiteral("=D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82=20=CE=B1"), 0),
+                 QStringLiteral("Привет α"));
+        QCOMPARE(DecodeTexte(t, QStringLiteral("a=b&c<d>\"\u00E9\""), 3),
+                 QStringLiteral("a&equals;b&amp;c&lt;d&gt;&quot;&eacute;&quot;"));
+    }
+
+    void nettoieIso_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one prefix") << "=?utf-8?Q?caf=C3=A9?="
+                                    << "caf=C3=A9?=";
+        QTest::newRow("two prefixes; the =? of ==?= has no ? after it")
+            << "Re: =?iso-8859-1?Q?a?= =?utf-8?B?Yg==?="
+            << "Re: a?= Yg==?=";
+        QTest::newRow("letter but no ? after it") << "=?utf-8?Q"
+                                                  << "=?utf-8?Q";
+        QTest::newRow("no ? after the =? (blank)") << "x =? y"
+                                                   << "x =? y";
+        QTest::newRow("no ? after the =? (word)") << "=?hello"
+                                                  << "=?hello";
+        QTest::newRow("? before, none after") << "A? =?x"
+                                              << "A? =?x";
+        QTest::newRow("charset with a blank") << "=?a b?Q?"
+                                              << "";
+        QTest::newRow("no =?") << "Plain subject?"
+                               << "Plain subject?";
+        QTest::newRow("=? alone") << "=?"
+                                  << "=?";
+        QTest::newRow("the third ? one past the end") << "=???"
+                                                      << "=???";
+        QTest::newRow("empty charset and ? as the letter") << "=?????"
+                                                           << "?";
+        QTest::newRow("prefixes back to back") << "x=?a?b?y=?c?d?z"
+                                               << "xyz";
+        QTest::newRow("a prefix's ? begins no new prefix") << "=?=?a?b?"
+                                                           << "b?";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void nettoieIso() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(NettoieIso(text), expected);
+    }
+};
+
+QM_TEST_MAIN(TestTranslator)
+#include "tst_translator.moc"
