@@ -98,6 +98,16 @@ void BM_Retest(benchmark::State& st) {
 }
 BENCHMARK(BM_Retest)->Unit(benchmark::kMillisecond);
 
+// The summary texts alone, to tell building them from matching them.
+void BM_SummaryTexts(benchmark::State& st) {
+    MainState state;
+    fill(state);
+    for (auto _ : st)
+        for (int r = 0; r < state.Liste.rowCount(); ++r)
+            benchmark::DoNotOptimize(filter::TexteMessage(state, r, false, false));
+}
+BENCHMARK(BM_SummaryTexts)->Unit(benchmark::kMillisecond);
+
 void BM_BuildMatcher(benchmark::State& st) {
     MainState state;
     fill(state);

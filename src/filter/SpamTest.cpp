@@ -21,7 +21,11 @@ const WordMatcher& matcherFor(const MainState& state) {
     };
     const QStringList block = counted(state.MotsBloquer, state.NbBloquer);
     const QStringList pass = counted(state.MotsPasser, state.NbPasser);
-    if (!cached || cached->block() != block || cached->pass() != pass)
+    // Lists that still share their data with the matcher's are the same without a word-by-word compare.
+    const auto same = [](const QStringList& a, const QStringList& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
+    if (!cached || !same(cached->block(), block) || !same(cached->pass(), pass))
         cached = std::make_unique<WordMatcher>(block, pass);
     return *cached;
 }

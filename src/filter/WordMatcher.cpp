@@ -53,6 +53,15 @@ WordMatcher::WordMatcher(const QStringList& block, const QStringList& pass)
     for (int i = 0; i < pass.size(); ++i)
         add(pass[i], i, true);
 
+    // From here on the table takes every UTF-16 unit straight to the symbol of its folded form, so the
+    // search folds nothing.
+    {
+        std::vector<quint16> folded(65536, 0);
+        for (quint32 c = 0; c < 65536; ++c)
+            folded[c] = m_symbol[fold(char16_t(c))];
+        m_symbol.swap(folded);
+    }
+
     const size_t states = trie.size();
     m_next.assign(states * size_t(m_symbols), 0);
     m_outBlock.assign(states, kNone);
@@ -90,7 +99,7 @@ WordMatcher::Found WordMatcher::find(QStringView text) const {
     const quint16* symbol = m_symbol.data();
     const qsizetype symbols = m_symbols;
     for (QChar qc : text) {
-        s = next[s * symbols + symbol[fold(qc.unicode())]];
+        s = next[s * symbols + symbol[qc.unicode()]];
         bestBlock = std::min(bestBlock, m_outBlock[size_t(s)]);
         bestPass = std::min(bestPass, m_outPass[size_t(s)]);
         if (bestPass == 0) break; // nothing can beat the first let-pass word

@@ -27,7 +27,7 @@ public:
 private:
     QStringList m_block;
     QStringList m_pass;
-    std::vector<quint16> m_symbol; // folded UTF-16 unit -> symbol (0: in no word)
+    std::vector<quint16> m_symbol; // UTF-16 unit -> symbol of its folded form (0: in no word)
     int m_symbols = 1;
     std::vector<qint32> m_next;     // state * m_symbols + symbol -> state
     std::vector<qint32> m_outBlock; // per state: lowest block index ending here or at a suffix
