@@ -48,7 +48,8 @@ bool sameInner(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// The passes done one after the other, as the rule reads.
+// The passes made one after the other, each over the whole text: the plain form, taken where the quick one
+// below does not apply.
 QString byPasses(const QString& text, const QString& head, const QString& tail, bool toEOL, qsizetype start,
                  const QString& repl, qsizetype maxPasses) {
     QString current = text;
@@ -68,7 +69,7 @@ QString byPasses(const QString& text, const QString& head, const QString& tail, 
 // its first tail, and no removal that could complete a head from the text before it), the passes come
 // down to one walk through the text: each span is either the first with its inner text, and then the
 // next pass takes it, or it went with the earlier pass that had its inner text. Where spans do act on one
-// another, a pass is made as the rule reads and the walk resumes after it.
+// another, a pass is made over the whole text and the walk resumes after it.
 //
 // A pass replaces its span everywhere at once. The walk applies that to the spans it meets, so a pass
 // only needs to reach the rest of the text where the walk stops next; until then it is kept pending,
@@ -113,36 +114,49 @@ private:
     };
     struct Pending {
         QString inner;
-        qsizetype from; // position in m_work from which the pass is still to be made
+        qsizetype from;  // position in m_work from which the pass is still to be made,
+        qsizetype joins; // and after any text joined since (the joins counted when it was made)
     };
 
     QStringView rest() const { return QStringView(m_work).sliced(m_at); }
 
     void addPending(const QString& inner, qsizetype from) {
-        m_pending.push_back({inner, from});
-        const QString key = inner.toCaseFolded();
-        const auto it = m_pendingFrom.find(key);
-        if (it == m_pendingFrom.end())
-            m_pendingFrom.insert(key, from);
-        else
-            *it = std::min(*it, from);
+        m_pendingOf[inner.toCaseFolded()].append(qsizetype(m_pending.size()));
+        m_pending.push_back({inner, from, m_joins});
+    }
+
+    // Text that a removal joins was not there for the passes made before: they start after it.
+    void joined(qsizetype end) {
+        while (!m_joinEnds.empty() && m_joinEnds.back().second <= end)
+            m_joinEnds.pop_back();
+        m_joinEnds.emplace_back(m_joins++, end);
+    }
+
+    qsizetype pendingFrom(const Pending& pass) const {
+        // m_joinEnds: join numbers rising, ends falling; the first from pass.joins on ends furthest.
+        const auto it =
+            std::lower_bound(m_joinEnds.begin(), m_joinEnds.end(), std::pair(pass.joins, qsizetype(0)));
+        return it == m_joinEnds.end() ? pass.from : std::max(pass.from, it->second);
     }
 
     // A span whose head stands at position at (in m_work) and has this folded inner text went with a
     // pass that is still pending.
     bool gone(const QString& key, qsizetype at) const {
-        const auto it = m_pendingFrom.constFind(key);
-        return it != m_pendingFrom.cend() && *it <= at;
+        const auto it = m_pendingOf.constFind(key);
+        if (it == m_pendingOf.cend()) return false;
+        return std::any_of(it->cbegin(), it->cend(),
+                           [&](qsizetype i) { return pendingFrom(m_pending[size_t(i)]) <= at; });
     }
 
     // The rest of the text once every pending pass has reached it.
     QString pendingMadeHere() {
         QString text = rest().toString();
-        QHash<QString, QList<qsizetype>> passesOf;
+        // Where each pass starts in text, kept up to date as the passes change it.
+        std::vector<qsizetype> from(m_pending.size());
         QSet<qsizetype> lengths;
-        for (qsizetype i = 0; i < qsizetype(m_pending.size()); ++i) {
-            passesOf[m_pending[size_t(i)].inner.toCaseFolded()].append(i);
-            lengths.insert(m_pending[size_t(i)].inner.size());
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            from[i] = std::max<qsizetype>(0, pendingFrom(m_pending[i]) - m_at);
+            lengths.insert(m_pending[i].inner.size());
         }
         // A pass changes the text only where a span has its inner text: only those found are made.
         qsizetype made = -1;
@@ -155,21 +169,47 @@ private:
                 if (tailAt == -2 || (tailAt >= 0 && tailAt < v)) tailAt = IndexOfCI(tv, m_tail, v);
                 if (tailAt < 0) break;
                 if (!lengths.contains(tailAt - v)) continue;
-                const auto it = passesOf.constFind(tv.sliced(v, tailAt - v).toString().toCaseFolded());
-                if (it == passesOf.cend()) continue;
+                const auto it = m_pendingOf.constFind(tv.sliced(v, tailAt - v).toString().toCaseFolded());
+                if (it == m_pendingOf.cend()) continue;
                 for (qsizetype i : *it) {
-                    if (i > made && m_pending[size_t(i)].from <= m_at + p && (best < 0 || i < best)) best = i;
+                    if (i > made && from[size_t(i)] <= p && (best < 0 || i < best)) best = i;
                 }
             }
             if (best < 0) break;
-            const Pending& pass = m_pending[size_t(best)];
-            const qsizetype from = std::max<qsizetype>(0, pass.from - m_at);
-            text = text.left(from) +
-                   ReplaceAllCI(text.sliced(from), QString(m_head + pass.inner + m_tail), m_repl);
+            const QString span = m_head + m_pending[size_t(best)].inner + m_tail;
+            const qsizetype start = from[size_t(best)];
+            // Replace from start on, and move the later starts along with the text; a start inside a
+            // replaced span goes to the end of its replacement.
+            QString out = text.left(start);
+            std::vector<std::pair<qsizetype, qsizetype>> moved; // old end of a replaced span, its new end
+            qsizetype copied = start;
+            for (qsizetype at = IndexOfCI(tv, span, start); at >= 0;
+                 at = IndexOfCI(tv, span, at + span.size())) {
+                out.append(tv.sliced(copied, at - copied));
+                out.append(m_repl);
+                copied = at + span.size();
+                moved.emplace_back(copied, out.size());
+            }
+            out.append(tv.sliced(copied));
+            for (qsizetype& f : from) {
+                if (f <= start) continue;
+                const auto next =
+                    std::upper_bound(moved.begin(), moved.end(), std::pair(f, qsizetype(-1)),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (next != moved.end() && f > next->first - span.size()) {
+                    f = next->second; // inside a replaced span
+                    continue;
+                }
+                if (next == moved.begin()) continue;
+                const auto& [oldEnd, newEnd] = *std::prev(next);
+                f = newEnd + (f - oldEnd);
+            }
+            text = std::move(out);
             made = best;
         }
         m_pending.clear();
-        m_pendingFrom.clear();
+        m_pendingOf.clear();
+        m_joinEnds.clear();
         return text;
     }
 
@@ -259,10 +299,10 @@ private:
         const qsizetype end = t + m_tail.size();
         const QString inner = tv.sliced(p + h, t - p - h).toString();
         if (m_toEOL && (inner.contains(u'\n') || inner.contains(u'\r'))) return Pass::NotHere;
-        if (m_pendingFrom.contains(inner.toCaseFolded())) return Pass::NotHere;
+        if (m_pendingOf.contains(inner.toCaseFolded())) return Pass::NotHere;
         for (qsizetype q = IndexOfCI(tv, m_head, p + 1); q >= 0 && q < end;
              q = IndexOfCI(tv, m_head, q + 1)) {
-            if (q + h > t || m_pendingFrom.contains(tv.sliced(q + h, t - q - h).toString().toCaseFolded()))
+            if (q + h > t || m_pendingOf.contains(tv.sliced(q + h, t - q - h).toString().toCaseFolded()))
                 return Pass::NotHere;
         }
         // Pending passes act on the text after the span: a head start in the characters around its end
@@ -286,17 +326,14 @@ private:
             std::copy_backward(d, d + p, d + end - m_repl.size());
             std::copy(m_repl.cbegin(), m_repl.cend(), d + end - m_repl.size());
             m_at = after - p - m_repl.size();
-            for (Pending& pending : m_pending)
-                pending.from = std::max(pending.from, after);
-            for (qsizetype& from : m_pendingFrom)
-                from = std::max(from, after);
+            joined(after);
         }
         addPending(inner, after);
         m_last = inner;
         return Pass::Made;
     }
 
-    // A pass as the rule reads, on the whole rest, once the pending passes have reached it.
+    // A pass made over the whole rest, once the pending passes have reached it.
     Pass passEverywhere() {
         m_work = pendingMadeHere();
         m_at = 0;
@@ -315,9 +352,11 @@ private:
     QString m_done; // final: no span can start in it any more
     QString m_work; // the text ahead starts at m_at
     qsizetype m_at = 0;
-    std::vector<Pending> m_pending;          // passes not yet made on the text ahead, in order
-    QHash<QString, qsizetype> m_pendingFrom; // folded inner text: the lowest position it is pending from
-    std::optional<QString> m_last;           // inner text of the last pass
+    std::vector<Pending> m_pending;               // passes not yet made on the text ahead, in order
+    QHash<QString, QList<qsizetype>> m_pendingOf; // folded inner text: its passes in m_pending
+    std::vector<std::pair<qsizetype, qsizetype>> m_joinEnds; // joins: number, end (see pendingFrom)
+    qsizetype m_joins = 0;
+    std::optional<QString> m_last; // inner text of the last pass
 };
 
 } // namespace

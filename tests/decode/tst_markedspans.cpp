@@ -10,7 +10,7 @@ using decode::RemplTaT;
 
 namespace {
 
-// The operations as their rule reads, one search and one replace-all of the whole text at a time,
+// The operations written plainly, one search and one replace-all of the whole text at a time,
 // with Qt's own case-insensitive search: what the real ones must give on any input.
 namespace plain {
 

@@ -57,7 +57,7 @@ CodeTable fixture(bool withCopies = true) {
     return t;
 }
 
-// Decoding as the rule reads: one replace-all per code and per row, in order; quoted-printable codes
+// Decoding written plainly: one replace-all per code and per row, in order; quoted-printable codes
 // and numeric references ignore case, named entities do not.
 QString decodedRowByRow(const CodeTable& t, QString text, int mode) {
     const auto step = [&](const QString& code, const QString& character, bool ignoreCase) {
