@@ -23,18 +23,10 @@ const QString kEol = QStringLiteral("\n");
 
 // The entries of a word-list file; nullopt when it cannot be read as UTF-8 text.
 std::optional<QStringList> readWords(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes);
-    if (decode.hasError()) return std::nullopt;
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), kEol);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const std::optional<QStringList> lines = Fncts::LireLignesUtf8(path);
+    if (!lines) return std::nullopt;
     QStringList words;
-    for (const QString& line : text.split(QLatin1Char('\n')))
+    for (const QString& line : *lines)
         if (MotValide(line)) words.append(line.toLower());
     return words;
 }

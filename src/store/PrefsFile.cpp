@@ -264,23 +264,6 @@ QStringList names(auto& table) {
     return out;
 }
 
-// The file's lines: CR LF, LF and CR all end a line; a leading byte-order mark is not part of the text.
-std::optional<QStringList> readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes);
-    if (decode.hasError()) return std::nullopt; // a damaged file is left alone, not half-read
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
-
 void internalError(const QString& detail) {
     Fncts::BeepNbT(3);
     platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol + detail);
@@ -348,7 +331,7 @@ bool PrefsFile::Charger() {
     if (path.isEmpty())
         lines.reset();
     else if (QFileInfo::exists(path))
-        lines = readLines(path);
+        lines = Fncts::LireLignesUtf8(path);
 
     // Help tags first: every window after this one applies the option as it opens.
     Fncts::AffHelpTag = true;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
 
@@ -199,6 +200,22 @@ void RevealEltFinder(const QString& item) {
         return;
     }
     if (DossPasPack_f(path)) platform::Desktop::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::optional<QStringList> LireLignesUtf8(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError()) return std::nullopt; // a damaged file is left alone, not half-read
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
 }
 
 } // namespace qm::Fncts

@@ -3,6 +3,8 @@
 // Symbolic links play the part of aliases.
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace qm::Fncts {
 
@@ -23,6 +25,10 @@ bool DossPasPack_f(const QString& item);
 qint32 CountVis_fSH(const QString& folder);
 // Removes a file or a folder tree without following links; True when something was not removed.
 bool RemoveFileOrFolder(const QString& item, bool stopFlag);
+// The lines of a UTF-8 text file, whatever its line ends (CR LF, LF, CR), a leading byte-order mark
+// dropped and no empty piece after the last line end. nullopt when it cannot be read or is not UTF-8.
+std::optional<QStringList> LireLignesUtf8(const QString& path);
+
 // Shows an item in the system's file browser.
 void RevealEltFinder(const QString& item);
 

@@ -37,13 +37,7 @@ class TestApp : public QObject {
     QTemporaryDir m_home;
 
 private Q_SLOTS:
-    void initTestCase() {
-        // The program's folders live in a scratch folder, never in the tester's own.
-        Fncts::SetDossiersSysteme(
-            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
-        QVERIFY(QDir().mkpath(m_home.filePath("share")));
-        QVERIFY(QDir().mkpath(m_home.filePath("config")));
-    }
+    void initTestCase() { test::useScratchFolders(m_home.path()); }
 
     void openingSetsTheEncodingsBeforeTheMainWindow() {
         App app;

@@ -39,10 +39,7 @@ class TestCpteMess : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        Fncts::SetDossiersSysteme(
-            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
-        QVERIFY(QDir().mkpath(m_home.filePath("share")));
-        QVERIFY(QDir().mkpath(m_home.filePath("config")));
+        test::useScratchFolders(m_home.path());
         m_app = Demarrer();
         AccountRecord b = DefaultAccount();
         b.UserCpte = QStringLiteral("Deux");

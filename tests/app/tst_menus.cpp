@@ -76,10 +76,7 @@ class TestMenus : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        Fncts::SetDossiersSysteme(
-            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
-        QVERIFY(QDir().mkpath(m_home.filePath("share")));
-        QVERIFY(QDir().mkpath(m_home.filePath("config")));
+        test::useScratchFolders(m_home.path());
         m_app = Demarrer();
         connect(m_app.get(), &App::Demande, this, [this](const QString& d) { m_demandes << d; });
         connect(&w(), &WinMain::Demande, this, [this](const QString& d) { m_demandes << d; });

@@ -52,12 +52,7 @@ class TestStartup : public QObject {
     QTemporaryDir m_home;
 
 private Q_SLOTS:
-    void initTestCase() {
-        Fncts::SetDossiersSysteme(
-            Fncts::DossiersSysteme{m_home.filePath("share"), m_home.filePath("config")});
-        QVERIFY(QDir().mkpath(m_home.filePath("share")));
-        QVERIFY(QDir().mkpath(m_home.filePath("config")));
-    }
+    void initTestCase() { test::useScratchFolders(m_home.path()); }
 
     // Each step finds what the earlier ones built; the program then quits with code 0.
     void stepsRunInOrderAndTheQuitIsClean() {

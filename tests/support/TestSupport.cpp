@@ -3,7 +3,10 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
+
+#include <QDir>
 
 namespace qm::test {
 
@@ -18,6 +21,14 @@ void expectBeeps(int expected) {
     QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
     QTest::qWait(400);
     QCOMPARE(beeps + platform::takeBeepCount(), expected);
+}
+
+void useScratchFolders(const QString& home) {
+    const QString share = QDir(home).filePath(QStringLiteral("share"));
+    const QString config = QDir(home).filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(share));
+    QVERIFY(QDir().mkpath(config));
+    Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{share, config});
 }
 
 } // namespace qm::test

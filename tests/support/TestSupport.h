@@ -12,6 +12,10 @@ void setUp();
 // Checks that exactly this many beeps sound, counting those that follow on timers.
 void expectBeeps(int expected);
 
+// Points the program's data and preferences folders into home (made when missing), so a test that opens
+// the main window never writes into the tester's own folders.
+void useScratchFolders(const QString& home);
+
 } // namespace qm::test
 
 #define QM_TEST_MAIN(TestObject)                                                                             \
