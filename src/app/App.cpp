@@ -205,6 +205,7 @@ store::PrefsFile prefsFile(App& app) {
     file.folder = Fncts::DossierPref;
     if (const QScreen* first = QGuiApplication::screens().value(0)) file.screen = first->size();
     file.allowedOpen = {&win};
+    if (!app.EncodFich.isEmpty()) file.encodingCount = int(app.EncodFich.size());
     return file;
 }
 

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 
