@@ -20,6 +20,14 @@ AccountRecord account(const QString& userIn, const QString& serverIn, const QStr
     return a;
 }
 
+// An account set made of the given accounts, in order.
+Accounts setOf(const QList<AccountRecord>& list) {
+    Accounts accounts;
+    for (const AccountRecord& a : list)
+        accounts.append(a);
+    return accounts;
+}
+
 // The passwords of every half, POP3 then SMTP, account by account.
 QStringList passwordsOf(const Accounts& accounts) {
     QStringList out;
@@ -37,11 +45,8 @@ class TestPasswordStore : public QObject {
 
     // Saves accounts with the given passwords under the key file and gives the lines back.
     PasswordStore::Lines saved(const QList<AccountRecord>& list) {
-        Accounts accounts;
-        for (const AccountRecord& a : list)
-            accounts.append(a);
         PasswordStore store;
-        return store.Save(accounts, m_dir.path());
+        return store.Save(setOf(list), m_dir.path());
     }
 
 private Q_SLOTS:
@@ -59,10 +64,8 @@ private Q_SLOTS:
         QVERIFY(lines.record.isEmpty());
 
         // Reordered, one removed, one added by hand: each keeps its own, the new one has none.
-        Accounts reloaded;
-        reloaded.append(account("new", "pop.new"));
-        reloaded.append(account("b", "pop.b"));
-        reloaded.append(account("a", "pop.a", "a-out", "smtp.a"));
+        Accounts reloaded = setOf(
+            {account("new", "pop.new"), account("b", "pop.b"), account("a", "pop.a", "a-out", "smtp.a")});
         PasswordStore store;
         QVERIFY(store.Load(lines, reloaded, m_dir.path()).isEmpty());
         QCOMPARE(passwordsOf(reloaded), (QStringList{"", "", "B-in", "", "A-in", "A-out"}));
@@ -76,9 +79,7 @@ private Q_SLOTS:
         AccountRecord b = account("x", "y");
         b.UserPassOut = "third"; // an SMTP half with "§" alone
         const PasswordStore::Lines lines = saved({a, b});
-        Accounts reloaded;
-        reloaded.append(account("u", "srv", "u", "srv"));
-        reloaded.append(account("x", "y"));
+        Accounts reloaded = setOf({account("u", "srv", "u", "srv"), account("x", "y")});
         PasswordStore store;
         store.Load(lines, reloaded, m_dir.path());
         // The first "§" entry is b's SMTP half: there is no other.
@@ -93,35 +94,30 @@ private Q_SLOTS:
         b.UserPassIn = "B";
         PasswordStore::Lines lines = saved({a, b});
         lines.passwords = lines.passwords.section(QLatin1Char('\t'), 0, 1); // a's two halves only
-        Accounts reloaded;
-        reloaded.append(account("a", "p"));
-        reloaded.append(account("b", "p"));
+        Accounts reloaded = setOf({account("a", "p"), account("b", "p")});
         PasswordStore store;
         store.Load(lines, reloaded, m_dir.path());
         QCOMPARE(passwordsOf(reloaded), (QStringList{"A", "", "", ""}));
 
         lines = saved({a});
         lines.passwords.clear();
-        Accounts alone;
-        alone.append(account("a", "p"));
+        Accounts alone = setOf({account("a", "p")});
         store.Load(lines, alone, m_dir.path());
         QCOMPARE(passwordsOf(alone), (QStringList{"", ""}));
     }
 
     // A launch password: set, changed, removed; each save is read back with the password of the time.
     void launchPasswordLifecycle() {
-        Accounts accounts;
         AccountRecord a = account("a", "p");
         a.UserPassIn = "secret-a";
-        accounts.append(a);
+        Accounts accounts = setOf({a});
         PasswordStore store;
         QVERIFY(store.SetLaunchPassword("one"));
         const PasswordStore::Lines first = store.Save(accounts, m_dir.path());
         QVERIFY(!first.record.isEmpty());
         QVERIFY(!first.record.contains("one"));
 
-        Accounts back;
-        back.append(account("a", "p"));
+        Accounts back = setOf({account("a", "p")});
         PasswordStore reader;
         reader.Load(first, back, m_dir.path());
         QVERIFY(reader.Locked());
@@ -132,8 +128,7 @@ private Q_SLOTS:
 
         // While locked, a save writes back what it holds, untouched.
         PasswordStore locked;
-        Accounts empty;
-        empty.append(account("a", "p"));
+        Accounts empty = setOf({account("a", "p")});
         locked.Load(first, empty, m_dir.path());
         const PasswordStore::Lines again = locked.Save(empty, m_dir.path());
         QCOMPARE(again.passwords, first.passwords);
@@ -141,8 +136,7 @@ private Q_SLOTS:
 
         QVERIFY(reader.SetLaunchPassword("two"));
         const PasswordStore::Lines second = reader.Save(back, m_dir.path());
-        Accounts viaTwo;
-        viaTwo.append(account("a", "p"));
+        Accounts viaTwo = setOf({account("a", "p")});
         PasswordStore r2;
         r2.Load(second, viaTwo, m_dir.path());
         QVERIFY(!r2.Unlock("one", viaTwo));
@@ -152,8 +146,7 @@ private Q_SLOTS:
         QVERIFY(r2.SetLaunchPassword(QString()));
         const PasswordStore::Lines third = r2.Save(viaTwo, m_dir.path());
         QVERIFY(third.record.isEmpty());
-        Accounts viaKeyFile;
-        viaKeyFile.append(account("a", "p"));
+        Accounts viaKeyFile = setOf({account("a", "p")});
         PasswordStore r3;
         QVERIFY(r3.Load(third, viaKeyFile, m_dir.path()).isEmpty());
         QVERIFY(!r3.Locked());
@@ -162,15 +155,13 @@ private Q_SLOTS:
 
     // The prompt gave up: nothing of the old secrets survives the next save.
     void abandonErasesEverything() {
-        Accounts accounts;
         AccountRecord a = account("a", "p");
         a.UserPassIn = "x";
-        accounts.append(a);
+        Accounts accounts = setOf({a});
         PasswordStore store;
         QVERIFY(store.SetLaunchPassword("pw"));
         const PasswordStore::Lines lines = store.Save(accounts, m_dir.path());
-        Accounts back;
-        back.append(account("a", "p"));
+        Accounts back = setOf({account("a", "p")});
         PasswordStore reader;
         reader.Load(lines, back, m_dir.path());
         reader.Abandon(back);
@@ -188,10 +179,9 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("damaged");
         f.close();
-        Accounts accounts;
         AccountRecord a = account("a", "p");
         a.UserPassIn = "typed";
-        accounts.append(a);
+        Accounts accounts = setOf({a});
         PasswordStore store;
         QString problem;
         const PasswordStore::Lines lines = store.Save(accounts, dir.path(), &problem);
@@ -204,8 +194,7 @@ private Q_SLOTS:
 
         // Loading sealed passwords with that key file says so, and keeps them stored.
         const PasswordStore::Lines good = saved({a});
-        Accounts back;
-        back.append(account("a", "p"));
+        Accounts back = setOf({account("a", "p")});
         PasswordStore reader;
         QCOMPARE(reader.Load(good, back, dir.path()), QStringList{Localisation::Txt_CleIllisible()});
         QVERIFY(back[0].UserPassIn.isEmpty());
