@@ -13,6 +13,7 @@
 #include "store/PrefsValues.h"
 #include "util/fncts_files.h"
 #include "util/fncts_state.h"
+#include "util/fncts_windows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,10 +33,22 @@ App* g_app = nullptr;
 App::App() {
     Q_ASSERT(!g_app);
     g_app = this;
+    WinMain::SetServices(this);
+    WinCpteMess::SetSource(this);
 }
 
 App::~App() {
+    WinCpteMess::SetSource(nullptr);
+    WinMain::SetServices(nullptr);
     g_app = nullptr;
+}
+
+void App::Etape(const QString& etape) {
+    Demarrage::Etape(etape);
+}
+
+void App::MenusSur(QMainWindow* window) {
+    MenuBar1::instance().InstallerSur(window);
 }
 
 App& App::instance() {
@@ -193,6 +206,54 @@ void App::RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne) {
     if (start ? mode != WinCpteMess::Mode::Off : mode != WinCpteMess::Mode::Multiple) return;
     win.MarqueurSurListe();
     win.SetModeBounce(start ? WinCpteMess::Mode::Multiple : WinCpteMess::Mode::Single);
+}
+
+// --- what the count windows ask ---
+
+QList<SourceCpteMess::Ligne> App::Lignes() const {
+    QList<Ligne> lignes;
+    if (!WinMain::exists()) return lignes;
+    for (const AccountRecord& a : WinMain::instance().State.Comptes.list())
+        lignes.append({a.NbMessage, a.UserCpte});
+    return lignes;
+}
+
+bool App::RunActive() const {
+    const EtatInterface e = EtatActuel();
+    return e.BtnReleverMessOn || e.BtnSupprMessOn;
+}
+
+bool App::PurgeActive() const {
+    return EtatActuel().BtnSupprMessOn;
+}
+
+Place App::PlaceSauvee() const {
+    return Place{Settings.WCpteMessL, Settings.WCpteMessT, Settings.WCpteMessW, Settings.WCpteMessH};
+}
+
+void App::SauverPlace(const Place& place) {
+    Settings.WCpteMessL = place.L;
+    Settings.WCpteMessT = place.T;
+    Settings.WCpteMessW = place.W;
+    Settings.WCpteMessH = place.H;
+}
+
+void App::Affichee(bool shown) {
+    if (WinMain::exists()) WinMain::instance().SegButtCpteMess->setChecked(shown);
+}
+
+void App::Relever() {
+    if (WinMain::exists()) WinMain::instance().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+}
+
+void App::MontrerWinMain() {
+    if (!AppIsFront) Fncts::AppliAuPplan();
+    platform::WindowStack::bringToFront(&WinMain::instance());
+}
+
+void App::Activee() {
+    if (DrapOkQuit) return;
+    if (Fncts::CmLabBlockUI(2, nullptr, nullptr, nullptr)) FenetrFront = nullptr;
 }
 
 // --- preferences and history ---

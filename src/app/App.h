@@ -5,8 +5,11 @@
 
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
+#include "mainwin/WinMain.h"
+#include "status/WinCpteMess.h"
 #include "store/PasswordStore.h"
 #include "store/Settings.h"
+#include "util/fncts_state.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,7 +52,7 @@ struct DecisionCpteMess {
 
 using Etats = QList<std::pair<QString, bool>>;
 
-class App : public QObject {
+class App : public QObject, public ServicesApp, public SourceCpteMess {
     Q_OBJECT
 public:
     App();
@@ -80,9 +83,9 @@ public:
     bool _WinTteFenPplan_Action();
 
     // The windows the commands open; built by their own subsystems.
-    void AfficherWinPrefs() { Q_EMIT Demande(QStringLiteral("WinPrefs")); }
-    void AfficherWinInfos() { Q_EMIT Demande(QStringLiteral("WinInfos")); }
-    void AfficherWinLog() { Q_EMIT Demande(QStringLiteral("WinLog")); }
+    void AfficherWinPrefs() { Q_EMIT WinPrefsDemandee(); }
+    void AfficherWinInfos() { Q_EMIT WinInfosDemandee(); }
+    void AfficherWinLog() { Q_EMIT WinLogDemandee(); }
 
     // --- enabling ---
     // The command items' enabled states, in the order they are set.
@@ -91,7 +94,7 @@ public:
     static Etats EtatControles(const EtatInterface& e);
     EtatInterface EtatActuel() const;
     void Event_MenuBarSelected();
-    void EnableMenuBoutons();
+    void EnableMenuBoutons() override;
     void CheckWinMenu();
 
     // --- activation ---
@@ -102,6 +105,10 @@ public:
     static DecisionCpteMess DeciderCpteMess(bool enUsage, bool varGlobale, bool affAvant, bool affApres,
                                             bool rafraich);
     void AffCpteMess(bool varGlobale, bool affAvant, bool affApres, bool rafraich);
+    // parLigne: the count nbMessCpte for account ligneOuBounc (-1 every row); else the marker starts
+    // (kDepartMarqueur) or stops (kArretMarqueur).
+    static constexpr int kArretMarqueur = 1;
+    static constexpr int kDepartMarqueur = 2;
     void RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne);
     // The variant in use (created when needed).
     WinCpteMess& WinCpteMessEnUsage() const;
@@ -114,7 +121,7 @@ public:
     int Fnct_NbFenetrs() const;
     QWidget* Fnct_FenetrNo(int index) const;
     // Applies the sound volume to the installed sounds that follow it.
-    void DefVolSon();
+    void DefVolSon() override;
 
     const QString ShortVersion = QStringLiteral(QM_VERSION);
     const QString LongVersion = QStringLiteral("© 2026 Quillmoat");
@@ -149,13 +156,43 @@ public:
     bool DrapOkQuit = false;       // the main window has decided to quit
     QPointer<QWidget> FenetrFront; // main or history window last activated; none after a satellite
 
+    // --- ServicesApp: what the main window asks of the application ---
+    AppSettings& Reglages() override { return Settings; }
+    WindowSettings& ReglagesFenetres() override { return Fenetres; }
+    QString VersionCourte() const override { return ShortVersion; }
+    void Etape(const QString& etape) override;
+    void MenusSur(QMainWindow* window) override;
+    void FenetreActivee(QWidget* window) override { FenetrFront = window; }
+    void QuitDecide() override { DrapOkQuit = true; }
+    void ChargerPrefs() override { PrefsCharger(); }
+    void PrefsSauver() override { PrefsSauver(true); }
+    void HistCharger() override { HistCharger(FichierHistorique(), Fncts::DefAppEncod); }
+    void HistSauver() override { HistSauver(FichierHistorique(), Fncts::DefAppEncod); }
+    void AffCpteMess(CpteMess changement) override {
+        AffCpteMess(Settings.WinCptMessGlobal, changement.avant, changement.apres, changement.rafraichir);
+    }
+    void RefreshCpteMessLigne(int account, int count) override { RefreshCpteMess(account, count, true); }
+
+    // --- SourceCpteMess: what the count windows ask of the program ---
+    QList<Ligne> Lignes() const override;
+    bool RunActive() const override;
+    bool PurgeActive() const override;
+    Place PlaceSauvee() const override;
+    void SauverPlace(const Place& place) override;
+    void Affichee(bool shown) override;
+    void Relever() override;
+    void MontrerWinMain() override;
+    void Activee() override;
+
 protected:
     // Brings the menu items up to date before a shortcut is matched.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
-    // A command handed to a window that its own subsystem carries out.
-    void Demande(const QString& commande);
+    // Windows built by their own subsystems, asked for by a command.
+    void WinPrefsDemandee();
+    void WinInfosDemandee();
+    void WinLogDemandee();
 
 private:
     bool m_histLoadFailed = false;

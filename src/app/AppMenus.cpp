@@ -94,7 +94,8 @@ bool App::_Fich_Purger_Action() {
 }
 
 bool App::_Fich_Relever_Action() {
-    if (MenuBar1::Fich_Relever()->isEnabled()) WinMain::instance().BevBtnRelAct(0, false);
+    if (MenuBar1::Fich_Relever()->isEnabled())
+        WinMain::instance().BevBtnRelAct(WinMain::kRelComptesInclus, false);
     return true;
 }
 
@@ -203,8 +204,8 @@ EtatInterface App::EtatActuel() const {
         const WinMain& w = WinMain::instance();
         e.BtnReleverMessOn = w.State.BtnReleverMessOn;
         e.BtnSupprMessOn = w.State.BtnSupprMessOn;
-        e.NbSpam = w.State.NbSpam;
-        e.NbTousMess = w.State.NbTousMess;
+        e.NbSpam = w.State.NbSpam();
+        e.NbTousMess = w.State.NbTousMess();
         e.WinMainVisible = w.isVisible();
         e.LogAffiche = w.SegButtAffLog->isChecked();
         e.AutoRelCoche = w.CheckBoxAutoRel->isChecked();

@@ -1,240 +1,154 @@
 #include "filter/ListOps.h"
 
 #include "filter/SpamTest.h"
-#include "platform/Dialogs.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_sound.h"
 #include "util/fncts_state.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace qm::filter {
 namespace {
 
 const QString kEol = QStringLiteral("\n");
 
-void box(const QStringList& lines) {
-    platform::Dialogs::messageBox(lines.join(kEol));
+// Rows tested between two turns of the event loop: the interface stays drawn during a long re-test.
+constexpr int kLignesParTour = 256;
+
+void interne(MainState& state, const QStringList& detail) {
+    state.Ui().MessageInterne(Fncts::TexteErreurInterne(detail));
 }
 
-// Interface updates of the counters: at once, or queued while the fetch worker runs.
-void handOver(MainState& state, int code, const QString& text) {
-    if (!state.Ui().FetchWorkerRunning()) {
-        PerformCounterRequest(state, code, text);
-        return;
+// The new decision of one row.
+Verdict transition(Marque marque, Verdict decision, Verdict test) {
+    const Verdict connuOuInco = test == Verdict::Connu ? Verdict::Connu : Verdict::Inco;
+    switch (marque) {
+    case Marque::Spam:
+        return Verdict::Spam;
+    case Marque::Connu:
+        return connuOuInco;
+    case Marque::Vrif:
+        return test;
+    case Marque::Insp:
+        return test == Verdict::Connu ? Verdict::Connu : Verdict::Spam;
+    case Marque::Inco:
+        return decision == Verdict::Spam ? connuOuInco : Verdict::Spam;
     }
-    state.PostRequest({code, text, QString()});
-    state.Ui().PauseFetchWorker();
+    return decision;
 }
 
-// Sets the interface idle when it goes, however the operation ends.
-struct IdleOnExit {
-    ~IdleOnExit() { Fncts::DrapMenu = true; }
-};
-
-// The new decision of one row for a code; empty for an error.
-QString transition(const QString& code, const QString& decision, const QString& test) {
-    const QString spam = TexteVerdict(VerdictSpam);
-    const QString inco = TexteVerdict(VerdictInco);
-    const QString connu = TexteVerdict(VerdictConnu);
-    if (code == spam) return spam;
-    if (code == connu) return test == connu ? connu : inco;
-    if (code == QLatin1String("vrif")) return VerdictDeTexte(test) >= 0 ? test : QString();
-    if (code == QLatin1String("insp")) return test == connu ? connu : spam;
-    if (code == inco) {
-        if (decision == spam) return test == connu ? connu : inco;
-        return spam;
-    }
-    return {};
+void viderSource(MainState& state) {
+    state.TxtAreaSource.clear();
+    state.SourceMarks.clear();
+    state.Ui().SourceChanged();
 }
 
 } // namespace
 
-void PerformCounterRequest(MainState& state, int code, const QString& text) {
-    switch (code) {
-    case kReqMessageBox:
-        platform::Dialogs::messageBox(text);
-        break;
-    case kReqSpamLabel:
-        state.Ui().SetSpamLabel(text);
-        break;
-    case kReqSpamLabelHelp:
-        state.Ui().SetSpamLabelHelpTag(text);
-        break;
-    default:
-        break;
-    }
-}
-
 void VerifierMessages(MainState& state, bool verifDest) {
-    IdleOnExit idle;
-    Fncts::DrapMenu = false;
-    state.Ui().EnableMenuBoutons();
+    {
+        const Fncts::DrapMenuGuard busy;
+        state.Ui().EnableMenuBoutons();
 
-    const int rows = state.NbTousMess;
-    int shown = -1;
-    for (int r = 0; r < rows; ++r)
-        if (state.Liste.isSelected(r)) shown = r;
+        const int rows = state.NbTousMess();
+        const QList<int> selected = state.Liste.selectedRows();
+        const int shown = selected.isEmpty() ? -1 : selected.last();
 
-    int shownVerdict = VerdictInco;
-    for (int r = 0; r < rows; ++r) {
-        const int v = isSpam(state, r, r == shown, false, false, verifDest);
-        if (r == shown) shownVerdict = v;
-        if (v < 0 || v > 2) {
-            box({QStringLiteral("Error ! Please contact the authors."),
-                 QStringLiteral("VerifierMessages Which case ? spam or connu or inconnu ?")});
-            continue;
+        std::optional<Verdict> shownVerdict;
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0 && r % kLignesParTour == 0)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const std::optional<Verdict> v =
+                isSpam(state, r, r == shown ? Vue::Resume : Vue::Aucune, verifDest);
+            if (r == shown) shownVerdict = v;
+            if (v) state.Liste.setTest(r, *v);
         }
-        state.Liste.setCell(r, ColTest, TexteVerdict(v));
-    }
-    for (int r = 0; r < rows; ++r)
-        state.Liste.setSelected(r, false);
-    if (shown >= 0) {
-        state.Liste.setSelected(shown, true);
-        if (shownVerdict >= 0 && shownVerdict <= 2) {
-            state.PtitRond = shownVerdict;
-            state.Liste.setCell(shown, ColDecision, TexteVerdict(shownVerdict));
+        for (const int r : selected)
+            state.Liste.setSelected(r, r == shown);
+        if (shown >= 0 && shownVerdict) {
+            state.PtitRond = *shownVerdict;
+            state.Liste.setDecision(shown, *shownVerdict);
         } else {
-            box({QStringLiteral("Error ! Please contact the authors."),
-                 QStringLiteral("VerifierMessages Which Case CoulPtitRond ?"),
-                 QStringLiteral("r_lignSel = ") + QString::number(shownVerdict)});
+            state.PtitRond = Verdict::Inco;
+            viderSource(state);
         }
-    } else {
-        state.PtitRond = VerdictInco;
-        state.TxtAreaSource.clear();
-        state.SourceMarks.clear();
-        state.Ui().SourceChanged();
+        state.Ui().RefreshPtitRond();
     }
-    state.Ui().RefreshPtitRond();
-    Fncts::DrapMenu = true;
     state.RetrierListe();
     CompterMessages(state, true);
     state.Ui().EnableMenuBoutons();
 }
 
-void RevertMessages(MainState& state, int selector, const QString& code) {
-    const int rows = state.NbTousMess;
-    int shown = selector >= 0 ? selector : -1;
-    bool stop = false;
-    for (int r = 0; r < rows && !stop; ++r) {
-        const bool chosen = selector == -1 || r == selector || (selector == -2 && state.Liste.isSelected(r));
+void RevertMessages(MainState& state, int lignes, Marque marque) {
+    const int rows = state.NbTousMess();
+    int shown = lignes >= 0 ? lignes : -1;
+    for (int r = 0; r < rows; ++r) {
+        const bool chosen = lignes == kToutesLignes || r == lignes ||
+                            (lignes == kLignesChoisies && state.Liste.isSelected(r));
         if (chosen) {
-            const QString test = state.Liste.cell(r, ColTest);
-            const QString next = transition(code, state.Liste.cell(r, ColDecision), test);
-            if (next.isEmpty()) {
-                const bool badCode = transition(code, QString(), TexteVerdict(VerdictInco)).isEmpty();
-                box({QStringLiteral("Error !"), QStringLiteral("Please contact the authors."), QString(),
-                     badCode ? QStringLiteral("RevertMessages Ftm = ") + code
-                             : QStringLiteral("RevertMessages Cell(nNbre, 11) = ") + test});
-                stop = true; // later rows keep their decisions
-            } else {
-                state.Liste.setCell(r, ColDecision, next);
-            }
+            const MessageRecord& m = *state.Liste.record(r);
+            state.Liste.setDecision(r, transition(marque, m.Decision, m.Test));
         }
         if (state.Liste.isSelected(r)) {
-            if (selector < 0) {
+            if (lignes < 0) {
                 shown = shown == -1 ? r : -2;
-            } else if (r != selector) {
-                box({QStringLiteral("Error !"), QStringLiteral("Please contact the authors."),
-                     QStringLiteral("RevertMessages, should be equal"),
-                     QStringLiteral("nNbre = ") + QString::number(r),
-                     QStringLiteral("LignesAfaire = ") + QString::number(selector),
-                     QStringLiteral("LigneSelect = ") + QString::number(shown)});
+            } else if (r != lignes) {
+                interne(state, {QStringLiteral("RevertMessages, should be equal"),
+                                QStringLiteral("nNbre = ") + QString::number(r),
+                                QStringLiteral("LignesAfaire = ") + QString::number(lignes),
+                                QStringLiteral("LigneSelect = ") + QString::number(shown)});
             }
         }
     }
-    if (shown >= 0) {
-        const QString decision = state.Liste.cell(shown, ColDecision);
-        const int v = VerdictDeTexte(decision);
-        if (v >= 0)
-            state.PtitRond = v;
-        else
-            box({QStringLiteral("Error ! Please contact the authors."),
-                 QStringLiteral("RevertMessages Which Case CoulPtitRond ? = ") + decision});
+    if (const MessageRecord* m = shown >= 0 ? state.Liste.record(shown) : nullptr) {
+        state.PtitRond = m->Decision;
     } else {
-        state.TxtAreaSource.clear();
-        state.SourceMarks.clear();
-        state.Ui().SourceChanged();
-        state.PtitRond = VerdictInco;
+        viderSource(state);
+        state.PtitRond = Verdict::Inco;
     }
     state.Ui().RefreshPtitRond();
     state.RetrierListe();
     CompterMessages(state, true);
-    state.Ui().SetPurgeEnabled(state.NbSpam > 0);
+    state.Ui().SetPurgeEnabled(state.NbSpam() > 0);
 }
 
 void CompterMessages(MainState& state, bool recount) {
     int sum = 0;
     for (const AccountRecord& a : state.Comptes.list())
         if (a.NbMessage > 0) sum += a.NbMessage;
-    if (state.NbTousMess == 0) {
-        state.NbTousMess = sum;
-    } else if (state.NbTousMess != sum) {
-        handOver(state, kReqMessageBox,
-                 QStringList{QStringLiteral("Error ! Please contact the authors."),
-                             QStringLiteral("CompterMessages"),
-                             QStringLiteral("NbTousMess = ") + QString::number(state.NbTousMess),
-                             QStringLiteral("TampNbre = ") + QString::number(sum)}
-                     .join(kEol));
-    }
-    const int rowCount = state.Liste.rowCount();
-    if (state.NbTousMess != rowCount) {
+    const int rows = state.NbTousMess();
+    if (rows == 0 && sum != 0) {
+        // The accounts count messages that the list does not hold: start again from nothing.
         Fncts::BeepNbT(3);
-        handOver(state, kReqMessageBox,
-                 QStringList{QStringLiteral("Error ! Please contact the authors."),
-                             QStringLiteral("CompterMessages"),
-                             QStringLiteral("NbTotalMess = ") + QString::number(state.NbTousMess),
-                             QStringLiteral("ListBoxMessages.RowCount = ") + QString::number(rowCount)}
-                     .join(kEol));
+        interne(state,
+                {QStringLiteral("CompterMessages"), QStringLiteral("NbTotalMess = ") + QString::number(sum),
+                 QStringLiteral("ListBoxMessages.RowCount = 0")});
         ResetListe(state, true);
         return;
     }
+    if (rows != sum)
+        interne(state,
+                {QStringLiteral("CompterMessages"), QStringLiteral("NbTousMess = ") + QString::number(rows),
+                 QStringLiteral("TampNbre = ") + QString::number(sum)});
     if (!recount) return;
-    state.NbSpam = state.NbInconnu = state.NbConnu = 0;
-    for (int i = 0; i < state.NbTousMess; ++i) {
-        const QString decision = state.Liste.cell(i, ColDecision);
-        switch (VerdictDeTexte(decision)) {
-        case VerdictSpam:
-            ++state.NbSpam;
-            break;
-        case VerdictInco:
-            ++state.NbInconnu;
-            break;
-        case VerdictConnu:
-            ++state.NbConnu;
-            break;
-        default:
-            QApplication::beep();
-            handOver(state, kReqMessageBox,
-                     QStringList{QStringLiteral("Error ! Please contact the authors."),
-                                 QStringLiteral("CompterMessages"),
-                                 QStringLiteral("Which case ? = ") + decision +
-                                     QStringLiteral(" ≠ spam or connu or inco ?")}
-                         .join(kEol));
-        }
-    }
-    handOver(state, kReqSpamLabel, QString::number(state.NbSpam) + Localisation::Txt_spam());
-    handOver(state, kReqSpamLabelHelp,
-             QStringLiteral("? : ") + QString::number(state.NbInconnu) + kEol + QStringLiteral("• : ") +
-                 QString::number(state.NbConnu));
+    state.Ui().SetSpamLabel(QString::number(state.NbSpam()) + Localisation::Txt_spam());
+    state.Ui().SetSpamLabelHelpTag(QStringLiteral("? : ") + QString::number(state.NbInconnu()) + kEol +
+                                   QStringLiteral("• : ") + QString::number(state.NbConnu()));
 }
 
 void ResetListe(MainState& state, bool alsoRemembered) {
     if (alsoRemembered) state.NbTsMessMem = 0;
-    state.NbTousMess = state.NbSpam = state.NbInconnu = state.NbConnu = 0;
     for (int i = 0; i < state.Comptes.size(); ++i) {
         state.Comptes.setMessageCount(i, -1);
         if (state.Ui().CountWindowsShown()) state.Ui().RefreshCpteMess(i, -1);
     }
-    state.NoMessage = 0;
     state.Liste.clear();
     state.ListSortCol = ColNo;
     state.ListSortAsc = true;
-    state.PtitRond = VerdictInco;
-    state.TxtAreaSource.clear();
-    state.SourceMarks.clear();
-    state.Ui().SourceChanged();
+    state.PtitRond = Verdict::Inco;
+    viderSource(state);
     state.Ui().RefreshPtitRond();
 }
 

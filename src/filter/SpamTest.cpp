@@ -12,39 +12,33 @@ namespace {
 
 const QString kEol = QStringLiteral("\n");
 
-// One matcher per pair of lists, rebuilt only when a list changed (an unchanged list compares in O(1)).
+// One matcher per pair of lists, rebuilt only when a list changed. Lists that share their data with the
+// cache's are the same at once; equal copies are compared once and then shared, so a list set again to
+// an equal copy never costs a word-by-word compare per message.
 const WordMatcher& matcherFor(const MainState& state) {
-    static std::unique_ptr<WordMatcher> cached;
-    // The lists shared as they are (the usual case) compare in O(1).
-    const auto counted = [](const QStringList& words, int count) {
-        return count >= words.size() ? words : words.mid(0, count);
+    struct Cache {
+        QStringList block;
+        QStringList pass;
+        std::unique_ptr<WordMatcher> matcher;
     };
-    const QStringList block = counted(state.MotsBloquer, state.NbBloquer);
-    const QStringList pass = counted(state.MotsPasser, state.NbPasser);
-    // Lists that still share their data with the matcher's are the same without a word-by-word compare.
-    const auto same = [](const QStringList& a, const QStringList& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    static Cache cache;
+    const auto same = [](QStringList& cached, const QStringList& now) {
+        if (cached.constData() == now.constData() && cached.size() == now.size()) return true;
+        if (cached != now) return false;
+        cached = now;
+        return true;
     };
-    if (!cached || !same(cached->block(), block) || !same(cached->pass(), pass))
-        cached = std::make_unique<WordMatcher>(block, pass);
-    return *cached;
-}
-
-const MessageEntry* entryOf(const MainState& state, int row) {
-    bool ok = false;
-    const qint64 record = state.Liste.cell(row, ColNo).toLongLong(&ok);
-    if (!ok || record < 1 || size_t(record) > state.Messages.size()) return nullptr;
-    return &state.Messages[size_t(record - 1)];
-}
-
-const AccountRecord* accountOf(const MainState& state, int row) {
-    int i = state.Comptes.indexOfId(state.Liste.accountId(row));
-    if (i < 0) {
-        bool ok = false;
-        i = state.Liste.cell(row, ColCpteIdx).toInt(&ok);
-        if (!ok) i = -1;
+    if (!cache.matcher || !same(cache.block, state.MotsBloquer) || !same(cache.pass, state.MotsPasser)) {
+        cache.block = state.MotsBloquer;
+        cache.pass = state.MotsPasser;
+        cache.matcher = std::make_unique<WordMatcher>(cache.block, cache.pass);
     }
-    return i >= 0 && i < state.Comptes.size() ? &state.Comptes[i] : nullptr;
+    return *cache.matcher;
+}
+
+const AccountRecord* accountOf(const MainState& state, const MessageRecord& message) {
+    const int i = state.Comptes.indexOfId(message.CompteId);
+    return i >= 0 ? &state.Comptes[i] : nullptr;
 }
 
 // Every occurrence of every word, as the source pane marks them.
@@ -70,26 +64,6 @@ bool recipientFound(const AccountRecord* account, const QString& to, const QStri
 
 } // namespace
 
-QString TexteVerdict(int verdict) {
-    switch (verdict) {
-    case VerdictSpam:
-        return QStringLiteral("spam");
-    case VerdictInco:
-        return QStringLiteral("inco");
-    case VerdictConnu:
-        return QStringLiteral("connu");
-    default:
-        return {};
-    }
-}
-
-int VerdictDeTexte(const QString& text) {
-    if (text == QLatin1String("spam")) return VerdictSpam;
-    if (text == QLatin1String("inco")) return VerdictInco;
-    if (text == QLatin1String("connu")) return VerdictConnu;
-    return -1;
-}
-
 QString ValeurEnTete(const QString& source, const QString& name) {
     // Only the header block counts: a body line that looks like a header names nobody.
     QString header = source;
@@ -110,47 +84,46 @@ QString ValeurEnTete(const QString& source, const QString& name) {
     return {};
 }
 
-QString TexteMessage(const MainState& state, int row, bool showSource, bool alternate, QString* to,
-                     QString* cc) {
-    const MessageEntry* e = entryOf(state, row);
+QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QString* cc) {
+    const MessageRecord* e = state.Liste.record(row);
     if (e == nullptr) return {};
-    if (showSource) {
+    if (vue == Vue::Source || vue == Vue::SourceBrute) {
         QString text;
-        if (e->EmailNo) text = alternate ? e->EmailNo->RawSource : e->EmailNo->Source;
+        if (e->EmailNo) text = vue == Vue::SourceBrute ? e->EmailNo->RawSource : e->EmailNo->Source;
         if (to) *to = ValeurEnTete(text, QStringLiteral("To"));
         if (cc) *cc = ValeurEnTete(text, QStringLiteral("Cc"));
         return text;
     }
     using namespace Localisation;
-    QString text = Txt_Date() + state.Date_ft(e->EmailDate, true, true) + kEol;
-    text += StText_Exped() + state.Liste.cell(row, ColDe) + kEol;
+    QString text = Txt_Date() + state.Date_ft(e->EmailDate, MainState::FormeDate::LongueHeure) + kEol;
+    text += StText_Exped() + e->De + kEol;
     text += StText_Destinat() + e->EmailDestA + kEol;
     if (!e->EmailDestCC.isEmpty()) text += StText_DestCc() + e->EmailDestCC + kEol;
-    text += StText_Objet() + state.Liste.cell(row, ColObjet) + kEol;
+    text += StText_Objet() + e->Objet + kEol;
     text += Txt_Taille() + e->EmailTaille + Txt_octets() + kEol;
     text += Txt_PiecesJointes() + (e->EmailPJ.isEmpty() ? Txt_Aucune() : e->EmailPJ) + kEol;
     text += kEol;
-    const bool html = e->EmailPText.isEmpty() || (alternate && !e->EmailTHtml.isEmpty());
+    const bool html = e->EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e->EmailTHtml.isEmpty());
     text += html ? e->EmailTHtml : e->EmailPText;
     if (to) *to = e->EmailDestA;
     if (cc) *cc = e->EmailDestCC;
     return text;
 }
 
-int isSpam(MainState& state, int row, bool display, bool showSource, bool alternate, bool verifDest) {
-    if (entryOf(state, row) == nullptr) return kVerdictError;
+std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
+    const MessageRecord* message = state.Liste.record(row);
+    if (message == nullptr) return std::nullopt;
     QString to;
     QString cc;
-    const QString text = TexteMessage(state, row, false, false, &to, &cc);
+    const QString text = TexteMessage(state, row, Vue::Resume, &to, &cc);
     const WordMatcher::Found found = matcherFor(state).find(text);
-    int verdict = found.pass >= 0 ? VerdictConnu : found.block >= 0 ? VerdictSpam : VerdictInco;
-    if (verifDest && !recipientFound(accountOf(state, row), to, cc)) verdict = VerdictSpam;
+    Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
+    if (verifDest && !recipientFound(accountOf(state, *message), to, cc)) verdict = Verdict::Spam;
 
-    if (display) {
-        state.TxtAreaSource =
-            (showSource || alternate) ? TexteMessage(state, row, showSource, alternate) : text;
-        state.SourceMarks = marksIn(state.TxtAreaSource, state.MotsBloquer.mid(0, state.NbBloquer), false) +
-                            marksIn(state.TxtAreaSource, state.MotsPasser.mid(0, state.NbPasser), true);
+    if (vue != Vue::Aucune) {
+        state.TxtAreaSource = vue == Vue::Resume ? text : TexteMessage(state, row, vue);
+        state.SourceMarks = marksIn(state.TxtAreaSource, state.MotsBloquer, false) +
+                            marksIn(state.TxtAreaSource, state.MotsPasser, true);
         state.Ui().SourceChanged();
     }
     return verdict;

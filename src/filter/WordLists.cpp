@@ -79,12 +79,10 @@ bool MotValide(const QString& word) {
 
 void SetMotsBloquer(MainState& state, const QStringList& words) {
     state.MotsBloquer = words;
-    state.NbBloquer = int(words.size());
 }
 
 void SetMotsPasser(MainState& state, const QStringList& words) {
     state.MotsPasser = words;
-    state.NbPasser = int(words.size());
 }
 
 bool DicosCharger(MainState& state, const QString& folder) {
@@ -116,8 +114,8 @@ bool DicosCharger(MainState& state, const QString& folder) {
 bool DicosSauver(const MainState& state, const QString& folder) {
     if (!Fncts::PasNil_Existe_Alias(folder, true)) return true;
     const QString dir = Fncts::GetItemMoT_f(folder, true);
-    if (writeWords(QDir(dir).filePath(kFichierBloquer), state.MotsBloquer, state.NbBloquer) &&
-        writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser))
+    if (writeWords(QDir(dir).filePath(kFichierBloquer), state.MotsBloquer, state.NbBloquer()) &&
+        writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser()))
         return true;
     Fncts::BeepNbT(3);
     platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol +

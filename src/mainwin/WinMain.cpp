@@ -1,8 +1,5 @@
 #include "mainwin/WinMain.h"
 
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/Startup.h"
 #include "filter/ListOps.h"
 #include "filter/WordLists.h"
 #include "platform/Dialogs.h"
@@ -33,6 +30,7 @@
 namespace qm {
 namespace {
 WinMain* g_win = nullptr;
+ServicesApp* g_services = nullptr;
 
 template <typename T> T* control(QWidget* parent, const char* name) {
     auto* w = new T(parent);
@@ -41,7 +39,7 @@ template <typename T> T* control(QWidget* parent, const char* name) {
 }
 } // namespace
 
-WinMain::WinMain() {
+WinMain::WinMain(ServicesApp& services) : m_app(services) {
     setObjectName(QStringLiteral("WinMain"));
     setWindowTitle(QStringLiteral("Quillmoat"));
     setMinimumSize(500, 300);
@@ -53,7 +51,7 @@ WinMain::WinMain() {
     TimerVerMaJ.setInterval(1);
     connect(&TimerVerMaJ, &QTimer::timeout, this, &WinMain::TimerVerMaJ_Action);
     CreerControles();
-    MenuBar1::instance().InstallerSur(this);
+    m_app.MenusSur(this);
     State.Hooks = this;
 }
 
@@ -112,9 +110,14 @@ void WinMain::CreerControles() {
     ListBoxMotsPasser->setEnabled(true);
 }
 
+void WinMain::SetServices(ServicesApp* services) {
+    g_services = services;
+}
+
 WinMain& WinMain::instance() {
     if (!g_win) {
-        g_win = new WinMain;
+        Q_ASSERT(g_services);
+        g_win = new WinMain(*g_services);
         g_win->Event_Opening();
     }
     return *g_win;
@@ -139,11 +142,12 @@ bool WinMain::ChoisirDossierPref() {
 }
 
 void WinMain::Event_Opening() {
-    Demarrage::Etape(QStringLiteral("WinMain.Event_Opening"));
-    App& app = App::instance();
-    app.FenetrFront = this;
-    app.Settings.DateDuJour = QDateTime::currentDateTime();
-    State.Opening(app.Settings.DateDuJour, QLocale());
+    m_app.Etape(QStringLiteral("WinMain.Event_Opening"));
+    m_app.FenetreActivee(this);
+    AppSettings& settings = m_app.Reglages();
+    const WindowSettings& fenetres = m_app.ReglagesFenetres();
+    settings.DateDuJour = QDateTime::currentDateTime();
+    State.Opening(settings.DateDuJour, QLocale());
     if (!ChoisirDossierPref()) {
         Fncts::MyDialogBox(
             QStringLiteral("Error ! Please contact the authors.\nImpossible to create the Preferences "
@@ -153,17 +157,17 @@ void WinMain::Event_Opening() {
         return;
     }
     filter::ResetListe(State, true);
-    app.PrefsCharger();
-    CheckBoxVerifDest->setChecked(app.Fenetres.VerifDest);
-    CheckBoxLappApPurge->setChecked(app.Fenetres.LappApPurge);
-    CheckBoxRelApPurge->setChecked(app.Fenetres.RelApPurge);
-    CheckBoxAutoRel->setChecked(app.Fenetres.AutoRel);
-    CheckBoxAutoPurg->setChecked(app.Fenetres.AutoPurg);
-    EdFieldAutoRelDelai->setText(app.Fenetres.DelaiTempo);
-    EditFieldNbLignCharg->setText(app.Fenetres.NbLignCharg);
-    app.HistCharger(app.FichierHistorique(), Fncts::DefAppEncod);
-    app.DefVolSon();
-    const Place& p = app.Fenetres.MainPlace;
+    m_app.ChargerPrefs();
+    CheckBoxVerifDest->setChecked(fenetres.VerifDest);
+    CheckBoxLappApPurge->setChecked(fenetres.LappApPurge);
+    CheckBoxRelApPurge->setChecked(fenetres.RelApPurge);
+    CheckBoxAutoRel->setChecked(fenetres.AutoRel);
+    CheckBoxAutoPurg->setChecked(fenetres.AutoPurg);
+    EdFieldAutoRelDelai->setText(fenetres.DelaiTempo);
+    EditFieldNbLignCharg->setText(fenetres.NbLignCharg);
+    m_app.HistCharger();
+    m_app.DefVolSon();
+    const Place& p = fenetres.MainPlace;
     setGeometry(p.L, p.T, p.W, p.H);
     show();
     if (!filter::DicosCharger(State, Fncts::DossierPref)) {
@@ -173,14 +177,13 @@ void WinMain::Event_Opening() {
         return;
     }
     Fncts::DrapMenu = true;
-    app.EnableMenuBoutons();
+    m_app.EnableMenuBoutons();
     Fncts::AinitProg = true;
 }
 
 void WinMain::SegButtCpteMess_Pressed() {
-    App& app = App::instance();
     const bool now = SegButtCpteMess->isChecked();
-    app.AffCpteMess(app.Settings.WinCptMessGlobal, !now, now, false);
+    m_app.AffCpteMess({.avant = !now, .apres = now});
 }
 
 void WinMain::URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds) {
@@ -202,7 +205,7 @@ void WinMain::URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds) {
 }
 
 void WinMain::TimerVerMaJ_Action() {
-    const bool busy = Fncts::VrfVerMaJ(App::instance().ShortVersion, Localisation::Txt_Ver_a_jour(),
+    const bool busy = Fncts::VrfVerMaJ(m_app.VersionCourte(), Localisation::Txt_Ver_a_jour(),
                                        Localisation::Txt_Ver_Nouv(), Localisation::Txt_Ver_MaJ_impo(),
                                        Localisation::Btn_Ok(), Localisation::Btn_Historic(),
                                        Localisation::Btn_SiteWeb(), Localisation::Btn_Fermer());
@@ -215,7 +218,7 @@ void WinMain::TimerVerMaJ_Action() {
 }
 
 void WinMain::EnableMenuBoutons() {
-    App::instance().EnableMenuBoutons();
+    m_app.EnableMenuBoutons();
 }
 
 void WinMain::SetPurgeEnabled(bool enabled) {
@@ -223,7 +226,19 @@ void WinMain::SetPurgeEnabled(bool enabled) {
 }
 
 void WinMain::RefreshCpteMess(int account, int count) {
-    App::instance().RefreshCpteMess(account, count, true);
+    m_app.RefreshCpteMessLigne(account, count);
+}
+
+void WinMain::SetSpamLabel(const QString& text) {
+    Requetes.Poster({run::CodeRequete::LabelSpam, text, {}});
+}
+
+void WinMain::SetSpamLabelHelpTag(const QString& text) {
+    Requetes.Poster({run::CodeRequete::AideLabelSpam, text, {}});
+}
+
+void WinMain::MessageInterne(const QString& text) {
+    Requetes.Poster({run::CodeRequete::MessageBox, text, {}});
 }
 
 bool WinMain::CountWindowsShown() const {
@@ -232,8 +247,8 @@ bool WinMain::CountWindowsShown() const {
 
 void WinMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && App::exists()) {
-        if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) App::instance().FenetrFront = this;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) m_app.FenetreActivee(this);
     }
 }
 
@@ -242,25 +257,25 @@ void WinMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (Fncts::AinitProg && !TimerQuit.isActive()) {
         Fncts::AinitProg = false;
-        App& app = App::instance();
-        app.DrapOkQuit = true;
-        app.Fenetres.MainPlace =
-            Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
+        m_app.QuitDecide();
+        AppSettings& settings = m_app.Reglages();
+        WindowSettings& fenetres = m_app.ReglagesFenetres();
+        fenetres.MainPlace = Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
         // The controls hold these settings while the program runs.
-        app.Fenetres.VerifDest = CheckBoxVerifDest->isChecked();
-        app.Fenetres.LappApPurge = CheckBoxLappApPurge->isChecked();
-        app.Fenetres.RelApPurge = CheckBoxRelApPurge->isChecked();
-        app.Fenetres.AutoRel = CheckBoxAutoRel->isChecked();
-        app.Fenetres.AutoPurg = CheckBoxAutoPurg->isChecked();
-        app.Fenetres.DelaiTempo = EdFieldAutoRelDelai->text();
-        app.Fenetres.NbLignCharg = EditFieldNbLignCharg->text();
+        fenetres.VerifDest = CheckBoxVerifDest->isChecked();
+        fenetres.LappApPurge = CheckBoxLappApPurge->isChecked();
+        fenetres.RelApPurge = CheckBoxRelApPurge->isChecked();
+        fenetres.AutoRel = CheckBoxAutoRel->isChecked();
+        fenetres.AutoPurg = CheckBoxAutoPurg->isChecked();
+        fenetres.DelaiTempo = EdFieldAutoRelDelai->text();
+        fenetres.NbLignCharg = EditFieldNbLignCharg->text();
         const bool cpteAffiche = SegButtCpteMess->isChecked();
-        app.Settings.MemParamSauv = {store::TexteBool(cpteAffiche), QString(), QString()};
+        settings.MemParamSauv = {store::TexteBool(cpteAffiche), QString(), QString()};
         filter::DicosSauver(State, Fncts::DossierPref);
         // A shown count window closes first, so its place is in the file.
-        app.AffCpteMess(app.Settings.WinCptMessGlobal, cpteAffiche, false, false);
-        app.HistSauver(app.FichierHistorique(), Fncts::DefAppEncod);
-        app.PrefsSauver(true);
+        m_app.AffCpteMess({.avant = cpteAffiche, .apres = false});
+        m_app.HistSauver();
+        m_app.PrefsSauver();
     }
     TimerQuit.start();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The main window. Created once, hidden rather than destroyed, until the program quits.
 
+#include "run/Requests.h"
 #include "store/MainState.h"
+#include "store/Settings.h"
 
 #include <QMainWindow>
 #include <QNetworkAccessManager>
@@ -18,9 +20,40 @@ class QToolButton;
 
 namespace qm {
 
+// What the main window asks of the application object, which gives it before the window is made.
+class ServicesApp {
+public:
+    virtual ~ServicesApp() = default;
+    virtual AppSettings& Reglages() = 0;
+    virtual WindowSettings& ReglagesFenetres() = 0;
+    virtual QString VersionCourte() const = 0;
+    // A step of start-up, for the order check.
+    virtual void Etape(const QString& etape) = 0;
+    virtual void MenusSur(QMainWindow* window) = 0;
+    virtual void FenetreActivee(QWidget* window) = 0;
+    // The main window has decided to quit: the satellite windows may close.
+    virtual void QuitDecide() = 0;
+    virtual void ChargerPrefs() = 0;
+    virtual void PrefsSauver() = 0;
+    virtual void HistCharger() = 0;
+    virtual void HistSauver() = 0;
+    virtual void DefVolSon() = 0;
+    virtual void EnableMenuBoutons() = 0;
+    // The message-count window: shown before and after the change, and a rebuild of its list.
+    struct CpteMess {
+        bool avant = false;
+        bool apres = false;
+        bool rafraichir = false;
+    };
+    virtual void AffCpteMess(CpteMess changement) = 0;
+    virtual void RefreshCpteMessLigne(int account, int count) = 0;
+};
+
 class WinMain : public QMainWindow, public InterfaceHooks {
     Q_OBJECT
 public:
+    // The application's side; set before the first instance().
+    static void SetServices(ServicesApp* services);
     // Creates the window on the first call, runs its opening and shows it.
     static WinMain& instance();
     static bool exists();
@@ -74,13 +107,14 @@ public:
     void SegButtCpteMess_Pressed();
 
     // --- run commands (carried out by run control) ---
-    void BevBtnRelAct(int code, bool automatique) {
-        Q_EMIT Demande(QStringLiteral("BevBtnRelAct %1 %2").arg(code).arg(automatique ? "true" : "false"));
-    }
-    void BevBtnPurgAct(bool automatique) {
-        Q_EMIT Demande(QStringLiteral("BevBtnPurgAct %1").arg(automatique ? "true" : "false"));
-    }
-    void TraitArretUrg() { Q_EMIT Demande(QStringLiteral("TraitArretUrg")); }
+    // Account codes of a fetch.
+    static constexpr int kRelComptesInclus = 0;
+    void BevBtnRelAct(int code, bool automatique) { Q_EMIT ReleveDemande(code, automatique); }
+    void BevBtnPurgAct(bool automatique) { Q_EMIT PurgeDemandee(automatique); }
+    void TraitArretUrg() { Q_EMIT ArretDemande(); }
+
+    // The workers' requests to the interface.
+    run::Requetes Requetes{m_cibleRequetes};
 
     // The update request: one GET of address, given up after timeout seconds.
     QNetworkAccessManager URLCnctVerMaJ;
@@ -91,17 +125,24 @@ public:
     void SetPurgeEnabled(bool enabled) override;
     void RefreshCpteMess(int account, int count) override;
     bool CountWindowsShown() const override;
+    void SetSpamLabel(const QString& text) override;
+    void SetSpamLabelHelpTag(const QString& text) override;
+    void MessageInterne(const QString& text) override;
 
 Q_SIGNALS:
-    // A run command handed to run control.
-    void Demande(const QString& commande);
+    // Run commands handed to run control.
+    void ReleveDemande(int code, bool automatique);
+    void PurgeDemandee(bool automatique);
+    void ArretDemande();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    WinMain();
+    explicit WinMain(ServicesApp& services);
+    ServicesApp& m_app;
+    run::CibleRequetes m_cibleRequetes;
     void CreerControles();
     void Event_Opening();
     void TimerVerMaJ_Action();

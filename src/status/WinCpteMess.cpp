@@ -1,9 +1,6 @@
 #include "status/WinCpteMess.h"
 
-#include "app/App.h"
-#include "mainwin/WinMain.h"
 #include "platform/Sound.h"
-#include "platform/WindowStack.h"
 #include "store/WindowPlaces.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -21,6 +18,26 @@ namespace qm {
 namespace {
 WinCpteMessG* g_global = nullptr;
 WinCpteMessN* g_normal = nullptr;
+SourceCpteMess* g_source = nullptr;
+
+// Without a source (tests of the window alone) there is nothing to list and nothing to tell.
+class SansSource : public SourceCpteMess {
+public:
+    QList<Ligne> Lignes() const override { return {}; }
+    bool RunActive() const override { return false; }
+    bool PurgeActive() const override { return false; }
+    Place PlaceSauvee() const override { return {}; }
+    void SauverPlace(const Place&) override {}
+    void Affichee(bool) override {}
+    void Relever() override {}
+    void MontrerWinMain() override {}
+    void Activee() override {}
+};
+
+SourceCpteMess& source() {
+    static SansSource none;
+    return g_source != nullptr ? *g_source : none;
+}
 
 constexpr int kMarqueurL = 10;
 constexpr int kMarqueurH = 28;
@@ -91,6 +108,10 @@ bool WinCpteMessN::exists() {
     return g_normal != nullptr;
 }
 
+void WinCpteMess::SetSource(SourceCpteMess* src) {
+    g_source = src;
+}
+
 void WinCpteMess::ReleaseAll() {
     delete g_global;
     delete g_normal;
@@ -106,50 +127,38 @@ void WinCpteMess::showEvent(QShowEvent* event) {
 
 void WinCpteMess::Event_Opening() {
     Fncts::DecPosCtrl(this);
-    const AppSettings& s = App::instance().Settings;
     QSize screen(1024, 768);
     if (const QScreen* first = QGuiApplication::screens().value(0)) screen = first->size();
-    const Place p = store::OnScreenPlace(Place{s.WCpteMessL, s.WCpteMessT, s.WCpteMessW, s.WCpteMessH},
-                                         kMinCpteMess, screen, store::CountWindowFallback(screen));
+    const Place p = store::OnScreenPlace(source().PlaceSauvee(), kMinCpteMess, screen,
+                                         store::CountWindowFallback(screen));
     setGeometry(p.L, p.T, p.W, p.H);
     QPalette pal = RectangleBounce->palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(0x55FF0000));
     RectangleBounce->setPalette(pal);
     // Created enabled, the fetch button would let a fetch start beside a running purge.
     PushButtRel->setEnabled(Fncts::DrapMenu);
-    App::instance().RefreshCpteMess(-1, -1, true);
+    AjouterMaj(-1, -1);
     SetModeBounce(Mode::Single);
-    if (WinMain::exists() && !WinMain::instance().SegButtCpteMess->isChecked())
-        WinMain::instance().SegButtCpteMess->setChecked(true);
+    source().Affichee(true);
 }
 
 void WinCpteMess::closeEvent(QCloseEvent* event) {
-    const MainState* st = WinMain::exists() ? &WinMain::instance().State : nullptr;
-    const bool runActive = st && (st->BtnReleverMessOn || st->BtnSupprMessOn);
-    if (!runActive && !Fncts::DrapMenu) {
+    if (!source().RunActive() && !Fncts::DrapMenu) {
         platform::beep();
         event->ignore();
         return;
     }
-    AppSettings& s = App::instance().Settings;
-    s.WCpteMessL = geometry().x();
-    s.WCpteMessT = geometry().y();
-    s.WCpteMessW = geometry().width();
-    s.WCpteMessH = geometry().height();
+    source().SauverPlace(Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()});
     m_ouverte = false;
     TimerBounceRect.stop();
     MarqueurAuRepos();
-    if (WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked())
-        WinMain::instance().SegButtCpteMess->setChecked(false);
+    source().Affichee(false);
     event->accept();
 }
 
 void WinCpteMess::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !App::exists()) return;
-    App& app = App::instance();
-    if (app.DrapOkQuit) return;
-    if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) app.FenetrFront = nullptr;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) source().Activee();
 }
 
 void WinCpteMess::resizeEvent(QResizeEvent* event) {
@@ -210,12 +219,10 @@ void WinCpteMess::TimerList_Action() {
         if (ligne == -1) {
             ++m_reconstructions;
             ListBoxCpteMess->clear();
-            if (!WinMain::exists()) continue;
-            const Accounts& comptes = WinMain::instance().State.Comptes;
-            for (int i = 0; i < comptes.size(); ++i) {
+            for (const SourceCpteMess::Ligne& l : source().Lignes()) {
                 auto* row = new QTreeWidgetItem(ListBoxCpteMess);
-                row->setText(0, TexteCompte(comptes[i].NbMessage));
-                row->setText(1, comptes[i].UserCpte);
+                row->setText(0, TexteCompte(l.nbMess));
+                row->setText(1, l.compte);
             }
         } else if (QTreeWidgetItem* row = ListBoxCpteMess->topLevelItem(ligne)) {
             row->setText(0, TexteCompte(nb));
@@ -224,16 +231,12 @@ void WinCpteMess::TimerList_Action() {
 }
 
 void WinCpteMess::PushButtRel_Pressed() {
-    if (!WinMain::exists()) return;
-    WinMain& w = WinMain::instance();
     // Never a fetch beside a running purge: both would share one connection.
-    if (w.State.BtnSupprMessOn) return;
-    w.BevBtnRelAct(0, false);
+    if (!source().PurgeActive()) source().Relever();
 }
 
 void WinCpteMess::PushButtShow_Pressed() {
-    if (!App::instance().AppIsFront) Fncts::AppliAuPplan();
-    platform::WindowStack::bringToFront(&WinMain::instance());
+    source().MontrerWinMain();
 }
 
 } // namespace qm

@@ -5,6 +5,10 @@
 // WinCpteMessG floats above all applications, WinCpteMessN above this one only. Closing only hides a
 // variant; each show is a new opening.
 
+#include "store/Settings.h"
+
+#include <QList>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -15,6 +19,29 @@ class QPushButton;
 class QTreeWidget;
 
 namespace qm {
+
+// What the count windows need of the rest of the program; the application object gives it.
+class SourceCpteMess {
+public:
+    virtual ~SourceCpteMess() = default;
+    struct Ligne {
+        int nbMess = -1; // -1: not counted
+        QString compte;
+    };
+    // One line per account, in account order.
+    virtual QList<Ligne> Lignes() const = 0;
+    // A fetch or purge run is active.
+    virtual bool RunActive() const = 0;
+    // A purge run is active (a fetch would share its connection).
+    virtual bool PurgeActive() const = 0;
+    virtual Place PlaceSauvee() const = 0;
+    virtual void SauverPlace(const Place& place) = 0;
+    // The window was shown (true) or closed: the main window's toggle follows.
+    virtual void Affichee(bool shown) = 0;
+    virtual void Relever() = 0;
+    virtual void MontrerWinMain() = 0;
+    virtual void Activee() = 0;
+};
 
 class WinCpteMess : public QWidget {
     Q_OBJECT
@@ -47,6 +74,8 @@ public:
 
     // Releases both variants (end of the program).
     static void ReleaseAll();
+    // The program's side; set before the first variant is made.
+    static void SetSource(SourceCpteMess* source);
 
 protected:
     WinCpteMess(const QString& name, Qt::WindowFlags flags);

@@ -1,5 +1,7 @@
 #include "store/MainState.h"
 
+#include "platform/Dialogs.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -29,17 +31,9 @@ qint64 leadingNumber(const QString& text) {
 
 } // namespace
 
-MainState::MainState() : ThrListBoxM(11), MoisTexte(12), MoisNbreT(12) {}
-
-void MainState::PostRequest(MainThreadRequest request) {
-    m_requests.push_back(std::move(request));
-}
-
-std::optional<MainThreadRequest> MainState::TakeRequest() {
-    if (m_requests.empty()) return std::nullopt;
-    MainThreadRequest r = std::move(m_requests.front());
-    m_requests.pop_front();
-    return r;
+MainState::MainState() : MoisTexte(12), MoisNbreT(12) {
+    Liste.setAccounts(&Comptes);
+    Liste.setDateText([this](const QDateTime& date) { return Date_ft(date, FormeDate::CourteHeure); });
 }
 
 void MainState::Opening(const QDateTime& launch, const QLocale& locale) {
@@ -51,13 +45,6 @@ void MainState::Opening(const QDateTime& launch, const QLocale& locale) {
 
     BtnReleverMessOn = false;
     BtnSupprMessOn = false;
-    Connecte = false;
-    ConnectEnCours = false;
-    DeconnectEnCours = false;
-    ReceptEnCours = false;
-    DrapRelAuto = false;
-    ClicX = -1;
-    ClicY = -1;
 
     OrdiGMTdec = launch.offsetFromUtc();
     ShortDateSep = FirstNonDigit(locale.toString(launch.date(), QLocale::ShortFormat), QStringLiteral("/"));
@@ -79,17 +66,17 @@ void MainState::TrierListe(int column, bool ascending) {
         ListSortCol = column;
         ListSortAsc = ascending;
     }
-    Liste.sortBy(column, ascending, [this](int recordNumber) {
-        return recordNumber >= 1 && size_t(recordNumber) <= Messages.size()
-                   ? Messages[size_t(recordNumber - 1)].EmailDate
-                   : QDateTime();
-    });
+    Liste.sortBy(column, ascending);
 }
 
 QString MainState::FirstNonDigit(const QString& text, const QString& fallback) {
     for (const QChar c : text)
         if (!c.isDigit()) return QString(c);
     return fallback;
+}
+
+void InterfaceHooks::MessageInterne(const QString& text) {
+    platform::Dialogs::messageBox(text);
 }
 
 InterfaceHooks& MainState::Ui() {
@@ -110,8 +97,9 @@ QString padFields(const QString& text, const QString& sep) {
 
 } // namespace
 
-QString MainState::Date_ft(const QDateTime& date, bool longForm, bool withTime, const QLocale& locale) const {
-    if (longForm) {
+QString MainState::Date_ft(const QDateTime& date, FormeDate forme, const QLocale& locale) const {
+    const bool withTime = forme == FormeDate::CourteHeure || forme == FormeDate::LongueHeure;
+    if (forme == FormeDate::Longue || forme == FormeDate::LongueHeure) {
         const QString day = locale.toString(date.date(), QLocale::LongFormat);
         return withTime ? day + QLatin1Char(' ') + locale.toString(date.time(), QStringLiteral("HH:mm:ss"))
                         : day;

@@ -1,27 +1,43 @@
 #include "store/MessageListModel.h"
 
+#include "store/AccountRecord.h"
 #include "texts/Localisation.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
-#include <optional>
 
 namespace qm {
 
+QString TexteVerdict(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Spam:
+        return QStringLiteral("spam");
+    case Verdict::Inco:
+        return QStringLiteral("inco");
+    case Verdict::Connu:
+        return QStringLiteral("connu");
+    }
+    return {};
+}
+
+std::optional<Verdict> VerdictDeTexte(const QString& text) {
+    for (const Verdict v : {Verdict::Spam, Verdict::Inco, Verdict::Connu})
+        if (text == TexteVerdict(v)) return v;
+    return std::nullopt;
+}
+
 namespace {
 
-bool isNumericColumn(int column) {
-    return column == ColNo || column == ColID || column == ColCpteIdx;
+bool isNumberColumn(int column) {
+    return column == ColNo || column == ColID || column == ColPJ || column == ColCpteIdx;
 }
 
-std::optional<qint64> numberOf(const QString& text) {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+// Attachment names are joined by ", ": the count is the number of pieces.
+int attachmentCount(const QString& names) {
+    return names.isEmpty() ? 0 : int(names.count(QLatin1String(", "))) + 1;
 }
 
-// Sort key of one row, computed once before the sort rather than at every comparison.
+// Sort key of one row, worked out once before the sort rather than at every comparison.
 struct SortKey {
     QString text;
     std::optional<qint64> number;
@@ -40,17 +56,67 @@ int MessageListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kMessageColumns;
 }
 
+int MessageListModel::accountIndex(quint64 id) const {
+    return m_accounts != nullptr ? m_accounts->indexOfId(id) : -1;
+}
+
+std::optional<qint64> MessageListModel::number(const MessageRecord& r, int column) const {
+    switch (column) {
+    case ColNo:
+        return r.No;
+    case ColID:
+        return r.ID;
+    case ColPJ:
+        if (const int n = attachmentCount(r.EmailPJ); n > 0) return n;
+        return std::nullopt;
+    case ColCpteIdx:
+        if (const int i = accountIndex(r.CompteId); i >= 0) return i;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString MessageListModel::cell(int row, int column) const {
+    if (!inList(row)) return {};
+    const MessageRecord& r = m_rows[size_t(row)].record;
+    switch (column) {
+    case ColNo:
+    case ColID:
+    case ColPJ:
+    case ColCpteIdx:
+        if (const std::optional<qint64> n = number(r, column)) return QString::number(*n);
+        return {};
+    case ColCpte: {
+        const int i = accountIndex(r.CompteId);
+        return i >= 0 ? (*m_accounts)[i].UserCpte : QString();
+    }
+    case ColDe:
+        return r.De;
+    case ColObjet:
+        return r.Objet;
+    case ColDate:
+        if (!r.EmailDate.isValid()) return {};
+        return m_dateText ? m_dateText(r.EmailDate) : r.EmailDate.toString(Qt::ISODate);
+    case ColTaille:
+        return r.EmailTaille;
+    case ColDecision:
+        return TexteVerdict(r.Decision);
+    case ColTest:
+        return TexteVerdict(r.Test);
+    default:
+        return {};
+    }
+}
+
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !inTable(index.row(), index.column())) return {};
-    const Row& row = m_rows[size_t(index.row())];
+    if (!index.isValid() || !inList(index.row()) || index.column() < 0 || index.column() >= kMessageColumns)
+        return {};
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells[size_t(index.column())];
+        return cell(index.row(), index.column());
     case Qt::DecorationRole:
-        if (index.column() == ColDot) {
-            const QColor c = dotColour(row.cells[ColDecision]);
-            if (c.isValid()) return c;
-        }
+        if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())].record.Decision);
         return {};
     default:
         return {};
@@ -65,20 +131,30 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool MessageListModel::inTable(int row, int column) const {
-    return row >= 0 && row < int(m_rows.size()) && column >= 0 && column < kMessageColumns;
+const MessageRecord* MessageListModel::record(int row) const {
+    return inList(row) ? &m_rows[size_t(row)].record : nullptr;
 }
 
-QString MessageListModel::cell(int row, int column) const {
-    return inTable(row, column) ? m_rows[size_t(row)].cells[size_t(column)] : QString();
+int MessageListModel::append(MessageRecord record) {
+    const int row = int(m_rows.size());
+    record.No = ++m_lastNo;
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_counts[size_t(record.Decision)];
+    m_rows.push_back(Row{std::move(record)});
+    endInsertRows();
+    return row;
 }
 
-bool MessageListModel::setCell(int row, int column, const QString& text) {
-    if (!inTable(row, column)) return false;
-    QString& target = m_rows[size_t(row)].cells[size_t(column)];
-    // The re-test rewrites every row; unchanged cells need no repaint.
-    if (target == text) return true;
-    target = text;
+bool MessageListModel::setVerdict(int row, Verdict MessageRecord::*field, int column, Verdict verdict) {
+    if (!inList(row)) return false;
+    MessageRecord& r = m_rows[size_t(row)].record;
+    // The re-test writes every row; unchanged ones need no repaint.
+    if (r.*field == verdict) return true;
+    if (field == &MessageRecord::Decision) {
+        --m_counts[size_t(r.Decision)];
+        ++m_counts[size_t(verdict)];
+    }
+    r.*field = verdict;
     const QModelIndex changed = index(row, column);
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
     if (column == ColDecision) {
@@ -88,23 +164,44 @@ bool MessageListModel::setCell(int row, int column, const QString& text) {
     return true;
 }
 
-void MessageListModel::appendRow(const Cells& cells, quint64 accountId) {
-    const int row = int(m_rows.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_rows.push_back(Row{cells, accountId});
-    endInsertRows();
+bool MessageListModel::setDecision(int row, Verdict verdict) {
+    return setVerdict(row, &MessageRecord::Decision, ColDecision, verdict);
 }
 
-quint64 MessageListModel::accountId(int row) const {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].accountId : 0;
+bool MessageListModel::setTest(int row, Verdict verdict) {
+    return setVerdict(row, &MessageRecord::Test, ColTest, verdict);
+}
+
+bool MessageListModel::remove(int row) {
+    if (!inList(row)) return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_counts[size_t(m_rows[size_t(row)].record.Decision)];
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+void MessageListModel::clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_counts = {};
+    m_lastNo = 0;
+    endResetModel();
+}
+
+void MessageListModel::accountsChanged() {
+    if (m_rows.empty()) return;
+    const int last = int(m_rows.size()) - 1;
+    Q_EMIT dataChanged(index(0, ColCpte), index(last, ColCpte), {Qt::DisplayRole});
+    Q_EMIT dataChanged(index(0, ColCpteIdx), index(last, ColCpteIdx), {Qt::DisplayRole});
 }
 
 bool MessageListModel::isSelected(int row) const {
-    return row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].selected;
+    return inList(row) && m_rows[size_t(row)].selected;
 }
 
 void MessageListModel::setSelected(int row, bool selected) {
-    if (row >= 0 && row < int(m_rows.size())) m_rows[size_t(row)].selected = selected;
+    if (inList(row)) m_rows[size_t(row)].selected = selected;
 }
 
 QList<int> MessageListModel::selectedRows() const {
@@ -114,29 +211,22 @@ QList<int> MessageListModel::selectedRows() const {
     return rows;
 }
 
-void MessageListModel::clear() {
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-}
-
-void MessageListModel::sortBy(int column, bool ascending, const DateOfRecord& dateOf) {
+void MessageListModel::sortBy(int column, bool ascending) {
     if (column < 0 || column >= kMessageColumns) return;
     const int n = int(m_rows.size());
 
-    const bool byDate = column == ColDate && dateOf;
-    const bool byNumber = isNumericColumn(column);
+    const bool byDate = column == ColDate;
+    const bool byNumber = isNumberColumn(column);
     std::vector<SortKey> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const Cells& cells = m_rows[size_t(i)].cells;
+        const MessageRecord& r = m_rows[size_t(i)].record;
         SortKey& k = keys[size_t(i)];
-        if (byDate) {
-            const std::optional<qint64> no = numberOf(cells[ColNo]);
-            if (no && *no >= 1 && *no <= std::numeric_limits<int>::max()) k.date = dateOf(int(*no));
-        } else {
-            k.text = cells[size_t(column)];
-            if (byNumber) k.number = numberOf(k.text);
-        }
+        if (byDate)
+            k.date = r.EmailDate;
+        else if (byNumber)
+            k.number = number(r, column);
+        else
+            k.text = cell(i, column);
     }
 
     const auto less = [&](int a, int b) {
@@ -146,8 +236,8 @@ void MessageListModel::sortBy(int column, bool ascending, const DateOfRecord& da
             if (x.date.isValid() != y.date.isValid()) return !x.date.isValid();
             return x.date.isValid() && x.date < y.date;
         }
-        if (byNumber && (x.number || y.number)) {
-            if (!x.number || !y.number) return !x.number;
+        if (byNumber) {
+            if (!x.number || !y.number) return !x.number && y.number;
             return *x.number < *y.number;
         }
         return QString::compare(x.text, y.text, Qt::CaseInsensitive) < 0;
@@ -180,18 +270,21 @@ void MessageListModel::sortBy(int column, bool ascending, const DateOfRecord& da
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int MessageListModel::rowOfRecord(int recordNumber) const {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const std::optional<qint64> no = numberOf(m_rows[i].cells[ColNo]);
-        if (no && *no == recordNumber) return int(i);
-    }
+int MessageListModel::rowOfRecord(int number) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].record.No == number) return int(i);
     return -1;
 }
 
-QColor MessageListModel::dotColour(const QString& decision) {
-    if (decision == kDecSpam) return QColor(Qt::red);
-    if (decision == kDecInco) return QColor(Qt::gray);
-    if (decision == kDecConnu) return QColor(Qt::green);
+QColor MessageListModel::dotColour(Verdict decision) {
+    switch (decision) {
+    case Verdict::Spam:
+        return QColor(Qt::red);
+    case Verdict::Inco:
+        return QColor(Qt::gray);
+    case Verdict::Connu:
+        return QColor(Qt::green);
+    }
     return {};
 }
 

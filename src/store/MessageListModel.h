@@ -1,7 +1,9 @@
 #pragma once
-// The message list of the current fetch: one row per listed message, 13 plain-text cells each, some
-// of them hidden in the view. The main window's list is a view of it; the spam test, run control, the
-// fetch and the purge work on the model, so none of them needs a window.
+// The message list of the current fetch: one record per listed message, shown in 13 columns whose
+// texts are worked out from the record. The main window's list is a view of it; the spam test, run
+// control, the fetch and the purge work on the model, so none of them needs a window.
+
+#include "store/MessageRecord.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -9,59 +11,71 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qm {
 
+class Accounts;
+
 // Column meanings.
 enum MessageColumn : int {
     ColDot = 0,       // coloured dot of the decision
-    ColNo = 1,        // record number, from 1; its message entry is at number - 1
+    ColNo = 1,        // number of the message in this fetch, from 1
     ColID = 2,        // number of the message on its server
     ColCpte = 3,      // account name
     ColDe = 4,        // sender
     ColObjet = 5,     // subject
     ColDate = 6,      // date as shown
     ColTaille = 7,    // size as shown
-    ColPJ = 8,        // attachment mark
-    ColCpteIdx = 9,   // account index at fetch time
+    ColPJ = 8,        // number of attachments; blank when none
+    ColCpteIdx = 9,   // the account's place in the account list
     ColDecision = 10, // "spam", "inco" or "connu"
     ColTest = 11,     // last spam-test result, same texts
     ColSpare = 12,
 };
 inline constexpr int kMessageColumns = 13;
 
-inline const QString kDecSpam = QStringLiteral("spam");
-inline const QString kDecInco = QStringLiteral("inco");
-inline const QString kDecConnu = QStringLiteral("connu");
-
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Cells = std::array<QString, kMessageColumns>;
-    // Date of the message with this record number, for sorting the date column.
-    using DateOfRecord = std::function<QDateTime(int recordNumber)>;
+    // The text of the date column for a message's date.
+    using DateText = std::function<QString(const QDateTime&)>;
 
     explicit MessageListModel(QObject* parent = nullptr);
+
+    // Where the account columns find names and places; without it they are blank.
+    void setAccounts(const Accounts* accounts) { m_accounts = accounts; }
+    void setDateText(DateText dateText) { m_dateText = std::move(dateText); }
+    // The accounts were renamed or reordered: their columns are shown again.
+    void accountsChanged();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Empty outside the table.
-    QString cell(int row, int column) const;
-    // False outside the table. Signals only a real change; a new decision also repaints the dot.
-    bool setCell(int row, int column, const QString& text);
-    void appendRow(const Cells& cells, quint64 accountId);
-    // Identity of the row's account (AccountRecord::Id); 0 outside the table.
-    quint64 accountId(int row) const;
+    // The record shown on a row; null outside the list.
+    const MessageRecord* record(int row) const;
+    // Lists a message at the end, giving it the next number of this fetch. Returns its row.
+    int append(MessageRecord record);
+    // False outside the list. Signals only a real change; a new decision also repaints the dot.
+    bool setDecision(int row, Verdict verdict);
+    bool setTest(int row, Verdict verdict);
+    // False outside the list.
+    bool remove(int row);
+    // Empties the list; numbering starts again from 1.
     void clear();
 
-    // Stable sort. Columns 1, 2 and 9 compare as numbers (non-numbers first), the date column by
-    // dateOf when given (invalid dates first), every other column as text without regard to case.
+    // The text a column shows; empty outside the table.
+    QString cell(int row, int column) const;
+    // Rows whose decision is this verdict.
+    int count(Verdict decision) const { return m_counts[size_t(decision)]; }
+
+    // Stable sort. The number columns (1, 2, 8, 9) compare as numbers (blanks first), the date column
+    // by the messages' dates (invalid dates first), every other column as text without regard to case.
     // Descending keeps equal rows in their order too. A column outside the table does nothing.
-    void sortBy(int column, bool ascending, const DateOfRecord& dateOf = {});
+    void sortBy(int column, bool ascending);
 
     // The rows the user has selected; the selection moves with its rows when the list is sorted. The
     // list view keeps it in step with its own selection.
@@ -69,21 +83,27 @@ public:
     void setSelected(int row, bool selected);
     QList<int> selectedRows() const;
 
-    // Row holding this record number in column 1; -1 when none does.
-    int rowOfRecord(int recordNumber) const;
+    // Row of the message with this number; -1 when none has it.
+    int rowOfRecord(int number) const;
 
-    // Colour of the dot for a decision text; invalid for anything else.
-    static QColor dotColour(const QString& decision);
+    static QColor dotColour(Verdict decision);
 
 private:
     struct Row {
-        Cells cells;
-        quint64 accountId = 0;
+        MessageRecord record;
         bool selected = false;
     };
-    bool inTable(int row, int column) const;
+    bool inList(int row) const { return row >= 0 && row < int(m_rows.size()); }
+    bool setVerdict(int row, Verdict MessageRecord::*field, int column, Verdict verdict);
+    int accountIndex(quint64 id) const;
+    // A number column's value; none when the cell is blank.
+    std::optional<qint64> number(const MessageRecord& record, int column) const;
 
     std::vector<Row> m_rows;
+    std::array<int, 3> m_counts{};
+    int m_lastNo = 0;
+    const Accounts* m_accounts = nullptr;
+    DateText m_dateText;
 };
 
 } // namespace qm

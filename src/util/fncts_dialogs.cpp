@@ -79,9 +79,7 @@ qint16 MyDialogBox(const QString& message, const QString& explanation, const QSt
     CadreDialogue cadre(parent);
     platform::MessageDialog d;
     d.icon = icone(icon);
-    if (action.isEmpty())
-        platform::Dialogs::messageBox(
-            QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
+    if (action.isEmpty()) ErreurInterne({QStringLiteral("My DialogBox, BtnAct = ''")});
     d.action = action;
     d.cancel = cancel;
     d.alternate = alternate;
@@ -98,6 +96,18 @@ qint16 MyDialogBox(const QString& message, const QString& explanation, const QSt
         break;
     }
     return 0;
+}
+
+QString TexteErreurInterne(const QStringList& detail, const QString& where) {
+    QString text = QStringLiteral("Error ! Please contact the authors");
+    text += where.isEmpty() ? QStringLiteral(".") : QStringLiteral(", ") + where;
+    for (const QString& line : detail)
+        text += QLatin1Char('\n') + line;
+    return text;
+}
+
+void ErreurInterne(const QStringList& detail, const QString& where) {
+    platform::Dialogs::messageBox(TexteErreurInterne(detail, where));
 }
 
 QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter, QWidget* parent) {

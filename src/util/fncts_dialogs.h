@@ -3,6 +3,7 @@
 // save file dialogs. While one is up, DrapDiagBox is set, DrapMenu is cleared and the pointer is the arrow.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,5 +18,11 @@ QString MyDialogLoad(const QString& initial, const QString& title, const QString
                      QWidget* parent = nullptr);
 QString MyDialogSave(const QString& initial, const QString& title, const QString& filter,
                      const QString& suggestedName, QWidget* parent = nullptr);
+
+// An internal-consistency report: "Error ! Please contact the authors." (or the variant that names where,
+// "Error ! Please contact the authors, where"), then one line per detail.
+QString TexteErreurInterne(const QStringList& detail, const QString& where = QString());
+// Shows that report in the plain message box; the program carries on.
+void ErreurInterne(const QStringList& detail, const QString& where = QString());
 
 } // namespace qm::Fncts

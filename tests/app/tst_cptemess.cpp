@@ -153,7 +153,7 @@ private Q_SLOTS:
     void noFetchButtonDuringAPurge() {
         w().State.BtnSupprMessOn = true;
         Fncts::DrapMenu = false;
-        QSignalSpy demandes(&w(), &WinMain::Demande);
+        QSignalSpy demandes(&w(), &WinMain::ReleveDemande);
         m_app->AffCpteMess(false, false, true, true);
         WinCpteMess& win = WinCpteMessN::instance();
         QVERIFY(!win.PushButtRel->isEnabled());

@@ -74,12 +74,30 @@ class TestMenus : public QObject {
 
     WinMain& w() { return WinMain::instance(); }
 
+    // A list of the given number of messages, the first spam of them marked as spam.
+    void listOf(int messages, int spam) {
+        w().State.Liste.clear();
+        for (int i = 0; i < messages; ++i) {
+            MessageRecord r;
+            r.Decision = i < spam ? Verdict::Spam : Verdict::Inco;
+            w().State.Liste.append(r);
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         test::useScratchFolders(m_home.path());
         m_app = Demarrer();
-        connect(m_app.get(), &App::Demande, this, [this](const QString& d) { m_demandes << d; });
-        connect(&w(), &WinMain::Demande, this, [this](const QString& d) { m_demandes << d; });
+        connect(m_app.get(), &App::WinPrefsDemandee, this, [this] { m_demandes << "WinPrefs"; });
+        connect(m_app.get(), &App::WinInfosDemandee, this, [this] { m_demandes << "WinInfos"; });
+        connect(m_app.get(), &App::WinLogDemandee, this, [this] { m_demandes << "WinLog"; });
+        connect(&w(), &WinMain::ReleveDemande, this, [this](int code, bool automatique) {
+            m_demandes << QStringLiteral("BevBtnRelAct %1 %2").arg(code).arg(automatique ? "true" : "false");
+        });
+        connect(&w(), &WinMain::PurgeDemandee, this, [this](bool automatique) {
+            m_demandes << QStringLiteral("BevBtnPurgAct %1").arg(automatique ? "true" : "false");
+        });
+        connect(&w(), &WinMain::ArretDemande, this, [this] { m_demandes << "TraitArretUrg"; });
     }
 
     void cleanupTestCase() {
@@ -97,8 +115,7 @@ private Q_SLOTS:
         Fncts::DrapDiagBox = false;
         w().State.BtnReleverMessOn = false;
         w().State.BtnSupprMessOn = false;
-        w().State.NbTousMess = 0;
-        w().State.NbSpam = 0;
+        listOf(0, 0);
         m_app->FenetrFront = &w();
     }
 
@@ -253,8 +270,7 @@ private Q_SLOTS:
 
     // The table reaches the real widgets, and the menu items follow at once.
     void enableMenuBoutonsActsOnTheWindow() {
-        w().State.NbTousMess = 3;
-        w().State.NbSpam = 1;
+        listOf(3, 1);
         w().State.BtnReleverMessOn = true;
         Fncts::DrapMenu = false;
         m_app->EnableMenuBoutons();
@@ -418,10 +434,10 @@ private Q_SLOTS:
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
         w().setFocus();
-        w().State.NbSpam = 0;
+        listOf(2, 0);
         QTest::keyClick(&w(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(m_demandes.isEmpty());
-        w().State.NbSpam = 2;
+        listOf(2, 2);
         QTest::keyClick(&w(), Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(m_demandes, QStringList{"BevBtnPurgAct false"});
     }

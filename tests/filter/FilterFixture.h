@@ -21,9 +21,13 @@ struct Message {
     QString attachments;
 };
 
-// Adds a message as the next row of the list (record number = row count + 1), for the given account.
+// Adds a message as the next row of the list (numbered row count + 1), for the given account.
 inline int addMessage(MainState& state, const Message& m, int account = 0) {
-    MessageEntry e;
+    MessageRecord e;
+    e.ID = state.Liste.rowCount() + 1;
+    e.CompteId = state.Comptes[account].Id;
+    e.De = m.from;
+    e.Objet = m.subject;
     e.EmailDestA = m.to;
     e.EmailDestCC = m.cc;
     e.EmailPText = m.plain;
@@ -31,19 +35,10 @@ inline int addMessage(MainState& state, const Message& m, int account = 0) {
     e.EmailTaille = m.size;
     e.EmailPJ = m.attachments;
     e.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
-    state.Messages.push_back(e);
-    MessageListModel::Cells cells;
-    cells[ColNo] = QString::number(state.Messages.size());
-    cells[ColID] = QString::number(state.Messages.size());
-    cells[ColCpte] = state.Comptes[account].UserCpte;
-    cells[ColDe] = m.from;
-    cells[ColObjet] = m.subject;
-    cells[ColCpteIdx] = QString::number(account);
-    state.Liste.appendRow(cells, state.Comptes[account].Id);
-    state.NbTousMess = state.Liste.rowCount();
+    const int row = state.Liste.append(e);
     // As a fetch leaves it: the account's count is its number of listed messages.
     state.Comptes.setMessageCount(account, std::max(0, state.Comptes[account].NbMessage) + 1);
-    return state.Liste.rowCount() - 1;
+    return row;
 }
 
 // One account with the given own addresses.
@@ -54,12 +49,12 @@ inline void addAccount(MainState& state, const QString& addresses = QStringLiter
     state.Comptes.append(a);
 }
 
-// Rows with the given decisions and test results ("spam", "inco", "connu").
+// Rows with the given decisions and test results ("spam", "inco", "connu"; a missing test is "inco").
 inline void setRows(MainState& state, const QStringList& decisions, const QStringList& tests) {
     for (int i = 0; i < decisions.size(); ++i) {
-        addMessage(state, Message{});
-        state.Liste.setCell(i, ColDecision, decisions[i]);
-        state.Liste.setCell(i, ColTest, tests.value(i));
+        const int row = addMessage(state, Message{});
+        state.Liste.setDecision(row, VerdictDeTexte(decisions[i]).value());
+        state.Liste.setTest(row, VerdictDeTexte(tests.value(i, QStringLiteral("inco"))).value());
     }
 }
 

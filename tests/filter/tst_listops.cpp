@@ -5,6 +5,9 @@
 #include "platform/Dialogs.h"
 #include "util/fncts_state.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 using namespace qm;
 using namespace qm::filter;
 using test::Message;
@@ -18,8 +21,7 @@ struct Hooks : InterfaceHooks {
     int purgeEnabled = -1;
     QString spamLabel;
     QString spamHelp;
-    bool fetchRunning = false;
-    int pauses = 0;
+    QStringList internes;
     bool countShown = false;
     QList<int> refreshedAccounts;
     bool drapMenuDuringEnable = true;
@@ -31,8 +33,7 @@ struct Hooks : InterfaceHooks {
     void SetPurgeEnabled(bool on) override { purgeEnabled = on; }
     void SetSpamLabel(const QString& t) override { spamLabel = t; }
     void SetSpamLabelHelpTag(const QString& t) override { spamHelp = t; }
-    bool FetchWorkerRunning() const override { return fetchRunning; }
-    void PauseFetchWorker() override { ++pauses; }
+    void MessageInterne(const QString& t) override { internes.append(t); }
     bool CountWindowsShown() const override { return countShown; }
     void RefreshCpteMess(int account, int) override { refreshedAccounts.append(account); }
 };
@@ -57,33 +58,33 @@ private Q_SLOTS:
 
     // The full transition table of the user's own verdicts.
     void transitions_data() {
-        QTest::addColumn<QString>("code");
+        QTest::addColumn<Marque>("marque");
         QTest::addColumn<QString>("decision");
         QTest::addColumn<QString>("test");
         QTest::addColumn<QString>("expected");
         const QStringList all{"spam", "inco", "connu"};
         for (const QString& d : all)
             for (const QString& t : all) {
-                const auto row = [&](const char* code, const QString& expected) {
-                    QTest::addRow("%s %s/%s", code, qPrintable(d), qPrintable(t))
-                        << code << d << t << expected;
+                const auto row = [&](const char* name, Marque marque, const QString& expected) {
+                    QTest::addRow("%s %s/%s", name, qPrintable(d), qPrintable(t))
+                        << marque << d << t << expected;
                 };
-                row("spam", "spam");
-                row("connu", t == "connu" ? "connu" : "inco");
-                row("vrif", t);
-                row("insp", t == "connu" ? "connu" : "spam");
-                row("inco", d == "spam" ? (t == "connu" ? "connu" : "inco") : "spam");
+                row("spam", Marque::Spam, "spam");
+                row("connu", Marque::Connu, t == "connu" ? "connu" : "inco");
+                row("vrif", Marque::Vrif, t);
+                row("insp", Marque::Insp, t == "connu" ? "connu" : "spam");
+                row("inco", Marque::Inco, d == "spam" ? (t == "connu" ? "connu" : "inco") : "spam");
             }
     }
     void transitions() {
-        QFETCH(QString, code);
+        QFETCH(Marque, marque);
         QFETCH(QString, decision);
         QFETCH(QString, test);
         QFETCH(QString, expected);
         MainState state;
         test::addAccount(state);
         test::setRows(state, {decision}, {test});
-        RevertMessages(state, 0, code);
+        RevertMessages(state, 0, marque);
         QCOMPARE(state.Liste.cell(0, ColDecision), expected);
         QCOMPARE(state.Liste.cell(0, ColTest), test); // never written
     }
@@ -97,50 +98,36 @@ private Q_SLOTS:
         state.TxtAreaSource = QStringLiteral("shown");
 
         // -2 with no row selected: nothing changes, the pane empties, the dot greys, counts follow.
-        RevertMessages(state, -2, "spam");
+        RevertMessages(state, kLignesChoisies, Marque::Spam);
         QCOMPARE(test::column(state, ColDecision), (QStringList{"connu", "connu", "spam"}));
         QVERIFY(state.TxtAreaSource.isEmpty());
-        QCOMPARE(state.PtitRond, 1);
+        QCOMPARE(state.PtitRond, Verdict::Inco);
         QCOMPARE(hooks.purgeEnabled, 1);
-        QCOMPARE(state.NbSpam, 1);
+        QCOMPARE(state.NbSpam(), 1);
 
         // One selected row: the dot takes its new decision and the pane keeps its text.
         state.TxtAreaSource = QStringLiteral("shown");
         state.Liste.setSelected(1, true);
-        RevertMessages(state, -2, "spam");
+        RevertMessages(state, kLignesChoisies, Marque::Spam);
         QCOMPARE(test::column(state, ColDecision), (QStringList{"connu", "spam", "spam"}));
-        QCOMPARE(state.PtitRond, 0);
+        QCOMPARE(state.PtitRond, Verdict::Spam);
         QCOMPARE(state.TxtAreaSource, QStringLiteral("shown"));
 
         // Two selected rows: the pane empties and the dot greys.
         state.Liste.setSelected(0, true);
-        RevertMessages(state, -2, "connu");
+        RevertMessages(state, kLignesChoisies, Marque::Connu);
         QCOMPARE(test::column(state, ColDecision), (QStringList{"connu", "inco", "spam"}));
         QVERIFY(state.TxtAreaSource.isEmpty());
-        QCOMPARE(state.PtitRond, 1);
+        QCOMPARE(state.PtitRond, Verdict::Inco);
 
         // Marking the last spam row off disables the purge.
-        RevertMessages(state, 2, "connu");
-        QCOMPARE(state.NbSpam, 0);
+        RevertMessages(state, 2, Marque::Connu);
+        QCOMPARE(state.NbSpam(), 0);
         QCOMPARE(hooks.purgeEnabled, 0);
         // A single row given while others are selected: it changes, and the mismatch is told.
-        const QStringList told = plainBoxes();
-        QCOMPARE(told.size(), 2);
-        QVERIFY(told[0].contains(QStringLiteral("RevertMessages, should be equal")));
-    }
-
-    void revertErrors() {
-        MainState state;
-        test::addAccount(state);
-        test::setRows(state, {"inco", "inco"}, {"spam", "bad"});
-        RevertMessages(state, -1, "vrif");
-        QCOMPARE(test::column(state, ColDecision), (QStringList{"spam", "inco"}));
-        QCOMPARE(plainBoxes(),
-                 QStringList{"Error !\nPlease contact the authors.\n\nRevertMessages Cell(nNbre, 11) = bad"});
-        RevertMessages(state, -1, "nope");
-        QCOMPARE(plainBoxes(),
-                 QStringList{"Error !\nPlease contact the authors.\n\nRevertMessages Ftm = nope"});
-        QCOMPARE(test::column(state, ColDecision), (QStringList{"spam", "inco"}));
+        QCOMPARE(hooks.internes.size(), 2);
+        QVERIFY(hooks.internes[0].startsWith(QStringLiteral("Error ! Please contact the authors.\n")));
+        QVERIFY(hooks.internes[0].contains(QStringLiteral("RevertMessages, should be equal")));
     }
 
     // Re-test: every test result renewed, only the shown row's decision follows; the interface is
@@ -156,8 +143,8 @@ private Q_SLOTS:
         test::addMessage(state, viagra);
         test::addMessage(state, Message{});
         for (int r = 0; r < 3; ++r) {
-            state.Liste.setCell(r, ColDecision, "connu");
-            state.Liste.setCell(r, ColTest, "connu");
+            state.Liste.setDecision(r, Verdict::Connu);
+            state.Liste.setTest(r, Verdict::Connu);
         }
         SetMotsBloquer(state, {"viagra"});
         state.Liste.setSelected(0, true);
@@ -166,13 +153,13 @@ private Q_SLOTS:
         QCOMPARE(test::column(state, ColTest), (QStringList{"spam", "spam", "inco"}));
         QCOMPARE(test::column(state, ColDecision), (QStringList{"connu", "spam", "connu"}));
         QCOMPARE(state.Liste.selectedRows(), QList<int>{1});
-        QCOMPARE(state.PtitRond, 0);
+        QCOMPARE(state.PtitRond, Verdict::Spam);
         QVERIFY(!state.TxtAreaSource.isEmpty());
         QVERIFY(!hooks.drapMenuDuringEnable);
         QVERIFY(Fncts::DrapMenu);
         QCOMPARE(hooks.enables, 2);
-        QCOMPARE(state.NbSpam, 1);
-        QCOMPARE(state.NbConnu, 2);
+        QCOMPARE(state.NbSpam(), 1);
+        QCOMPARE(state.NbConnu(), 2);
 
         // No row selected: no decision changes, pane empty, dot grey.
         state.Liste.setSelected(1, false);
@@ -181,23 +168,74 @@ private Q_SLOTS:
         QCOMPARE(test::column(state, ColTest), (QStringList{"inco", "inco", "inco"}));
         QCOMPARE(test::column(state, ColDecision), (QStringList{"connu", "spam", "connu"}));
         QVERIFY(state.TxtAreaSource.isEmpty());
-        QCOMPARE(state.PtitRond, 1);
+        QCOMPARE(state.PtitRond, Verdict::Inco);
     }
 
-    // A row the test cannot read is told about and the interface is idle again afterwards.
-    void retestWithABrokenRow() {
+    // A list longer than one turn of the event loop: every row tested, the interface busy throughout
+    // (a timer that fires meanwhile finds it busy) and as it was afterwards.
+    void longRetestLetsTheInterfaceBreathe() {
         MainState state;
         test::addAccount(state);
-        test::addMessage(state, Message{});
-        state.Liste.setCell(0, ColNo, "99");
-        state.Liste.setCell(0, ColDecision, "inco");
-        state.Liste.setSelected(0, true);
+        for (int i = 0; i < 1000; ++i) {
+            Message m;
+            m.plain = i % 2 ? QStringLiteral("viagra") : QStringLiteral("hello");
+            test::addMessage(state, m);
+        }
+        SetMotsBloquer(state, {"viagra"});
+        int ticks = 0;
+        bool busyAtEveryTick = true;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            busyAtEveryTick = busyAtEveryTick && !Fncts::DrapMenu;
+        });
+        timer.start();
         VerifierMessages(state, false);
-        const QStringList told = plainBoxes();
-        QCOMPARE(told.size(), 2);
-        QVERIFY(told[0].endsWith(QStringLiteral("VerifierMessages Which case ? spam or connu or inconnu ?")));
-        QVERIFY(told[1].contains(QStringLiteral("r_lignSel = -1")));
+        timer.stop();
+        QVERIFY(ticks > 0);
+        QVERIFY(busyAtEveryTick);
         QVERIFY(Fncts::DrapMenu);
+        QCOMPARE(state.Liste.count(Verdict::Inco), 1000); // decisions stay; nothing was shown
+        int spam = 0;
+        for (int r = 0; r < 1000; ++r)
+            spam += state.Liste.record(r)->Test == Verdict::Spam;
+        QCOMPARE(spam, 500);
+
+        // Busy when it starts: still busy when it ends.
+        Fncts::DrapMenu = false;
+        VerifierMessages(state, false);
+        QVERIFY(!Fncts::DrapMenu);
+        Fncts::DrapMenu = true;
+    }
+
+    // Word lists set again to equal copies (a load, an undo) keep the re-test as fast as with the lists
+    // the matcher was built from.
+    void retestWithEqualCopiesOfTheLists() {
+        MainState state;
+        test::addAccount(state);
+        QStringList block;
+        QStringList pass;
+        for (int i = 0; i < 20000; ++i) {
+            block << QStringLiteral("block%1").arg(i);
+            pass << QStringLiteral("pass%1").arg(i);
+        }
+        for (int i = 0; i < 400; ++i)
+            test::addMessage(state, Message{});
+        SetMotsBloquer(state, block);
+        SetMotsPasser(state, pass);
+        VerifierMessages(state, false); // builds the matcher
+        QElapsedTimer clock;
+        clock.start();
+        VerifierMessages(state, false);
+        const qint64 same = clock.restart();
+        SetMotsBloquer(state, QStringList(block.cbegin(), block.cend()));
+        SetMotsPasser(state, QStringList(pass.cbegin(), pass.cend()));
+        QVERIFY(state.MotsBloquer.constData() != block.constData());
+        VerifierMessages(state, false);
+        const qint64 copies = clock.elapsed();
+        QVERIFY2(copies < 4 * same + 300,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(copies).arg(same)));
     }
 
     void counters() {
@@ -208,40 +246,36 @@ private Q_SLOTS:
         test::addAccount(state);
         // Empty list, nothing counted.
         CompterMessages(state, true);
-        QCOMPARE(state.NbTousMess, 0);
+        QCOMPARE(state.NbTousMess(), 0);
         QCOMPARE(hooks.spamLabel, QStringLiteral("0 spam(s)"));
         QCOMPARE(hooks.spamHelp, QStringLiteral("? : 0\n• : 0"));
-        QVERIFY(plainBoxes().isEmpty());
+        QVERIFY(hooks.internes.isEmpty());
 
         // Three rows "spam", "connu", "spam" counted from their decisions.
         test::setRows(state, {"spam", "connu", "spam"}, {});
-        state.NbTousMess = 0;
         state.Comptes.setMessageCount(0, 2);
         state.Comptes.setMessageCount(1, 1);
-        plainBoxes();
         CompterMessages(state, true);
-        QCOMPARE(state.NbTousMess, 3);
-        QCOMPARE(state.NbSpam, 2);
-        QCOMPARE(state.NbConnu, 1);
+        QVERIFY(hooks.internes.isEmpty());
+        QCOMPARE(state.NbTousMess(), 3);
+        QCOMPARE(state.NbSpam(), 2);
+        QCOMPARE(state.NbConnu(), 1);
         QCOMPARE(hooks.spamLabel, QStringLiteral("2 spam(s)"));
         QCOMPARE(hooks.spamHelp, QStringLiteral("? : 0\n• : 1"));
 
         // A count against the accounts' sum: told, and counting goes on.
         state.Comptes.setMessageCount(1, 3);
         CompterMessages(state, true);
-        QCOMPARE(plainBoxes(),
+        QCOMPARE(hooks.internes,
                  QStringList{"Error ! Please contact the authors.\nCompterMessages\nNbTousMess = 3\n"
                              "TampNbre = 5"});
-        QCOMPARE(state.NbSpam, 2);
+        QCOMPARE(state.NbSpam(), 2);
+        QCOMPARE(state.NbTousMess(), 3);
 
-        // An empty decision: one beep, told, left out.
-        state.Comptes.setMessageCount(1, 1);
-        state.Liste.setCell(1, ColDecision, QString());
-        CompterMessages(state, true);
-        QCOMPARE(plainBoxes(),
-                 QStringList{"Error ! Please contact the authors.\nCompterMessages\nWhich case ? =  ≠ "
-                             "spam or connu or inco ?"});
-        QCOMPARE(state.NbSpam + state.NbInconnu + state.NbConnu, 2);
+        // Without windows the report goes to the plain message box.
+        state.Hooks = nullptr;
+        CompterMessages(state, false);
+        QCOMPARE(plainBoxes().size(), 1);
     }
 
     void countersAgainstTheList() {
@@ -256,36 +290,13 @@ private Q_SLOTS:
         state.NbTsMessMem = 9;
         CompterMessages(state, true);
         test::expectBeeps(3);
-        QCOMPARE(plainBoxes(),
+        QCOMPARE(hooks.internes,
                  QStringList{"Error ! Please contact the authors.\nCompterMessages\nNbTotalMess = 5\n"
                              "ListBoxMessages.RowCount = 0"});
-        QCOMPARE(state.NbTousMess, 0);
+        QCOMPARE(state.NbTousMess(), 0);
         QCOMPARE(state.NbTsMessMem, 0);
         QCOMPARE(state.Comptes[0].NbMessage, -1);
         QCOMPARE(hooks.refreshedAccounts, (QList<int>{0, 1}));
-    }
-
-    // While the fetch worker runs, every update is queued in order and the worker paused.
-    void updatesQueuedWhileFetching() {
-        MainState state;
-        Hooks hooks;
-        hooks.fetchRunning = true;
-        state.Hooks = &hooks;
-        test::addAccount(state);
-        test::setRows(state, {"spam"}, {});
-        state.NbTousMess = 0;
-        state.Comptes.setMessageCount(0, 1);
-        CompterMessages(state, true);
-        CompterMessages(state, true);
-        QVERIFY(hooks.spamLabel.isEmpty());
-        QCOMPARE(hooks.pauses, 4);
-        QList<int> codes;
-        while (const std::optional<MainThreadRequest> r = state.TakeRequest()) {
-            codes.append(r->ThrNo);
-            PerformCounterRequest(state, r->ThrNo, r->ThrText);
-        }
-        QCOMPARE(codes, (QList<int>{kReqSpamLabel, kReqSpamLabelHelp, kReqSpamLabel, kReqSpamLabelHelp}));
-        QCOMPARE(hooks.spamLabel, QStringLiteral("1 spam(s)"));
     }
 
     void reset() {
@@ -294,22 +305,23 @@ private Q_SLOTS:
         test::setRows(state, {"spam"}, {"spam"});
         state.Comptes.setMessageCount(0, 4);
         state.NbTsMessMem = 7;
-        state.NoMessage = 1;
-        state.PtitRond = 0;
+        state.PtitRond = Verdict::Spam;
         state.TxtAreaSource = "x";
         state.TrierListe(ColObjet, false);
         ResetListe(state, false);
         QCOMPARE(state.NbTsMessMem, 7);
         QCOMPARE(state.Liste.rowCount(), 0);
-        QCOMPARE(state.NbTousMess, 0);
-        QCOMPARE(state.NoMessage, 0);
+        QCOMPARE(state.NbTousMess(), 0);
         QCOMPARE(state.Comptes[0].NbMessage, -1);
-        QCOMPARE(state.PtitRond, 1);
+        QCOMPARE(state.PtitRond, Verdict::Inco);
         QVERIFY(state.TxtAreaSource.isEmpty());
         QCOMPARE(state.ListSortCol, int(ColNo));
         QVERIFY(state.ListSortAsc);
         ResetListe(state, true);
         QCOMPARE(state.NbTsMessMem, 0);
+        // Numbering starts again.
+        test::addMessage(state, Message{});
+        QCOMPARE(state.Liste.record(0)->No, 1);
     }
 };
 

@@ -17,7 +17,7 @@ struct Case {
     bool verifDest = false;
     QString addresses = QStringLiteral("me@example.com");
     Message message;
-    int expected;
+    Verdict expected;
 };
 
 } // namespace
@@ -46,60 +46,66 @@ private Q_SLOTS:
         html.html = QStringLiteral("<p>casino</p>");
 
         const QList<Case> cases{
-            {"both lists empty", {}, {}, false, {}, Message{}, VerdictInco},
-            {"block word as a substring", {"sex"}, {}, false, {}, essex, VerdictSpam},
-            {"any letter case", {"viagra"}, {}, false, {}, capital, VerdictSpam},
+            {"both lists empty", {}, {}, false, {}, Message{}, Verdict::Inco},
+            {"block word as a substring", {"sex"}, {}, false, {}, essex, Verdict::Spam},
+            {"any letter case", {"viagra"}, {}, false, {}, capital, Verdict::Spam},
             {"let-pass beats block whatever the order",
              {"viagra"},
              {"example.com"},
              false,
              {},
              both,
-             VerdictConnu},
+             Verdict::Connu},
             {"let-pass later in its list still wins",
              {"viagra", "x"},
              {"zzz", "yyy", "newsletter"},
              false,
              {},
              both,
-             VerdictConnu},
-            {"a word of the summary labels matches", {"octets"}, {}, false, {}, Message{}, VerdictSpam},
-            {"HTML body read when there is no plain one", {"casino"}, {}, false, {}, html, VerdictSpam},
-            {"empty word never matches", {"", "   "}, {}, false, {}, Message{}, VerdictInco},
-            {"empty let-pass word never saves", {"hello"}, {""}, false, {}, Message{}, VerdictSpam},
-            {"recipient off, no address anywhere", {}, {}, false, {}, noRecipient, VerdictInco},
-            {"recipient check: address in To", {}, {}, true, "me@example.com", Message{}, VerdictInco},
-            {"recipient check: only in Cc, any case", {}, {}, true, "me@example.com", ccOnly, VerdictInco},
+             Verdict::Connu},
+            {"a word of the summary labels matches", {"octets"}, {}, false, {}, Message{}, Verdict::Spam},
+            {"HTML body read when there is no plain one", {"casino"}, {}, false, {}, html, Verdict::Spam},
+            {"empty word never matches", {"", "   "}, {}, false, {}, Message{}, Verdict::Inco},
+            {"empty let-pass word never saves", {"hello"}, {""}, false, {}, Message{}, Verdict::Spam},
+            {"recipient off, no address anywhere", {}, {}, false, {}, noRecipient, Verdict::Inco},
+            {"recipient check: address in To", {}, {}, true, "me@example.com", Message{}, Verdict::Inco},
+            {"recipient check: only in Cc, any case", {}, {}, true, "me@example.com", ccOnly, Verdict::Inco},
             {"recipient check: let-pass does not save",
              {},
              {"hello"},
              true,
              "other@example.com",
              Message{},
-             VerdictSpam},
+             Verdict::Spam},
             {"recipient check: part of a longer address",
              {},
              {},
              true,
              "me@example.com",
              longer,
-             VerdictInco},
+             Verdict::Inco},
             {"recipient check: second alias found",
              {},
              {},
              true,
              "x@example.org me@example.com",
              Message{},
-             VerdictInco},
-            {"recipient check: no address for the account", {}, {"hello"}, true, "", Message{}, VerdictSpam},
+             Verdict::Inco},
+            {"recipient check: no address for the account",
+             {},
+             {"hello"},
+             true,
+             "",
+             Message{},
+             Verdict::Spam},
             {"recipient check: double blank is no empty address",
              {},
              {},
              true,
              "a@b.c  d@e.f",
              Message{},
-             VerdictSpam},
-            {"recipient check: no recipients", {}, {}, true, "me@example.com", noRecipient, VerdictSpam},
+             Verdict::Spam},
+            {"recipient check: no recipients", {}, {}, true, "me@example.com", noRecipient, Verdict::Spam},
         };
         for (const Case& c : cases) {
             MainState state;
@@ -107,13 +113,12 @@ private Q_SLOTS:
             SetMotsBloquer(state, c.block);
             SetMotsPasser(state, c.pass);
             const int row = test::addMessage(state, c.message);
-            const int verdict = isSpam(state, row, false, false, false, c.verifDest);
+            const std::optional<Verdict> verdict = isSpam(state, row, Vue::Aucune, c.verifDest);
             QVERIFY2(verdict == c.expected,
-                     qPrintable(QStringLiteral("%1: got %2").arg(c.name).arg(verdict)));
-            // Display, and the keys held at fetch time, never change the verdict.
-            for (const auto& [source, alternate] :
-                 {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
-                QVERIFY2(isSpam(state, row, true, source, alternate, c.verifDest) == c.expected, c.name);
+                     qPrintable(QStringLiteral("%1: got %2").arg(c.name).arg(TexteVerdict(verdict.value()))));
+            // What is shown, and so the keys held at fetch time, never changes the verdict.
+            for (const Vue vue : {Vue::Resume, Vue::ResumeHtml, Vue::Source, Vue::SourceBrute})
+                QVERIFY2(isSpam(state, row, vue, c.verifDest) == c.expected, c.name);
         }
     }
 
@@ -125,15 +130,15 @@ private Q_SLOTS:
         m.attachments = QStringLiteral("a.pdf, b.png");
         m.html = QStringLiteral("<b>html</b>");
         const int row = test::addMessage(state, m);
-        const QStringList lines = TexteMessage(state, row, false, false).split(QLatin1Char('\n'));
+        const QStringList lines = TexteMessage(state, row, Vue::Resume).split(QLatin1Char('\n'));
         QVERIFY(lines[0].startsWith(QStringLiteral("Date : ")));
         QCOMPARE(lines.mid(1), (QStringList{"De : someone@example.net", "À : me@example.com",
                                             "Cc : cc@example.org", "Objet : Hello", "Taille : 1200 octets",
                                             "Pièces jointes : a.pdf, b.png", "", "A short plain body."}));
-        QVERIFY(TexteMessage(state, row, false, true).endsWith(QStringLiteral("<b>html</b>")));
+        QVERIFY(TexteMessage(state, row, Vue::ResumeHtml).endsWith(QStringLiteral("<b>html</b>")));
         Message bare;
         const int second = test::addMessage(state, bare);
-        const QString text = TexteMessage(state, second, false, false);
+        const QString text = TexteMessage(state, second, Vue::Resume);
         QVERIFY(!text.contains(QStringLiteral("Cc : ")));
         QVERIFY(text.contains(QStringLiteral("Pièces jointes : Aucune\n")));
     }
@@ -147,7 +152,7 @@ private Q_SLOTS:
         Message m;
         m.plain = QStringLiteral("ABAB");
         const int row = test::addMessage(state, m);
-        QCOMPARE(isSpam(state, row, true, false, false, false), int(VerdictConnu));
+        QCOMPARE(isSpam(state, row, Vue::Resume, false), Verdict::Connu);
         QVERIFY(state.TxtAreaSource.endsWith(QStringLiteral("ABAB")));
         const qsizetype body = state.TxtAreaSource.size() - 4;
         int blocks = 0;
@@ -160,13 +165,15 @@ private Q_SLOTS:
         QCOMPARE(passes, 2);
     }
 
-    void rowWithoutMessage() {
+    void rowOutsideTheList() {
         MainState state;
         test::addAccount(state);
-        QCOMPARE(isSpam(state, 0, false, false, false, false), kVerdictError);
+        QCOMPARE(isSpam(state, 0, Vue::Aucune, false), std::nullopt);
         test::addMessage(state, Message{});
-        state.Liste.setCell(0, ColNo, QStringLiteral("7"));
-        QCOMPARE(isSpam(state, 0, true, false, false, false), kVerdictError);
+        state.TxtAreaSource = QStringLiteral("kept");
+        QCOMPARE(isSpam(state, 1, Vue::Resume, false), std::nullopt);
+        QCOMPARE(isSpam(state, -1, Vue::Resume, false), std::nullopt);
+        QCOMPARE(state.TxtAreaSource, QStringLiteral("kept"));
     }
 
     // Headers of a message source, folded, compact or in any case.

@@ -38,10 +38,10 @@ private Q_SLOTS:
         MainState state;
         QVERIFY(DicosCharger(state, m_dir->path()));
         QCOMPARE(state.MotsBloquer, MotsBloquerInclus());
-        QCOMPARE(state.NbBloquer, 14);
+        QCOMPARE(state.NbBloquer(), 14);
         QCOMPARE(state.MotsBloquer.first(), QStringLiteral("*** spam ***"));
         QCOMPARE(state.MotsBloquer.last(), QStringLiteral("xxx"));
-        QCOMPARE(state.NbPasser, 3);
+        QCOMPARE(state.NbPasser(), 3);
         QVERIFY(!QFileInfo::exists(at(kFichierBloquer))); // written only at quit
     }
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
         MainState state;
         QVERIFY(DicosCharger(state, m_dir->path()));
         QCOMPARE(state.MotsBloquer, expected);
-        QCOMPARE(state.NbBloquer, expected.size());
+        QCOMPARE(state.NbBloquer(), expected.size());
         QCOMPARE(state.MotsPasser, MotsPasserInclus());
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         write(kFichierPasser, QByteArray("bad \xff\xfe\n"));
         MainState state;
         QVERIFY(!DicosCharger(state, m_dir->path()));
-        QCOMPARE(state.NbBloquer, 14); // the block list stays loaded
+        QCOMPARE(state.NbBloquer(), 14); // the block list stays loaded
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].message.message,

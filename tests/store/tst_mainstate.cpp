@@ -18,12 +18,6 @@ void addAccounts(Accounts& accounts, const QList<bool>& includes) {
     }
 }
 
-MessageListModel::Cells recordRow(int recordNumber) {
-    MessageListModel::Cells cells;
-    cells[ColNo] = QString::number(recordNumber);
-    return cells;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QTimeZone)
@@ -35,29 +29,23 @@ private Q_SLOTS:
         const MainState s;
         QCOMPARE(s.MoisTexte, QStringList(12));
         QCOMPARE(s.MoisNbreT, QStringList(12));
-        QCOMPARE(s.ThrListBoxM, QStringList(11));
         QVERIFY(s.DecHorTexte.isEmpty());
         QVERIFY(s.DecHorNbre.isEmpty());
         QVERIFY(s.SonExt.isEmpty());
-        QVERIFY(s.TampAlerte.isEmpty());
-        QVERIFY(s.Messages.empty());
         QCOMPARE(s.Liste.rowCount(), 0);
+        QCOMPARE(s.NbTousMess(), 0);
         QVERIFY(s.Comptes.empty());
-        QVERIFY(!s.HasRequest());
         QCOMPARE(s.ShortDateSep, QString());
         QCOMPARE(s.ShortTimeSep, QString());
         QCOMPARE(s.OrdiGMTdec, 0.0);
-        QCOMPARE(s.ClicX, 0);
-        QCOMPARE(s.CpteArelever, 0);
-        QVERIFY(!s.BtnReleverMessOn && !s.Connecte && !s.SupprOn);
+        QVERIFY(!s.BtnReleverMessOn && !s.BtnSupprMessOn);
         QCOMPARE(s.LBmessSortCol, 1);
         QVERIFY(s.LBmessSortDirAsc);
     }
 
     void openingTables() {
         MainState s;
-        s.BtnReleverMessOn = s.BtnSupprMessOn = s.DrapRelAuto = true;
-        s.Connecte = s.ConnectEnCours = s.DeconnectEnCours = s.ReceptEnCours = true;
+        s.BtnReleverMessOn = s.BtnSupprMessOn = true;
         s.MoisNbreT = QStringList{"stale"};
 
         s.Opening(QDateTime(QDate(2024, 3, 14), QTime(9, 5), QTimeZone::utc()), QLocale(QLocale::C));
@@ -69,15 +57,6 @@ private Q_SLOTS:
         QCOMPARE(s.SonExt, (QStringList{".aif", ".aiff", ".sfil", ".wav", ".mp3", ".aac"}));
         QVERIFY(!s.BtnReleverMessOn);
         QVERIFY(!s.BtnSupprMessOn);
-        QVERIFY(!s.DrapRelAuto);
-        QVERIFY(!s.Connecte);
-        QVERIFY(!s.ConnectEnCours);
-        QVERIFY(!s.DeconnectEnCours);
-        QVERIFY(!s.ReceptEnCours);
-        QCOMPARE(s.ClicX, -1);
-        QCOMPARE(s.ClicY, -1);
-        // The purge row copy keeps its size.
-        QCOMPARE(s.ThrListBoxM.size(), 11);
     }
 
     void openingSeparators_data() {
@@ -149,37 +128,6 @@ private Q_SLOTS:
         QCOMPARE(s.OrdiGMTdec, offset);
     }
 
-    void requestsAreQueuedInOrder() {
-        MainState s;
-        QVERIFY(!s.TakeRequest().has_value());
-
-        // Two requests of the same code with different texts: the second must not replace the first.
-        s.PostRequest({5, "first", "a"});
-        s.PostRequest({5, "second", ""});
-        s.PostRequest({9, "", "b"});
-        QVERIFY(s.HasRequest());
-
-        auto r = s.TakeRequest();
-        QVERIFY(r);
-        QCOMPARE(r->ThrNo, 5);
-        QCOMPARE(r->ThrText, QStringLiteral("first"));
-        QCOMPARE(r->ThrTextB, QStringLiteral("a"));
-
-        // A request posted while others wait goes behind them.
-        s.PostRequest({1, "late", ""});
-        const QList<int> codes{5, 9, 1};
-        const QStringList texts{"second", "", "late"};
-        for (int i = 0; i < codes.size(); ++i) {
-            QVERIFY(s.HasRequest());
-            r = s.TakeRequest();
-            QVERIFY(r);
-            QCOMPARE(r->ThrNo, codes[i]);
-            QCOMPARE(r->ThrText, texts[i]);
-        }
-        QVERIFY(!s.HasRequest());
-        QVERIFY(!s.TakeRequest().has_value());
-    }
-
     void cpteAreleverPour_data() {
         QTest::addColumn<QList<bool>>("includes");
         QTest::addColumn<int>("code");
@@ -228,30 +176,27 @@ private Q_SLOTS:
         QCOMPARE(s.LignesAcharger(field), expected);
     }
 
-    // The date column sorts by each message's own date, found through the row's record number.
-    void trierListeByDate() {
+    // The list shows its accounts by identity and its dates in the short form with the time; the counters
+    // come from the records.
+    void listOfTheState() {
         MainState s;
-        const QList<QDate> dates{QDate(2024, 5, 1), QDate(2023, 1, 1), QDate(2024, 1, 1)};
-        for (int i = 0; i < dates.size(); ++i) {
-            MessageEntry e;
-            e.EmailDate = QDateTime(dates[i], QTime(8, 0), QTimeZone::utc());
-            s.Messages.push_back(e);
-            MessageListModel::Cells cells = recordRow(i + 1);
-            cells[ColDate] = QStringLiteral("z%1").arg(i); // shown text in the opposite order
-            s.Liste.appendRow(cells, quint64(i + 1));
-        }
-        // A row whose record has no message (the lists are out of step) sorts as undated, harmlessly.
-        s.Liste.appendRow(recordRow(9), 9);
-
-        s.TrierListe(ColDate, true);
-        QList<int> records;
-        for (int r = 0; r < s.Liste.rowCount(); ++r)
-            records.append(s.Liste.cell(r, ColNo).toInt());
-        QCOMPARE(records, (QList<int>{9, 2, 3, 1}));
-
-        s.TrierListe(ColNo, true);
-        QCOMPARE(s.Liste.rowOfRecord(9), 3);
-        QCOMPARE(s.Liste.rowOfRecord(1), 0);
+        s.Opening(QDateTime(QDate(2024, 3, 14), QTime(9, 5)), QLocale(QLocale::C));
+        addAccounts(s.Comptes, {true, true});
+        MessageRecord r;
+        r.CompteId = s.Comptes[1].Id;
+        r.EmailDate = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+        r.Decision = Verdict::Spam;
+        s.Liste.append(r);
+        QCOMPARE(s.Liste.cell(0, ColCpte), QStringLiteral("acct1"));
+        QCOMPARE(s.Liste.cell(0, ColDate), s.Date_ft(r.EmailDate, MainState::FormeDate::CourteHeure));
+        QCOMPARE(s.NbTousMess(), 1);
+        QCOMPARE(s.NbSpam(), 1);
+        QCOMPARE(s.NbInconnu() + s.NbConnu(), 0);
+        s.TrierListe(ColDate, false);
+        QCOMPARE(s.ListSortCol, int(ColDate));
+        QVERIFY(!s.ListSortAsc);
+        s.TrierListe(kMessageColumns, true); // no such column: the kept sort stays
+        QCOMPARE(s.ListSortCol, int(ColDate));
     }
 };
 

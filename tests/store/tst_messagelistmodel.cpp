@@ -1,10 +1,12 @@
 #include "support/TestSupport.h"
 
+#include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "texts/Localisation.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -12,24 +14,40 @@ using namespace qm;
 
 namespace {
 
-// A row whose only meaningful cell is the one being sorted or looked at.
-MessageListModel::Cells rowWith(int column, const QString& text) {
-    MessageListModel::Cells cells;
-    cells[size_t(column)] = text;
-    return cells;
+MessageRecord message(int id, const QString& subject = QString(), quint64 account = 0) {
+    MessageRecord r;
+    r.ID = id;
+    r.Objet = subject;
+    r.CompteId = account;
+    return r;
 }
 
-// A model whose row i carries account id i + 1, so the ids show where each row went.
-void fill(MessageListModel& model, int column, const QStringList& texts) {
-    for (int i = 0; i < texts.size(); ++i)
-        model.appendRow(rowWith(column, texts[i]), quint64(i + 1));
-}
-
-QList<quint64> idsInOrder(const MessageListModel& model) {
-    QList<quint64> ids;
+// The server numbers of the rows, in the list's order: they show where each record went.
+QList<int> idsInOrder(const MessageListModel& model) {
+    QList<int> ids;
     for (int r = 0; r < model.rowCount(); ++r)
-        ids.append(model.accountId(r));
+        ids.append(model.record(r)->ID);
     return ids;
+}
+
+// The counters against a count of the records themselves.
+void checkCounts(const MessageListModel& model) {
+    int counts[3] = {0, 0, 0};
+    for (int r = 0; r < model.rowCount(); ++r)
+        ++counts[int(model.record(r)->Decision)];
+    QCOMPARE(model.count(Verdict::Spam), counts[0]);
+    QCOMPARE(model.count(Verdict::Inco), counts[1]);
+    QCOMPARE(model.count(Verdict::Connu), counts[2]);
+}
+
+Accounts twoAccounts() {
+    Accounts accounts;
+    AccountRecord a = DefaultAccount();
+    a.UserCpte = QStringLiteral("Home");
+    accounts.append(a);
+    a.UserCpte = QStringLiteral("Work");
+    accounts.append(a);
+    return accounts;
 }
 
 } // namespace
@@ -37,33 +55,53 @@ QList<quint64> idsInOrder(const MessageListModel& model) {
 class TestMessageListModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void appendAndRead() {
+    // Every column is worked out from the one record; mail text stays plain.
+    void columnsFromTheRecord() {
+        Accounts accounts = twoAccounts();
         MessageListModel model;
+        model.setAccounts(&accounts);
+        model.setDateText([](const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); });
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
-        MessageListModel::Cells a;
-        for (int c = 0; c < kMessageColumns; ++c)
-            a[size_t(c)] = QStringLiteral("a%1").arg(c);
-        model.appendRow(a, 42);
-        model.appendRow(rowWith(ColObjet, QStringLiteral("<b>not bold</b>")), 7);
+        MessageRecord r = message(42, QStringLiteral("<b>not bold</b>"), accounts[1].Id);
+        r.De = QStringLiteral("a@b.fr");
+        r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+        r.EmailTaille = QStringLiteral(">1 234");
+        r.EmailPJ = QStringLiteral("a.pdf, b.png, c.txt");
+        r.Decision = Verdict::Spam;
+        r.Test = Verdict::Connu;
+        r.No = 99; // the list numbers its records itself
+        QCOMPARE(model.append(r), 0);
+        QCOMPARE(model.append(message(7)), 1);
 
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.columnCount(), kMessageColumns);
         QCOMPARE(inserted.size(), 2);
-        QCOMPARE(inserted[1][1].toInt(), 1);
-        QCOMPARE(inserted[1][2].toInt(), 1);
+        const QStringList expected{
+            "",  "1", "42",   "Work",  "a@b.fr", "<b>not bold</b>", "01/12/2026 09:30", ">1 234",
+            "3", "1", "spam", "connu", ""};
         for (int c = 0; c < kMessageColumns; ++c) {
-            QCOMPARE(model.cell(0, c), a[size_t(c)]);
-            QCOMPARE(model.data(model.index(0, c)).toString(), a[size_t(c)]);
+            QCOMPARE(model.cell(0, c), expected[c]);
+            const QVariant shown = model.data(model.index(0, c));
+            QCOMPARE(shown.typeId(), QMetaType::QString);
+            QCOMPARE(shown.toString(), expected[c]);
         }
-        QCOMPARE(model.accountId(0), quint64(42));
-        QCOMPARE(model.accountId(1), quint64(7));
+        // No date, no attachment, an unknown account: blank cells.
+        QCOMPARE(model.cell(1, ColNo), QStringLiteral("2"));
+        QCOMPARE(model.cell(1, ColDate), QString());
+        QCOMPARE(model.cell(1, ColPJ), QString());
+        QCOMPARE(model.cell(1, ColCpte), QString());
+        QCOMPARE(model.cell(1, ColCpteIdx), QString());
+        QCOMPARE(model.cell(1, ColDecision), QStringLiteral("inco"));
 
-        // Mail text is shown exactly as it came, as a plain string.
-        const QVariant subject = model.data(model.index(1, ColObjet));
-        QCOMPARE(subject.typeId(), QMetaType::QString);
-        QCOMPARE(subject.toString(), QStringLiteral("<b>not bold</b>"));
+        // A reorder of the accounts shows at once, and is signalled.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        accounts.swap(0, 1);
+        model.accountsChanged();
+        QCOMPARE(model.cell(0, ColCpte), QStringLiteral("Work"));
+        QCOMPARE(model.cell(0, ColCpteIdx), QStringLiteral("0"));
+        QCOMPARE(changed.size(), 2);
     }
 
     void outsideTheTable_data() {
@@ -78,36 +116,31 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, column);
         MessageListModel model;
-        model.appendRow(rowWith(ColDe, QStringLiteral("x")), 9);
+        model.append(message(1, QStringLiteral("x")));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
         QCOMPARE(model.cell(row, column), QString());
-        QVERIFY(!model.setCell(row, column, QStringLiteral("y")));
+        QVERIFY(!model.data(model.index(row, column)).isValid());
+        if (column >= 0 && column < kMessageColumns) {
+            QVERIFY(!model.setDecision(row, Verdict::Spam));
+            QVERIFY(!model.setTest(row, Verdict::Spam));
+            QVERIFY(!model.remove(row));
+            QCOMPARE(model.record(row), nullptr);
+        }
         QCOMPARE(changed.size(), 0);
-        if (column >= 0 && column < kMessageColumns) QCOMPARE(model.accountId(row), quint64(0));
-        QCOMPARE(model.cell(0, ColDe), QStringLiteral("x"));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.count(Verdict::Inco), 1);
     }
 
-    void setCellSignals() {
+    void verdictSignals() {
         MessageListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        fill(model, ColDe, {"a", "b"});
+        model.append(message(1));
+        model.append(message(2));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-        QVERIFY(model.setCell(1, ColObjet, QStringLiteral("hello")));
-        QCOMPARE(model.cell(1, ColObjet), QStringLiteral("hello"));
-        QCOMPARE(model.cell(0, ColObjet), QString());
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed[0][0].toModelIndex(), model.index(1, ColObjet));
-        QCOMPARE(changed[0][1].toModelIndex(), model.index(1, ColObjet));
-
-        // Writing the same text again repaints nothing.
-        QVERIFY(model.setCell(1, ColObjet, QStringLiteral("hello")));
-        QCOMPARE(changed.size(), 1);
-
         // A new decision changes the dot of the same row as well.
-        changed.clear();
-        QVERIFY(model.setCell(0, ColDecision, kDecSpam));
+        QVERIFY(model.setDecision(0, Verdict::Spam));
         QCOMPARE(changed.size(), 2);
         QList<QModelIndex> touched{changed[0][0].toModelIndex(), changed[1][0].toModelIndex()};
         QVERIFY(touched.contains(model.index(0, ColDecision)));
@@ -115,47 +148,48 @@ private Q_SLOTS:
         const int dotSignal = touched.indexOf(model.index(0, ColDot));
         QVERIFY(changed[dotSignal][2].value<QList<int>>().contains(Qt::DecorationRole));
 
+        // The same verdict again repaints nothing.
+        QVERIFY(model.setDecision(0, Verdict::Spam));
+        QCOMPARE(changed.size(), 2);
+
         // The test-result column has no dot of its own.
         changed.clear();
-        QVERIFY(model.setCell(0, ColTest, kDecConnu));
+        QVERIFY(model.setTest(1, Verdict::Connu));
         QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex(), model.index(1, ColTest));
+        QCOMPARE(model.record(1)->Decision, Verdict::Inco);
+        checkCounts(model);
     }
 
-    void decorationColours_data() {
-        QTest::addColumn<QString>("decision");
+    void dotColours_data() {
+        QTest::addColumn<Verdict>("decision");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("spam: red") << kDecSpam << QColor(Qt::red);
-        QTest::newRow("inco: grey") << kDecInco << QColor(Qt::gray);
-        QTest::newRow("connu: green") << kDecConnu << QColor(Qt::green);
-        QTest::newRow("empty: none") << QString() << QColor();
-        QTest::newRow("other case: none") << QStringLiteral("Spam") << QColor();
-        QTest::newRow("command text: none") << QStringLiteral("vrif") << QColor();
+        QTest::newRow("spam: red") << Verdict::Spam << QColor(Qt::red);
+        QTest::newRow("inco: grey") << Verdict::Inco << QColor(Qt::gray);
+        QTest::newRow("connu: green") << Verdict::Connu << QColor(Qt::green);
     }
-    void decorationColours() {
-        QFETCH(QString, decision);
+    void dotColours() {
+        QFETCH(Verdict, decision);
         QFETCH(QColor, expected);
         MessageListModel model;
-        MessageListModel::Cells cells = rowWith(ColDecision, decision);
+        MessageRecord r = message(1);
+        r.Decision = decision;
         // The dot follows the decision, never the test result.
-        cells[ColTest] = kDecConnu;
-        model.appendRow(cells, 1);
-
-        const QVariant dot = model.data(model.index(0, ColDot), Qt::DecorationRole);
-        if (expected.isValid()) {
-            QCOMPARE(dot.value<QColor>(), expected);
-        } else {
-            QVERIFY(!dot.isValid());
-        }
+        r.Test = decision == Verdict::Connu ? Verdict::Spam : Verdict::Connu;
+        model.append(r);
+        QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), expected);
         for (int c = 1; c < kMessageColumns; ++c)
             QVERIFY(!model.data(model.index(0, c), Qt::DecorationRole).isValid());
+        model.setDecision(0, Verdict::Spam);
+        QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), QColor(Qt::red));
     }
 
-    void dotFollowsSetCell() {
-        MessageListModel model;
-        model.appendRow(rowWith(ColDecision, kDecInco), 1);
-        QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), QColor(Qt::gray));
-        model.setCell(0, ColDecision, kDecSpam);
-        QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), QColor(Qt::red));
+    void verdictTexts() {
+        for (const Verdict v : {Verdict::Spam, Verdict::Inco, Verdict::Connu})
+            QCOMPARE(VerdictDeTexte(TexteVerdict(v)), v);
+        QCOMPARE(TexteVerdict(Verdict::Inco), QStringLiteral("inco"));
+        for (const char* other : {"", "Spam", "vrif", "inconnu"})
+            QCOMPARE(VerdictDeTexte(QLatin1String(other)), std::nullopt);
     }
 
     void headerTitles() {
@@ -172,137 +206,194 @@ private Q_SLOTS:
     void sortBy_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
-        QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<QList<quint64>>("expected"); // account ids (= original row + 1) in the new order
+        QTest::addColumn<QStringList>("subjects");
+        QTest::addColumn<QList<int>>("expected"); // server numbers (= original row + 1) in the new order
 
-        QTest::newRow("record numbers as numbers, not text")
-            << int(ColNo) << true << QStringList{"10", "9", "100", "2"} << QList<quint64>{4, 2, 1, 3};
-        QTest::newRow("server numbers descending")
-            << int(ColID) << false << QStringList{"10", "9", "100", "2"} << QList<quint64>{3, 1, 2, 4};
-        QTest::newRow("account index: equal rows keep their order")
-            << int(ColCpteIdx) << true << QStringList{"1", "0", "1", "0"} << QList<quint64>{2, 4, 1, 3};
-        QTest::newRow("account index descending: equal rows keep their order")
-            << int(ColCpteIdx) << false << QStringList{"1", "0", "1", "0"} << QList<quint64>{1, 3, 2, 4};
-        QTest::newRow("numbers with blanks and signs")
-            << int(ColID) << true << QStringList{" 3", "-1", "12 "} << QList<quint64>{2, 1, 3};
-        QTest::newRow("non-numbers before numbers")
-            << int(ColNo) << true << QStringList{"5", "x", "", "3"} << QList<quint64>{3, 2, 4, 1};
         QTest::newRow("subject as text, case ignored, ties stable")
-            << int(ColObjet) << true << QStringList{"b", "A", "a", "C"} << QList<quint64>{2, 3, 1, 4};
+            << int(ColObjet) << true << QStringList{"b", "A", "a", "C"} << QList<int>{2, 3, 1, 4};
         QTest::newRow("subject descending, ties stable")
-            << int(ColObjet) << false << QStringList{"b", "A", "a", "C"} << QList<quint64>{4, 1, 2, 3};
-        QTest::newRow("size is text")
-            << int(ColTaille) << true << QStringList{"9 Ko", "10 Ko"} << QList<quint64>{2, 1};
-        QTest::newRow("date without a date source: as text")
-            << int(ColDate) << true << QStringList{"2024-03-01", "2023-12-31"} << QList<quint64>{2, 1};
-        QTest::newRow("empty list") << int(ColNo) << true << QStringList{} << QList<quint64>{};
+            << int(ColObjet) << false << QStringList{"b", "A", "a", "C"} << QList<int>{4, 1, 2, 3};
+        QTest::newRow("server numbers descending")
+            << int(ColID) << false << QStringList{"x", "y", "z"} << QList<int>{3, 2, 1};
+        QTest::newRow("empty list") << int(ColNo) << true << QStringList{} << QList<int>{};
     }
     void sortBy() {
         QFETCH(int, column);
         QFETCH(bool, ascending);
-        QFETCH(QStringList, texts);
-        QFETCH(QList<quint64>, expected);
+        QFETCH(QStringList, subjects);
+        QFETCH(QList<int>, expected);
 
         MessageListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        fill(model, column, texts);
+        for (int i = 0; i < subjects.size(); ++i)
+            model.append(message(i + 1, subjects[i]));
         model.sortBy(column, ascending);
         QCOMPARE(idsInOrder(model), expected);
-        // Cells travel with their row.
+        // Every cell travels with its record.
         for (int r = 0; r < model.rowCount(); ++r)
-            QCOMPARE(model.cell(r, column), texts[int(model.accountId(r)) - 1]);
+            QCOMPARE(model.cell(r, ColObjet), subjects[model.record(r)->ID - 1]);
+    }
+
+    // Numbers sort as numbers (10 after 9), blanks first; sizes sort as the text they show.
+    void sortNumbersAndText() {
+        Accounts accounts = twoAccounts();
+        MessageListModel model;
+        model.setAccounts(&accounts);
+        const QList<int> ids{10, 9, 100, 2};
+        const QStringList attachments{"a, b", "", "a", "a, b, c, d, e, f, g, h, i, j"};
+        const QStringList sizes{"9 Ko", "10 Ko", "1 000", "2"};
+        for (int i = 0; i < ids.size(); ++i) {
+            MessageRecord r = message(ids[i], {}, accounts[i % 2].Id);
+            r.EmailPJ = attachments[i];
+            r.EmailTaille = sizes[i];
+            model.append(r);
+        }
+        model.sortBy(ColID, true);
+        QCOMPARE(idsInOrder(model), (QList<int>{2, 9, 10, 100}));
+        model.sortBy(ColPJ, true);
+        QCOMPARE(idsInOrder(model), (QList<int>{9, 100, 10, 2}));
+        model.sortBy(ColTaille, true);
+        QCOMPARE(idsInOrder(model), (QList<int>{100, 9, 2, 10}));
+        model.sortBy(ColCpteIdx, false); // equal rows keep their order
+        QCOMPARE(idsInOrder(model), (QList<int>{9, 2, 100, 10}));
+        model.sortBy(ColNo, true);
+        QCOMPARE(idsInOrder(model), ids);
     }
 
     void sortByDate() {
         MessageListModel model;
-        // Shown dates sort wrongly as text; the real dates are elsewhere, by record number.
-        const QStringList shown{"05/01/2024", "01/02/2025", "03/01/2024", "09/09/2099"};
         const QList<QDateTime> real{
             QDateTime(QDate(2024, 1, 5), QTime(10, 0), QTimeZone::utc()),
             QDateTime(QDate(2025, 2, 1), QTime(10, 0), QTimeZone::utc()),
-            // Same instant as record 1, written in another zone: a tie, kept in order.
+            // Same instant as the first, written in another zone: a tie, kept in order.
             QDateTime(QDate(2024, 1, 5), QTime(11, 0), QTimeZone(3600)),
             QDateTime(), // no usable Date header
         };
-        for (int i = 0; i < shown.size(); ++i) {
-            MessageListModel::Cells cells;
-            cells[ColNo] = QString::number(i + 1);
-            cells[ColDate] = shown[i];
-            model.appendRow(cells, quint64(i + 1));
+        // Shown dates would sort wrongly as text.
+        model.setDateText([](const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); });
+        for (int i = 0; i < real.size(); ++i) {
+            MessageRecord r = message(i + 1);
+            r.EmailDate = real[i];
+            model.append(r);
         }
-        QList<int> asked;
-        const auto dateOf = [&](int no) {
-            asked.append(no);
-            return real.value(no - 1);
-        };
-
-        model.sortBy(ColDate, true, dateOf);
-        QCOMPARE(idsInOrder(model), (QList<quint64>{4, 1, 3, 2}));
-        std::sort(asked.begin(), asked.end());
-        QCOMPARE(asked, (QList<int>{1, 2, 3, 4}));
-
-        model.sortBy(ColDate, false, dateOf);
-        QCOMPARE(idsInOrder(model), (QList<quint64>{2, 1, 3, 4}));
-
-        // The date source is used for the date column only.
-        model.sortBy(ColNo, false, dateOf);
-        QCOMPARE(idsInOrder(model), (QList<quint64>{4, 3, 2, 1}));
+        model.sortBy(ColDate, true);
+        QCOMPARE(idsInOrder(model), (QList<int>{4, 1, 3, 2}));
+        model.sortBy(ColDate, false);
+        QCOMPARE(idsInOrder(model), (QList<int>{2, 1, 3, 4}));
     }
 
-    void sortKeepsViewsOnTheirRows() {
+    void sortKeepsViewsAndSelectionOnTheirRows() {
         MessageListModel model;
-        fill(model, ColNo, {"3", "1", "2"});
-        const QPersistentModelIndex selected(model.index(0, ColObjet)); // record 3
+        for (int id : {3, 1, 2})
+            model.append(message(id));
+        model.setSelected(0, true); // server number 3
+        const QPersistentModelIndex current(model.index(0, ColObjet));
         QSignalSpy about(&model, &QAbstractItemModel::layoutAboutToBeChanged);
         QSignalSpy changed(&model, &QAbstractItemModel::layoutChanged);
 
-        model.sortBy(ColNo, true);
+        model.sortBy(ColID, true);
         QCOMPARE(about.size(), 1);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(selected.isValid());
-        QCOMPARE(selected.row(), 2);
-        QCOMPARE(selected.column(), int(ColObjet));
-        QCOMPARE(model.cell(selected.row(), ColNo), QStringLiteral("3"));
+        QVERIFY(current.isValid());
+        QCOMPARE(current.row(), 2);
+        QCOMPARE(current.column(), int(ColObjet));
+        QCOMPARE(model.selectedRows(), QList<int>{2});
+        QCOMPARE(model.record(2)->ID, 3);
     }
 
     void sortByColumnOutsideDoesNothing() {
         MessageListModel model;
-        fill(model, ColNo, {"2", "1"});
+        model.append(message(2));
+        model.append(message(1));
         QSignalSpy changed(&model, &QAbstractItemModel::layoutChanged);
         model.sortBy(-1, true);
         model.sortBy(kMessageColumns, true);
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(idsInOrder(model), (QList<quint64>{1, 2}));
+        QCOMPARE(idsInOrder(model), (QList<int>{2, 1}));
     }
 
     void rowOfRecord() {
         MessageListModel model;
-        fill(model, ColNo, {"4", "2", "3", "1"});
+        for (int id : {4, 2, 3, 1})
+            model.append(message(id));
         QCOMPARE(model.rowOfRecord(3), 2);
-        model.sortBy(ColNo, true);
-        for (int no = 1; no <= 4; ++no)
-            QCOMPARE(model.rowOfRecord(no), no - 1);
-        model.sortBy(ColNo, false);
-        QCOMPARE(model.rowOfRecord(4), 0);
-        QCOMPARE(model.rowOfRecord(1), 3);
+        model.sortBy(ColID, false);
+        QCOMPARE(model.rowOfRecord(1), 0); // server number 4 was listed first
+        QCOMPARE(model.rowOfRecord(4), 3);
         QCOMPARE(model.rowOfRecord(5), -1);
         QCOMPARE(model.rowOfRecord(0), -1);
         QCOMPARE(model.rowOfRecord(-1), -1);
     }
 
-    void clear() {
+    // Records added, changed, sorted and removed at random, under Qt's model tester: the counters
+    // always equal a recount and every row keeps its record.
+    void randomOperationsKeepTheModelSound() {
         MessageListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        fill(model, ColNo, {"1", "2"});
+        QRandomGenerator rng(2026);
+        const Verdict verdicts[3] = {Verdict::Spam, Verdict::Inco, Verdict::Connu};
+        QHash<int, Verdict> decisionOf; // by record number
+        for (int step = 0; step < 2000; ++step) {
+            const int rows = model.rowCount();
+            const int row = rows > 0 ? int(rng.bounded(rows)) : 0;
+            switch (rng.bounded(rows > 0 ? 6 : 1)) {
+            case 0: {
+                MessageRecord r = message(step, QString::number(rng.bounded(50)));
+                r.Decision = verdicts[rng.bounded(3)];
+                const int added = model.append(r);
+                decisionOf.insert(model.record(added)->No, r.Decision);
+                break;
+            }
+            case 1:
+            case 2: {
+                const Verdict v = verdicts[rng.bounded(3)];
+                model.setDecision(row, v);
+                decisionOf[model.record(row)->No] = v;
+                break;
+            }
+            case 3:
+                model.setTest(row, verdicts[rng.bounded(3)]);
+                break;
+            case 4:
+                model.sortBy(int(rng.bounded(kMessageColumns)), rng.bounded(2) == 0);
+                break;
+            case 5:
+                decisionOf.remove(model.record(row)->No);
+                QVERIFY(model.remove(row));
+                break;
+            }
+            if (step % 50 == 0 && rng.bounded(10) == 0) {
+                model.clear();
+                decisionOf.clear();
+            }
+            checkCounts(model);
+            QCOMPARE(model.rowCount(), int(decisionOf.size()));
+        }
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.record(r)->Decision, decisionOf.value(model.record(r)->No));
+    }
+
+    void removeAndClear() {
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int id : {1, 2, 3})
+            model.append(message(id));
+        model.setSelected(2, true);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(model.remove(1));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(idsInOrder(model), (QList<int>{1, 3}));
+        QCOMPARE(model.selectedRows(), QList<int>{1});
+        QCOMPARE(model.rowOfRecord(3), 1);
+
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.clear();
         QCOMPARE(reset.size(), 1);
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.rowOfRecord(1), -1);
-        QCOMPARE(model.cell(0, ColNo), QString());
-        model.appendRow(rowWith(ColNo, QStringLiteral("1")), 5);
-        QCOMPARE(model.rowOfRecord(1), 0);
-        QCOMPARE(model.accountId(0), quint64(5));
+        checkCounts(model);
+        model.append(message(5));
+        QCOMPARE(model.record(0)->No, 1);
     }
 };
 

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].kind, Record::Kind::Plain);
         QCOMPARE(records[0].text,
-                 QStringLiteral("Error !\nPlease contact the authors.\nMy DialogBox, BtnAct = ''"));
+                 QStringLiteral("Error ! Please contact the authors.\nMy DialogBox, BtnAct = ''"));
         QCOMPARE(records[1].kind, Record::Kind::Message);
     }
 

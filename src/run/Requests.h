@@ -1,0 +1,65 @@
+#pragma once
+// The requests through which a worker has the interface thread act for it. A worker never touches a
+// window: it posts a request and pauses; the interface performs the requests in the order they came and
+// then resumes it. With no worker running, a request is performed at once.
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace qm::run {
+
+enum class CodeRequete : qint16 {
+    MessageBox = 0,     // the text in the plain message box
+    InfosNbLignes = 2,  // status line: the text, the number of listed messages, the second text
+    Infos = 3,          // status line: the text
+    DetailsCompte = 7,  // fetch-details window: the account
+    DetailsIDs = 8,     // fetch-details window: asked and received message numbers, split by a TAB
+    LabelSpam = 11,     // fetch-details window: the spam label
+    AideLabelSpam = 12, // fetch-details window: that label's help tag
+    FenetrSocket = 13,  // "Open": show the connection window; else a new connection window
+    AjoutHist = 14,     // history window: the text appended
+    LigneCpteMess = 17, // message-count window: the row of the account with this index
+    FinWMopen = 18,     // end of start-up
+};
+
+struct MainThreadRequest {
+    CodeRequete ThrNo = CodeRequete::MessageBox;
+    QString ThrText;
+    QString ThrTextB;
+};
+
+// What performing a request does; the windows give their own. Requests whose window does not exist yet
+// are reported as unknown.
+class CibleRequetes {
+public:
+    virtual ~CibleRequetes() = default;
+    virtual void MessageBox(const QString& text);
+    virtual void SetSpamLabel(const QString&) {}
+    virtual void SetSpamLabelHelpTag(const QString&) {}
+    virtual void Inconnue(const MainThreadRequest& request);
+};
+
+class Requetes {
+public:
+    explicit Requetes(CibleRequetes& cible) : m_cible(cible) {}
+
+    // Whether a worker runs, and how it pauses; without them no worker runs.
+    std::function<bool()> WorkerRunning;
+    std::function<void()> PauseWorker;
+
+    // At once when no worker runs; else queued behind the others and the worker paused.
+    void Poster(MainThreadRequest request);
+    // The oldest request not yet taken.
+    std::optional<MainThreadRequest> Prendre();
+    bool EnAttente() const { return !m_file.empty(); }
+    // Performs one request on the interface thread.
+    void Executer(const MainThreadRequest& request);
+
+private:
+    CibleRequetes& m_cible;
+    std::deque<MainThreadRequest> m_file;
+};
+
+} // namespace qm::run

@@ -1,0 +1,43 @@
+#pragma once
+// One listed message of the current fetch: what the fetch read and worked out once, and the verdicts.
+// The message list is a view of these records; nothing else holds a copy.
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace qm::platform {
+class EmailMessage;
+} // namespace qm::platform
+
+namespace qm {
+
+// A message's verdict; the numbers are those of the status dot.
+enum class Verdict : int { Spam = 0, Inco = 1, Connu = 2 };
+
+// "spam", "inco", "connu": the texts of the decision and test columns.
+QString TexteVerdict(Verdict verdict);
+// The verdict of such a text; none for any other.
+std::optional<Verdict> VerdictDeTexte(const QString& text);
+
+struct MessageRecord {
+    int No = 0;                       // number in this fetch, from 1, given when it is listed
+    int ID = 0;                       // number of the message on its server
+    quint64 CompteId = 0;             // identity of its account (AccountRecord::Id)
+    QString De;                       // sender, decoded
+    QString Objet;                    // subject, decoded
+    Verdict Decision = Verdict::Inco; // what the purge acts on; the user may change it
+    Verdict Test = Verdict::Inco;     // the last spam-test result
+
+    std::shared_ptr<const platform::EmailMessage> EmailNo; // headers and first lines, as TOP gave them
+    QString EmailTHtml;                                    // decoded HTML body
+    QString EmailPText;                                    // decoded plain-text body
+    QString EmailDestA;                                    // To header
+    QString EmailDestCC;                                   // Cc header
+    QString EmailTaille;                                   // size as shown (marked when TOP cut the message)
+    QString EmailPJ;                                       // attachment names joined by ", "
+    QDateTime EmailDate;                                   // from the Date header; sorts the date column
+};
+
+} // namespace qm

@@ -1,0 +1,72 @@
+#include "support/TestSupport.h"
+
+#include "platform/Dialogs.h"
+#include "run/Requests.h"
+
+using namespace qm;
+using namespace qm::run;
+
+namespace {
+
+struct Cible : CibleRequetes {
+    QStringList done;
+    void MessageBox(const QString& t) override { done << QStringLiteral("box ") + t; }
+    void SetSpamLabel(const QString& t) override { done << QStringLiteral("label ") + t; }
+    void SetSpamLabelHelpTag(const QString& t) override { done << QStringLiteral("help ") + t; }
+};
+
+} // namespace
+
+class TestRequests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { platform::Dialogs::takeRecords(); }
+
+    // With no worker running, a request is performed on the spot.
+    void performedAtOnceWithoutAWorker() {
+        Cible cible;
+        Requetes requetes(cible);
+        requetes.Poster({CodeRequete::LabelSpam, "3 spam(s)", {}});
+        QCOMPARE(cible.done, QStringList{"label 3 spam(s)"});
+        QVERIFY(!requetes.EnAttente());
+        requetes.WorkerRunning = [] { return false; };
+        requetes.Poster({CodeRequete::MessageBox, "hello", {}});
+        QCOMPARE(cible.done.last(), QStringLiteral("box hello"));
+    }
+
+    // While a worker runs, every request waits in order (none replaces another) and the worker pauses
+    // at each post.
+    void queuedInOrderWhileAWorkerRuns() {
+        Cible cible;
+        Requetes requetes(cible);
+        int pauses = 0;
+        requetes.WorkerRunning = [] { return true; };
+        requetes.PauseWorker = [&] { ++pauses; };
+        requetes.Poster({CodeRequete::LabelSpam, "first", {}});
+        requetes.Poster({CodeRequete::LabelSpam, "second", {}});
+        requetes.Poster({CodeRequete::AideLabelSpam, "help", {}});
+        QCOMPARE(pauses, 3);
+        QVERIFY(cible.done.isEmpty());
+        requetes.Poster({CodeRequete::MessageBox, "late", {}});
+        while (const std::optional<MainThreadRequest> r = requetes.Prendre())
+            requetes.Executer(*r);
+        QCOMPARE(cible.done, (QStringList{"label first", "label second", "help help", "box late"}));
+        QVERIFY(!requetes.EnAttente());
+    }
+
+    // A request whose effect has no window yet is reported the way an unknown code is.
+    void unknownRequestIsReported() {
+        CibleRequetes cible;
+        Requetes requetes(cible);
+        platform::Dialogs::takeRecords();
+        requetes.Executer({CodeRequete::DetailsIDs, "7\t", {}});
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(
+            shown[0].text,
+            QStringLiteral("Error ! Please contact the authors, TimerThr\nThrNo 8\n'7\t'\nWhich Case ?"));
+    }
+};
+
+QM_TEST_MAIN(TestRequests)
+#include "tst_requests.moc"
