@@ -11,6 +11,7 @@
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "store/PrefsValues.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -114,9 +115,8 @@ int App::SelLignListe(const std::function<bool(int)>& selected, int nNbre, int d
         result = highest;
     } else {
         platform::beep();
-        platform::Dialogs::messageBox(
-            QStringLiteral("Error ! Please contact the authors.\nSelLignListe\nnNbre = ") +
-            QString::number(nNbre));
+        Fncts::ErreurInterne(
+            {QStringLiteral("SelLignListe"), QStringLiteral("nNbre = ") + QString::number(nNbre)});
         result = nNbre;
     }
     return result < 0 || result > dernLigne ? 0 : result;
@@ -195,9 +195,8 @@ void App::RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne) {
         return;
     }
     if (ligneOuBounc != 1 && ligneOuBounc != 2) {
-        platform::Dialogs::messageBox(
-            QStringLiteral("Error ! Please contact the authors, RefreshCpteMess\nWrong LigneOuBounc = ") +
-            QString::number(ligneOuBounc));
+        Fncts::ErreurInterne({QStringLiteral("Wrong LigneOuBounc = ") + QString::number(ligneOuBounc)},
+                             QStringLiteral("RefreshCpteMess"));
         return;
     }
     WinCpteMess& win = WinCpteMessEnUsage();

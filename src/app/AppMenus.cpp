@@ -108,8 +108,7 @@ bool App::_FichierFermer_Action() {
     if (!MenuBar1::FichierFermer()->isEnabled()) return true;
     if (!FenetrFront) {
         platform::beep();
-        platform::Dialogs::messageBox(
-            QStringLiteral("Error ! Please contact the authors.\nFicherFermer, Close which window?"));
+        Fncts::ErreurInterne({QStringLiteral("FicherFermer, Close which window?")});
         return true;
     }
     FenetrFront->close();

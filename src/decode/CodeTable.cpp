@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Resources.h"
+#include "util/fncts_dialogs.h"
 
 #include <QFile>
 #include <algorithm>
@@ -11,12 +12,11 @@ namespace qm::decode {
 namespace {
 
 const QString kEol = QStringLiteral("\n");
-const QString kErreur = QStringLiteral("Error ! Please contact the authors.");
 constexpr qsizetype kLignesEntete = 6;
 constexpr int kProblemesMontres = 3;
 
 void message(const QString& line2, const QString& line3) {
-    platform::Dialogs::messageBox(kErreur + kEol + line2 + kEol + line3);
+    Fncts::ErreurInterne({line2, line3});
 }
 
 // The number at the start of a text, as a decimal reader takes it ("65", "65.7", " 1e2x"); 0 when the

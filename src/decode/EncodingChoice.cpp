@@ -1,6 +1,7 @@
 #include "decode/EncodingChoice.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_dialogs.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -41,11 +42,9 @@ void RemplirPopup(QComboBox& cePopUp, const QList<LigneEncod>& lignes) {
     for (const LigneEncod& l : lignes)
         cePopUp.addItem(l.Texte, QVariant::fromValue(qlonglong(l.Position)));
     if (cePopUp.count() != lignes.size()) {
-        platform::Dialogs::messageBox(
-            QStringList{QStringLiteral("Error ! Please contact the authors. CreerEncodTab"),
-                        QStringLiteral("CePopUp.RowCount = ") + QString::number(cePopUp.count()),
-                        QStringLiteral("Fin_iNbre + 1 = ") + QString::number(lignes.size())}
-                .join(QLatin1Char('\n')));
+        Fncts::ErreurInterne({QStringLiteral("CreerEncodTab"),
+                              QStringLiteral("CePopUp.RowCount = ") + QString::number(cePopUp.count()),
+                              QStringLiteral("Fin_iNbre + 1 = ") + QString::number(lignes.size())});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "decode/Encodings.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_dialogs.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -193,11 +194,9 @@ bool nomPropre(QStringView nom) {
 
 void CreerEncodTab(QList<Encodage>& encodFich) {
     if (!encodFich.isEmpty()) {
-        platform::Dialogs::messageBox(QStringList{
-            QStringLiteral("Error ! Please contact the authors."), QStringLiteral("CreerEncodTab"),
-            QStringLiteral("EncodFich should be empty (-1), and has ") +
-                QString::number(encodFich.size() - 1) + QStringLiteral(" items")}
-                                          .join(QLatin1Char('\n')));
+        Fncts::ErreurInterne({QStringLiteral("CreerEncodTab"),
+                              QStringLiteral("EncodFich should be empty (-1), and has ") +
+                                  QString::number(encodFich.size() - 1) + QStringLiteral(" items")});
     }
     encodFich.append(integrees());
 }

@@ -150,8 +150,7 @@ void WinMain::Event_Opening() {
     State.Opening(settings.DateDuJour, QLocale());
     if (!ChoisirDossierPref()) {
         Fncts::MyDialogBox(
-            QStringLiteral("Error ! Please contact the authors.\nImpossible to create the Preferences "
-                           "folder."),
+            Fncts::TexteErreurInterne({QStringLiteral("Impossible to create the Preferences folder.")}),
             QString(), Localisation::Btn_Quit(), QString(), QString(), 1);
         TimerQuit.start();
         return;

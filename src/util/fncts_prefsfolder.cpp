@@ -1,6 +1,7 @@
 #include "util/fncts_prefsfolder.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_sound.h"
 #include "util/fncts_state.h"
@@ -42,9 +43,7 @@ QString enfant(const QString& folder, const QString& name) {
 
 bool echec() {
     BeepNbT(3);
-    platform::Dialogs::messageBox(
-        QStringLiteral("Error ! Please contact the authors.") + QLatin1Char('\n') +
-        QStringLiteral("DefDossAppDataPref, problem while creating Preferences folder!"));
+    ErreurInterne({QStringLiteral("DefDossAppDataPref, problem while creating Preferences folder!")});
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "util/fncts_text.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_dialogs.h"
 
 #include <QStringList>
 #include <QSysInfo>
@@ -60,10 +61,7 @@ QString FracTexte(const QString& text, int n) {
     // An empty text is one empty part.
     const QStringList parts = text.split(kPlaceholder);
     if (n >= 1 && n <= parts.size()) return parts[n - 1];
-    platform::Dialogs::messageBox(QStringList{QStringLiteral("Error ! Please contact the authors."),
-                                              QStringLiteral("FracTexte. Partie = ") + QString::number(n),
-                                              QStringLiteral(" "), text}
-                                      .join(QLatin1Char('\n')));
+    ErreurInterne({QStringLiteral("FracTexte. Partie = ") + QString::number(n), QStringLiteral(" "), text});
     return QString();
 }
 

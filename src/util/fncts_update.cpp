@@ -36,13 +36,10 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
                const QString& txtImpossible, const QString& btnOk, const QString& btnHistorique,
                const QString& btnSiteWeb, const QString& btnFermer) {
     if (!DrapMenu) return true;
-    DrapMenu = false;
-    // Whatever happens below, the check ends idle, with its text used up.
+    // Whatever happens below, the check ends with the interface as it found it and its text used up.
+    const DrapMenuGuard busy;
     struct Fin {
-        ~Fin() {
-            TexteVerMaJ.clear();
-            DrapMenu = true;
-        }
+        ~Fin() { TexteVerMaJ.clear(); }
     } fin;
 
     QString texte = TexteVerMaJ;

@@ -3,6 +3,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowStack.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 
 #include <QAbstractSpinBox>
@@ -20,10 +21,6 @@ namespace qm::Fncts {
 namespace {
 
 const QString kLabBlockUI = QStringLiteral("LabBlockUI");
-
-void developerMessage(const QStringList& lines) {
-    platform::Dialogs::messageBox(lines.join(QLatin1Char('\n')));
-}
 
 // True when control is drawn in window itself, not in a window of its own (a dialog parented to it).
 bool inWindow(const QWidget* control, const QWidget* window) {
@@ -101,8 +98,7 @@ bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second) {
     case 0: {
         if (first == nullptr || second == nullptr) return true; // nothing to pair
         if (first->parentWidget() != window)
-            developerMessage({QStringLiteral("Error !"), QStringLiteral("Please contact the authors."),
-                              QStringLiteral("LabBlockUI, LabBlockUI(0).Parent is not Nil")});
+            ErreurInterne({QStringLiteral("LabBlockUI, LabBlockUI(0).Parent is not Nil")});
         second->setObjectName(first->objectName() + QLatin1Char('1'));
         second->setText(QStringLiteral(" "));
         second->setGeometry(first->geometry());
@@ -114,8 +110,7 @@ bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second) {
     case 2:
         return true;
     default:
-        developerMessage({QStringLiteral("Error !"), QStringLiteral("Please contact the authors."),
-                          QStringLiteral("CmLabBlockUI, Which case ? TampNbre = ") + QString::number(cas)});
+        ErreurInterne({QStringLiteral("CmLabBlockUI, Which case ? TampNbre = ") + QString::number(cas)});
         return true;
     }
 }
@@ -159,8 +154,7 @@ void LabBlockUI_Installer(QWidget* window) {
         return;
     }
     if (labBlockMember(window, 2) != nullptr)
-        developerMessage({QStringLiteral("Error !"), QStringLiteral("Please contact the authors."),
-                          QStringLiteral("LabBlockUI, LabBlockUI(2) is not Nil")});
+        ErreurInterne({QStringLiteral("LabBlockUI, LabBlockUI(2) is not Nil")});
 }
 
 // --- help tags ---
@@ -203,17 +197,16 @@ QStringList& CmAffMasqHelpTag(QWidget* window, QStringList& list, const QString&
         if (NameKey(c) != name) continue;
         const qsizetype i = textIndex(name);
         if (i < 0) {
-            developerMessage({QStringLiteral("Error ! Please contact the authors, AffMasqHelpTag :"), name,
-                              QStringLiteral("iNbre = -1")});
+            ErreurInterne({name, QStringLiteral("iNbre = -1")}, QStringLiteral("AffMasqHelpTag :"));
             continue;
         }
         list[i] = text;
         if (AffHelpTag)
             c->setToolTip(text);
         else if (!c->toolTip().isEmpty())
-            developerMessage({QStringLiteral("Error ! Please contact the authors, AffMasqHelpTag :"),
-                              name + QStringLiteral("' helptag should be empty '' :"),
-                              QLatin1Char('\'') + c->toolTip() + QLatin1Char('\'')});
+            ErreurInterne({name + QStringLiteral("' helptag should be empty '' :"),
+                           QLatin1Char('\'') + c->toolTip() + QLatin1Char('\'')},
+                          QStringLiteral("AffMasqHelpTag :"));
     }
     return list;
 }
@@ -244,17 +237,14 @@ void TteFenPplan(QWidget* front) {
 
 void CtrlFenetrOuv(const QList<QWidget*>& allowed) {
     QList<QPointer<QWidget>> windows = windowListCopy();
-    QString report;
+    QStringList report;
     while (!windows.isEmpty()) {
         QPointer<QWidget> w = windows.takeLast();
         if (w && !allowed.contains(w.data()))
-            report.prepend(QStringLiteral("\n \u2022 '") + w->windowTitle() + QLatin1Char('\''));
+            report.prepend(QStringLiteral(" \u2022 '") + w->windowTitle() + QLatin1Char('\''));
     }
     if (!report.isEmpty())
-        platform::Dialogs::messageBox(
-            QStringLiteral("Error ! Please contact the authors, PrefsCharger, Windows launched before read "
-                           "AffHelpTag !") +
-            report);
+        ErreurInterne(report, QStringLiteral("PrefsCharger, Windows launched before read AffHelpTag !"));
 }
 
 bool KbAsyncShCutKey() {

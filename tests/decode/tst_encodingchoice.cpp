@@ -176,7 +176,7 @@ private Q_SLOTS:
         const auto records = Dialogs::takeRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].kind, Dialogs::Record::Kind::Plain);
-        QCOMPARE(records[0].text, QStringLiteral("Error ! Please contact the authors. CreerEncodTab\n"
+        QCOMPARE(records[0].text, QStringLiteral("Error ! Please contact the authors.\nCreerEncodTab\n"
                                                  "CePopUp.RowCount = 5\n"
                                                  "Fin_iNbre + 1 = %1")
                                       .arg(lignes.size()));

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(Fncts::CmLabBlockUI(0, &window, first, second));
         QCOMPARE(plainMessages(),
                  QStringList{QStringLiteral(
-                     "Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(0).Parent is not Nil")});
+                     "Error ! Please contact the authors.\nLabBlockUI, LabBlockUI(0).Parent is not Nil")});
         QCOMPARE(second->objectName(), QStringLiteral("LabBlockUI1"));
         QCOMPARE(second->geometry(), QRect(4, 6, 16, 16));
         QCOMPARE(first->text(), QStringLiteral(" "));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         Fncts::LabBlockUI_Installer(&other);
         QCOMPARE(plainMessages(),
                  QStringList{QStringLiteral(
-                     "Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil")});
+                     "Error ! Please contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil")});
     }
 
     void activationCheck_data() {
@@ -147,16 +147,14 @@ private Q_SLOTS:
         QTest::newRow("activation") << 2 << QString();
         QTest::newRow("unknown 7")
             << 7
-            << QStringLiteral(
-                   "Error !\nPlease contact the authors.\nCmLabBlockUI, Which case ? TampNbre = 7");
+            << QStringLiteral("Error ! Please contact the authors.\nCmLabBlockUI, Which case ? TampNbre = 7");
         QTest::newRow("unknown 1")
             << 1
-            << QStringLiteral(
-                   "Error !\nPlease contact the authors.\nCmLabBlockUI, Which case ? TampNbre = 1");
+            << QStringLiteral("Error ! Please contact the authors.\nCmLabBlockUI, Which case ? TampNbre = 1");
         QTest::newRow("negative")
             << -3
             << QStringLiteral(
-                   "Error !\nPlease contact the authors.\nCmLabBlockUI, Which case ? TampNbre = -3");
+                   "Error ! Please contact the authors.\nCmLabBlockUI, Which case ? TampNbre = -3");
     }
     void activationCheck() {
         QFETCH(int, cas);
