@@ -252,7 +252,7 @@ void App::MontrerWinMain() {
 
 void App::Activee() {
     if (DrapOkQuit) return;
-    if (Fncts::CmLabBlockUI(2, nullptr, nullptr, nullptr)) FenetrFront = nullptr;
+    if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, nullptr, nullptr, nullptr)) FenetrFront = nullptr;
 }
 
 // --- preferences and history ---

@@ -54,11 +54,11 @@ bool App::_AideAide_Action() {
         &Localisation::Txt_AideNonDispo,
         {QStringLiteral("Quillmoat"), Localisation::Menu_AppleApropos(), Fncts::TypeCompil()});
     switch (Fncts::MyDialogBox(message, QString(), Localisation::Btn_LireAbout(), Localisation::Btn_Fermer(),
-                               Localisation::Btn_FAQ(), 0)) {
-    case 1:
+                               Localisation::Btn_FAQ(), Fncts::IconeNote)) {
+    case Fncts::ReponseAction:
         AfficherWinInfos();
         break;
-    case 3:
+    case Fncts::ReponseAutre:
         platform::Desktop::openUrl(QUrl(Fncts::kUrlFaq));
         break;
     default:

@@ -151,7 +151,7 @@ void WinMain::Event_Opening() {
     if (!ChoisirDossierPref()) {
         Fncts::MyDialogBox(
             Fncts::TexteErreurInterne({QStringLiteral("Impossible to create the Preferences folder.")}),
-            QString(), Localisation::Btn_Quit(), QString(), QString(), 1);
+            QString(), Localisation::Btn_Quit(), QString(), QString(), Fncts::IconeAttention);
         TimerQuit.start();
         return;
     }
@@ -247,7 +247,8 @@ bool WinMain::CountWindowsShown() const {
 void WinMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) m_app.FenetreActivee(this);
+        if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr))
+            m_app.FenetreActivee(this);
     }
 }
 

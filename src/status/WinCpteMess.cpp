@@ -1,7 +1,9 @@
 #include "status/WinCpteMess.h"
 
+#include "platform/AnchorLayout.h"
 #include "platform/Sound.h"
 #include "store/WindowPlaces.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
@@ -12,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace qm {
 namespace {
@@ -39,31 +40,35 @@ SourceCpteMess& source() {
     return g_source != nullptr ? *g_source : none;
 }
 
-constexpr int kMarqueurL = 10;
-constexpr int kMarqueurH = 28;
+// The window's design: its size, the list, and the marker's resting strip at the list's top left.
+const QSize kDesign{210, 160};
+const QSize kMinFenetre{50, 50};
+const QRect kListe{11, 11, 188, 126};
+const QRect kMarqueurRepos{0, 11, 10, 28};
+const platform::Anchors kAncresRepos{.left = true, .top = true, .bottom = true};
+// A saved place smaller than this is not taken back.
 const QSize kMinCpteMess{150, 100};
 } // namespace
 
 WinCpteMess::WinCpteMess(const QString& name, Qt::WindowFlags flags) : QWidget(nullptr, flags) {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Quillmoat"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
+    resize(kDesign);
+    m_layout = new platform::AnchorLayout(this, kDesign);
+    m_layout->setMinimumWindowSize(kMinFenetre);
     ListBoxCpteMess = new QTreeWidget(this);
     ListBoxCpteMess->setObjectName(QStringLiteral("ListBoxCpteMess"));
     ListBoxCpteMess->setColumnCount(2);
     ListBoxCpteMess->setHeaderHidden(true);
     ListBoxCpteMess->setRootIsDecorated(false);
     ListBoxCpteMess->header()->setStretchLastSection(true);
-    layout->addWidget(ListBoxCpteMess);
-    auto* buttons = new QHBoxLayout;
-    PushButtRel = new QPushButton(this);
+    m_layout->place(ListBoxCpteMess, kListe, {.left = true, .top = true, .right = true, .bottom = true});
+    PushButtRel = new QPushButton(Localisation::Btn_Relever(), this);
     PushButtRel->setObjectName(QStringLiteral("PushButtRel"));
-    PushButtShow = new QPushButton(this);
+    m_layout->place(PushButtRel, QRect(11, 141, 56, 16), {.left = true, .bottom = true});
+    PushButtShow = new QPushButton(Localisation::Btn_Afficher(), this);
     PushButtShow->setObjectName(QStringLiteral("PushButtShow"));
-    buttons->addWidget(PushButtRel);
-    buttons->addWidget(PushButtShow);
-    layout->addLayout(buttons);
+    m_layout->place(PushButtShow, QRect(143, 141, 56, 16), {.right = true, .bottom = true});
     connect(PushButtRel, &QPushButton::clicked, this, &WinCpteMess::PushButtRel_Pressed);
     connect(PushButtShow, &QPushButton::clicked, this, &WinCpteMess::PushButtShow_Pressed);
 
@@ -72,6 +77,7 @@ WinCpteMess::WinCpteMess(const QString& name, Qt::WindowFlags flags) : QWidget(n
     RectangleBounce->setAutoFillBackground(true);
     RectangleBounce->setAttribute(Qt::WA_TransparentForMouseEvents);
     RectangleBounce->hide();
+    m_layout->place(RectangleBounce, kMarqueurRepos, kAncresRepos);
 
     TimerList.setInterval(1);
     TimerList.setSingleShot(true);
@@ -161,13 +167,6 @@ void WinCpteMess::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) source().Activee();
 }
 
-void WinCpteMess::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_lockRight) {
-        RectangleBounce->resize(width() - m_rightMargin - RectangleBounce->x(), RectangleBounce->height());
-    }
-}
-
 WinCpteMess::Mode WinCpteMess::ModeBounce() const {
     if (!TimerBounceRect.isActive()) return Mode::Off;
     return TimerBounceRect.isSingleShot() ? Mode::Single : Mode::Multiple;
@@ -181,16 +180,15 @@ void WinCpteMess::SetModeBounce(Mode mode) {
 }
 
 void WinCpteMess::MarqueurSurListe() {
-    RectangleBounce->setGeometry(ListBoxCpteMess->geometry());
-    m_rightMargin = width() - ListBoxCpteMess->geometry().right() - 1;
-    m_lockRight = true;
+    // Anchored on every edge like the list, it keeps covering the list through resizes.
+    m_layout->place(RectangleBounce, m_layout->designRect(ListBoxCpteMess),
+                    {.left = true, .top = true, .right = true, .bottom = true});
 }
 
 void WinCpteMess::MarqueurAuRepos() {
     m_tick = 0;
     RectangleBounce->hide();
-    m_lockRight = false;
-    RectangleBounce->setGeometry(0, ListBoxCpteMess->y(), kMarqueurL, kMarqueurH);
+    m_layout->place(RectangleBounce, kMarqueurRepos, kAncresRepos);
 }
 
 void WinCpteMess::TimerBounceRect_Action() {

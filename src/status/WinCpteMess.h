@@ -14,6 +14,10 @@
 #include <deque>
 #include <utility>
 
+namespace qm::platform {
+class AnchorLayout;
+}
+
 class QFrame;
 class QPushButton;
 class QTreeWidget;
@@ -81,7 +85,6 @@ protected:
     WinCpteMess(const QString& name, Qt::WindowFlags flags);
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -94,8 +97,7 @@ private:
 
     std::deque<std::pair<int, int>> m_pending;
     int m_tick = 0;
-    bool m_lockRight = false;
-    int m_rightMargin = 0;
+    platform::AnchorLayout* m_layout = nullptr;
     bool m_ouverte = false;
     int m_reconstructions = 0;
 };

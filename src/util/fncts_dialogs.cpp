@@ -44,13 +44,13 @@ private:
 
 DialogIcon icone(qint16 code) {
     switch (code) {
-    case 0:
+    case IconeNote:
         return DialogIcon::Note;
-    case 1:
+    case IconeAttention:
         return DialogIcon::Caution;
-    case 2:
+    case IconeQuestion:
         return DialogIcon::Question;
-    case 3:
+    case IconeStop:
         return DialogIcon::Stop;
     default:
         return DialogIcon::None;
@@ -87,15 +87,15 @@ qint16 MyDialogBox(const QString& message, const QString& explanation, const QSt
     d.explanation = explanation;
     switch (platform::Dialogs::showMessage(d)) {
     case DialogButton::Action:
-        return 1;
+        return ReponseAction;
     case DialogButton::Cancel:
-        return 2;
+        return ReponseAnnuler;
     case DialogButton::Alternate:
-        return 3;
+        return ReponseAutre;
     case DialogButton::None:
         break;
     }
-    return 0;
+    return SansReponse;
 }
 
 QString TexteErreurInterne(const QStringList& detail, const QString& where) {

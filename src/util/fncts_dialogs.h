@@ -9,7 +9,11 @@ class QWidget;
 
 namespace qm::Fncts {
 
-// 1 action, 2 cancel, 3 alternate, 0 no button. Icon: 0 note, 1 caution, 2 question, 3 stop, else none.
+// The icon of a message dialog (any other number: none) and the answer it gives.
+enum IconeDialogue : qint16 { IconeNote = 0, IconeAttention = 1, IconeQuestion = 2, IconeStop = 3 };
+enum ReponseDialogue : qint16 { SansReponse = 0, ReponseAction = 1, ReponseAnnuler = 2, ReponseAutre = 3 };
+
+// The button the user chose (a ReponseDialogue).
 qint16 MyDialogBox(const QString& message, const QString& explanation, const QString& action,
                    const QString& cancel, const QString& alternate, qint16 icon, QWidget* parent = nullptr);
 // The chosen file, or "" when the user cancels. The initial item is a start folder, or a file whose

@@ -48,7 +48,7 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
     const auto signaler = [&](const QString& explication) {
         if (AlertVerAjour) {
             platform::beep();
-            MyDialogBox(txtImpossible, explication, btnOk, {}, {}, 1);
+            MyDialogBox(txtImpossible, explication, btnOk, {}, {}, IconeAttention);
         }
         AlertVerAjour = true;
     };
@@ -84,11 +84,11 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
         if (!AlertVerAjour) platform::beep();
         AlertVerAjour = true;
         switch (MyDialogBox(txtNouv, ligne3 + QLatin1Char('\n') + notes, btnSiteWeb, btnFermer, btnHistorique,
-                            0)) {
-        case 1:
+                            IconeNote)) {
+        case ReponseAction:
             ouvrir(ligne2);
             break;
-        case 3:
+        case ReponseAutre:
             ouvrir(historique);
             break;
         default:
@@ -97,7 +97,8 @@ bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QSt
         return false;
     }
     if (AlertVerAjour) {
-        if (MyDialogBox(txtAJour, ligne3, btnOk, btnHistorique, {}, 0) == 2) ouvrir(historique);
+        if (MyDialogBox(txtAJour, ligne3, btnOk, btnHistorique, {}, IconeNote) == ReponseAnnuler)
+            ouvrir(historique);
     }
     AlertVerAjour = true;
     return false;

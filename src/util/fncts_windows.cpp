@@ -95,7 +95,7 @@ QString NameKey(const QWidget* control) {
 
 bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second) {
     switch (cas) {
-    case 0: {
+    case kLabBlockPaire: {
         if (first == nullptr || second == nullptr) return true; // nothing to pair
         if (first->parentWidget() != window)
             ErreurInterne({QStringLiteral("LabBlockUI, LabBlockUI(0).Parent is not Nil")});
@@ -107,7 +107,7 @@ bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second) {
         first->setText(QStringLiteral(" "));
         return true;
     }
-    case 2:
+    case kLabBlockActivation:
         return true;
     default:
         ErreurInterne({QStringLiteral("CmLabBlockUI, Which case ? TampNbre = ") + QString::number(cas)});
@@ -150,7 +150,7 @@ void LabBlockUI_Installer(QWidget* window) {
         second->setEnabled(first->isEnabled());
         second->setGeometry(first->geometry());
         second->setVisible(!first->isHidden());
-        CmLabBlockUI(0, window, first, second);
+        CmLabBlockUI(kLabBlockPaire, window, first, second);
         return;
     }
     if (labBlockMember(window, 2) != nullptr)

@@ -24,9 +24,11 @@ QList<QWidget*> ControlsOf(QWidget* window);
 QString NameKey(const QWidget* control);
 
 // --- blocking labels ---
-// Case 0: completes the window's label pair (first: member 0, second: the new member 1).
-// Case 2: activation check; no window ever blocks another here, so the answer is always true.
-// Any other case is a developer error. Always returns true.
+inline constexpr int kLabBlockPaire = 0;
+inline constexpr int kLabBlockActivation = 2;
+// Case kLabBlockPaire (0): completes the window's label pair (first: member 0, second: the new member 1).
+// Case kLabBlockActivation (2): activation check; no window ever blocks another here, so the answer is always
+// true. Any other case is a developer error. Always returns true.
 bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second);
 // Gives a window its hidden label pair "LabBlockUI" / "LabBlockUI1" (each window does this at opening).
 void LabBlockUI_Installer(QWidget* window);

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(win.ModeBounce(), M::Multiple);
         QCOMPARE(win.RectangleBounce->geometry(), win.ListBoxCpteMess->geometry());
         win.resize(win.width() + 40, win.height());
-        QCOMPARE(win.RectangleBounce->geometry().right(), win.ListBoxCpteMess->geometry().right());
+        QCOMPARE(win.RectangleBounce->geometry(), win.ListBoxCpteMess->geometry());
         m_app->RefreshCpteMess(2, -1, false); // start while blinking
         QCOMPARE(win.ModeBounce(), M::Multiple);
         m_app->Event_Activated(); // coming back stops it
@@ -192,6 +192,23 @@ private Q_SLOTS:
         QCOMPARE(win.RectangleBounce->size(), QSize(10, 28));
         QVERIFY(win.RectangleBounce->isHidden());
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+    }
+
+    // The controls follow their design's anchors: the list stretches, the buttons keep to their corners.
+    void layoutFollowsTheWindow() {
+        WinCpteMess& win = WinCpteMessN::instance();
+        win.show();
+        win.resize(210, 160);
+        QCOMPARE(win.ListBoxCpteMess->geometry(), QRect(11, 11, 188, 126));
+        QCOMPARE(win.RectangleBounce->geometry(), QRect(0, 11, 10, 28));
+        win.resize(300, 250);
+        QCOMPARE(win.ListBoxCpteMess->geometry(), QRect(11, 11, 278, 216));
+        QCOMPARE(win.PushButtRel->pos(), QPoint(11, 231));
+        QCOMPARE(win.PushButtShow->pos(), QPoint(233, 231));
+        QCOMPARE(win.PushButtRel->text(), QStringLiteral("Relever"));
+        QCOMPARE(win.PushButtShow->text(), QStringLiteral("Afficher"));
+        QCOMPARE(win.minimumSize(), QSize(50, 50));
+        win.close();
     }
 
     void wrongMarkerCommand_data() {
