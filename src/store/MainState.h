@@ -1,8 +1,8 @@
 #pragma once
 // The main window's state for the life of the process: the accounts, the messages of the current fetch
-// and their list, the counters, the run and connection flags, the requests the workers hand to the
-// interface, the date tables and a few values of the window's own interface. The main window owns one;
-// every part of the program reads and writes it on the interface thread, so nothing here is locked.
+// (one record each, in the list model), the counters worked out from them, the run flags, the word lists,
+// the date tables and a few values of the window's own interface. The main window owns one; every part
+// of the program reads and writes it on the interface thread, so nothing here is locked.
 
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 namespace qm {
 
