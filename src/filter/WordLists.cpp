@@ -1,6 +1,7 @@
 #include "filter/WordLists.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileIO.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
@@ -10,9 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace qm::filter {
@@ -42,9 +41,8 @@ bool writeWords(const QString& path, const QStringList& words, int count) {
     QString text;
     for (int i = 0; i < count && i < words.size(); ++i)
         text += words[i] + kEol;
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // Owner-only: the let-pass list names the user's correspondents.
+    return platform::FileIO::writeFile(path, text.toUtf8(), platform::FileIO::kOwnerOnly);
 }
 
 } // namespace
@@ -74,7 +72,17 @@ const QStringList& MotsPasserInclus() {
 }
 
 bool MotValide(const QString& word) {
-    return !word.trimmed().isEmpty();
+    // By code point: a character beyond the BMP is one printable character, while two surrogates
+    // are not; a lone surrogate prints nothing.
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char32_t c = word[i].unicode();
+        if (word[i].isHighSurrogate() && i + 1 < word.size() && word[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(word[i], word[i + 1]);
+            ++i;
+        }
+        if (QChar::isPrint(c) && !QChar::isSpace(c)) return true;
+    }
+    return false;
 }
 
 void SetMotsBloquer(MainState& state, const QStringList& words) {

@@ -18,16 +18,18 @@ inline const QString kFichierPasser = QStringLiteral("Dico LetPass Word.txt");
 const QStringList& MotsBloquerInclus();
 const QStringList& MotsPasserInclus();
 
-// A word the lists accept: not empty and not only blanks (such a word would match every message).
+// A word the lists accept: it holds at least one printable character that is not a blank. Empty and
+// blank words would match every message; words of control or format characters (NUL, zero-width
+// space) are no words anyone typed.
 bool MotValide(const QString& word);
 
 // Loads both lists from folder (a missing file gives the built-in list; an existing one, even empty,
-// is read). Blank lines are left out. False after a failure, which the user has been told about; the
-// program then quits without saving.
+// is read). Lines that are no valid word (MotValide) are left out. False after a failure, which the
+// user has been told about; the program then quits without saving.
 bool DicosCharger(MainState& state, const QString& folder);
 
-// Writes both lists, each atomically. Nothing when the folder is missing. False after a failure (told);
-// a failure on the block file leaves the let-pass file as it was.
+// Writes both lists, each atomically and owner-only. Nothing when the folder is missing. False after a
+// failure (told); a failure on the block file leaves the let-pass file as it was.
 bool DicosSauver(const MainState& state, const QString& folder);
 
 // Sets a list and keeps its count in step.

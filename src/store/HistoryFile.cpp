@@ -1,11 +1,10 @@
 #include "store/HistoryFile.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileIO.h"
 #include "util/fncts_sound.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <optional>
@@ -40,15 +39,29 @@ qsizetype premiereFinDeLigne(const QByteArray& octets, qsizetype depuis) {
     return -1;
 }
 
+// A surrogate that is not half of a pair stands for no character: no encoding can write it back.
+bool surrogateIsole(const QString& texte) {
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        if (c.isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // A stateful converter keeps a sequence cut short at the very end pending, with no error; a stateless
 // one replaces it. Converting both ways and comparing catches that, the error counts catch the rest.
+// Some decoders (UTF-32, UTF-16, UTF-7) hand on a lone surrogate without an error: one is refused too.
 std::optional<QString> decoderTout(const QByteArray& octets, const QByteArray& encoding) {
     QStringDecoder suivi(encoding.constData());
     QStringDecoder isole(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!suivi.isValid() || !isole.isValid()) return std::nullopt;
     const QString texte = suivi.decode(octets);
     const QString controle = isole.decode(octets);
-    if (suivi.hasError() || isole.hasError() || texte != controle) return std::nullopt;
+    if (suivi.hasError() || isole.hasError() || texte != controle || surrogateIsole(texte))
+        return std::nullopt;
     return texte;
 }
 
@@ -62,6 +75,9 @@ std::optional<QByteArray> encoderTout(const QString& texte, const QByteArray& en
     const QByteArray octets = suivi.encode(aEcrire);
     const QByteArray controle = isole.encode(aEcrire);
     if (suivi.hasError() || isole.hasError() || octets != controle) return std::nullopt;
+    // Some encoders put a replacement character in, or pass a lone surrogate on, without an error. Only
+    // bytes that load back as the very same text may replace the file.
+    if (decoderTout(octets, encoding) != texte) return std::nullopt;
     return octets;
 }
 
@@ -102,12 +118,11 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille) {
 
 HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& hist) {
     if (!path.isEmpty() && !QFileInfo::exists(path)) return HistLoad::Missing;
-    QFile fichier(path);
-    if (path.isEmpty() || !fichier.open(QIODevice::ReadOnly)) return echecLecture();
-    const QByteArray octets = fichier.readAll();
-    if (fichier.error() != QFileDevice::NoError) return echecLecture();
+    if (path.isEmpty()) return echecLecture();
+    const std::optional<QByteArray> octets = platform::FileIO::readFile(path);
+    if (!octets) return echecLecture();
     // The history changes only once the whole file has been read and decoded.
-    std::optional<QString> texte = decoderTout(octets, encoding);
+    std::optional<QString> texte = decoderTout(*octets, encoding);
     if (!texte) return echecLecture();
     hist = std::move(*texte);
     return HistLoad::Read;
@@ -118,12 +133,8 @@ bool HistSauver(const QString& path, const QByteArray& encoding, QString& hist, 
     // Encoded before the file is opened: text the encoding cannot hold must not replace a good file.
     const std::optional<QByteArray> octets = encoderTout(hist, encoding);
     if (!octets) return echecEcriture();
-    QSaveFile fichier(path);
-    if (!fichier.open(QIODevice::WriteOnly)) return echecEcriture();
-    if (fichier.write(*octets) != octets->size() || !fichier.commit()) {
-        fichier.cancelWriting();
-        return echecEcriture();
-    }
+    // Owner-only: the history keeps the senders and subjects of removed mail.
+    if (!platform::FileIO::writeFile(path, *octets, platform::FileIO::kOwnerOnly)) return echecEcriture();
     return true;
 }
 

@@ -18,13 +18,15 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille);
 enum class HistLoad { Missing, Read, Failed };
 
 // Reads the whole file in the named encoding into hist, as it is (a leading byte-order mark dropped).
-// A missing file is no failure: hist keeps its value and nothing is said. On any failure hist keeps its
-// value, the user is told, and the caller must not write over the file it could not read.
+// A missing file is no failure: hist keeps its value and nothing is said. A read error, bytes the
+// encoding cannot decode, or a decoded lone surrogate is a failure: hist keeps its value, the user is
+// told, and the caller must not write over the file it could not read.
 HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
 
 // Cuts hist to its cap (the cut stays even when the write then fails) and writes it whole, atomically,
-// in the named encoding, without a byte-order mark. False, with the user told, when it was not written;
-// an existing file is then left as it was.
+// owner-only, in the named encoding, without a byte-order mark. Only bytes that HistCharger would read
+// back as the very same text are written. False, with the user told, when it was not written; an
+// existing file is then left as it was.
 bool HistSauver(const QString& path, const QByteArray& encoding, QString& hist, qint32 histMaxTaille);
 
 } // namespace qm::store

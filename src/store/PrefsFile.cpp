@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/FileIO.h"
 #include "store/MainState.h"
 #include "store/PrefsValues.h"
 #include "store/WindowPlaces.h"
@@ -13,9 +14,7 @@
 #include "util/fncts_windows.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileDevice>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 
@@ -263,6 +262,26 @@ QStringList names(auto& table) {
     return out;
 }
 
+// The writer ends the file with the terminator line of its last block. Once a block has been read,
+// account lines left without a terminator, or a file stopping inside a line after the last terminator,
+// mean the file was cut inside its last block: reading on would drop that account, and the next save
+// would make the loss final.
+bool dernierBlocCoupe(const QStringList& lines, bool lastLineEnded) {
+    const QString fin = kCleFinBloc + kSepPrefs + kValFinBloc;
+    qsizetype suite = -1; // the first line after the last terminator
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i] == fin) suite = i + 1;
+    if (suite < 0) return false; // no block read: the lines make the only account
+    if (suite < lines.size() && !lastLineEnded) return true;
+    for (qsizetype i = suite; i < lines.size(); ++i) {
+        const qsizetype sep = lines[i].indexOf(kSepPrefs);
+        if (sep < 0) continue;
+        const QString key = lines[i].left(sep);
+        if (key == kCleFinBloc || ClesCompte().contains(key)) return true;
+    }
+    return false;
+}
+
 void internalError(const QString& detail) {
     Fncts::BeepNbT(3);
     platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol + detail);
@@ -327,10 +346,13 @@ bool PrefsFile::Charger() {
     m_loadFailed = false;
     const QString path = FilePath();
     std::optional<QStringList> lines = QStringList();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         lines.reset();
-    else if (QFileInfo::exists(path))
-        lines = Fncts::LireLignesUtf8(path);
+    } else if (QFileInfo::exists(path)) {
+        bool lastLineEnded = true;
+        lines = Fncts::LireLignesUtf8(path, &lastLineEnded);
+        if (lines && dernierBlocCoupe(*lines, lastLineEnded)) lines.reset();
+    }
 
     // Help tags first: every window after this one applies the option as it opens.
     Fncts::AffHelpTag = true;
@@ -436,12 +458,7 @@ QString PrefsFile::text() {
 bool PrefsFile::Sauver() {
     if (!Fncts::PasNil_Existe_Alias(folder, true)) return true;
     if (m_loadFailed) return true; // the unreadable file stays as it is
-    const QString path = FilePath();
-    const QByteArray bytes = text().toUtf8();
-    QSaveFile f(path);
-    const bool ok = f.open(QIODevice::WriteOnly) &&
-                    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                    f.write(bytes) == bytes.size() && f.commit();
+    const bool ok = platform::FileIO::writeFile(FilePath(), text().toUtf8(), platform::FileIO::kOwnerOnly);
     if (!ok) internalError(QStringLiteral("PrefsSauver, problem while writing file!"));
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "util/fncts_email.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qm::Fncts {
@@ -54,10 +55,11 @@ qsizetype closingQuote(const QString& text, qsizetype open) {
 } // namespace
 
 QString SepEmailsVirg(const QString& list, bool spaced) {
+    // Whole runs of blanks and tabs on either side of a comma go, however long: a blank left beside a
+    // comma would make the next address invalid.
+    static const QRegularExpression autourVirgule(QStringLiteral("[ \\t]*,[ \\t]*"));
     QString out = list.trimmed();
-    out.replace(QLatin1String(" , "), QLatin1String(","));
-    out.replace(QLatin1String(" ,"), QLatin1String(","));
-    out.replace(QLatin1String(", "), QLatin1String(","));
+    out.replace(autourVirgule, QStringLiteral(","));
     while (out.contains(QLatin1String(",,")))
         out.replace(QLatin1String(",,"), QLatin1String(","));
     if (out.startsWith(QLatin1Char(','))) out.remove(0, 1);

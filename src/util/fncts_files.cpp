@@ -1,6 +1,7 @@
 #include "util/fncts_files.h"
 
 #include "platform/Desktop.h"
+#include "platform/FileIO.h"
 #include "util/fncts_state.h"
 
 #include <QDir>
@@ -202,17 +203,16 @@ void RevealEltFinder(const QString& item) {
     if (DossPasPack_f(path)) platform::Desktop::openUrl(QUrl::fromLocalFile(path));
 }
 
-std::optional<QStringList> LireLignesUtf8(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
+std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded) {
+    const std::optional<QByteArray> bytes = platform::FileIO::readFile(path);
+    if (!bytes) return std::nullopt;
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes);
+    QString text = decode(*bytes);
     if (decode.hasError()) return std::nullopt; // a damaged file is left alone, not half-read
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (lastLineEnded != nullptr) *lastLineEnded = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;

@@ -27,7 +27,9 @@ qint32 CountVis_fSH(const QString& folder);
 bool RemoveFileOrFolder(const QString& item, bool stopFlag);
 // The lines of a UTF-8 text file, whatever its line ends (CR LF, LF, CR), a leading byte-order mark
 // dropped and no empty piece after the last line end. nullopt when it cannot be read or is not UTF-8.
-std::optional<QStringList> LireLignesUtf8(const QString& path);
+// *lastLineEnded tells whether the text ends with a line end (an empty text does): a file that stops
+// inside its last line may have been cut short.
+std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded = nullptr);
 
 // Shows an item in the system's file browser.
 void RevealEltFinder(const QString& item);

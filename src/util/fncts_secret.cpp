@@ -1,9 +1,9 @@
 #include "util/fncts_secret.h"
 
+#include "platform/FileIO.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -158,14 +158,15 @@ std::optional<CleSecrete> CleDeFichier(const QString& folder, QString* error) {
                               .arg(QDir::toNativeSeparators(chemin)));
             return std::nullopt;
         }
-        QFile fichier(chemin);
-        if (!fichier.open(QIODevice::ReadOnly)) {
+        // One byte more than a key is enough to tell a damaged file.
+        QString raison;
+        std::optional<QByteArray> lus = platform::FileIO::readFile(chemin, CleSecrete::kTaille + 1, &raison);
+        if (!lus) {
             Raison(error, QStringLiteral("The key file \"%1\" cannot be read: %2")
-                              .arg(QDir::toNativeSeparators(chemin), fichier.errorString()));
+                              .arg(QDir::toNativeSeparators(chemin), raison));
             return std::nullopt;
         }
-        // One byte more than a key is enough to tell a damaged file.
-        QByteArray octets = fichier.read(CleSecrete::kTaille + 1);
+        QByteArray octets = std::move(*lus);
         if (octets.size() != CleSecrete::kTaille) {
             Effacer(octets);
             Raison(error, QStringLiteral("The key file \"%1\" is damaged: it must hold exactly %2 bytes.")
@@ -181,24 +182,14 @@ std::optional<CleSecrete> CleDeFichier(const QString& folder, QString* error) {
 
     CleSecrete cle;
     randombytes_buf(cle.data(), CleSecrete::kTaille);
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly)) {
-        Raison(error, QStringLiteral("The key file \"%1\" cannot be created: %2")
-                          .arg(QDir::toNativeSeparators(chemin), fichier.errorString()));
-        return std::nullopt;
-    }
     // Owner-only before a single key byte is written.
-    if (!fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fichier.cancelWriting();
-        Raison(error, QStringLiteral("The key file \"%1\" cannot be made private: %2")
-                          .arg(QDir::toNativeSeparators(chemin), fichier.errorString()));
-        return std::nullopt;
-    }
-    const qint64 ecrits = fichier.write(reinterpret_cast<const char*>(cle.data()), CleSecrete::kTaille);
-    if (ecrits != CleSecrete::kTaille || !fichier.commit()) {
-        fichier.cancelWriting();
+    QByteArray octets(reinterpret_cast<const char*>(cle.data()), CleSecrete::kTaille);
+    QString raison;
+    const bool ecrit = platform::FileIO::writeFile(chemin, octets, platform::FileIO::kOwnerOnly, &raison);
+    Effacer(octets);
+    if (!ecrit) {
         Raison(error, QStringLiteral("The key file \"%1\" cannot be written: %2")
-                          .arg(QDir::toNativeSeparators(chemin), fichier.errorString()));
+                          .arg(QDir::toNativeSeparators(chemin), raison));
         return std::nullopt;
     }
     return cle;

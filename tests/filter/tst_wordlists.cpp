@@ -1,7 +1,9 @@
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
 #include "filter/WordLists.h"
 #include "platform/Dialogs.h"
+#include "platform/Sound.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
@@ -58,6 +60,14 @@ private Q_SLOTS:
         QTest::newRow("blank-only line") << QByteArray("a\n   \n\t\nb\n") << QStringList{"a", "b"};
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFmot\n") << QStringList{"mot"};
         QTest::newRow("accents") << QByteArray("ÉTÉ\n") << QStringList{"été"};
+        // Lines of control and format characters are no words: they would be written back for ever.
+        QTest::newRow("NUL lines") << QByteArray("a\n\0\n\0\0\0\nb\n", 10) << QStringList{"a", "b"};
+        QTest::newRow("NUL among blanks") << QByteArray(" \0\t\0 \nb\n", 8) << QStringList{"b"};
+        QTest::newRow("control characters") << QByteArray("\x01\x02\x1b\x7f\nb\n") << QStringList{"b"};
+        QTest::newRow("C1 controls and zero-width space")
+            << QByteArray("\xc2\x85\xc2\x9b\n\xe2\x80\x8b\nb\n") << QStringList{"b"};
+        QTest::newRow("a word holding a NUL stays")
+            << QByteArray("A\0B\n", 4) << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
     }
     void reading() {
         QFETCH(QByteArray, file);
@@ -118,10 +128,151 @@ private Q_SLOTS:
         QCOMPARE(read(kFichierPasser), QByteArray("old\n"));
     }
 
+    // The one rule for loading and for typing a word: at least one printable character that is no blank.
+    void validWords_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blanks and tabs") << QStringLiteral("  \t ") << false;
+        QTest::newRow("line ends") << QStringLiteral("\r\n") << false;
+        QTest::newRow("no-break spaces") << QStringLiteral("\u00a0\u2007\u3000") << false;
+        QTest::newRow("NUL") << QString(1, QChar(0)) << false;
+        QTest::newRow("NULs and blanks") << QString(1, QChar(0)) + QStringLiteral("  ") + QChar(0) << false;
+        QTest::newRow("C0 controls") << QStringLiteral("\x01\x1f") << false;
+        QTest::newRow("DEL and C1 controls") << QStringLiteral("\x7f\u0085\u009b") << false;
+        QTest::newRow("zero-width space and joiner") << QStringLiteral("\u200b\u200d") << false;
+        QTest::newRow("byte-order mark") << QStringLiteral("\ufeff") << false;
+        QTest::newRow("lone surrogate") << QString(1, QChar(0xD83D)) << false;
+        QTest::newRow("two lone surrogates") << QString(1, QChar(0xDE00)) + QChar(0xD83D) << false;
+        QTest::newRow("letter in blanks") << QStringLiteral(" x ") << true;
+        QTest::newRow("letter after a NUL") << QString(1, QChar(0)) + QStringLiteral("x") << true;
+        QTest::newRow("one digit") << QStringLiteral("7") << true;
+        QTest::newRow("punctuation") << QStringLiteral("*") << true;
+        QTest::newRow("accented letter") << QStringLiteral("é") << true;
+        QTest::newRow("ideograph") << QStringLiteral("件") << true;
+        QTest::newRow("character beyond the BMP") << QStringLiteral("😀") << true;
+    }
     void validWords() {
-        QVERIFY(!MotValide(QString()));
-        QVERIFY(!MotValide(QStringLiteral("  \t ")));
-        QVERIFY(MotValide(QStringLiteral(" x ")));
+        QFETCH(QString, word);
+        QFETCH(bool, valid);
+        QCOMPARE(MotValide(word), valid);
+    }
+
+    // Both lists are written owner-only, over an old file with the umask's mode too.
+    void savedOwnerOnly_data() {
+        QTest::addColumn<bool>("oldFiles");
+        QTest::newRow("new files") << false;
+        QTest::newRow("old files readable by all") << true;
+    }
+    void savedOwnerOnly() {
+        QFETCH(bool, oldFiles);
+        const QFile::Permissions all =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        if (oldFiles) {
+            for (const QString& name : {kFichierBloquer, kFichierPasser}) {
+                write(name, "old\n");
+                QVERIFY(QFile::setPermissions(at(name), all));
+                QVERIFY(QFile::permissions(at(name)) & QFile::ReadOther);
+            }
+        }
+        MainState state;
+        SetMotsBloquer(state, {"sex"});
+        SetMotsPasser(state, {"example.com"});
+        QVERIFY(DicosSauver(state, m_dir->path()));
+        for (const QString& name : {kFichierBloquer, kFichierPasser}) {
+            QCOMPARE(QFile::permissions(at(name)) & others, QFile::Permissions());
+            QVERIFY(QFile::permissions(at(name)).testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QCOMPARE(read(kFichierBloquer), QByteArray("sex\n"));
+    }
+
+    // A device failing after any number of bytes of one file: false, the box, and every file not yet
+    // replaced whole; the let-pass file is written only after the block file.
+    void saveFailsCleanlyAtEveryOffset_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("block file") << kFichierBloquer;
+        QTest::newRow("let-pass file") << kFichierPasser;
+    }
+    void saveFailsCleanlyAtEveryOffset() {
+        QFETCH(QString, failing);
+        MainState state;
+        SetMotsBloquer(state, MotsBloquerInclus());
+        SetMotsPasser(state, MotsPasserInclus() + QStringList{"été@example.org", "a long let-pass entry"});
+        const QByteArray oldBlock("old block\n");
+        const QByteArray oldPass("old pass\n");
+        QByteArray newBlock;
+        for (const QString& w : state.MotsBloquer)
+            newBlock += w.toUtf8() + '\n';
+        QByteArray newPass;
+        for (const QString& w : state.MotsPasser)
+            newPass += w.toUtf8() + '\n';
+        const qint64 size = failing == kFichierBloquer ? newBlock.size() : newPass.size();
+        QVERIFY(size > 80);
+
+        const QString box = QStringLiteral(
+            "Error ! Please contact the authors.\nEnregistrerDicos, problem while writing file!");
+        int failures = 0;
+        for (qint64 n = 0; n < size; ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            write(kFichierBloquer, oldBlock);
+            write(kFichierPasser, oldPass);
+            test::FailingFiles fault(test::FailDevice::Fault::Write, n, failing);
+            QVERIFY2(!DicosSauver(state, m_dir->path()), qPrintable(why));
+            QCOMPARE(fault.failed(), 1);
+            ++failures;
+            const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, box);
+            QCOMPARE(read(kFichierBloquer), failing == kFichierBloquer ? oldBlock : newBlock);
+            QCOMPARE(read(kFichierPasser), oldPass);
+            QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        test::expectBeeps(3 * failures);
+
+        test::FailingFiles past(test::FailDevice::Fault::Write, 10000, failing);
+        QVERIFY(DicosSauver(state, m_dir->path()));
+        QCOMPARE(past.opened(), 1);
+        QCOMPARE(read(kFichierBloquer), newBlock);
+        QCOMPARE(read(kFichierPasser), newPass);
+    }
+
+    // A read failing after any number of bytes, the read that finds the end included, fails the load and
+    // names the file; the file itself is untouched.
+    void loadFailsCleanlyAtEveryOffset_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("block file") << kFichierBloquer;
+        QTest::newRow("let-pass file") << kFichierPasser;
+    }
+    void loadFailsCleanlyAtEveryOffset() {
+        QFETCH(QString, failing);
+        QByteArray bytes;
+        for (const QString& w : MotsBloquerInclus())
+            bytes += w.toUtf8() + "\r\n";
+        write(kFichierBloquer, bytes);
+        write(kFichierPasser, bytes);
+        const QString message =
+            QStringLiteral("Erreur pendant le chargement de “%1”.\nL'application va quitter.").arg(failing);
+        for (qint64 n = 0; n <= bytes.size(); ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles fault(test::FailDevice::Fault::Read, n, failing);
+            MainState state;
+            QVERIFY2(!DicosCharger(state, m_dir->path()), qPrintable(why));
+            QCOMPARE(fault.failed(), 1);
+            const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].message.message, message);
+        }
+        QCOMPARE(read(kFichierBloquer), bytes);
+        QCOMPARE(read(kFichierPasser), bytes);
+
+        test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1, failing);
+        MainState state;
+        QVERIFY(DicosCharger(state, m_dir->path()));
+        QCOMPARE(state.MotsBloquer, MotsBloquerInclus());
+        QCOMPARE(state.MotsPasser, MotsBloquerInclus());
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
 #include "platform/Dialogs.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -68,6 +70,28 @@ void expectBox(const QString& text) {
 void expectSilence() {
     QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     QCOMPARE(platform::takeBeepCount(), 0);
+}
+
+// The one box of a failure, without waiting for its later beeps (a caller in a loop counts them at the
+// end with test::expectBeeps).
+bool toldOnce(const QString& text) {
+    const QList<platform::Dialogs::Record> records = platform::Dialogs::takeRecords();
+    return records.size() == 1 && records.first().kind == platform::Dialogs::Record::Kind::Plain &&
+           records.first().text == text;
+}
+
+QFile::Permissions modeOf(const QString& path) {
+    return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+const QFile::Permissions kUmaskMode =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+// A history of a few hundred bytes with text beyond ASCII and beyond the BMP.
+QString smallHistory() {
+    return QStringLiteral("From: a@example.net\nSubject: été 😀\n") + kSep + QLatin1Char('\n') +
+           QStringLiteral("From: b@example.net\nSubject: €\n") + kSep + QLatin1Char('\n');
 }
 
 } // namespace
@@ -216,6 +240,35 @@ private Q_SLOTS:
             << "h.txt" << QByteArray("abc") << QByteArray("no-such-encoding") << HistLoad::Failed << kept;
         QTest::newRow("folder") << "<folder>" << QByteArray() << QByteArray("UTF-8") << HistLoad::Failed
                                 << kept;
+
+        // Decoders that hand on a lone surrogate without an error: the text would not save back.
+        const auto bytes = [](const char* b, int n) { return QByteArray(b, n); };
+        QTest::newRow("UTF-32LE lone low surrogate")
+            << "h.txt" << bytes("a\0\0\0\0\xdc\0\0", 8) << QByteArray("UTF-32LE") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-32BE lone low surrogate")
+            << "h.txt" << bytes("\0\0\xdc\0\0\0\0a", 8) << QByteArray("UTF-32BE") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-32 lone low surrogate") << "h.txt" << bytes("\xff\xfe\0\0\0\xdc\0\0", 8)
+                                                   << QByteArray("UTF-32") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-32 lone high surrogate at the end")
+            << "h.txt" << bytes("\0\0\xfe\xff\0\0\0a\0\0\xd8\x3d", 12) << QByteArray("UTF-32")
+            << HistLoad::Failed << kept;
+        QTest::newRow("UTF-32 two high surrogates") << "h.txt" << bytes("\0\xd8\0\0\0\xd8\0\0", 8)
+                                                    << QByteArray("UTF-32LE") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-16LE lone low surrogate") << "h.txt"
+                                                     << bytes("\0\xdc"
+                                                              "a\0",
+                                                              4)
+                                                     << QByteArray("UTF-16LE") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-16BE high surrogate before a letter")
+            << "h.txt" << bytes("\xd8\x3d\0a", 4) << QByteArray("UTF-16BE") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-7 lone low surrogate")
+            << "h.txt" << QByteArray("a+3AA-b") << QByteArray("UTF-7") << HistLoad::Failed << kept;
+        QTest::newRow("UTF-32 pair of its own is read")
+            << "h.txt" << bytes("\0\xf6\x01\0a\0\0\0", 8) << QByteArray("UTF-32LE") << HistLoad::Read
+            << QStringLiteral("😀a");
+        QTest::newRow("UTF-16 pair is read")
+            << "h.txt" << bytes("\x3d\xd8\0\xde", 4) << QByteArray("UTF-16LE") << HistLoad::Read
+            << QStringLiteral("😀");
         QTest::newRow("no path") << "" << QByteArray() << QByteArray("UTF-8") << HistLoad::Failed << kept;
     }
     void load() {
@@ -353,6 +406,16 @@ private Q_SLOTS:
         QTest::newRow("unpaired surrogate at the end: old file whole")
             << "h.txt" << true << QByteArray("UTF-8") << QStringLiteral("abc") + QChar(0xD83D)
             << QStringLiteral("abc") + QChar(0xD83D);
+        // These encoders write U+FFFD, or the lone unit itself, and say nothing.
+        const QString lone = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b\n");
+        QTest::newRow("lone surrogate in UTF-32: old file whole")
+            << "h.txt" << true << QByteArray("UTF-32") << lone << lone;
+        QTest::newRow("lone surrogate in UTF-32LE: no file")
+            << "h.txt" << false << QByteArray("UTF-32LE") << lone << lone;
+        QTest::newRow("lone surrogate in UTF-16: old file whole")
+            << "h.txt" << true << QByteArray("UTF-16") << lone << lone;
+        QTest::newRow("lone surrogate in UTF-7: old file whole")
+            << "h.txt" << true << QByteArray("UTF-7") << lone << lone;
     }
     void saveFailure() {
         QFETCH(QString, target);
@@ -383,6 +446,113 @@ private Q_SLOTS:
         // No temporary file left behind.
         const QStringList left = QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, oldFile ? QStringList{QFileInfo(path).fileName()} : QStringList{});
+    }
+
+    // A lone surrogate read from a UTF-32 file used to be kept, then saved as U+FFFD with success
+    // reported: the file is refused at load and left exactly as it is.
+    void loneSurrogateFileIsNeverRewritten() {
+        const QString path = at(store::kNomFichierHist);
+        const QByteArray bytes("\xff\xfe\0\0h\0\0\0\0\xdc\0\0\n\0\0\0", 16);
+        QVERIFY(writeFile(path, bytes));
+        QString hist = QStringLiteral("kept");
+        QCOMPARE(store::HistCharger(path, "UTF-32", hist), HistLoad::Failed);
+        QCOMPARE(hist, QStringLiteral("kept"));
+        expectBox(kReadBox);
+        // Had it been taken in, no save could ever write it back.
+        QString taken = QStringLiteral("h") + QChar(0xDC00) + QLatin1Char('\n');
+        QVERIFY(!store::HistSauver(path, "UTF-32", taken, 100));
+        expectBox(kWriteBox);
+        QCOMPARE(readAll(path), bytes);
+    }
+
+    // What a save writes is owner-only, whether the file is new or was there with the umask's mode.
+    void saveIsOwnerOnly_data() {
+        QTest::addColumn<bool>("oldFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("old file readable by all") << true;
+    }
+    void saveIsOwnerOnly() {
+        QFETCH(bool, oldFile);
+        const QString path = at(store::kNomFichierHist);
+        if (oldFile) {
+            QVERIFY(writeFile(path, "old\n"));
+            QVERIFY(QFile::setPermissions(path, kUmaskMode));
+            QCOMPARE(modeOf(path), kUmaskMode);
+        }
+        QString hist = smallHistory();
+        QVERIFY(store::HistSauver(path, "UTF-8", hist, 100));
+        QCOMPARE(readAll(path), smallHistory().toUtf8());
+        QCOMPARE(modeOf(path), kOwnerOnly);
+        expectSilence();
+    }
+
+    // A device failing after any number of bytes: the save says so, the old file stays whole with its
+    // mode, and no temporary file is left; one byte more than the file and the save goes through.
+    void saveFailsCleanlyAtEveryOffset_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8");
+        QTest::newRow("UTF-16") << QByteArray("UTF-16");
+    }
+    void saveFailsCleanlyAtEveryOffset() {
+        QFETCH(QByteArray, encoding);
+        const QString path = at(store::kNomFichierHist);
+        const QByteArray old("old history\n");
+        QVERIFY(writeFile(path, old));
+        QVERIFY(QFile::setPermissions(path, kUmaskMode));
+        QStringEncoder encoder(encoding.constData());
+        const qint64 size = QByteArray(encoder.encode(smallHistory())).size();
+        QVERIFY(size > 200 && size < 1000);
+
+        for (qint64 n = 0; n < size; ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles failing(test::FailDevice::Fault::Write, n);
+            QString hist = smallHistory();
+            QVERIFY2(!store::HistSauver(path, encoding, hist, 100), qPrintable(why));
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY2(toldOnce(kWriteBox), qPrintable(why));
+            QCOMPARE(hist, smallHistory());
+            QCOMPARE(readAll(path), old);
+            QCOMPARE(modeOf(path), kUmaskMode);
+            QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{store::kNomFichierHist});
+        }
+        test::expectBeeps(3 * int(size));
+
+        test::FailingFiles past(test::FailDevice::Fault::Write, size);
+        QString hist = smallHistory();
+        QVERIFY(store::HistSauver(path, encoding, hist, 100));
+        QCOMPARE(past.opened(), 1);
+        QCOMPARE(past.failed(), 0);
+        QString back;
+        QCOMPARE(store::HistCharger(path, encoding, back), HistLoad::Read);
+        QCOMPARE(back, smallHistory());
+        QCOMPARE(modeOf(path), kOwnerOnly);
+        expectSilence();
+    }
+
+    // A read failing after any number of bytes, the read that finds the end included, is a failed load:
+    // the history keeps its value and the user is told.
+    void loadFailsCleanlyAtEveryOffset() {
+        const QString path = at(store::kNomFichierHist);
+        const QByteArray bytes = smallHistory().toUtf8();
+        QVERIFY(writeFile(path, bytes));
+        for (qint64 n = 0; n <= bytes.size(); ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles failing(test::FailDevice::Fault::Read, n);
+            QString hist = QStringLiteral("kept");
+            QVERIFY2(store::HistCharger(path, "UTF-8", hist) == HistLoad::Failed, qPrintable(why));
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY2(toldOnce(kReadBox), qPrintable(why));
+            QCOMPARE(hist, QStringLiteral("kept"));
+        }
+        test::expectBeeps(3 * int(bytes.size() + 1));
+        QCOMPARE(readAll(path), bytes);
+
+        test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1);
+        QString hist;
+        QCOMPARE(store::HistCharger(path, "UTF-8", hist), HistLoad::Read);
+        QCOMPARE(hist, smallHistory());
+        expectSilence();
     }
 
     void saveIntoReadOnlyFolderKeepsTheOldFile() {

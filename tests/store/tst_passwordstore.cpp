@@ -1,8 +1,11 @@
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
 #include "store/PasswordStore.h"
 #include "texts/Localisation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -199,6 +202,57 @@ private Q_SLOTS:
         QCOMPARE(reader.Load(good, back, dir.path()), QStringList{Localisation::Txt_CleIllisible()});
         QVERIFY(back[0].UserPassIn.isEmpty());
         QCOMPARE(reader.Save(back, dir.path()).passwords, good.passwords);
+    }
+
+    // The key file's read failing after any number of bytes: the load says so, opens nothing, and the
+    // stored forms are written back as they were; the key file is never replaced.
+    void keyFileReadFailureAtEveryOffset() {
+        QTemporaryDir dir;
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "secret";
+        PasswordStore first;
+        const PasswordStore::Lines lines = first.Save(setOf({a}), dir.path());
+        const QString keyFile = dir.filePath(Fncts::kNomFichierCle);
+        QFile f(keyFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray key = f.readAll();
+        f.close();
+        QCOMPARE(key.size(), Fncts::CleSecrete::kTaille);
+
+        for (qint64 n = 0; n <= key.size(); ++n) {
+            test::FailingFiles failing(test::FailDevice::Fault::Read, n);
+            Accounts back = setOf({account("a", "p")});
+            PasswordStore store;
+            QCOMPARE(store.Load(lines, back, dir.path()), QStringList{Localisation::Txt_CleIllisible()});
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY(back[0].UserPassIn.isEmpty());
+            QCOMPARE(store.Save(back, dir.path()).passwords, lines.passwords);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), key);
+            f.close();
+        }
+        Accounts back = setOf({account("a", "p")});
+        PasswordStore store;
+        QVERIFY(store.Load(lines, back, dir.path()).isEmpty());
+        QCOMPARE(back[0].UserPassIn, QStringLiteral("secret"));
+    }
+
+    // A new key file whose write fails after any number of bytes: the typed password is not saved, the
+    // user is told, and no key file is left to seal later passwords with a key nobody kept.
+    void keyFileWriteFailureAtEveryOffset() {
+        QTemporaryDir dir;
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "typed";
+        for (qint64 n = 0; n < Fncts::CleSecrete::kTaille; ++n) {
+            test::FailingFiles failing(test::FailDevice::Fault::Write, n);
+            PasswordStore store;
+            QString problem;
+            const PasswordStore::Lines lines = store.Save(setOf({a}), dir.path(), &problem);
+            QCOMPARE(failing.failed(), 1);
+            QCOMPARE(problem, Localisation::Txt_MdPsNonEnreg());
+            QCOMPARE(lines.passwords, QStringLiteral("\t"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
 #include "platform/Desktop.h"
@@ -327,13 +328,14 @@ private Q_SLOTS:
                  QCOMPARE(r.account(0).UserCpte, QStringLiteral("B"));
                  QCOMPARE(r.account(0).PortIn, 995);
              }},
-            {"lines after the last terminator are dropped",
-             {"Nom Compte :@: A", end, "Nom Compte :@: C", "Port Email :@: 996"},
+            {"global and stray lines after the last terminator are no cut block",
+             {"Nom Compte :@: A", end, "Volume Sonore :@: 33", "garbage", "Unknown :@: x", ""},
              [](Run& r, bool first) {
                  QVERIFY(!first);
+                 QVERIFY(!r.file.LoadFailed());
                  QCOMPARE(r.main.Comptes.size(), 1);
                  QCOMPARE(r.account(0).UserCpte, QStringLiteral("A"));
-                 QCOMPARE(r.account(0).PortIn, 110);
+                 QCOMPARE(r.app.VolSon, 33);
              }},
             {"account lines without any terminator make the only account",
              {"Nom Compte :@: C", "Nom Util :@: c"},
@@ -535,6 +537,188 @@ private Q_SLOTS:
             boxes(),
             QStringList{"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"});
         QVERIFY(QFileInfo(prefsPath()).isDir());
+    }
+
+    // A file cut anywhere inside its second block used to lose that account silently, and the next save
+    // made the loss final: now it reads as an unreadable file, told and never written over.
+    void cutInsideLastBlock_data() {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void cutInsideLastBlock() {
+        QFETCH(QByteArray, eol);
+        {
+            Run w(folder());
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = QStringLiteral("Perso");
+            AccountRecord b = DefaultAccount();
+            b.UserCpte = QStringLiteral("Travail");
+            b.ServerPOP = QStringLiteral("pop.travail.example");
+            b.PortIn = 995;
+            w.main.Comptes.append(a);
+            w.main.Comptes.append(b);
+            QVERIFY(w.file.Sauver());
+        }
+        QByteArray whole = readAll(prefsPath());
+        whole.replace("\n", eol);
+        const QByteArray end = "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@" + eol;
+        const qsizetype second = whole.indexOf(end) + end.size(); // where the second block starts
+        QVERIFY(second > end.size());
+        QCOMPARE(whole.indexOf(end, second), whole.size() - end.size());
+
+        int failures = 0;
+        for (qsizetype cut = second + 1; cut < whole.size() - eol.size(); ++cut) {
+            const QString why = QStringLiteral("cut after %1 bytes").arg(cut);
+            const QByteArray bytes = whole.left(cut);
+            writeFile(prefsPath(), bytes);
+            Run r(folder());
+            QVERIFY2(r.file.Charger(), qPrintable(why));
+            QVERIFY2(r.file.LoadFailed(), qPrintable(why));
+            ++failures;
+            const QStringList shown = boxes();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown[0].startsWith(QStringLiteral(
+                "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!")));
+            QVERIFY(shown[0].contains(Localisation::Txt_PrefsIllisibles()));
+            QVERIFY(r.file.Sauver());
+            QVERIFY2(readAll(prefsPath()) == bytes, qPrintable(why));
+        }
+        test::expectBeeps(3 * failures);
+
+        // Nothing of the second block, or all of it but the last line end: nothing is lost.
+        const QList<std::pair<qsizetype, int>> nothingLost{{second, 1}, {whole.size() - eol.size(), 2}};
+        for (const auto& [cut, accounts] : nothingLost) {
+            writeFile(prefsPath(), whole.left(cut));
+            Run r(folder());
+            QVERIFY(!r.file.Charger());
+            QVERIFY(!r.file.LoadFailed());
+            QCOMPARE(r.main.Comptes.size(), accounts);
+            QCOMPARE(r.account(accounts - 1).UserCpte,
+                     accounts == 1 ? QStringLiteral("Perso") : QStringLiteral("Travail"));
+            QVERIFY(boxes().isEmpty());
+        }
+    }
+
+    // A device failing after any number of bytes of the preferences: the save says so and returns false,
+    // the old file stays whole with its mode and no temporary file is left; with the whole file
+    // written, the save goes through and the file becomes owner-only.
+    void saveFailsCleanlyAtEveryOffset() {
+        const QFileDevice::Permissions umaskMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto mode = [](const QString& path) {
+            return QFile::permissions(path) &
+                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        const auto prepare = [](Run& r, const QString& name) {
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = name;
+            r.main.Comptes.append(a);
+        };
+        QByteArray expected;
+        {
+            QTemporaryDir other;
+            Run probe(other.path());
+            prepare(probe, QStringLiteral("Nouveau"));
+            QVERIFY(probe.file.Sauver());
+            expected = readAll(QDir(other.path()).filePath(store::kNomFichierPrefs));
+        }
+        {
+            Run old(folder());
+            prepare(old, QStringLiteral("Ancien"));
+            old.app.VolSon = 10;
+            QVERIFY(old.file.Sauver());
+        }
+        const QByteArray oldBytes = readAll(prefsPath());
+        QVERIFY(QFile::setPermissions(prefsPath(), umaskMode));
+        QVERIFY(oldBytes != expected);
+
+        Run r(folder());
+        prepare(r, QStringLiteral("Nouveau"));
+        for (qint64 n = 0; n < expected.size(); ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles failing(test::FailDevice::Fault::Write, n);
+            QVERIFY2(!r.file.Sauver(), qPrintable(why));
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY2(boxes() ==
+                         QStringList{
+                             "Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"},
+                     qPrintable(why));
+            QVERIFY2(readAll(prefsPath()) == oldBytes, qPrintable(why));
+            QCOMPARE(mode(prefsPath()), umaskMode);
+            QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{store::kNomFichierPrefs});
+        }
+        test::expectBeeps(3 * int(expected.size()));
+
+        test::FailingFiles past(test::FailDevice::Fault::Write, expected.size());
+        QVERIFY(r.file.Sauver());
+        QCOMPARE(past.opened(), 1);
+        QCOMPARE(readAll(prefsPath()), expected);
+        QVERIFY(ownerOnly(prefsPath()));
+        QVERIFY(boxes().isEmpty());
+    }
+
+    // A read failing after any number of bytes, the read that finds the end included, is a failed load:
+    // told, nothing of it applied, and the next save writes nothing.
+    void loadFailsCleanlyAtEveryOffset() {
+        {
+            Run w(folder());
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = QStringLiteral("Perso");
+            w.main.Comptes.append(a);
+            w.app.VolSon = 10;
+            QVERIFY(w.file.Sauver());
+        }
+        const QByteArray bytes = readAll(prefsPath());
+        for (qint64 n = 0; n <= bytes.size(); ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles failing(test::FailDevice::Fault::Read, n, store::kNomFichierPrefs);
+            Run r(folder());
+            QVERIFY2(r.file.Charger(), qPrintable(why));
+            QVERIFY2(r.file.LoadFailed(), qPrintable(why));
+            QCOMPARE(failing.failed(), 1);
+            QCOMPARE(r.app.VolSon, 80);
+            const QStringList shown = boxes();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown[0].contains(QStringLiteral("PrefsCharger, problem while reading file!")));
+            QVERIFY(r.file.Sauver());
+        }
+        test::expectBeeps(3 * int(bytes.size() + 1));
+        QCOMPARE(readAll(prefsPath()), bytes);
+
+        test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1, store::kNomFichierPrefs);
+        Run r(folder());
+        QVERIFY(!r.file.Charger());
+        QVERIFY(!r.file.LoadFailed());
+        QCOMPARE(r.account(0).UserCpte, QStringLiteral("Perso"));
+        QCOMPARE(r.app.VolSon, 10);
+        QVERIFY(boxes().isEmpty());
+    }
+
+    // The key file's read failing after any number of bytes: the user is told the passwords cannot be
+    // read, and the next save writes their sealed forms back as they were.
+    void keyFileReadFailureIsTold() {
+        {
+            Run w(folder());
+            fillAccounts(w);
+            QVERIFY(w.file.Sauver());
+        }
+        const QByteArray bytes = readAll(prefsPath());
+        const QString keyFile = QDir(folder()).filePath(Fncts::kNomFichierCle);
+        const QByteArray key = readAll(keyFile);
+        for (qint64 n = 0; n <= key.size(); ++n) {
+            test::FailingFiles failing(test::FailDevice::Fault::Read, n, Fncts::kNomFichierCle);
+            Run r(folder());
+            QVERIFY(!r.file.Charger());
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY(!r.file.LoadFailed());
+            QCOMPARE(boxes(), QStringList{Localisation::Txt_CleIllisible()});
+            QVERIFY(r.account(0).UserPassIn.isEmpty());
+            QVERIFY(r.file.Sauver());
+            QCOMPARE(readAll(prefsPath()), bytes);
+            QCOMPARE(readAll(keyFile), key);
+        }
     }
 
     // The leftover key of an old test version asks once, and only the action button opens the page.

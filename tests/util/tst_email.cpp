@@ -25,6 +25,20 @@ private Q_SLOTS:
                                                          << false << "a@x.org,b@y.org";
         QTest::newRow("blank-separated items are left alone")
             << "a@x.org b@y.org" << false << "a@x.org b@y.org";
+
+        // Every run of blanks and tabs beside a comma goes, whatever its length and side.
+        QTest::newRow("two blanks before") << "a@b.fr  ,c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("two blanks after") << "a@b.fr,  c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("three before, one after") << "a@b.fr   , c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("one before, three after") << "a@b.fr ,   c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("tab before") << "a@b.fr\t,c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("tabs and blanks mixed") << "a@b.fr \t ,\t  c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("long runs around a doubled comma")
+            << "a@b.fr    ,   ,    c@d.fr" << false << "a@b.fr,c@d.fr";
+        QTest::newRow("two blanks before, spaced") << "a@b.fr  ,c@d.fr" << true << "a@b.fr , c@d.fr";
+        QTest::newRow("two blanks after, spaced") << "a@b.fr,  c@d.fr" << true << "a@b.fr , c@d.fr";
+        QTest::newRow("blanks between words of an item stay")
+            << "Jo  Doe ,  c@d.fr" << false << "Jo  Doe,c@d.fr";
     }
     void sepEmailsVirg() {
         QFETCH(QString, list);
@@ -126,6 +140,10 @@ private Q_SLOTS:
         QTest::newRow("third item of one character") << "a@x.org,b@y.org,c" << false;
         QTest::newRow("one bad item among good ones") << "a@x.org,b@@y.org,c@z.org" << false;
         QTest::newRow("blank-separated addresses") << "a@x.org b@y.org" << false;
+        QTest::newRow("two blanks before a comma") << "a@b.fr  ,c@d.fr" << true;
+        QTest::newRow("two blanks after a comma") << "a@b.fr,  c@d.fr" << true;
+        QTest::newRow("tabs around a comma") << "a@b.fr\t,\tc@d.fr" << true;
+        QTest::newRow("a blank run inside an item") << "a@b.fr  c@d.fr,e@f.fr" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("blanks and commas only") << " , ,, , " << false;
     }

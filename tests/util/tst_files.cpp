@@ -1,3 +1,4 @@
+#include "support/FailDevice.h"
 #include "support/FileTree.h"
 #include "support/TestSupport.h"
 
@@ -319,6 +320,68 @@ private Q_SLOTS:
         QVERIFY(test::entryExists(at("top/y/3.txt")));   // and so are the folders after the level above
         QVERIFY(test::entryExists(at("top")));
         QCOMPARE(Fncts::ArretUrg, stopFlag);
+    }
+
+    // Lines whatever their ends; whether the text stops inside its last line; nothing from a damaged file.
+    void readUtf8Lines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("lastLineEnded");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << true << QStringList{"a", "b"} << true;
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << true << QStringList{"a", "b"} << true;
+        QTest::newRow("CR") << QByteArray("a\rb\r") << true << QStringList{"a", "b"} << true;
+        QTest::newRow("mixed, empty lines kept")
+            << QByteArray("a\r\n\nb\r\rc\n") << true << QStringList{"a", "", "b", "", "c"} << true;
+        QTest::newRow("stops inside its last line")
+            << QByteArray("a\nb") << true << QStringList{"a", "b"} << false;
+        QTest::newRow("stops after a CR of CR LF") << QByteArray("a\r") << true << QStringList{"a"} << true;
+        QTest::newRow("byte-order mark dropped")
+            << QByteArray("\xef\xbb\xbf\xc3\xa9\n") << true << QStringList{"é"} << true;
+        QTest::newRow("empty") << QByteArray() << true << QStringList{} << true;
+        QTest::newRow("mark alone") << QByteArray("\xef\xbb\xbf") << true << QStringList{} << true;
+        QTest::newRow("not UTF-8") << QByteArray("a\n\xff\n") << false << QStringList{} << true;
+        QTest::newRow("cut inside a character") << QByteArray("a\n\xc3") << false << QStringList{} << true;
+    }
+    void readUtf8Lines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, lastLineEnded);
+        QFile f(at("lines.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        bool ended = !lastLineEnded;
+        const std::optional<QStringList> got = Fncts::LireLignesUtf8(at("lines.txt"), &ended);
+        QCOMPARE(got.has_value(), readable);
+        if (!readable) return;
+        QCOMPARE(*got, lines);
+        QCOMPARE(ended, lastLineEnded);
+    }
+
+    // A read that fails anywhere, the one that finds the end included, gives nothing: never the lines
+    // read so far.
+    void readUtf8LinesFailsAtEveryOffset() {
+        QByteArray bytes;
+        for (int i = 0; i < 30; ++i)
+            bytes += "line " + QByteArray::number(i) + " \xc3\xa9t\xc3\xa9\r\n";
+        QFile f(at("lines.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        for (qint64 n = 0; n <= bytes.size(); ++n) {
+            test::FailingFiles failing(test::FailDevice::Fault::Read, n);
+            QVERIFY2(!Fncts::LireLignesUtf8(at("lines.txt")), qPrintable(QString::number(n)));
+            QCOMPARE(failing.failed(), 1);
+        }
+        test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1);
+        const std::optional<QStringList> whole = Fncts::LireLignesUtf8(at("lines.txt"));
+        QVERIFY(whole);
+        QCOMPARE(whole->size(), 30);
+        QCOMPARE(whole->last(), QStringLiteral("line 29 été"));
+        QCOMPARE(past.opened(), 1);
+        QCOMPARE(past.failed(), 0);
     }
 
     void reveal() {

@@ -1,3 +1,4 @@
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
 #include "util/fncts_secret.h"
@@ -342,6 +343,49 @@ private Q_SLOTS:
         QVERIFY(!erreur.isEmpty());
         QVERIFY(QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(Lire(chemin), contenu);
+    }
+
+    // A key file whose read fails after any number of bytes, the read that finds its end included, gives
+    // no key and is never replaced.
+    void keyFileReadFailsAtEveryOffset() {
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(kNomFichierCle);
+        const QByteArray contenu(CleSecrete::kTaille, '\x11');
+        Ecrire(chemin, contenu);
+        for (qint64 n = 0; n <= CleSecrete::kTaille; ++n) {
+            qm::test::FailingFiles panne(qm::test::FailDevice::Fault::Read, n);
+            QString erreur;
+            QVERIFY2(!CleDeFichier(dossier.path(), &erreur), qPrintable(QString::number(n)));
+            QCOMPARE(panne.failed(), 1);
+            QVERIFY(erreur.contains(QStringLiteral("cannot be read")));
+            QCOMPARE(Lire(chemin), contenu);
+        }
+        qm::test::FailingFiles apres(qm::test::FailDevice::Fault::Read, CleSecrete::kTaille + 1);
+        const auto cle = CleDeFichier(dossier.path());
+        QVERIFY(cle.has_value());
+        QVERIFY(MemeCle(*cle, CleDe(0x11)));
+    }
+
+    // A new key file whose write fails after any number of bytes leaves no file, whole or half, behind;
+    // the next call makes one.
+    void keyFileWriteFailsAtEveryOffset() {
+        QTemporaryDir dossier;
+        for (qint64 n = 0; n < CleSecrete::kTaille; ++n) {
+            qm::test::FailingFiles panne(qm::test::FailDevice::Fault::Write, n);
+            QString erreur;
+            QVERIFY2(!CleDeFichier(dossier.path(), &erreur), qPrintable(QString::number(n)));
+            QCOMPARE(panne.failed(), 1);
+            QVERIFY(erreur.contains(QStringLiteral("cannot be written")));
+            QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+        qm::test::FailingFiles apres(qm::test::FailDevice::Fault::Write, CleSecrete::kTaille);
+        const auto cle = CleDeFichier(dossier.path());
+        QVERIFY(cle.has_value());
+        QCOMPARE(apres.opened(), 1);
+        const QString chemin = dossier.filePath(kNomFichierCle);
+        QCOMPARE(QFile::permissions(chemin) & (kPermsProprio | kPermsAutres),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(std::memcmp(Lire(chemin).constData(), cle->data(), CleSecrete::kTaille) == 0);
     }
 
     void missingFolder_data() {
