@@ -1,5 +1,6 @@
 #include "filter/SpamTest.h"
 
+#include "filter/WordLists.h"
 #include "filter/WordMatcher.h"
 #include "platform/EmailMessage.h"
 #include "store/MainState.h"
@@ -45,7 +46,7 @@ const AccountRecord* accountOf(const MainState& state, const MessageRecord& mess
 QList<MainState::Mark> marksIn(const QString& text, const QStringList& words, bool letPass) {
     QList<MainState::Mark> marks;
     for (const QString& word : words) {
-        if (word.trimmed().isEmpty()) continue;
+        if (!MotValide(word)) continue;
         for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
              at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
             marks.append({at, word.size(), letPass});

@@ -1,6 +1,5 @@
 #include "filter/WordLists.h"
 
-#include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -126,8 +125,7 @@ bool DicosSauver(const MainState& state, const QString& folder) {
         writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser()))
         return true;
     Fncts::BeepNbT(3);
-    platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol +
-                                  QStringLiteral("EnregistrerDicos, problem while writing file!"));
+    Fncts::ErreurInterne({QStringLiteral("EnregistrerDicos, problem while writing file!")});
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "store/HistoryFile.h"
 
-#include "platform/Dialogs.h"
 #include "platform/FileIO.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_sound.h"
 
 #include <QFileInfo>
@@ -17,8 +17,7 @@ const QByteArray kSeparateur(kLongSeparateur, '*');
 
 void signalerEchec(const QString& detail) {
     Fncts::BeepNbT(3);
-    platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + QLatin1Char('\n') +
-                                  detail);
+    Fncts::ErreurInterne({detail});
 }
 
 // Where the text goes on past the line end that starts at pos (CR LF, LF or CR); pos when there is none.

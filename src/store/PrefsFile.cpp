@@ -1,7 +1,6 @@
 #include "store/PrefsFile.h"
 
 #include "platform/Desktop.h"
-#include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "store/MainState.h"
 #include "store/PrefsValues.h"
@@ -284,7 +283,7 @@ bool dernierBlocCoupe(const QStringList& lines, bool lastLineEnded) {
 
 void internalError(const QString& detail) {
     Fncts::BeepNbT(3);
-    platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol + detail);
+    Fncts::ErreurInterne({detail});
 }
 
 } // namespace
@@ -405,9 +404,8 @@ bool PrefsFile::Charger() {
         // Nothing read is applied, and the file is kept from being replaced by this run's settings.
         m_loadFailed = true;
         Fncts::BeepNbT(3);
-        platform::Dialogs::messageBox(QStringLiteral("Error ! Please contact the authors.") + kEol +
-                                      QStringLiteral("PrefsCharger, problem while reading file!") + kEol +
-                                      Localisation::Txt_PrefsIllisibles());
+        Fncts::ErreurInterne({QStringLiteral("PrefsCharger, problem while reading file!"),
+                              Localisation::Txt_PrefsIllisibles()});
     }
 
     m_win.MainPlace = OnScreenPlace(m_win.MainPlace, kMinWinMain, screen, kPlaceWinMain);
