@@ -227,14 +227,11 @@ bool App::PurgeActive() const {
 }
 
 Place App::PlaceSauvee() const {
-    return Place{Settings.WCpteMessL, Settings.WCpteMessT, Settings.WCpteMessW, Settings.WCpteMessH};
+    return Settings.WCpteMess;
 }
 
 void App::SauverPlace(const Place& place) {
-    Settings.WCpteMessL = place.L;
-    Settings.WCpteMessT = place.T;
-    Settings.WCpteMessW = place.W;
-    Settings.WCpteMessH = place.H;
+    Settings.WCpteMess = place;
 }
 
 void App::Affichee(bool shown) {

@@ -166,8 +166,7 @@ void WinMain::Event_Opening() {
     EditFieldNbLignCharg->setText(fenetres.NbLignCharg);
     m_app.HistCharger();
     m_app.DefVolSon();
-    const Place& p = fenetres.MainPlace;
-    setGeometry(p.L, p.T, p.W, p.H);
+    setGeometry(fenetres.MainPlace.rect());
     show();
     if (!filter::DicosCharger(State, Fncts::DossierPref)) {
         // Start-up has not completed, so the closing saves nothing and the program quits.
@@ -260,7 +259,7 @@ void WinMain::closeEvent(QCloseEvent* event) {
         m_app.QuitDecide();
         AppSettings& settings = m_app.Reglages();
         WindowSettings& fenetres = m_app.ReglagesFenetres();
-        fenetres.MainPlace = Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()};
+        fenetres.MainPlace = Place::of(geometry());
         // The controls hold these settings while the program runs.
         fenetres.VerifDest = CheckBoxVerifDest->isChecked();
         fenetres.LappApPurge = CheckBoxLappApPurge->isChecked();

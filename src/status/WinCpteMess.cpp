@@ -137,7 +137,7 @@ void WinCpteMess::Event_Opening() {
     if (const QScreen* first = QGuiApplication::screens().value(0)) screen = first->size();
     const Place p = store::OnScreenPlace(source().PlaceSauvee(), kMinCpteMess, screen,
                                          store::CountWindowFallback(screen));
-    setGeometry(p.L, p.T, p.W, p.H);
+    setGeometry(p.rect());
     QPalette pal = RectangleBounce->palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(0x55FF0000));
     RectangleBounce->setPalette(pal);
@@ -154,7 +154,7 @@ void WinCpteMess::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    source().SauverPlace(Place{geometry().x(), geometry().y(), geometry().width(), geometry().height()});
+    source().SauverPlace(Place::of(geometry()));
     m_ouverte = false;
     TimerBounceRect.stop();
     MarqueurAuRepos();

@@ -67,20 +67,10 @@ const Key kGlobal[] = {
      [](Ctx& c) { return TexteBool(c.app.WMvisible); }},
     {"Fenetre WinMain", [](Ctx& c, const QString& v) { c.win.MainPlace = LirePlace(v); },
      [](Ctx& c) { return TextePlace(c.win.MainPlace); }},
-    {"Fenetre WinLog",
-     [](Ctx& c, const QString& v) {
-         const Place p = LirePlace(v);
-         c.app.WLogL = p.L, c.app.WLogT = p.T, c.app.WLogW = p.W, c.app.WLogH = p.H;
-     },
-     [](Ctx& c) { return TextePlace(c.app.WLogL, c.app.WLogT, c.app.WLogW, c.app.WLogH); }},
-    {"Fenetre WinMessage",
-     [](Ctx& c, const QString& v) {
-         const Place p = LirePlace(v);
-         c.app.WinMessC = {p.L, p.T, p.W, p.H};
-     },
-     [](Ctx& c) {
-         return TextePlace(c.app.WinMessC[0], c.app.WinMessC[1], c.app.WinMessC[2], c.app.WinMessC[3]);
-     }},
+    {"Fenetre WinLog", [](Ctx& c, const QString& v) { c.app.WLog = LirePlace(v); },
+     [](Ctx& c) { return TextePlace(c.app.WLog); }},
+    {"Fenetre WinMessage", [](Ctx& c, const QString& v) { c.app.WinMessC = LirePlace(v); },
+     [](Ctx& c) { return TextePlace(c.app.WinMessC); }},
     {"Email Copie Moi", [](Ctx& c, const QString& v) { c.app.EmCcMoi = ValBool(v); },
      [](Ctx& c) { return TexteBool(c.app.EmCcMoi); }},
     {"Separator", [](Ctx& c, const QString& v) { c.win.Separator = ValInt(v); },
@@ -148,14 +138,8 @@ const Key kGlobal[] = {
      [](Ctx& c) { return TexteBool(c.app.WinCptMessGlobal); }},
     {"Aff CpteMess", [](Ctx& c, const QString& v) { c.win.AffCpteMess = ValBool(v); },
      [](Ctx& c) { return c.app.MemParamSauv.value(0); }},
-    {"Fenetre CpteMess",
-     [](Ctx& c, const QString& v) {
-         const Place p = LirePlace(v);
-         c.app.WCpteMessL = p.L, c.app.WCpteMessT = p.T, c.app.WCpteMessW = p.W, c.app.WCpteMessH = p.H;
-     },
-     [](Ctx& c) {
-         return TextePlace(c.app.WCpteMessL, c.app.WCpteMessT, c.app.WCpteMessW, c.app.WCpteMessH);
-     }},
+    {"Fenetre CpteMess", [](Ctx& c, const QString& v) { c.app.WCpteMess = LirePlace(v); },
+     [](Ctx& c) { return TextePlace(c.app.WCpteMess); }},
     {"Aff Details", [](Ctx& c, const QString& v) { c.win.SegDetails = ValBool(v); },
      [](Ctx& c) { return TexteBool(c.win.SegDetails); }},
     {"Fenetre Details",
@@ -323,11 +307,11 @@ void PrefsFile::defaults() {
     m_app.VolSon = 80;
     m_app.UtilTroussAcces = true;
     m_app.WMvisible = true;
-    m_app.WLogL = -1;
-    m_app.WLogT = -1;
+    m_app.WLog.L = -1;
+    m_app.WLog.T = -1;
     m_app.WinMessC = {-1, -1, 500, 540};
     m_app.WinCptMessGlobal = false;
-    m_app.WCpteMessL = m_app.WCpteMessT = m_app.WCpteMessW = m_app.WCpteMessH = -1;
+    m_app.WCpteMess = {-1, -1, -1, -1};
     m_win.MainPlace = Place{};
     m_win.TabPanel = 0;
     m_win.ColumnWidths = kLargColDesign;

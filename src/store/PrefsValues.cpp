@@ -64,12 +64,8 @@ Place LirePlace(const QString& text) {
     return Place{ChampInt(text, c, 1), ChampInt(text, c, 2), ChampInt(text, c, 3), ChampInt(text, c, 4)};
 }
 
-QString TextePlace(int l, int t, int w, int h) {
-    return QStringLiteral("%1,%2,%3,%4").arg(l).arg(t).arg(w).arg(h);
-}
-
 QString TextePlace(const Place& p) {
-    return TextePlace(p.L, p.T, p.W, p.H);
+    return QStringLiteral("%1,%2,%3,%4").arg(p.L).arg(p.T).arg(p.W).arg(p.H);
 }
 
 QString SignatureVersFichier(const QString& signature) {

@@ -28,7 +28,6 @@ int ChampInt(const QString& text, QChar sep, int n);
 // "L,T,W,H" and back; missing fields read 0.
 Place LirePlace(const QString& text);
 QString TextePlace(const Place& p);
-QString TextePlace(int l, int t, int w, int h);
 
 // A signature on one line (each CR LF, CR or LF becomes a TAB) and back (each TAB becomes LF).
 QString SignatureVersFichier(const QString& signature);

@@ -4,18 +4,20 @@
 // they are built and write their live state back into it before every save.
 
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace qm {
 
-// A window's place in screen pixels.
+// A window's place in screen pixels: the one type every window's saved place takes.
 struct Place {
     int L = -1;
     int T = -1;
     int W = 0;
     int H = 0;
+    static Place of(const QRect& r) { return Place{r.x(), r.y(), r.width(), r.height()}; }
+    QRect rect() const { return QRect(L, T, W, H); }
     friend bool operator==(const Place&, const Place&) = default;
 };
 
@@ -39,10 +41,10 @@ struct AppSettings {
     bool UtilTroussAcces = false;
 
     bool WMvisible = true;
-    int WLogL = -1, WLogT = -1, WLogW = 0, WLogH = 0;
-    std::array<int, 4> WinMessC{-1, -1, 500, 540};
+    Place WLog{-1, -1, 0, 0};
+    Place WinMessC{-1, -1, 500, 540};
     bool WinCptMessGlobal = false;
-    int WCpteMessL = -1, WCpteMessT = -1, WCpteMessW = -1, WCpteMessH = -1;
+    Place WCpteMess{-1, -1, -1, -1};
     // Filled by the two closing handlers right before a save: count-window toggle ("True"/"False"),
     // the fetch-details window's place and the connection window's place ("L,T,W,H").
     QStringList MemParamSauv{QString(), QString(), QString()};

@@ -113,9 +113,9 @@ private Q_SLOTS:
         w().SegButtCpteMess->click();
         QVERIFY(!shown(false));
         QVERIFY(!w().SegButtCpteMess->isChecked());
-        QCOMPARE(m_app->Settings.WCpteMessL, win.geometry().x());
-        QCOMPARE(m_app->Settings.WCpteMessW, 230);
-        QCOMPARE(m_app->Settings.WCpteMessH, 170);
+        QCOMPARE(m_app->Settings.WCpteMess.L, win.geometry().x());
+        QCOMPARE(m_app->Settings.WCpteMess.W, 230);
+        QCOMPARE(m_app->Settings.WCpteMess.H, 170);
     }
 
     // A change of variant while shown moves the window to the other variant, at the same place.
