@@ -179,7 +179,10 @@ WinCpteMess& App::WinCpteMessEnUsage() const {
                                      : static_cast<WinCpteMess&>(WinCpteMessN::instance());
 }
 
-void App::AffCpteMess(bool varGlobale, bool affAvant, bool affApres, bool rafraich) {
+void App::AffCpteMess(bool varGlobale, CpteMess changement) {
+    const bool affAvant = changement.avant;
+    const bool affApres = changement.apres;
+    const bool rafraich = changement.rafraichir;
     const DecisionCpteMess d =
         DeciderCpteMess(Settings.WinCptMessGlobal, varGlobale, affAvant, affApres, rafraich);
     if (d.fermerAncien) WinCpteMessEnUsage().close();
@@ -275,7 +278,8 @@ bool App::PrefsCharger() {
     store::PrefsFile file = prefsFile(*this);
     const bool firstRun = file.Charger();
     g_prefsLoadFailed = file.LoadFailed();
-    AffCpteMess(Settings.WinCptMessGlobal, false, Fenetres.AffCpteMess, true);
+    AffCpteMess(Settings.WinCptMessGlobal,
+                {.avant = false, .apres = Fenetres.AffCpteMess, .rafraichir = true});
     return firstRun;
 }
 

@@ -104,7 +104,8 @@ public:
     // --- message-count windows ---
     static DecisionCpteMess DeciderCpteMess(bool enUsage, bool varGlobale, bool affAvant, bool affApres,
                                             bool rafraich);
-    void AffCpteMess(bool varGlobale, bool affAvant, bool affApres, bool rafraich);
+    // globale: the kind to use from now on (switching closes the other kind first).
+    void AffCpteMess(bool globale, CpteMess changement);
     // parLigne: the count nbMessCpte for account ligneOuBounc (-1 every row); else the marker starts
     // (kDepartMarqueur) or stops (kArretMarqueur).
     static constexpr int kArretMarqueur = 1;
@@ -168,9 +169,7 @@ public:
     void PrefsSauver() override { PrefsSauver(true); }
     void HistCharger() override { HistCharger(FichierHistorique(), Fncts::DefAppEncod); }
     void HistSauver() override { HistSauver(FichierHistorique(), Fncts::DefAppEncod); }
-    void AffCpteMess(CpteMess changement) override {
-        AffCpteMess(Settings.WinCptMessGlobal, changement.avant, changement.apres, changement.rafraichir);
-    }
+    void AffCpteMess(CpteMess changement) override { AffCpteMess(Settings.WinCptMessGlobal, changement); }
     void RefreshCpteMessLigne(int account, int count) override { RefreshCpteMess(account, count, true); }
 
     // --- SourceCpteMess: what the count windows ask of the program ---

@@ -61,7 +61,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        m_app->AffCpteMess(m_app->Settings.WinCptMessGlobal, w().SegButtCpteMess->isChecked(), false, false);
+        m_app->AffCpteMess(m_app->Settings.WinCptMessGlobal,
+                           {.avant = w().SegButtCpteMess->isChecked(), .apres = false, .rafraichir = false});
         QVERIFY(!shown(true) && !shown(false));
     }
 
@@ -121,25 +122,25 @@ private Q_SLOTS:
     // A change of variant while shown moves the window to the other variant, at the same place.
     void variantSwitchKeepsThePlace() {
         m_app->Settings.WinCptMessGlobal = false;
-        m_app->AffCpteMess(false, false, true, true);
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
         WinCpteMessN::instance().setGeometry(50, 90, 220, 160);
         const QRect place = WinCpteMessN::instance().geometry();
-        m_app->AffCpteMess(true, true, true, true);
+        m_app->AffCpteMess(true, {.avant = true, .apres = true, .rafraichir = true});
         QVERIFY(!shown(false));
         QVERIFY(shown(true));
         QVERIFY(m_app->Settings.WinCptMessGlobal);
         QCOMPARE(WinCpteMessG::instance().geometry(), place);
         QVERIFY(w().SegButtCpteMess->isChecked());
         // Hidden: only the setting changes.
-        m_app->AffCpteMess(true, true, false, false);
-        m_app->AffCpteMess(false, false, false, true);
+        m_app->AffCpteMess(true, {.avant = true, .apres = false, .rafraichir = false});
+        m_app->AffCpteMess(false, {.avant = false, .apres = false, .rafraichir = true});
         QVERIFY(!shown(true) && !shown(false));
         QVERIFY(!m_app->Settings.WinCptMessGlobal);
     }
 
     // Several row updates in one handler all reach the list.
     void rowUpdatesAreQueued() {
-        m_app->AffCpteMess(false, false, true, true);
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
         WinCpteMess& win = WinCpteMessN::instance();
         QTRY_COMPARE(win.ListBoxCpteMess->topLevelItemCount(), 3);
         m_app->RefreshCpteMess(0, 7, true);
@@ -154,7 +155,7 @@ private Q_SLOTS:
         w().State.BtnSupprMessOn = true;
         Fncts::DrapMenu = false;
         QSignalSpy demandes(&w(), &WinMain::ReleveDemande);
-        m_app->AffCpteMess(false, false, true, true);
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
         WinCpteMess& win = WinCpteMessN::instance();
         QVERIFY(!win.PushButtRel->isEnabled());
         win.PushButtRel->setEnabled(true);
@@ -170,7 +171,7 @@ private Q_SLOTS:
     }
 
     void markerCommands() {
-        m_app->AffCpteMess(false, false, true, true);
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
         WinCpteMess& win = WinCpteMessN::instance();
         using M = WinCpteMess::Mode;
         QCOMPARE(win.ModeBounce(), M::Single); // just opened: the stopping tick
@@ -218,7 +219,7 @@ private Q_SLOTS:
     }
     void wrongMarkerCommand() {
         QFETCH(int, command);
-        m_app->AffCpteMess(false, false, true, true);
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
         QTRY_COMPARE(WinCpteMessN::instance().ModeBounce(), WinCpteMess::Mode::Off);
         m_app->RefreshCpteMess(command, -1, false);
         QCOMPARE(WinCpteMessN::instance().ModeBounce(), WinCpteMess::Mode::Off);
