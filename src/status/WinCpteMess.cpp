@@ -62,6 +62,7 @@ WinCpteMess::WinCpteMess(const QString& name, Qt::WindowFlags flags) : QWidget(n
     ListBoxCpteMess->setHeaderHidden(true);
     ListBoxCpteMess->setRootIsDecorated(false);
     ListBoxCpteMess->header()->setStretchLastSection(true);
+    ListBoxCpteMess->setColumnWidth(0, 30); // the count; the name takes the rest
     m_layout->place(ListBoxCpteMess, kListe, {.left = true, .top = true, .right = true, .bottom = true});
     PushButtRel = new QPushButton(Localisation::Btn_Relever(), this);
     PushButtRel->setObjectName(QStringLiteral("PushButtRel"));
@@ -220,6 +221,7 @@ void WinCpteMess::TimerList_Action() {
             for (const SourceCpteMess::Ligne& l : source().Lignes()) {
                 auto* row = new QTreeWidgetItem(ListBoxCpteMess);
                 row->setText(0, TexteCompte(l.nbMess));
+                row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
                 row->setText(1, l.compte);
             }
         } else if (QTreeWidgetItem* row = ListBoxCpteMess->topLevelItem(ligne)) {
