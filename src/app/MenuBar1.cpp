@@ -23,7 +23,7 @@ enum class Sorte { Commande, Separateur, Quitter, Prefs, MenuAppli, Edition };
 struct Entree {
     const char* name;
     Sorte sorte;
-    QString caption;
+    QString caption;      // none for a separator: the style would draw it beside the line
     const char* shortcut; // "" for none
 };
 
@@ -87,7 +87,8 @@ namespace {
 
 void Remplir(QMenu* menu, std::initializer_list<Entree> entrees) {
     for (const Entree& e : entrees) {
-        auto* item = new QAction(e.caption, menu);
+        auto* item = new QAction(menu);
+        if (e.sorte != Sorte::Separateur) item->setText(e.caption);
         item->setObjectName(QLatin1String(e.name));
         item->setVisible(true);
         item->setMenuRole(QAction::NoRole);
@@ -131,8 +132,6 @@ void Remplir(QMenu* menu, std::initializer_list<Entree> entrees) {
     }
 }
 
-const QString kSep = QStringLiteral("-");
-
 } // namespace
 
 void MenuBar1::Untitled0() {
@@ -140,29 +139,29 @@ void MenuBar1::Untitled0() {
             {{"Fich_Relever", Sorte::Commande, Localisation::Btn_Relever(), "Ctrl+N"},
              {"Fich_Purger", Sorte::Commande, Localisation::Btn_Purger(), "Ctrl+K"},
              {"FichierStop", Sorte::Commande, Localisation::Btn_Arreter(), "Ctrl+."},
-             {"UntitledSeparator0", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator0", Sorte::Separateur, {}, ""},
              {"FichierFermer", Sorte::Commande, Localisation::Menu_Fichier_CloseWin(), "Ctrl+W"},
-             {"UntitledSeparator2", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator2", Sorte::Separateur, {}, ""},
              {"FichierQuitter", Sorte::Quitter, QStringLiteral("E&xit"), ""}});
 }
 
 void MenuBar1::Untitled1() {
     Remplir(AjouterMenu("EditMenu", Localisation::Menu_Edit()),
             {{"EditUndo", Sorte::Edition, QStringLiteral("&Undo"), "Ctrl+Z"},
-             {"UntitledSeparator3", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator3", Sorte::Separateur, {}, ""},
              {"EditCut", Sorte::Edition, Localisation::Menu_EditCut(), "Ctrl+X"},
              {"EditCopy", Sorte::Edition, Localisation::Menu_EditCopy(), "Ctrl+C"},
              {"EditPaste", Sorte::Edition, Localisation::Menu_EditPaste(), "Ctrl+V"},
              {"EditClear", Sorte::Edition, Localisation::Menu_EditClear(), ""},
              {"EditSelectAll", Sorte::Edition, Localisation::Menu_EditSelectAll(), "Ctrl+A"},
-             {"UntitledSeparator1", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator1", Sorte::Separateur, {}, ""},
              {"ApplePrefs", Sorte::Prefs, Localisation::Menu_Preferences_ItemText(), "Ctrl+,"}});
 }
 
 void MenuBar1::Untitled2() {
     Remplir(AjouterMenu("WinMenu", Localisation::Menu_Window()),
             {{"WinTteFenPplan", Sorte::Commande, Localisation::Menu_WinTteFenPplan(), ""},
-             {"UntitledSeparator5", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator5", Sorte::Separateur, {}, ""},
              {"WinProgMenu", Sorte::Commande, QStringLiteral("Quillmoat"), ""},
              {"WinLogMenu", Sorte::Commande, Localisation::Menu_WinLog(), ""}});
     // The two window items carry a check mark for the window in front.
@@ -173,9 +172,9 @@ void MenuBar1::Untitled2() {
 void MenuBar1::Untitled3() {
     Remplir(AjouterMenu("AideMenu", Localisation::Menu_Aide()),
             {{"AideAide", Sorte::Commande, Localisation::Menu_AideAide(), "Ctrl+?"},
-             {"UntitledSeparator4", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator4", Sorte::Separateur, {}, ""},
              {"AppleAPropos", Sorte::MenuAppli, Localisation::Menu_AppleApropos(), ""},
-             {"UntitledSeparator", Sorte::Separateur, kSep, ""},
+             {"UntitledSeparator", Sorte::Separateur, {}, ""},
              {"AppleVMaJ", Sorte::MenuAppli, Localisation::Menu_AppleVMaJ(), ""}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <deque>
@@ -51,7 +52,43 @@ QMessageBox::Icon toQt(DialogIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Server replies, release notes and file names reach every label of a box. QMessageBox guesses the
+// format of its explanation label and opens its links, so each label is set once the texts are in.
+void makePlain(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() &
+                                       ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+    }
+}
+
 } // namespace
+
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setIcon(toQt(dialog.icon));
+    box->setWindowTitle(dialog.title);
+    box->setText(dialog.message);
+    box->setInformativeText(dialog.explanation);
+    QPushButton* action =
+        box->addButton(dialog.action.isEmpty() ? QObject::tr("OK") : dialog.action, QMessageBox::AcceptRole);
+    if (!dialog.cancel.isEmpty()) box->addButton(dialog.cancel, QMessageBox::RejectRole);
+    if (!dialog.alternate.isEmpty()) box->addButton(dialog.alternate, QMessageBox::DestructiveRole);
+    box->setDefaultButton(action);
+    box->setWindowModality(Qt::ApplicationModal);
+    makePlain(*box);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> buildPlainBox(const QString& text) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setText(text);
+    box->setWindowModality(Qt::ApplicationModal);
+    makePlain(*box);
+    return box;
+}
 
 DialogButton showMessage(const MessageDialog& dialog) {
     if (test().enabled) {
@@ -61,28 +98,20 @@ DialogButton showMessage(const MessageDialog& dialog) {
         record(r);
         return takeQueued(test().buttons, DialogButton::None);
     }
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText); // server replies and file names must never render as markup
-    box.setIcon(toQt(dialog.icon));
-    box.setWindowTitle(dialog.title);
-    box.setText(dialog.message);
-    box.setInformativeText(dialog.explanation);
-    QPushButton* action =
-        box.addButton(dialog.action.isEmpty() ? QObject::tr("OK") : dialog.action, QMessageBox::AcceptRole);
-    QPushButton* cancel = nullptr;
-    QPushButton* alternate = nullptr;
-    if (!dialog.cancel.isEmpty()) cancel = box.addButton(dialog.cancel, QMessageBox::RejectRole);
-    if (!dialog.alternate.isEmpty())
-        alternate = box.addButton(dialog.alternate, QMessageBox::DestructiveRole);
-    box.setDefaultButton(action);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    const std::unique_ptr<QMessageBox> box = buildMessageBox(dialog);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
     if (clicked == nullptr) return DialogButton::None;
-    if (clicked == action) return DialogButton::Action;
-    if (clicked == cancel) return DialogButton::Cancel;
-    if (clicked == alternate) return DialogButton::Alternate;
-    return DialogButton::None;
+    switch (box->buttonRole(clicked)) {
+    case QMessageBox::AcceptRole:
+        return DialogButton::Action;
+    case QMessageBox::RejectRole:
+        return DialogButton::Cancel;
+    case QMessageBox::DestructiveRole:
+        return DialogButton::Alternate;
+    default:
+        return DialogButton::None;
+    }
 }
 
 QString chooseFile(const FileDialog& dialog) {
@@ -108,11 +137,7 @@ void messageBox(const QString& text) {
         record(r);
         return;
     }
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    buildPlainBox(text)->exec();
 }
 
 void enableTestMode() {

@@ -1,6 +1,7 @@
 #pragma once
 // Modal dialogs of the program: the message dialog with up to three buttons, the open and save file
-// dialogs, and the plain message box. Outside text is always shown as plain text.
+// dialogs, and the plain message box. Outside text is always shown as plain text: no label of a box
+// renders markup or opens a link.
 //
 // Test seam: in test mode nothing is shown; every call is recorded and takes the next queued answer
 // (no queued answer: no button, or a cancelled file dialog).
@@ -8,6 +9,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace qm::platform {
 
@@ -39,6 +43,11 @@ DialogButton showMessage(const MessageDialog& dialog);
 // The chosen file's absolute path, or an empty text when the user cancelled.
 QString chooseFile(const FileDialog& dialog);
 void messageBox(const QString& text);
+
+// The boxes showMessage and messageBox show, built without being shown. Each button's role is the
+// answer it gives: AcceptRole Action, RejectRole Cancel, DestructiveRole Alternate.
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog);
+std::unique_ptr<QMessageBox> buildPlainBox(const QString& text);
 
 // --- test seam ---
 struct Record {

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <gmime/gmime.h>
 #include <memory>
 #include <vector>
@@ -61,6 +62,8 @@ QByteArray partContent(GMimePart* part) {
     return streamBytes(stream.get());
 }
 
+// GMime stops nesting parts and embedded messages at about a thousand levels, which its recursion
+// takes some 200 KB of stack for; address fields are bounded before they get here.
 GMimeMessage* construct(const QByteArray& bytes) {
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -182,11 +185,16 @@ bool isAsciiCharset(const QByteArray& cs) {
     return cs == "us-ascii" || cs == "ascii" || cs == "ansi_x3.4-1968";
 }
 
+// Longer than any real charset name (language tag included). GMime copies the charset of an encoded
+// word ("=?charset*lang?Q?...?=") or of an RFC 2231 value ("name*=charset'lang'...") onto the stack, so a
+// name of a few megabytes exhausts it.
+constexpr qsizetype kMaxCharsetName = 100;
+
 // Text from bytes in a declared charset. An unknown or missing charset (or ASCII that is not ASCII)
 // reads as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
 QString toText(const QByteArray& bytes, const QByteArray& charset) {
     const QByteArray cs = charset.trimmed().toLower();
-    if (!cs.isEmpty() && !isAsciiCharset(cs)) {
+    if (!cs.isEmpty() && cs.size() <= kMaxCharsetName && !isAsciiCharset(cs)) {
         QStringDecoder decoder(cs.constData());
         if (!decoder.isValid()) {
             const char* alias = g_mime_charset_iconv_name(cs.constData());
@@ -220,10 +228,147 @@ void appendMailboxes(InternetAddressList* list, QList<EmailAddress>& out, int de
     }
 }
 
+// GMime's address parser descends one level per group ("name:") and runs out of stack on a field of
+// tens of thousands of them (a 90 KB To: line does it). Groups never nest in real mail and a field holds
+// a few at most, so a field that opens more groups than this, or nests comments deeper, is flattened
+// before GMime reads it.
+constexpr int kMaxAddressNesting = 64;
+
+struct Nesting {
+    int groups = 0;   // ':' outside quoted strings and comments
+    int comments = 0; // deepest comment
+};
+
+// A quote or comment that never closes is read as plain text from there on: the address parser does
+// not always honour it either, so its colons must count. Linear: each closing search runs once.
+Nesting nestingOf(const char* s, qsizetype n) {
+    Nesting out;
+    bool quotes = true, comments = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c == '"' && quotes) {
+            qsizetype j = i + 1;
+            while (j < n && s[j] != '"')
+                j += s[j] == '\\' ? 2 : 1;
+            if (j < n) {
+                i = j;
+                continue;
+            }
+            quotes = false;
+        } else if (c == '(' && comments) {
+            int depth = 0;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                if (s[j] == '\\') {
+                    ++j;
+                } else if (s[j] == '(') {
+                    out.comments = std::max(out.comments, ++depth);
+                } else if (s[j] == ')' && --depth == 0) {
+                    break;
+                }
+            }
+            if (j < n) {
+                i = j;
+                continue;
+            }
+            comments = false;
+        } else if (c == ':') {
+            ++out.groups;
+        }
+    }
+    return out;
+}
+
+// With no ':' and no parentheses left nothing can nest: group names read as words, comments as text.
+void flattenIfTooDeep(char* s, qsizetype n) {
+    const Nesting nesting = nestingOf(s, n);
+    if (nesting.groups <= kMaxAddressNesting && nesting.comments <= kMaxAddressNesting) return;
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] == ':' || s[i] == '(' || s[i] == ')') s[i] = ' ';
+}
+
+bool isAddressField(const QByteArray& name) {
+    static const QByteArray names =
+        "|from|sender|reply-to|to|cc|bcc|return-path|mail-followup-to|mail-reply-to"
+        "|disposition-notification-to|return-receipt-to|errors-to|apparently-to"
+        "|delivered-to|envelope-to|x-original-to|";
+    const QByteArray lower = name.toLower();
+    return lower.startsWith("resent-") || names.contains('|' + lower + '|');
+}
+
+// An encoded word or an RFC 2231 value whose charset name is too long is left as plain text: the word
+// loses its "=?", the parameter the '*' that makes it extended. Linear: the next '?' and the next quote
+// are each searched for once across the text.
+void boundCharsetNames(char* s, qsizetype n) {
+    qsizetype question = -1, quote = -1;
+    const auto nextFrom = [&](qsizetype& found, qsizetype from, char c) {
+        if (found < from) {
+            found = from;
+            while (found < n && s[found] != c)
+                ++found;
+        }
+        return found;
+    };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != '=') continue;
+        if (i + 1 < n && s[i + 1] == '?' && nextFrom(question, i + 2, '?') - (i + 2) > kMaxCharsetName)
+            s[i + 1] = ' ';
+        qsizetype star = i;
+        while (star > 0 && isSpace(s[star - 1]))
+            --star;
+        if (star > 0 && s[star - 1] == '*') {
+            const qsizetype end = nextFrom(quote, i + 1, '\'');
+            if (end < n && end - (i + 1) > kMaxCharsetName) s[star - 1] = ' ';
+        }
+    }
+}
+
+// The text with every header field bounded: address fields nested past the bound flattened, charset
+// names too long read as text. GMime reads header blocks in the message, in its parts and in embedded
+// messages (message/rfc822, digest parts), so every line that starts a field counts, body lines
+// included: no real text is bounded by either rule. Folded lines belong to the field; GMime also takes
+// blanks before the colon. Bytes are replaced one for one.
+QByteArray boundHeaderFields(const QByteArray& in) {
+    const auto isNameChar = [](char c) { return c > ' ' && c < 127 && c != ':'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    QByteArray out = in;
+    const char* s = in.constData();
+    const qsizetype n = in.size();
+    qsizetype line = 0;
+    while (line < n) {
+        qsizetype i = line;
+        while (i < n && i - line < 80 && isNameChar(s[i]))
+            ++i;
+        const qsizetype nameEnd = i;
+        while (i < n && isBlank(s[i]))
+            ++i;
+        const bool field = nameEnd > line && i < n && s[i] == ':';
+        qsizetype end = line;
+        for (;;) {
+            end = in.indexOf('\n', end);
+            if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
+            ++end;
+        }
+        if (end < 0) end = n;
+        if (field) {
+            char* value = out.data() + i + 1;
+            const qsizetype size = end - i - 1;
+            if (isAddressField(QByteArray(s + line, nameEnd - line))) flattenIfTooDeep(value, size);
+            boundCharsetNames(value, size);
+        }
+        line = end + 1;
+    }
+    return out;
+}
+
 QList<EmailAddress> parseAddresses(const QByteArray& text) {
     QList<EmailAddress> out;
     if (text.trimmed().isEmpty()) return out;
-    GRef<InternetAddressList> list(internet_address_list_parse(parserOptions(), text.constData()));
+    QByteArray bounded = text;
+    flattenIfTooDeep(bounded.data(), bounded.size());
+    boundCharsetNames(bounded.data(), bounded.size());
+    GRef<InternetAddressList> list(internet_address_list_parse(parserOptions(), bounded.constData()));
     appendMailboxes(list.get(), out, 0);
     return out;
 }
@@ -386,9 +531,10 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     // Mail never holds NUL bytes legally, and a NUL ends the header block or a value early; they are
     // dropped, so that a word padded with NULs still reads as the word.
     const QByteArray readable = raw.contains('\0') ? QByteArray(raw).replace('\0', QByteArray()) : raw;
-    GRef<GMimeMessage> message(construct(readable));
+    const QByteArray bounded = boundHeaderFields(readable);
+    GRef<GMimeMessage> message(construct(bounded));
     // No header block at all: the whole text is the body.
-    if (!message) message.reset(construct("\r\n" + readable));
+    if (!message) message.reset(construct("\r\n" + bounded));
     if (!message) return m;
 
     GMimeObject* top = GMIME_OBJECT(message.get());

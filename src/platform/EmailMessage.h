@@ -38,6 +38,11 @@ public:
     // --- reading ---
 
     // Never fails: what cannot be read stays empty. A cut text (POP3 TOP) gives what it holds.
+    // Two shapes no real mail has would exhaust the stack inside GMime, so they are read differently
+    // (in header values and Source too; RawSource keeps the text as received): an address field (From,
+    // To, Cc, Reply-To, Resent-*, ...) that opens more than 64 groups or nests comments deeper is
+    // flattened, its ':' and parentheses read as blanks; an encoded word or an RFC 2231 parameter with
+    // a charset name over 100 characters is plain text.
     static EmailMessage parse(const QByteArray& raw);
 
     // The program reads these directly; parse fills them, and a built message uses BodyPlainText and
@@ -77,7 +82,8 @@ public:
 
     // --- building ---
     // Each address is "Name <addr>" or "addr"; an entry may hold several, separated by commas.
-    // Line ends in every value are dropped, so no value can start a header of its own.
+    // Line ends in every value are dropped, so no value can start a header of its own. An entry
+    // past the bounds above is read as when parsing.
 
     // False when the text holds no readable address (the sender is then cleared).
     bool setSender(const QString& sender);

@@ -167,6 +167,22 @@ private Q_SLOTS:
         QCOMPARE(Contenu(m), items);
     }
 
+    // A separator shows as a line only: the style draws any text it carries beside the line.
+    void separatorsCarryNoText() {
+        QStringList separators;
+        for (const QAction* title : MenuBar1::instance().actions()) {
+            for (const QAction* a : title->menu()->actions()) {
+                if (!a->isSeparator()) continue;
+                separators << a->objectName();
+                QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName() + QLatin1Char('|') + a->text()));
+                QVERIFY2(a->iconText().isEmpty(), qPrintable(a->objectName()));
+            }
+        }
+        QCOMPARE(separators, (QStringList{"UntitledSeparator0", "UntitledSeparator2", "UntitledSeparator3",
+                                          "UntitledSeparator1", "UntitledSeparator5", "UntitledSeparator4",
+                                          "UntitledSeparator"}));
+    }
+
     void accessorsReturnTheirOwnItem() {
         const QList<QAction* (*)()> accessors{
             &MenuBar1::Fich_Relever,  &MenuBar1::Fich_Purger, &MenuBar1::FichierStop,

@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 using namespace qm::platform;
 
@@ -53,6 +55,22 @@ bool isSevenBit(const QByteArray& data) {
     for (const char c : data)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
+}
+
+// Parsed on a thread with a small stack (the interface thread waits meanwhile, so GMime is never used
+// from two threads at once): a parse that recursed once per nesting level of its input would overflow
+// it long before the input ran out.
+EmailMessage parseOnSmallStack(const QByteArray& raw) {
+    EmailMessage m;
+    std::unique_ptr<QThread> thread(QThread::create([&] { m = EmailMessage::parse(raw); }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+    return m;
+}
+
+QByteArray nestedComments(int depth) {
+    return QByteArray(depth, '(') + "c" + QByteArray(depth, ')');
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -467,6 +485,169 @@ private Q_SLOTS:
         QVERIFY(m.sourceBytes.size() <= 2 * raw.size() + 4096);
     }
 
+    // GMime's address parser recurses once per group: 45 000 nested groups in one field overflowed the
+    // stack. Such fields are flattened, wherever GMime reads a header block.
+    void deeplyNestedAddressFieldsAreFlattened_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("field"); // the field read back flattened
+        const QByteArray groups = QByteArray("g:").repeated(45000);
+        QTest::newRow("To") << "To: " + groups + "\r\n\r\n"
+                            << "To";
+        QTest::newRow("From") << "From: " + groups + "\r\n\r\n"
+                              << "From";
+        for (const char* name : {"Cc", "Bcc", "Reply-To", "Sender", "Resent-From"})
+            QTest::newRow(name) << QByteArray(name) + ": " + groups + "\r\nSubject: s\r\n\r\nbody"
+                                << QString::fromLatin1(name);
+        QTest::newRow("any letter case, blanks before the colon") << "tO \t: " + groups + "\r\n\r\n"
+                                                                  << "To";
+        QTest::newRow("folded on every group") << "To: " + QByteArray("g:\r\n ").repeated(45000) + "g\r\n\r\n"
+                                               << "To";
+        QTest::newRow("after a quote that never closes") << "To: \"x " + groups + "\r\n\r\n"
+                                                         << "To";
+        QTest::newRow("behind quoted names") << "To: " + QByteArray("\"q\":").repeated(45000) + "\r\n\r\n"
+                                             << "To";
+        QTest::newRow("behind comments") << "To: " + QByteArray("(c)g:").repeated(45000) + "\r\n\r\n"
+                                         << "To";
+        QTest::newRow("behind addresses in angle brackets")
+            << "To: " + QByteArray("<a@x.org>:").repeated(45000) + "\r\n\r\n"
+            << "To";
+        QTest::newRow("inside angle brackets left open") << "To: <a@x.org " + groups + ">\r\n\r\n"
+                                                         << "To";
+        QTest::newRow("encoded words as group names")
+            << "To: " + QByteArray("=?utf-8?q?g?=:").repeated(45000) + "\r\n\r\n"
+            << "To";
+        QTest::newRow("comments 100 000 deep") << "To: a@x.org " + nestedComments(100000) + "\r\n\r\n"
+                                               << "To";
+        QTest::newRow("comment left open") << "To: a@x.org " + QByteArray(100000, '(') + "\r\n\r\n"
+                                           << "To";
+        // Header blocks GMime reads besides the message's own.
+        QTest::newRow("embedded message")
+            << "Subject: s\r\nContent-Type: message/rfc822\r\n\r\nTo: " + groups + "\r\n\r\nbody"
+            << "";
+        QTest::newRow("digest part")
+            << "Subject: s\r\nContent-Type: multipart/digest; boundary=b\r\n\r\n--b\r\n\r\nFrom: " + groups +
+                   "\r\n\r\nbody\r\n--b--\r\n"
+            << "";
+        QTest::newRow("message/global part")
+            << "Subject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: "
+               "message/global\r\n\r\nCc: " +
+                   groups + "\r\n\r\nbody\r\n--b--\r\n"
+            << "";
+    }
+    void deeplyNestedAddressFieldsAreFlattened() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, field);
+        const EmailMessage m = parseOnSmallStack(raw);
+        QCOMPARE(m.rawBytes, raw);
+        QVERIFY(!m.Source.contains(QLatin1String("g:g:")));
+        if (field.isEmpty()) return;
+        // Only the separators are gone: what the field said is still there to read.
+        const QString value = m.header(field);
+        QVERIFY(!value.contains(QLatin1Char(':')) && !value.contains(QLatin1Char('(')));
+        QVERIFY2(value.size() * 2 > raw.size() - 100, QByteArray::number(value.size()));
+        if (raw.contains("a@x.org")) QCOMPARE(m.toAddresses().value(0).address, QLatin1String("a@x.org"));
+    }
+
+    // GMime copies an encoded word's or an RFC 2231 value's charset name onto the stack: a name of a
+    // megabyte overflowed it. Such a word or value reads as plain text; the rest of the message is read.
+    void hugeCharsetNamesAreReadAsText_data() {
+        QTest::addColumn<QByteArray>("headers");
+        const QByteArray name(1 << 20, 'A');
+        const QByteArray word = "=?" + name + "?Q?x?=";
+        QTest::newRow("Subject") << "Subject: " + word;
+        QTest::newRow("language part") << "Subject: =?utf-8*" + name + "?Q?x?=";
+        QTest::newRow("Date") << "Date: " + word;
+        QTest::newRow("Message-ID") << "Message-ID: " + word;
+        QTest::newRow("Content-Description") << "Content-Description: " + word;
+        QTest::newRow("display name") << "To: " + word + " <a@x.org>";
+        QTest::newRow("quoted parameter")
+            << "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"" + word + "\"";
+        QTest::newRow("RFC 2231 parameter") << "Content-Type: application/pdf; name*=" + name + "''x.pdf";
+        QTest::newRow("RFC 2231 parameter, quoted")
+            << "Content-Type: application/pdf; name*=\"" + name + "''x\"";
+        QTest::newRow("RFC 2231 piece") << "Content-Type: application/pdf; name*0*=" + name + "''x; name*1=y";
+        QTest::newRow("RFC 2231, blank and fold before the value")
+            << "Content-Type: application/pdf; name* =\r\n " + name + "''x";
+        QTest::newRow("body charset") << "Content-Type: text/plain; charset=" + name;
+    }
+    void hugeCharsetNamesAreReadAsText() {
+        QFETCH(QByteArray, headers);
+        const QByteArray raw = headers + "\r\nX-After: still read\r\n\r\nbody";
+        const EmailMessage m = parseOnSmallStack(raw);
+        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.header(QStringLiteral("X-After")), QLatin1String("still read"));
+        if (headers.startsWith("Subject: =?" + QByteArray(10, 'A')))
+            QVERIFY(m.subjectDecoded().endsWith(QLatin1String("AAAA?Q?x?=")));
+        if (headers.startsWith("To:")) QCOMPARE(m.toAddresses().value(0).address, QLatin1String("a@x.org"));
+        if (headers.contains("charset=")) QCOMPARE(m.BodyPlainText, QLatin1String("body"));
+    }
+
+    // The bound leaves real fields alone, however many colons they hold inside quotes and comments.
+    void addressFieldsOfRealMailAreLeftAlone_data() {
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("mailboxes");
+        QByteArray names;
+        for (int i = 0; i < 100; ++i)
+            names +=
+                "\"Ventes: poste " + QByteArray::number(i) + "\" <v" + QByteArray::number(i) + "@x.org>, ";
+        QTest::newRow("a hundred names with a colon") << names << 100;
+        QByteArray lists;
+        for (int i = 0; i < 20; ++i)
+            lists += "liste" + QByteArray::number(i) + ": a" + QByteArray::number(i) + "@x.org;, ";
+        QTest::newRow("twenty groups side by side") << lists << 20;
+        QTest::newRow("comments full of colons")
+            << "a@x.org (" + QByteArray("note: ").repeated(100) + "), b@y.org (x (y (z)))" << 2;
+        QTest::newRow("escaped quote inside a name")
+            << "\"Dupont \\\"" + QByteArray("chef: ").repeated(100) + "\" <a@x.org>" << 1;
+        QTest::newRow("empty group") << QByteArray("undisclosed-recipients:;") << 0;
+    }
+    void addressFieldsOfRealMailAreLeftAlone() {
+        QFETCH(QByteArray, to);
+        QFETCH(int, mailboxes);
+        const EmailMessage m = EmailMessage::parse("To: " + to + "\r\n\r\nbody");
+        QCOMPARE(m.To(), QString::fromLatin1(to));
+        QCOMPARE(m.toAddresses().size(), mailboxes);
+        if (to.startsWith("\"Ventes"))
+            QCOMPARE(m.toAddresses().last().name, QLatin1String("Ventes: poste 99"));
+        EmailMessage built;
+        QCOMPARE(built.setTo({QString::fromLatin1(to)}), mailboxes > 0);
+        QCOMPARE(built.envelopeRecipients().size(), mailboxes);
+    }
+
+    // Shapes GMime reads without recursing, or with a recursion of its own that fits a small stack:
+    // parts and embedded messages nested past its limit, comments in other fields.
+    void otherDeepShapesStayOnASmallStack_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QByteArray parts = "Subject: s\r\n";
+        for (int i = 0; i < 10000; ++i)
+            parts += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) + "\"\r\n\r\n--b" +
+                     QByteArray::number(i) + "\r\n";
+        QTest::newRow("10 000 nested multiparts") << parts + "\r\nx";
+        QTest::newRow("100 000 nested messages")
+            << "Subject: s\r\n" + QByteArray("Content-Type: message/rfc822\r\n\r\n").repeated(100000) + "x";
+        QByteArray mixed = "Subject: s\r\n";
+        for (int i = 0; i < 10000; ++i)
+            mixed += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i) + "\"\r\n\r\n--b" +
+                     QByteArray::number(i) + "\r\nContent-Type: message/rfc822\r\n\r\n";
+        QTest::newRow("10 000 parts and messages in turn") << mixed + "x";
+        const QByteArray deep = nestedComments(1000000);
+        const std::pair<const char*, QByteArray> fields[] = {
+            {"comments 1 000 000 deep in Content-Type", "Content-Type: text/plain; charset=utf-8 "},
+            {"... in Content-Disposition", "Content-Disposition: inline "},
+            {"... in Date", "Date: "},
+            {"... in Message-ID", "Message-ID: "},
+            {"... in Received", "Received: "},
+            {"... in a second Subject", "Subject: "}};
+        for (const auto& [row, field] : fields)
+            QTest::newRow(row) << "Subject: s\r\n" + field + deep + "\r\n\r\nx";
+    }
+    void otherDeepShapesStayOnASmallStack() {
+        QFETCH(QByteArray, raw);
+        const EmailMessage m = parseOnSmallStack(raw);
+        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.Subject(), QLatin1String("s"));
+    }
+
     // --- building ---
 
     void bccOnlyInTheEnvelope() {
@@ -714,6 +895,19 @@ private Q_SLOTS:
         EmailMessage other;
         other.setSender(QStringLiteral("me@mail.example.org"));
         QVERIFY(EmailMessage::parse(other.toSmtpData()).header(QStringLiteral("Message-ID")) != id);
+    }
+
+    void callerAddressesPastTheBounds() {
+        const QString groups = QStringLiteral("g:").repeated(45000);
+        EmailMessage m;
+        QVERIFY(!m.setSender(groups + QStringLiteral("me@example.org")));
+        QVERIFY(!m.setTo({groups}));
+        QVERIFY(m.setBcc({QStringLiteral("=?") + QString(1 << 20, QLatin1Char('A')) +
+                          QStringLiteral("?Q?x?= <b@y.org>")}));
+        QCOMPARE(m.bccAddresses().value(0).address, QLatin1String("b@y.org"));
+        QVERIFY(
+            m.setCc({QStringLiteral("a@x.org (") + QString(100000, QLatin1Char('(')) + QLatin1Char(')')}));
+        QCOMPARE(m.envelopeRecipients(), (QStringList{"a@x.org", "b@y.org"}));
     }
 
     void unreadableInput() {
