@@ -2,12 +2,146 @@
 
 #include "decode/HtmlToText.h"
 
+#include <QRandomGenerator>
+
 using namespace qm;
 using decode::NettoieHtml;
 
 namespace {
 const QString kRule = QString(30, QChar(0x2014)) + QLatin1Char('\n');
+
+// The cleaner written plainly: its list of replacements and tag removals, each applied to the whole text
+// with Qt's own case-insensitive replace-all, a tag removal pass after pass. What the real one must give
+// on any input.
+namespace plain {
+
+QString entreTetT(const QString& text, const QString& head, const QString& tail, bool toEOL) {
+    qsizetype p = text.indexOf(head, 0, Qt::CaseInsensitive);
+    while (p >= 0) {
+        const qsizetype v = p + head.size();
+        qsizetype limit = text.size();
+        if (toEOL) {
+            const qsizetype cr = text.indexOf(u'\r', v);
+            const qsizetype lf = text.indexOf(u'\n', v);
+            if (cr >= 0) limit = cr;
+            if (lf >= 0 && lf < limit) limit = lf;
+        }
+        const qsizetype t = text.indexOf(tail, v, Qt::CaseInsensitive);
+        if (t < 0) return QString();
+        if (t <= limit) return text.mid(v, t - v);
+        p = text.indexOf(head, limit + 1, Qt::CaseInsensitive);
+    }
+    return QString();
 }
+
+QString remplTaT(const QString& text, const QString& head, const QString& tail, bool toEOL,
+                 const QString& repl) {
+    QString t = text;
+    QString found = entreTetT(t, head, tail, toEOL);
+    for (;;) {
+        t.replace(head + found + tail, repl, Qt::CaseInsensitive);
+        const QString next = entreTetT(t, head, tail, toEOL);
+        if (QString::compare(next, found, Qt::CaseInsensitive) == 0) return t;
+        found = next;
+    }
+}
+
+QString nettoieHtml(const QString& text, bool spanOnOneLine, bool brTag) {
+    struct Step {
+        const char* head;
+        const char* tail; // nullptr: a replace-all
+        const char* repl; // "R": the rule line
+    };
+    static const Step steps[] = {
+        {"</br>", nullptr, ""},
+        {"<br/>", nullptr, "\n"},
+        {"<br />", nullptr, "\n"},
+        {"<B>", nullptr, ""},
+        {"</B>", nullptr, ""},
+        {"<u>", nullptr, ""},
+        {"</u>", nullptr, ""},
+        {"<i>", nullptr, ""},
+        {"</i>", nullptr, ""},
+        {"<s>", nullptr, ""},
+        {"</s>", nullptr, ""},
+        {"<strong>", nullptr, ""},
+        {"</strong>", nullptr, ""},
+        {"<l>", nullptr, ""},
+        {"</l>", nullptr, ""},
+        {"<em>", nullptr, ""},
+        {"</em>", nullptr, ""},
+        {"<center>", nullptr, ""},
+        {"</center>", nullptr, "\n"},
+        {"<head>", "</head>", ""},
+        {"<style", "</style>", ""},
+        {"<meta", "</meta>", ""},
+        {"<title", ">", ""},
+        {"</title>", nullptr, "\n"},
+        {"<body", ">", ""},
+        {"</body>", nullptr, ""},
+        {"<tbody", ">", ""},
+        {"</tbody>", nullptr, ""},
+        {"<!DOC", ">", ""},
+        {"<!--", ">", ""},
+        {"<html", ">", ""},
+        {"</html>", nullptr, "\n"},
+        {"<img", ">", ""},
+        {"</img>", nullptr, ""},
+        {"<font", ">", ""},
+        {"</font>", nullptr, ""},
+        {"{font", "}", ""},
+        {"{/font}", nullptr, ""},
+        {"<span", ">", ""},
+        {"</span>", nullptr, ""},
+        {"<div", ">", "\n"},
+        {"</div>", nullptr, "\n"},
+        {"<BR", ">", "\n"},
+        {"<p", ">", "\n\n"},
+        {"</p>", nullptr, "\n\n"},
+        {"<o:p", ">", "\n\n"},
+        {"</o:p>", nullptr, "\n\n"},
+        {"<table", ">", ""},
+        {"</table>", nullptr, ""},
+        {"<tr", ">", ""},
+        {"</tr>", nullptr, "\n"},
+        {"<td", ">", ""},
+        {"</td>", nullptr, ""},
+        {"<BLOCKQUOTE", ">", "R"},
+        {"</BLOCKQUOTE>", nullptr, "R"},
+        {"<form", ">", ""},
+        {"</form>", nullptr, ""},
+        {"<input", ">", ""},
+        {"</input>", nullptr, ""},
+        {"<select", ">", ""},
+        {"</select>", nullptr, ""},
+        {"<option", ">", ""},
+        {"</option>", nullptr, ""},
+    };
+    QString t = text;
+    const int count = brTag ? 11 : int(std::size(steps));
+    for (int i = 0; i < count; ++i) {
+        const QString head = QString::fromLatin1(steps[i].head);
+        const QString repl = qstrcmp(steps[i].repl, "R") == 0 ? kRule : QString::fromLatin1(steps[i].repl);
+        if (steps[i].tail)
+            t = remplTaT(t, head, QString::fromLatin1(steps[i].tail), spanOnOneLine, repl);
+        else
+            t.replace(head, repl, Qt::CaseInsensitive);
+    }
+    if (brTag) t.replace(QStringLiteral("<BR>"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    return t;
+}
+
+} // namespace plain
+
+QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
+    QString s;
+    const int count = int(rng.bounded(maxPieces + 1));
+    for (int i = 0; i < count; ++i)
+        s += pieces[int(rng.bounded(int(pieces.size())))];
+    return s;
+}
+
+} // namespace
 
 class TestHtmlToText : public QObject {
     Q_OBJECT
@@ -116,6 +250,87 @@ private Q_SLOTS:
         for (const QString& s : bad)
             QVERIFY(NettoieHtml(s, false, false).size() <= 3 * s.size());
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // On any text, in every mode, the same result as the rules applied one after the other: tags nested,
+    // broken over lines, split by another tag that a removal joins back, in either case.
+    void sameAsRuleByRule_data() {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<int>("maxPieces");
+        QTest::newRow("paragraphs and cells")
+            << QStringList{"<p", "<P", ">",  "<td",  "<t",   "d",     "<tr", "r",
+                           " ",  "x",  "\n", "\r\n", "</p>", "</td>", "<p>"}
+            << 24;
+        QTest::newRow("line breaks and inline tags")
+            << QStringList{"<br>", "<BR", "<br", "/>", " />", "</br>", "<b>", "</B>",
+                           "<i>",  "<u>", "<s>", "<",  ">",   "/",     "x",   "\n"}
+            << 24;
+        QTest::newRow("whole elements and comments")
+            << QStringList{"<head>",  "</head>", "<style",   "</style>", "<meta",
+                           "</meta>", "<title",  "</title>", "<!--",     "-->",
+                           "<",       ">",       "x",        "\n",       "<HEAD>"}
+            << 24;
+        QTest::newRow("tags split by tags") << QStringList{"<spa",  "<span", "n",  ">", "<di", "<div", "v",
+                                                           "{font", "{fo",   "nt", "}", "x",   "\n"}
+                                            << 24;
+        QTest::newRow("quotes, forms and the rest")
+            << QStringList{"<blockquote", "</BLOCKQUOTE>", "<form",  "<input", "<select",
+                           "<option",     "<o:p",          "</o:p>", "<img",   "<table",
+                           "<tbody",      "<html",         "<body",  ">",      "x",
+                           "\r"}
+            << 24;
+    }
+    void sameAsRuleByRule() {
+        QFETCH(QStringList, pieces);
+        QFETCH(int, maxPieces);
+        QRandomGenerator rng(733);
+        for (int i = 0; i < 600; ++i) {
+            const QString text = randomText(rng, pieces, maxPieces);
+            for (bool spanOnOneLine : {false, true}) {
+                for (bool brTag : {false, true}) {
+                    const QString expected = plain::nettoieHtml(text, spanOnOneLine, brTag);
+                    const QString got = NettoieHtml(text, spanOnOneLine, brTag);
+                    if (got != expected)
+                        QFAIL(qPrintable(QStringLiteral("'%1' (%2, %3): got '%4', expected '%5'")
+                                             .arg(text)
+                                             .arg(spanOnOneLine)
+                                             .arg(brTag)
+                                             .arg(got, expected)));
+                }
+            }
+        }
+    }
+
+    // Heads nested in one another used to cost a substring and its folding each: seconds for tens of
+    // kilobytes of them. Now well under a second in every mode (the plain-text one leaves them), and the
+    // same as rule by rule.
+    void nestedHeadsInLinearTime_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("spanOnOneLine");
+        QTest::addColumn<bool>("brTag");
+        for (bool spanOnOneLine : {false, true}) {
+            for (bool brTag : {false, true}) {
+                QTest::addRow("<p, %d %d", spanOnOneLine, brTag) << "<p" << 30000 << spanOnOneLine << brTag;
+                QTest::addRow("<td , %d %d", spanOnOneLine, brTag)
+                    << "<td " << 12800 << spanOnOneLine << brTag;
+            }
+        }
+    }
+    void nestedHeadsInLinearTime() {
+        QFETCH(QString, piece);
+        QFETCH(int, count);
+        QFETCH(bool, spanOnOneLine);
+        QFETCH(bool, brTag);
+        const QString small = piece.repeated(200) + QLatin1Char('>');
+        QCOMPARE(NettoieHtml(small, spanOnOneLine, brTag), plain::nettoieHtml(small, spanOnOneLine, brTag));
+
+        const QString text = piece.repeated(count) + QLatin1Char('>');
+        QElapsedTimer timer;
+        timer.start();
+        const QString out = NettoieHtml(text, spanOnOneLine, brTag);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(out, brTag ? text : QString(piece == QLatin1String("<p") ? "\n\n" : ""));
     }
 };
 

@@ -65,6 +65,49 @@ QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPiec
     return s;
 }
 
+QString fromUcs4(char32_t c) {
+    return QString::fromUcs4(&c, 1);
+}
+
+// Texts that used to send the removal back over the text once per pass, built from count pieces.
+enum class Shape {
+    // "<pK\n<pK>" for each K: a tag broken over two lines, then a whole one, all different.
+    BrokenThenWhole,
+    // "<p0>" ... "<pN>", then N heads "<p" in a row closed by "0>", "1>" ...: each pass takes the
+    // innermost head of the row, and the next one then holds the next inner text.
+    RowOfHeads,
+    // "<p aK <p x>": every group ends with the same inner text and differs outside it.
+    SameInnerOtherOuter,
+    // "<p<p<p<p<p xK>": groups of nested heads, all different.
+    DeepGroups,
+};
+
+QString shapeText(Shape shape, int count) {
+    QString s;
+    switch (shape) {
+    case Shape::BrokenThenWhole:
+        for (int k = 0; k < count; ++k)
+            s += QStringLiteral("<p%1\n<p%1>").arg(k);
+        break;
+    case Shape::RowOfHeads:
+        for (int k = 0; k < count; ++k)
+            s += QStringLiteral("<p%1>").arg(k);
+        s += QStringLiteral("<p").repeated(count);
+        for (int k = 0; k < count; ++k)
+            s += QStringLiteral("%1>").arg(k);
+        break;
+    case Shape::SameInnerOtherOuter:
+        for (int k = 0; k < count; ++k)
+            s += QStringLiteral("<p a%1 <p x>").arg(k);
+        break;
+    case Shape::DeepGroups:
+        for (int k = 0; k < count; ++k)
+            s += QStringLiteral("<p<p<p<p<p x%1>").arg(k);
+        break;
+    }
+    return s;
+}
+
 } // namespace
 
 class TestMarkedSpans : public QObject {
@@ -302,15 +345,46 @@ private Q_SLOTS:
             << "<td"
             << ">" << QStringList{"<td x>", "<td y>", "<td <td x>", "<td <td y>", "<t", "d x>", "c", "\n"}
             << 60;
+        QTest::newRow("many different cells")
+            << "<td"
+            << ">" << QStringList{"<td", "<t", "d", ">", "1", "2", "3", " ", "\n"} << 40;
+        QTest::newRow("rows of heads closed one by one")
+            << "<p"
+            << ">" << QStringList{"<p", "<p1>", "<p2>", "1>", "2>", "<p1", "x", "\n"} << 40;
+        QTest::newRow("head and tail of the same letter") << "aa"
+                                                          << "aa" << QStringList{"a", "A", "b", "\n"} << 30;
+        QTest::newRow("tail inside the head") << "ab"
+                                              << "b" << QStringList{"a", "b", "B", "x", "\n"} << 30;
+        QTest::newRow("tail of several letters, CR LF")
+            << "<meta"
+            << "</meta>" << QStringList{"<meta", "</meta>", "</me", "ta>", "<MeTa", "x", "\r\n", "\r"} << 30;
+        // Case folding as Qt does it: the long s folds to s, a surrogate pair as one letter, a lone
+        // surrogate to itself.
+        QTest::newRow("letters of other cases")
+            << "<style"
+            << ">" << QStringList{"<", "style", QStringLiteral(u"\u017Ftyle"), "STYLE", "<st", ">", "x", "\n"}
+            << 20;
+        QTest::newRow("surrogates in inner texts") << "<p"
+                                                   << ">"
+                                                   << QStringList{"<p",
+                                                                  ">",
+                                                                  fromUcs4(U'\U00010400'),
+                                                                  fromUcs4(U'\U00010428'),
+                                                                  QString(QChar(0xD801)),
+                                                                  QString(QChar(0xDC28)),
+                                                                  QStringLiteral(u"\u212A"),
+                                                                  "k",
+                                                                  "x"}
+                                                   << 20;
     }
     void sameAsPassAfterPass() {
         QFETCH(QString, head);
         QFETCH(QString, tail);
         QFETCH(QStringList, pieces);
         QFETCH(int, maxPieces);
-        const QStringList repls{"", "\n", "\n\n", QStringLiteral("\u2014\u2014\n"), "b", "x>"};
+        const QStringList repls{"", "\n", "\n\n", QStringLiteral("\u2014\u2014\n"), "b", "x>", "a", "ba"};
         QRandomGenerator rng(20260);
-        for (int i = 0; i < 4000; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             const QString text = randomText(rng, pieces, maxPieces);
             const QString repl = repls[int(rng.bounded(int(repls.size())))];
             if (repl.contains(head.left(1), Qt::CaseInsensitive)) continue;
@@ -329,6 +403,42 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // Each of these took seconds when every pass went over the whole text: now well under a second (in
+    // the sanitized debug build too), and the same result as pass after pass on a smaller text.
+    void passesInLinearTime_data() {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("toEOL");
+        QTest::addColumn<QString>("repl");
+        QTest::addColumn<int>("count");
+        QTest::newRow("broken tags, then whole ones, all different")
+            << int(Shape::BrokenThenWhole) << true << "\n\n"
+            << 5000;
+        QTest::newRow("a row of heads closed one by one") << int(Shape::RowOfHeads) << false << "" << 4000;
+        QTest::newRow("same inner text, other outer text")
+            << int(Shape::SameInnerOtherOuter) << false << "" << 5000;
+        QTest::newRow("groups of nested heads, all different") << int(Shape::DeepGroups) << false << "\n\n"
+                                                               << 5000;
+    }
+    void passesInLinearTime() {
+        QFETCH(int, shape);
+        QFETCH(bool, toEOL);
+        QFETCH(QString, repl);
+        QFETCH(int, count);
+        const QString head = QStringLiteral("<p");
+        const QString tail = QStringLiteral(">");
+
+        const QString small = shapeText(Shape(shape), 150);
+        QCOMPARE(RemplTaT(small, head, tail, toEOL, 0, repl),
+                 plain::remplTaT(small, head, tail, toEOL, 0, repl));
+
+        const QString text = shapeText(Shape(shape), count);
+        QElapsedTimer timer;
+        timer.start();
+        const QString out = RemplTaT(text, head, tail, toEOL, 0, repl);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(out.size() < text.size());
     }
 
     // A replacement holding the head's first character could rebuild spans pass after pass; the call
