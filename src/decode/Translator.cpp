@@ -42,12 +42,18 @@ public:
 
     // Calls f(steps, length) for every code that starts at pos in s, shortest first.
     template <class F> void walk(QStringView s, qsizetype pos, bool foldText, F&& f) const {
+        walkUnits([&, i = pos]() mutable { return i < s.size() ? int(s[i++].unicode()) : -1; }, foldText, f);
+    }
+
+    // The same over the units that nextUnit gives one after the other, -1 after the last.
+    template <class NextUnit, class F> void walkUnits(NextUnit&& nextUnit, bool foldText, F&& f) const {
         int node = 0;
-        for (qsizetype i = pos; i < s.size(); ++i) {
-            const char16_t u = foldText ? fold(s[i].unicode()) : s[i].unicode();
-            node = child(node, u);
+        for (qsizetype length = 1;; ++length) {
+            const int u = nextUnit();
+            if (u < 0) return;
+            node = child(node, foldText ? fold(char16_t(u)) : char16_t(u));
             if (node < 0) return;
-            if (!m_nodes[node].steps.empty()) f(m_nodes[node].steps, i - pos + 1);
+            if (!m_nodes[node].steps.empty()) f(m_nodes[node].steps, length);
         }
     }
 
@@ -99,6 +105,8 @@ public:
                 !step.repl.isEmpty() && std::none_of(step.repl.cbegin(), step.repl.cend(),
                                                      [&](QChar c) { return m_class[c.unicode()] & kPart; });
         }
+        m_shrinking = std::all_of(m_steps.cbegin(), m_steps.cend(),
+                                  [](const Step& step) { return step.repl.size() <= step.search.size(); });
     }
 
     QString apply(const QString& text) const { return m_encode ? encode(text) : decode(text); }
@@ -140,9 +148,8 @@ private:
 
     // Decoding: the result of one replace-all per step, in step order. A code can only use characters
     // that some code holds, so a character outside them is never replaced nor part of a match: the text
-    // falls into runs between such characters, and each run is decoded alone. Within a run only the
-    // steps whose code is there are taken, lowest first; a replacement can complete a code of a later
-    // step around it, which is then queued.
+    // falls into runs between such characters, and each run is decoded alone, from the codes found in it
+    // (see decodeRunAtCodes).
     QString decode(const QString& text) const {
         const qsizetype n = text.size();
         const QStringView tv(text);
@@ -170,7 +177,7 @@ private:
                 ++b;
             // Codes that do not overlap, each replaced by characters that belong to no code, cannot act
             // on one another: whatever the order, each is replaced once, by its first step. The run is
-            // then decoded in one go; otherwise step by step.
+            // then decoded in one go; otherwise code by code in step order.
             steps.clear();
             codes.clear();
             bool apart = true;
@@ -199,7 +206,8 @@ private:
                     }
                 } else {
                     out.append(tv.sliced(copied, a - copied));
-                    out.append(decodeRun(tv.sliced(a, b - a), steps));
+                    out.append(m_shrinking ? decodeRunAtCodes(tv.sliced(a, b - a))
+                                           : decodeRun(tv.sliced(a, b - a), steps));
                     copied = b;
                 }
                 changed = true;
@@ -211,6 +219,115 @@ private:
         return out;
     }
 
+    // A run decoded by replacing codes where they stand rather than going over the run once per step.
+    // The run is a list of characters; each code found is a candidate (its step, its place, its first
+    // character), taken in step order and, within a step, in text order, as the replace-alls would meet
+    // it. A candidate is checked against the list as it is when its step comes, so the codes an earlier
+    // replacement took apart are passed over; a replacement is looked at from the longest code's length
+    // before it, and the codes of later steps it completes become candidates. A replacement no longer
+    // than its code keeps the places of the characters it replaces, so text order stays known.
+    QString decodeRunAtCodes(QStringView run) const {
+        const int n = int(run.size());
+        // Characters: those of the run, then those replacements put in; n marks the end.
+        std::vector<char16_t> unit(size_t(n + 1), 0);
+        for (int i = 0; i < n; ++i)
+            unit[size_t(i)] = run[i].unicode();
+        std::vector<int> next(size_t(n + 1)), prev(size_t(n + 1)), place(size_t(n + 1));
+        std::vector<char> alive(size_t(n + 1), 1);
+        for (int i = 0; i <= n; ++i) {
+            next[size_t(i)] = i + 1;
+            prev[size_t(i)] = i - 1;
+            place[size_t(i)] = i;
+        }
+        int first = 0;
+
+        struct Candidate {
+            int step;
+            int place;
+            int at;
+            bool operator>(const Candidate& o) const {
+                return step != o.step ? step > o.step : place > o.place;
+            }
+        };
+        std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates;
+        // Codes starting at a character, for steps after the one given.
+        const auto findCodes = [&](int at, int after) {
+            if (!(m_class[unit[size_t(at)]] & kStart)) return;
+            const auto collect = [&](const std::vector<int>& ids, qsizetype) {
+                for (int id : ids)
+                    if (id > after) candidates.push({id, place[size_t(at)], at});
+            };
+            for (const Trie* trie : {&m_exact, &m_folded}) {
+                int cur = at;
+                trie->walkUnits(
+                    [&] {
+                        if (cur == n) return -1;
+                        const int u = unit[size_t(cur)];
+                        cur = next[size_t(cur)];
+                        return u;
+                    },
+                    trie == &m_folded, collect);
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            findCodes(i, -1);
+
+        std::vector<int> freed;
+        while (!candidates.empty()) {
+            const Candidate c = candidates.top();
+            candidates.pop();
+            if (!alive[size_t(c.at)]) continue;
+            const Step& step = m_steps[size_t(c.step)];
+            int end = c.at;
+            bool found = true;
+            for (QChar want : step.search) {
+                const char16_t u = end == n ? 0 : unit[size_t(end)];
+                if (end == n || (step.ignoreCase ? fold(u) : u) != want.unicode()) {
+                    found = false;
+                    break;
+                }
+                end = next[size_t(end)];
+            }
+            if (!found) continue;
+
+            freed.clear();
+            for (int i = c.at; i != end; i = next[size_t(i)]) {
+                alive[size_t(i)] = 0;
+                freed.push_back(place[size_t(i)]);
+            }
+            int left = prev[size_t(c.at)];
+            int firstNew = end;
+            for (qsizetype k = 0; k < step.repl.size(); ++k) {
+                const int id = int(unit.size());
+                unit.push_back(step.repl[k].unicode());
+                next.push_back(end);
+                prev.push_back(left);
+                place.push_back(freed[size_t(k)]);
+                alive.push_back(1);
+                (left >= 0 ? next[size_t(left)] : first) = id;
+                left = id;
+                if (k == 0) firstNew = id;
+            }
+            (left >= 0 ? next[size_t(left)] : first) = end;
+            prev[size_t(end)] = left;
+
+            // Codes that the replacement completes start in it or at most a code's length before it.
+            int from = firstNew;
+            for (qsizetype back = 1; back < m_maxLen && prev[size_t(from)] >= 0; ++back)
+                from = prev[size_t(from)];
+            for (int at = from; at != end; at = next[size_t(at)])
+                findCodes(at, c.step);
+        }
+
+        QString out;
+        out.reserve(n);
+        for (int i = first; i != n; i = next[size_t(i)])
+            out.append(QChar(unit[size_t(i)]));
+        return out;
+    }
+
+    // The same, step after step over the whole run: for tables where a replacement can be longer than
+    // its code.
     QString decodeRun(QStringView run, const std::vector<int>& present) const {
         std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(), present);
         QString s = run.toString();
@@ -294,6 +411,7 @@ private:
     Trie m_folded;
     std::vector<uint8_t> m_class; // kPart / kStart per UTF-16 unit
     qsizetype m_maxLen = 0;
+    bool m_shrinking = true; // no replacement longer than its code
 };
 
 std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {

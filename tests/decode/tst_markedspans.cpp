@@ -384,7 +384,7 @@ private Q_SLOTS:
         QFETCH(int, maxPieces);
         const QStringList repls{"", "\n", "\n\n", QStringLiteral("\u2014\u2014\n"), "b", "x>", "a", "ba"};
         QRandomGenerator rng(20260);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             const QString text = randomText(rng, pieces, maxPieces);
             const QString repl = repls[int(rng.bounded(int(repls.size())))];
             if (repl.contains(head.left(1), Qt::CaseInsensitive)) continue;

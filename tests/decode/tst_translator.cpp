@@ -74,10 +74,91 @@ QString decodedRowByRow(const CodeTable& t, QString text, int mode) {
     return text;
 }
 
+// Encoding written plainly: at each place, the code of the first row, up to the last but three, whose
+// character stands there and that has a code for the mode.
+QString encodedCharByChar(const CodeTable& t, const QString& text, int mode) {
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype r = 0;
+        QString code;
+        for (; r <= t.rowCount() - 4; ++r) {
+            if (t.Ascii[r].isEmpty() || !QStringView(text).sliced(i).startsWith(t.Ascii[r])) continue;
+            code = mode == decode::kCarVersHtml && !t.Chtml[r].isEmpty() ? t.Chtml[r] : t.Mime[r];
+            if (!code.isEmpty()) break;
+        }
+        if (code.isEmpty()) {
+            out += text[i++];
+        } else {
+            out += code;
+            i += t.Ascii[r].size();
+        }
+    }
+    return out;
+}
+
 CodeTable installedTable() {
     const CodeTable t = decode::CreerTabCodes();
     Dialogs::takeRecords();
     return t;
+}
+
+// Every step-th row of the installed table with its fixed rows and the copies of = & ; at the end:
+// small enough to decode row by row many times, with real codes of every kind.
+CodeTable sampleOf(const CodeTable& full, qsizetype step) {
+    CodeTable t;
+    const auto take = [&](qsizetype r) {
+        t.Chtml << full.Chtml[r];
+        t.Thtml << full.Thtml[r];
+        t.Mime << full.Mime[r];
+        t.Ascii << full.Ascii[r];
+    };
+    for (qsizetype r = 0; r < full.rowCount() - 3; ++r)
+        if (r < 8 || r % step == 0) take(r);
+    for (qsizetype r = full.rowCount() - 3; r < full.rowCount(); ++r)
+        take(r);
+    return t;
+}
+
+// Every code of the table, in one run after "&amp;".
+QString everyCode(const CodeTable& t) {
+    QString s = QStringLiteral("&amp;");
+    for (qsizetype r = 0; r < t.rowCount(); ++r)
+        s += t.Mime[r] + t.Chtml[r] + t.Thtml[r];
+    return s;
+}
+
+// A text made of codes of the table, their first characters alone, codes written again with "=3D" or
+// "&amp;" for their first character, codes in other letter cases, and characters around them.
+QString mixOfCodes(QRandomGenerator& rng, const CodeTable& t, int maxPieces) {
+    QString s;
+    const int count = int(rng.bounded(maxPieces + 1));
+    for (int i = 0; i < count; ++i) {
+        const qsizetype r = qsizetype(rng.bounded(int(t.rowCount())));
+        const QStringList codes{t.Mime[r], t.Chtml[r], t.Thtml[r]};
+        QString code = codes[int(rng.bounded(3))];
+        switch (rng.bounded(8)) {
+        case 0:
+            code = code.left(int(rng.bounded(int(code.size()) + 1)));
+            break;
+        case 1:
+            if (code.startsWith(u'=')) code = QStringLiteral("=3D") + code.mid(1);
+            if (code.startsWith(u'&')) code = QStringLiteral("&amp;") + code.mid(1);
+            break;
+        case 2:
+            code = code.toUpper();
+            break;
+        case 3:
+            code = code.toLower();
+            break;
+        case 4:
+            code = QStringList{"=", "&", "#", ";", "3", "D", "x", "\r\n", " ", "\n"}[int(rng.bounded(10))];
+            break;
+        default:
+            break;
+        }
+        s += code;
+    }
+    return s;
 }
 
 } // namespace
@@ -238,6 +319,74 @@ private Q_SLOTS:
             if (got != expected)
                 QFAIL(qPrintable(QStringLiteral("'%1': got '%2', expected '%3'").arg(text, got, expected)));
         }
+    }
+
+    // The same on real codes: every kind, cut short, written twice, in other cases, next to one another.
+    void installedTableSampleSameAsRowByRow() {
+        const CodeTable t = sampleOf(installedTable(), 41);
+        QRandomGenerator rng(1789);
+        for (int i = 0; i < 1500; ++i) {
+            const QString text = mixOfCodes(rng, t, 12);
+            for (int mode : {0, 1, 5}) {
+                const QString expected = decodedRowByRow(t, text, mode);
+                const QString got = DecodeTexte(t, text, mode);
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("mode %1 '%2': got '%3', expected '%4'")
+                                         .arg(mode)
+                                         .arg(text, got, expected)));
+            }
+        }
+    }
+
+    // Encoding takes each character once, by its first row: the same as character by character.
+    void encodingSameAsCharByChar_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+    void encodingSameAsCharByChar() {
+        QFETCH(int, mode);
+        const CodeTable t = fixture();
+        const CodeTable sample = sampleOf(installedTable(), 29);
+        QRandomGenerator rng(2718);
+        for (const CodeTable* table : {&t, &sample}) {
+            QString chars = QStringLiteral("abc \u00E9\u20AC\U0001F600");
+            for (qsizetype r = 0; r < table->rowCount(); ++r)
+                chars += table->Ascii[r];
+            for (int i = 0; i < 300; ++i) {
+                QString text;
+                const int count = int(rng.bounded(20));
+                for (int k = 0; k < count; ++k)
+                    text += chars[int(rng.bounded(int(chars.size())))];
+                QCOMPARE(DecodeTexte(*table, text, mode), encodedCharByChar(*table, text, mode));
+            }
+        }
+    }
+
+    // Every code of the table in one run after "&amp;" used to send the decoder over the run once per
+    // code: seconds for the installed table. Now well under a second in every mode, and on a smaller
+    // table the same as row by row.
+    void everyCodeInLinearTime_data() {
+        QTest::addColumn<int>("mode");
+        for (int mode : {0, 1, 2, 3, 5})
+            QTest::addRow("mode %d", mode) << mode;
+    }
+    void everyCodeInLinearTime() {
+        QFETCH(int, mode);
+        const CodeTable full = installedTable();
+        const CodeTable sample = sampleOf(full, 23);
+        const QString small = everyCode(sample);
+        QCOMPARE(DecodeTexte(sample, small, mode), mode == 2 || mode == 3
+                                                       ? encodedCharByChar(sample, small, mode)
+                                                       : decodedRowByRow(sample, small, mode));
+
+        const QString text = everyCode(full);
+        DecodeTexte(full, QStringLiteral("x"), mode); // the table is compiled once, outside the timing
+        QElapsedTimer timer;
+        timer.start();
+        const QString out = DecodeTexte(full, text, mode);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!out.isEmpty());
     }
 
     void installedTableSameAsRowByRow() {
