@@ -133,14 +133,6 @@ QString nettoieHtml(const QString& text, bool spanOnOneLine, bool brTag) {
 
 } // namespace plain
 
-QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
-    QString s;
-    const int count = int(rng.bounded(maxPieces + 1));
-    for (int i = 0; i < count; ++i)
-        s += pieces[int(rng.bounded(int(pieces.size())))];
-    return s;
-}
-
 } // namespace
 
 class TestHtmlToText : public QObject {
@@ -285,7 +277,7 @@ private Q_SLOTS:
         QFETCH(int, maxPieces);
         QRandomGenerator rng(733);
         for (int i = 0; i < 600; ++i) {
-            const QString text = randomText(rng, pieces, maxPieces);
+            const QString text = test::randomText(rng, pieces, maxPieces);
             for (bool spanOnOneLine : {false, true}) {
                 for (bool brTag : {false, true}) {
                     const QString expected = plain::nettoieHtml(text, spanOnOneLine, brTag);

@@ -57,14 +57,6 @@ QString remplTaT(const QString& text, const QString& head, const QString& tail, 
 
 } // namespace plain
 
-QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
-    QString s;
-    const int count = int(rng.bounded(maxPieces + 1));
-    for (int i = 0; i < count; ++i)
-        s += pieces[int(rng.bounded(int(pieces.size())))];
-    return s;
-}
-
 QString fromUcs4(char32_t c) {
     return QString::fromUcs4(&c, 1);
 }
@@ -385,7 +377,7 @@ private Q_SLOTS:
         const QStringList repls{"", "\n", "\n\n", QStringLiteral("\u2014\u2014\n"), "b", "x>", "a", "ba"};
         QRandomGenerator rng(20260);
         for (int i = 0; i < 1000; ++i) {
-            const QString text = randomText(rng, pieces, maxPieces);
+            const QString text = test::randomText(rng, pieces, maxPieces);
             const QString repl = repls[int(rng.bounded(int(repls.size())))];
             if (repl.contains(head.left(1), Qt::CaseInsensitive)) continue;
             for (bool toEOL : {false, true}) {

@@ -31,4 +31,12 @@ void useScratchFolders(const QString& home) {
     Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{share, config});
 }
 
+QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
+    QString s;
+    const int count = int(rng.bounded(maxPieces + 1));
+    for (int i = 0; i < count; ++i)
+        s += pieces[int(rng.bounded(int(pieces.size())))];
+    return s;
+}
+
 } // namespace qm::test

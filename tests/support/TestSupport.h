@@ -2,6 +2,8 @@
 // Common set-up of the test programs: nothing is ever shown or opened, and dialogs answer from a queue.
 
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QStringList>
 #include <QTest>
 
 namespace qm::test {
@@ -15,6 +17,9 @@ void expectBeeps(int expected);
 // Points the program's data and preferences folders into home (made when missing), so a test that opens
 // the main window never writes into the tester's own folders.
 void useScratchFolders(const QString& home);
+
+// Up to maxPieces pieces drawn at random and joined: texts for comparing a quick rule with its plain form.
+QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces);
 
 } // namespace qm::test
 
