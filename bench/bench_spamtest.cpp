@@ -41,7 +41,11 @@ void fill(MainState& state) {
     filter::SetMotsBloquer(state, block);
     filter::SetMotsPasser(state, pass);
     for (int m = 0; m < 10000; ++m) {
-        MessageEntry e;
+        MessageRecord e;
+        e.CompteId = state.Comptes[0].Id;
+        e.ID = m + 1;
+        e.De = randomWord(5, 10) + QStringLiteral("@example.net");
+        e.Objet = randomWord(4, 10) + QLatin1Char(' ') + randomWord(4, 10);
         e.EmailDestA = QStringLiteral("me@example.com");
         e.EmailTaille = QStringLiteral("4200");
         QString body;
@@ -55,44 +59,36 @@ void fill(MainState& state) {
         if (m % 25 == 0) body += pass[int(rnd(5000))].toUpper() + QLatin1Char('\n');
         e.EmailPText = body;
         e.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
-        state.Messages.push_back(e);
-        MessageListModel::Cells cells;
-        cells[ColNo] = QString::number(m + 1);
-        cells[ColDe] = randomWord(5, 10) + QStringLiteral("@example.net");
-        cells[ColObjet] = randomWord(4, 10) + QLatin1Char(' ') + randomWord(4, 10);
-        cells[ColCpteIdx] = QStringLiteral("0");
-        cells[ColDecision] = QStringLiteral("inco");
-        state.Liste.appendRow(cells, state.Comptes[0].Id);
+        state.Liste.append(e);
     }
-    state.NbTousMess = state.Liste.rowCount();
-    state.Comptes.setMessageCount(0, state.NbTousMess);
+    state.Comptes.setMessageCount(0, state.NbTousMess());
 }
 
 void BM_Retest(benchmark::State& st) {
     MainState state;
     fill(state);
-    filter::isSpam(state, 0, false, false, false, false); // builds the matcher once, as the first fetch does
+    filter::isSpam(state, 0, filter::Vue::Aucune, false); // builds the matcher once, as the first fetch does
     for (auto _ : st)
         filter::VerifierMessages(state, false);
     int spam = 0;
     int known = 0;
     for (int r = 0; r < state.Liste.rowCount(); ++r) {
-        spam += state.Liste.cell(r, ColTest) == QLatin1String("spam");
-        known += state.Liste.cell(r, ColTest) == QLatin1String("connu");
+        spam += state.Liste.record(r)->Test == Verdict::Spam;
+        known += state.Liste.record(r)->Test == Verdict::Connu;
     }
     st.counters["spam"] = spam;
     st.counters["known"] = known;
     // The plain first-match rule, word by word, on a sample: it must agree with every verdict.
     int disagree = 0;
     for (int r = 0; r < state.Liste.rowCount(); r += 50) {
-        const QString text = filter::TexteMessage(state, r, false, false);
-        int verdict = 1;
+        const QString text = filter::TexteMessage(state, r, filter::Vue::Resume);
+        Verdict verdict = Verdict::Inco;
         for (const QString& w : state.MotsPasser)
-            if (text.contains(w, Qt::CaseInsensitive)) verdict = 2;
-        if (verdict == 1)
+            if (text.contains(w, Qt::CaseInsensitive)) verdict = Verdict::Connu;
+        if (verdict == Verdict::Inco)
             for (const QString& w : state.MotsBloquer)
-                if (text.contains(w, Qt::CaseInsensitive)) verdict = 0;
-        disagree += filter::TexteVerdict(verdict) != state.Liste.cell(r, ColTest);
+                if (text.contains(w, Qt::CaseInsensitive)) verdict = Verdict::Spam;
+        disagree += verdict != state.Liste.record(r)->Test;
     }
     st.counters["disagree"] = disagree;
 }
@@ -104,7 +100,7 @@ void BM_SummaryTexts(benchmark::State& st) {
     fill(state);
     for (auto _ : st)
         for (int r = 0; r < state.Liste.rowCount(); ++r)
-            benchmark::DoNotOptimize(filter::TexteMessage(state, r, false, false));
+            benchmark::DoNotOptimize(filter::TexteMessage(state, r, filter::Vue::Resume));
 }
 BENCHMARK(BM_SummaryTexts)->Unit(benchmark::kMillisecond);
 
@@ -114,7 +110,7 @@ void BM_BuildMatcher(benchmark::State& st) {
     for (auto _ : st) {
         state.MotsBloquer.detach();
         state.MotsBloquer[0] = randomWord(6, 12); // a changed list rebuilds the matcher
-        benchmark::DoNotOptimize(filter::isSpam(state, 0, false, false, false, false));
+        benchmark::DoNotOptimize(filter::isSpam(state, 0, filter::Vue::Aucune, false));
     }
 }
 BENCHMARK(BM_BuildMatcher)->Unit(benchmark::kMillisecond);
