@@ -443,8 +443,10 @@ private:
         return offset == 0 ? s : s + 1;
     }
 
-    // Calls f(slot, from, to) for the part [from, to) of each slot's content that lies in [a, b), in order.
-    template <class F> void forRange(qsizetype a, qsizetype b, F&& f) const {
+    // Walks [a, b) in order: whole(node) may take a node lying wholly inside (true: taken, not entered);
+    // part(slot, from, to) gets the part [from, to) of each other slot's content that lies in [a, b).
+    template <class Whole, class Part>
+    void walkRange(qsizetype a, qsizetype b, Whole&& whole, Part&& part) const {
         if (a >= b) return;
         std::pair<qsizetype, qsizetype> stack[128]; // node, position where it starts
         int top = 0;
@@ -453,11 +455,12 @@ private:
             const auto [v, start] = stack[--top];
             const qsizetype length = m_len[size_t(v)];
             if (length == 0 || start >= b || start + length <= a) continue;
+            if (start >= a && start + length <= b && whole(v)) continue;
             if (v >= m_leaves) {
                 qsizetype at = start;
                 for (qsizetype s = (v - m_leaves) * kBlock; s < blockEnd(v - m_leaves) && at < b; ++s) {
                     const qsizetype k = contentLength(s);
-                    if (k > 0 && at + k > a) f(s, std::max(a, at) - at, std::min(b, at + k) - at);
+                    if (k > 0 && at + k > a) part(s, std::max(a, at) - at, std::min(b, at + k) - at);
                     at += k;
                 }
                 continue;
@@ -467,40 +470,27 @@ private:
         }
     }
 
+    // Calls f(slot, from, to) for the part [from, to) of each slot's content that lies in [a, b), in order.
+    template <class F> void forRange(qsizetype a, qsizetype b, F&& f) const {
+        walkRange(
+            a, b, [](qsizetype) { return false; }, f);
+    }
+
     // Hash of the text in [a, b).
     quint64 rangeHash(qsizetype a, qsizetype b) {
         quint64 acc = 0;
-        if (a >= b) return acc;
-        std::pair<qsizetype, qsizetype> stack[128]; // node, position where it starts
-        int top = 0;
-        stack[top++] = {1, 0};
-        while (top > 0) {
-            const auto [v, start] = stack[--top];
-            const qsizetype length = m_len[size_t(v)];
-            if (length == 0 || start >= b || start + length <= a) continue;
-            if (start >= a && start + length <= b) {
+        walkRange(
+            a, b,
+            [&](qsizetype v) {
                 acc = addMod(mulMod(acc, m_power[size_t(v)]), m_hash[size_t(v)]);
-                continue;
-            }
-            if (v >= m_leaves) {
-                qsizetype at = start;
-                for (qsizetype s = (v - m_leaves) * kBlock; s < blockEnd(v - m_leaves) && at < b; ++s) {
-                    const qsizetype k = contentLength(s);
-                    if (k > 0 && at + k > a) {
-                        // Part of a slot's content: only a replacement's text has more than one character.
-                        const qsizetype from = std::max(a, at) - at;
-                        const qsizetype to = std::min(b, at + k) - at;
-                        const quint64 part =
-                            subMod(contentHash(s, to), mulMod(contentHash(s, from), power(to - from)));
-                        acc = addMod(mulMod(acc, power(to - from)), part);
-                    }
-                    at += k;
-                }
-                continue;
-            }
-            stack[top++] = {2 * v + 1, start + m_len[size_t(2 * v)]};
-            stack[top++] = {2 * v, start};
-        }
+                return true;
+            },
+            [&](qsizetype s, qsizetype from, qsizetype to) {
+                // Part of a slot's content: only a replacement's text has more than one character.
+                const quint64 part =
+                    subMod(contentHash(s, to), mulMod(contentHash(s, from), power(to - from)));
+                acc = addMod(mulMod(acc, power(to - from)), part);
+            });
         return acc;
     }
 
