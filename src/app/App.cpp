@@ -13,6 +13,7 @@
 #include "store/PrefsValues.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
+#include "util/fncts_sound.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
@@ -310,6 +311,38 @@ QString App::DossierApplications() {
 
 QString App::FaireMailAppPath(const QString& path) const {
     return store::FaireMailAppPath(path, Settings.MailAppPath, DossierApplications());
+}
+
+void App::JouerSon(const QString& name) {
+    static const QList<std::pair<QString, std::shared_ptr<platform::Sound> (*)()>> sons = {
+        {QStringLiteral("Bop"), &Ressources::Bop},           {QStringLiteral("Msg"), &Ressources::Msg},
+        {QStringLiteral("Glass_t"), &Ressources::Glass_t},   {QStringLiteral("TuutTuut"), &Ressources::TuutTuut},
+        {QStringLiteral("Whit"), &Ressources::Whit},         {QStringLiteral("Zoum"), &Ressources::Zoum},
+        {QStringLiteral("Mail_Sent_t"), &Ressources::Mail_Sent_t}, {QStringLiteral("ErreurDG"), &Ressources::ErreurDG},
+    };
+    for (const auto& [nom, son] : sons)
+        if (nom == name) {
+            Fncts::PlayT(son(), false);
+            return;
+        }
+    Fncts::ErreurInterne({QStringLiteral("The sound '") + name + QStringLiteral("' can't be founded !")},
+                         QStringLiteral("JouerSon"));
+}
+
+QIcon App::PtitPoint(Verdict verdict) const {
+    switch (verdict) {
+    case Verdict::Spam:
+        return Ressources::PtitPointRouge();
+    case Verdict::Connu:
+        return Ressources::PtitPointVert();
+    case Verdict::Inco:
+        break;
+    }
+    return Ressources::PtitPointGris();
+}
+
+QString App::FiltreApplications() const {
+    return FileTypes::QueApp().filter();
 }
 
 } // namespace qm

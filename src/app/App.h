@@ -171,6 +171,14 @@ public:
     void HistSauver() override { HistSauver(FichierHistorique(), Fncts::DefAppEncod); }
     void AffCpteMess(CpteMess changement) override { AffCpteMess(Settings.WinCptMessGlobal, changement); }
     void RefreshCpteMessLigne(int account, int count) override { RefreshCpteMess(account, count, true); }
+    void AffWinDetails(bool shown) override { Q_EMIT WinDetailsAffichage(shown); }
+    void AffWinSocket(bool shown) override { Q_EMIT WinSocketAffichage(shown); }
+    void AffWinLog(bool shown) override { Q_EMIT WinLogAffichage(shown); }
+    void TailleTexteWinLog(int nouvelle, int ancienne) override { Q_EMIT TailleTexteLog(nouvelle, ancienne); }
+    void JouerSon(const QString& name) override;
+    QIcon PtitPoint(Verdict verdict) const override;
+    QString DossierApps() const override { return DossierApplications(); }
+    QString FiltreApplications() const override;
 
     // --- SourceCpteMess: what the count windows ask of the program ---
     QList<Ligne> Lignes() const override;
@@ -192,6 +200,11 @@ Q_SIGNALS:
     void WinPrefsDemandee();
     void WinInfosDemandee();
     void WinLogDemandee();
+    // The satellite windows' toggles, for the windows built by their own parts of the program.
+    void WinDetailsAffichage(bool shown);
+    void WinSocketAffichage(bool shown);
+    void WinLogAffichage(bool shown);
+    void TailleTexteLog(int nouvelle, int ancienne);
 
 private:
     bool m_histLoadFailed = false;

@@ -1,22 +1,46 @@
 #pragma once
 // The main window. Created once, hidden rather than destroyed, until the program quits.
+//
+// Its controls stand at the places of a fixed 800 x 660 design and follow the window's edges through an
+// AnchorLayout; those of the two tabs lie on the tab panel's pages. The handlers are thin: the logic they
+// call lives in filter/ (spam test, re-marking), store/ (the list model) and the window's own pure helpers.
 
+#include "filter/ListOps.h"
+#include "platform/CoopThread.h"
 #include "run/Requests.h"
 #include "store/MainState.h"
 #include "store/Settings.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QTimer>
+#include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
-class QTableView;
 class QToolButton;
+class QTreeView;
+
+namespace qm::platform {
+class AnchorLayout;
+}
+
+namespace qm::mainwin {
+class TabPanel;
+class ListeMessagesVue;
+class ListeMotsVue;
+class PtitRondCanvas;
+struct ListeMots;
+struct ResultatMots;
+} // namespace qm::mainwin
 
 namespace qm {
 
@@ -47,6 +71,22 @@ public:
     };
     virtual void AffCpteMess(CpteMess changement) = 0;
     virtual void RefreshCpteMessLigne(int account, int count) = 0;
+    // The other satellite windows, each built by its own part of the program: the fetch details and the
+    // connection window are shown or hidden, the history window shown or closed.
+    virtual void AffWinDetails(bool shown) = 0;
+    virtual void AffWinSocket(bool shown) = 0;
+    virtual void AffWinLog(bool shown) = 0;
+    // The history window's text takes a new size; ancienne is the size the main window's fields had.
+    virtual void TailleTexteWinLog(int nouvelle, int ancienne) = 0;
+    // A named sound ("Bop", "TuutTuut", "Whit", ...), played without waiting.
+    virtual void JouerSon(const QString& name) = 0;
+    // The status dot's picture for a verdict.
+    virtual QIcon PtitPoint(Verdict verdict) const = 0;
+    // The stored form of a program path (see App::FaireMailAppPath) and the programs' folder.
+    virtual QString FaireMailAppPath(const QString& path) const = 0;
+    virtual QString DossierApps() const = 0;
+    // The filter text of the application file type, for the chooser.
+    virtual QString FiltreApplications() const = 0;
 };
 
 class WinMain : public QMainWindow, public InterfaceHooks {
@@ -60,51 +100,163 @@ public:
     // Releases the window once the event loop has ended.
     static void release();
 
-    QTimer TimerQuit;   // quits the application shortly after the close was accepted
-    QTimer TimerVerMaJ; // hands the update answer to its check once the interface is free
+    // The designed size of the content area and the smallest one.
+    static constexpr QSize kTailleDesign{800, 660};
+    static constexpr QSize kTailleMini{500, 300};
+    // Below this the Filters tab cannot show its controls.
+    static constexpr QSize kTailleConfort{700, 600};
 
     // The accounts, the message list and the run state.
     MainState State;
 
-    // --- controls the enabling acts on (laid out by the window's design) ---
-    QPushButton* PushButtRelever = nullptr;
-    QLabel* LabPopArwRelever = nullptr;
-    QPushButton* PushButtPurger = nullptr;
-    QToolButton* BevButtTouchEsp = nullptr;
-    QPushButton* PushButtTouchV = nullptr;
-    QPushButton* PushButtTouchB = nullptr;
-    QPushButton* PushButtTouchFg = nullptr;
-    QPushButton* PushButtTouchFd = nullptr;
+    // --- members, in creation (and stacking) order ---
+    mainwin::TabPanel* TabPanelMessFiltr = nullptr;
+    QLabel* StaticTextSep = nullptr;
     QPushButton* PushButtRepOutApp = nullptr;
-    QPushButton* PushButtRepInApp = nullptr;
-    QPushButton* PushButtVerifListe = nullptr;
-    QPushButton* PushButtBloquerInc = nullptr;
-    QPushButton* PushButtTtBloquer = nullptr;
-    QPushButton* PushButtTtPasser = nullptr;
-    QPushButton* PushButtSelLapp = nullptr;
+    QComboBox* PopupTailleTextEdField = nullptr;
+    QComboBox* PopupTailleTextListes = nullptr;
+    mainwin::ListeMessagesVue* ListBoxMessages = nullptr;
     QPlainTextEdit* TxtAreaSource = nullptr;
-    QLineEdit* EditFieldNbLignCharg = nullptr;
-    QCheckBox* CheckBoxVerifDest = nullptr;
+    mainwin::ListeMotsVue* ListBoxMotsPasser = nullptr;
+    mainwin::ListeMotsVue* ListBoxMotsBloquer = nullptr;
+    QLabel* StaticTextWordBlock = nullptr;
+    QLabel* StaticTextWordPass = nullptr;
     QLineEdit* EditFieldBloquer = nullptr;
     QLineEdit* EditFieldPasser = nullptr;
-    QPushButton* PushButtBloquerMoins = nullptr;
-    QPushButton* PushButtBloquerPlus = nullptr;
-    QPushButton* PushButtPasserMoins = nullptr;
-    QPushButton* PushButtPasserPlus = nullptr;
-    QCheckBox* CheckBoxLappApPurge = nullptr;
-    QCheckBox* CheckBoxRelApPurge = nullptr;
+    QLabel* StTextChargLes = nullptr;
+    QLabel* StTextPremLignes = nullptr;
+    QLineEdit* EditFieldNbLignCharg = nullptr;
+    QCheckBox* CheckBoxVerifDest = nullptr;
+    QPushButton* PushButtBloquerInc = nullptr;
+    QPushButton* PushButtTtPasser = nullptr;
+    QPushButton* PushButtTtBloquer = nullptr;
+    QPushButton* PushButtVerifListe = nullptr;
     QCheckBox* CheckBoxAutoRel = nullptr;
     QLineEdit* EdFieldAutoRelDelai = nullptr;
+    QLabel* StTextAutoRelB = nullptr;
     QCheckBox* CheckBoxAutoPurg = nullptr;
-    // Segment 0 of each: the count windows are shown / the history window is shown.
-    QPushButton* SegButtCpteMess = nullptr;
-    QPushButton* SegButtAffLog = nullptr;
-    QTableView* ListBoxMessages = nullptr;
-    QListWidget* ListBoxMotsBloquer = nullptr;
-    QListWidget* ListBoxMotsPasser = nullptr;
+    QLabel* StTextAutoRelA = nullptr;
+    QCheckBox* CheckBoxRelApPurge = nullptr;
+    QPushButton* PushButtTouchFd = nullptr;
+    QPushButton* PushButtTouchFg = nullptr;
+    QPushButton* PushButtTouchV = nullptr;
+    QPushButton* PushButtTouchB = nullptr;
+    QCheckBox* CheckBoxLappApPurge = nullptr;
+    QPushButton* PushButtSelLapp = nullptr;
+    QLineEdit* EditFieldLapp = nullptr;
+    QPushButton* PushButtRepInApp = nullptr;
+    QLabel* StTextCtrlFiltInv = nullptr;
+    QPushButton* PushButtPasserPlus = nullptr;
+    QPushButton* PushButtPasserMoins = nullptr;
+    QPushButton* PushButtBloquerPlus = nullptr;
+    QPushButton* PushButtBloquerMoins = nullptr;
+    QToolButton* BevButtTouchEsp = nullptr;
+    QPushButton* PushButtRelever = nullptr;
+    QPushButton* PushButtPurger = nullptr;
+    QTimer TimerRelAuto;
+    QLabel* Infos = nullptr;
+    QProgressBar* ProgWheelCpte = nullptr;
+    platform::CoopThread ThreadRelMess;
+    platform::CoopThread ThreadSuppMess;
+    QTimer TimerFinSuppMess;
+    QTimer TimerFinRelMess;
+    QTimer TimerThr;
+    QTimer TimerPtitRond;
+    mainwin::PtitRondCanvas* CanvPtitRond = nullptr;
+    QTimer TimerVerMaJ; // hands the update answer to its check once the interface is free
+    QTimer TimerQuit;   // quits the application shortly after the close was accepted
+    // LabBlockUI(0) and LabBlockUI(1): the hidden blocking-label pair.
+    QLabel* LabBlockUI(int index) const;
+    QToolButton* SegButtDetails = nullptr;
+    QToolButton* SegButtCpteMess = nullptr;
+    QToolButton* SegButtAffLog = nullptr;
+    QToolButton* SegButtConnect = nullptr;
+    QNetworkAccessManager URLCnctVerMaJ;
+    QLabel* LabPopArwRelever = nullptr;
 
+    // --- the window's own values ---
+    int ClicX = -1; // last press in the source view, in its coordinates
+    int ClicY = -1;
+    int SepOrgY = 0;                // where the splitter was grabbed
+    QString DefLargeColListMessages; // the list's designed column widths
+    bool Connecte = false;           // a POP3 connection of a run is established
+
+    // --- the message list (list handlers) ---
+    void ListBoxMessages_Opening();
+    // Rows the list shows for the arrow keys and the marking keys; false lets the list handle the key.
+    bool ListBoxMessages_KeyDown(int key);
+    // After the list's own handling of an arrow key: the row it moved to is shown.
+    void ListBoxMessages_ApresFleche();
+    bool ListBoxMessages_CellPressed(int row, bool contextuel);
+    void ListBoxMessages_DoublePressed();
+    void ListBoxMessages_HeaderPressed(int column);
+    // Shows the message of a row (-1: none) with the keys held now, and sets the status dot.
+    void ClicMessage(int row, bool alt, bool ctrl);
+
+    // --- marking buttons ---
+    void PushButtTouchFd_Pressed();
+    void PushButtTouchFg_Pressed();
+    void PushButtTouchV_Pressed();
+    void PushButtTouchB_Pressed();
+    void BevButtTouchEsp_Pressed();
+    bool SiLignesSel(int row, bool single) const;
+    int SelectedRowIndex() const;
+
+    // --- source view and splitter ---
+    void SeparFenetres(int y);
+    // The splitter's top in the window's content area.
+    int SeparTop() const;
+    void SuivreLien(const QString& text, int position);
+    void TxtAreaSource_SuivreLienAuClic();
+
+    // --- word lists ---
+    void PushButtBloquerPlus_Pressed();
+    void PushButtPasserPlus_Pressed();
+    void PushButtBloquerMoins_Pressed();
+    void PushButtPasserMoins_Pressed();
+    void ListBoxMots_CellPressed(QListWidget* list, int row);
+    bool ListBoxMots_KeyDown(QListWidget* list, int key);
+    // The lists as the spam test reads them, refilled from the state.
+    void AfficherMots();
+
+    // --- options ---
+    void CheckBoxVerifDest_ValueChanged();
+    void CheckBoxAutoRel_ValueChanged();
+    void EdFieldAutoRelDelai_TextChanged();
+    void PushButtSelLapp_Pressed();
+    void ChgTimerRelAuto();
+    QString RetDateRelev() const;
+    void TimerRelAuto_Action();
+
+    // --- run and reply buttons ---
+    void PushButtRelever_Pressed() { BevBtnRelAct(-1, false); }
+    // The fetch button's account menu: entries tagged 0 included, 1 all, 2 separator, 3 + i account i.
+    void PushButtRelever_ConstructContextualMenu(QMenu* menu);
+    void PushButtRelever_ContextualMenuItemSelected(const QVariant& tag);
+    void PushButtPurger_Pressed() { BevBtnPurgAct(false); }
+    void PushButtRepOutApp_Pressed();
+    void PushButtRepInApp_Pressed();
+    // The column widths back to the design.
+    void ReinitLargeurs();
+    QString LargeursColonnes() const;
+    void AppliquerLargeurs(const QString& widths);
+    void InitBevButtRel(bool idle);
+
+    // --- text sizes ---
+    void PopupTailleTextEdField_SelectionChanged();
+    void PopupTailleTextListes_SelectionChanged();
+
+    // --- satellite-window toggles ---
+    void SegButtDetails_Pressed();
     // The count toggle pressed: the segment already holds its new state.
     void SegButtCpteMess_Pressed();
+    void SegButtAffLog_Pressed();
+    void SegButtConnect_Pressed();
+
+    // --- window helpers ---
+    void AffMasqFiltCtrl(bool show);
+    void Event_Resized();
+    void RefreshPtitRond() override;
 
     // --- run commands (carried out by run control) ---
     // Account codes of a fetch.
@@ -112,40 +264,71 @@ public:
     void BevBtnRelAct(int code, bool automatique) { Q_EMIT ReleveDemande(code, automatique); }
     void BevBtnPurgAct(bool automatique) { Q_EMIT PurgeDemandee(automatique); }
     void TraitArretUrg() { Q_EMIT ArretDemande(); }
+    // The reply to the selected message: with the program's composer, or with the user's mail program.
+    void RepEnvEmail(bool inside) { Q_EMIT ReponseDemandee(inside); }
 
     // The workers' requests to the interface.
     run::Requetes Requetes{m_cibleRequetes};
 
     // The update request: one GET of address, given up after timeout seconds.
-    QNetworkAccessManager URLCnctVerMaJ;
     void URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds);
 
     // --- InterfaceHooks ---
     void EnableMenuBoutons() override;
     void SetPurgeEnabled(bool enabled) override;
+    void SourceChanged() override;
     void RefreshCpteMess(int account, int count) override;
     bool CountWindowsShown() const override;
     void SetSpamLabel(const QString& text) override;
     void SetSpamLabelHelpTag(const QString& text) override;
     void MessageInterne(const QString& text) override;
 
+    // The content area's size (the window without its menu bar).
+    QSize TailleContenu() const;
+
 Q_SIGNALS:
     // Run commands handed to run control.
     void ReleveDemande(int code, bool automatique);
     void PurgeDemandee(bool automatique);
     void ArretDemande();
+    void ReponseDemandee(bool inside);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit WinMain(ServicesApp& services);
     ServicesApp& m_app;
     run::CibleRequetes m_cibleRequetes;
-    void CreerControles();
+    QWidget* m_contenu = nullptr;
+    platform::AnchorLayout* m_layoutFenetre = nullptr;
+    std::array<platform::AnchorLayout*, 2> m_layoutPages{};
+    QString m_largeurs;               // the column widths in force, in the list's notation
+    bool m_largeursParCode = false;   // the widths are being set by the program, not dragged
+    bool m_selectionParCode = false;  // the view's selection is being set from the model
+    std::array<bool, 13> m_sensColonnes{}; // descending, per column
+    bool m_flecheAMontrer = false;     // an arrow key passed the checks: show the row the list moves to
+
+    void Layout();
+    void CreateControls();
     void Event_Opening();
+    void AppliquerReglages();
+    void LireReglages();
     void TimerVerMaJ_Action();
+    void PlacerMessages(QWidget* control, const QRect& windowRect, bool l, bool t, bool r, bool b);
+    void PlacerFiltres(QWidget* control, const QRect& windowRect, bool l, bool t, bool r, bool b);
+    void PlacerFenetre(QWidget* control, const QRect& windowRect, bool l, bool t, bool r, bool b);
+    void SynchroniserSelectionVue();
+    void SynchroniserSelectionModele();
+    void Marquer(int lignes, filter::Marque marque);
+    // The four marking buttons: the selected rows, or every row with Shift.
+    void MarquerBouton(filter::Marque marque);
+    void AjouterMot(QListWidget* list, QLineEdit* field, QStringList& words);
+    void FaireResultat(QListWidget* list, QLineEdit* field, QStringList& words, mainwin::ListeMots& liste,
+                       const mainwin::ResultatMots& resultat);
+    void RetirerMots(QListWidget* list, QStringList& words);
     // Points Fncts::DossierPref at the portable folder beside the program when there is one, else at
     // the application-data folder. False when there is none and none can be made.
     static bool ChoisirDossierPref();

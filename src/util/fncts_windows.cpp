@@ -247,8 +247,29 @@ void CtrlFenetrOuv(const QList<QWidget*>& allowed) {
         ErreurInterne(report, QStringLiteral("PrefsCharger, Windows launched before read AffHelpTag !"));
 }
 
+namespace {
+std::optional<Qt::KeyboardModifiers> g_modifiersForTests;
+} // namespace
+
+Qt::KeyboardModifiers ModificateursAsync() {
+    if (g_modifiersForTests) return *g_modifiersForTests;
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+void ModificateursPourTests(std::optional<Qt::KeyboardModifiers> keys) {
+    g_modifiersForTests = keys;
+}
+
 bool KbAsyncShCutKey() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    return ModificateursAsync().testFlag(Qt::ControlModifier);
+}
+
+bool AltAsync() {
+    return ModificateursAsync().testFlag(Qt::AltModifier);
+}
+
+bool ShiftAsync() {
+    return ModificateursAsync().testFlag(Qt::ShiftModifier);
 }
 
 void WAcrashWinClose(QWidget* window) {

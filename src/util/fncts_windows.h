@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QLabel;
 class QWidget;
@@ -48,6 +49,12 @@ void TteFenPplan(QWidget* front);
 void CtrlFenetrOuv(const QList<QWidget*>& allowed);
 // Whether the shortcut key (Control; Command on macOS) is held down at this moment.
 bool KbAsyncShCutKey();
+// The modifier keys held down at this moment, read from the keyboard rather than from an event.
+Qt::KeyboardModifiers ModificateursAsync();
+bool AltAsync();
+bool ShiftAsync();
+// Tests: the keys the next readings give (none puts back the keyboard).
+void ModificateursPourTests(std::optional<Qt::KeyboardModifiers> keys);
 // Nothing to do on this platform.
 void WAcrashWinClose(QWidget* window);
 void AppliAuPplan();

@@ -1,0 +1,75 @@
+#include "mainwin/Vues.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qm::mainwin {
+
+int CodeTouche(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return 28;
+    case Qt::Key_Right:
+        return 29;
+    case Qt::Key_Up:
+        return 30;
+    case Qt::Key_Down:
+        return 31;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Delete:
+        return 127;
+    case Qt::Key_Space:
+        return ' ';
+    default:
+        return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
+    }
+}
+
+ListeMessagesVue::ListeMessagesVue(QWidget* parent) : QTreeView(parent) {}
+
+void ListeMessagesVue::keyPressEvent(QKeyEvent* event) {
+    const int key = CodeTouche(event);
+    if (AvantTouche) AvantTouche(key);
+    QTreeView::keyPressEvent(event);
+    if (ApresTouche) ApresTouche(key);
+}
+
+void ListeMessagesVue::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && AvantClic) AvantClic(index.row(), event->button() == Qt::RightButton);
+    QTreeView::mousePressEvent(event);
+}
+
+void ListeMessagesVue::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() && DoubleClic)
+        DoubleClic();
+}
+
+ListeMotsVue::ListeMotsVue(QWidget* parent) : QListWidget(parent) {}
+
+void ListeMotsVue::keyPressEvent(QKeyEvent* event) {
+    if (AvantTouche) AvantTouche(CodeTouche(event));
+    QListWidget::keyPressEvent(event);
+}
+
+void ListeMotsVue::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && AvantClic) AvantClic(index.row());
+    QListWidget::mousePressEvent(event);
+}
+
+PtitRondCanvas::PtitRondCanvas(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PtitRondCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (Peindre) Peindre(painter);
+}
+
+} // namespace qm::mainwin

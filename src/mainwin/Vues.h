@@ -1,0 +1,55 @@
+#pragma once
+// The main window's list and canvas controls: Qt views with the window's handlers hooked in before and
+// after their own handling of keys and clicks.
+
+#include <QListWidget>
+#include <QTreeView>
+#include <functional>
+
+class QPainter;
+
+namespace qm::mainwin {
+
+// A key as the handlers see it: the arrows as 28 left, 29 right, 30 up, 31 down, backspace 8, forward
+// delete 127, anything else its first character (0 when it has none).
+int CodeTouche(const QKeyEvent* event);
+
+class ListeMessagesVue : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListeMessagesVue(QWidget* parent = nullptr);
+    std::function<void(int key)> AvantTouche;
+    std::function<void(int key)> ApresTouche;
+    std::function<void(int row, bool contextuel)> AvantClic;
+    std::function<void()> DoubleClic;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+class ListeMotsVue : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListeMotsVue(QWidget* parent = nullptr);
+    std::function<void(int key)> AvantTouche;
+    std::function<void(int row)> AvantClic;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The status dot: painted by the window, transparent to the mouse so that the button under it is pressed.
+class PtitRondCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PtitRondCanvas(QWidget* parent = nullptr);
+    std::function<void(QPainter&)> Peindre;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace qm::mainwin
