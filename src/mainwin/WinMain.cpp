@@ -144,8 +144,12 @@ void WinMain::Layout() {
     m_layoutFenetre->setMinimumWindowSize(kTailleMini);
     m_contenu->setMaximumSize(32000, 32000);
     m_contenu->installEventFilter(this);
-    const int menu = menuBar() != nullptr && !menuBar()->isNativeMenuBar() ? menuBar()->sizeHint().height() : 0;
-    resize(kTailleDesign + QSize(0, menu));
+    resize(kTailleDesign + QSize(0, HauteurMenu()));
+}
+
+int WinMain::HauteurMenu() const {
+    const QMenuBar* bar = menuBar();
+    return bar != nullptr && !bar->isNativeMenuBar() ? bar->sizeHint().height() : 0;
 }
 
 QSize WinMain::TailleContenu() const {
@@ -550,7 +554,8 @@ void WinMain::Event_Opening() {
 
 void WinMain::AppliquerReglages() {
     const WindowSettings& f = m_app.ReglagesFenetres();
-    setGeometry(f.MainPlace.rect());
+    // A place is the content area's: the menu bar, inside the window here, comes on top of it.
+    setGeometry(f.MainPlace.rect().adjusted(0, 0, 0, HauteurMenu()));
     // The content area takes its size now, so the splitter is held within the restored height.
     if (layout() != nullptr) layout()->activate();
     TabPanelMessFiltr->setSelectedPanelIndex(f.TabPanel);
@@ -573,7 +578,7 @@ void WinMain::AppliquerReglages() {
 
 void WinMain::LireReglages() {
     WindowSettings& f = m_app.ReglagesFenetres();
-    f.MainPlace = Place::of(geometry());
+    f.MainPlace = Place::of(QRect(geometry().topLeft(), geometry().size() - QSize(0, HauteurMenu())));
     f.TabPanel = TabPanelMessFiltr->SelectedPanelIndex();
     f.Separator = SeparTop();
     f.ColumnWidths = m_largeurs;

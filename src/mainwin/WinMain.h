@@ -285,6 +285,8 @@ public:
 
     // The content area's size (the window without its menu bar).
     QSize TailleContenu() const;
+    // The height the menu bar takes inside the window (0 where it lies outside).
+    int HauteurMenu() const;
 
 Q_SIGNALS:
     // Run commands handed to run control.

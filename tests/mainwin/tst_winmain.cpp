@@ -1,0 +1,758 @@
+// The main window as the user works it: its design and anchors, the message list's keys and clicks, the
+// marking buttons, the splitter, the word-list editors, the options, the text sizes, the toggles, and the
+// layout kept across a save and a restart.
+#include "app/App.h"
+#include "app/Startup.h"
+#include "mainwin/TabPanel.h"
+#include "mainwin/Vues.h"
+#include "mainwin/WinMain.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+#include "support/TestSupport.h"
+#include "util/fncts_state.h"
+#include "util/fncts_windows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace qm;
+
+namespace {
+
+WinMain& w() {
+    return WinMain::instance();
+}
+
+// A control's rectangle in the content area's coordinates.
+QRect enFenetre(const QWidget* c) {
+    return QRect(c->mapTo(w().centralWidget(), QPoint(0, 0)), c->size());
+}
+
+QWidget* nomme(const QString& name) {
+    auto* c = w().findChild<QWidget*>(name);
+    Q_ASSERT_X(c, "nomme", qPrintable(name));
+    return c;
+}
+
+// Resizes the window so that its content area is size, and lets the layouts follow.
+void contenu(QSize size) {
+    w().resize(size + QSize(0, w().HauteurMenu()));
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(1);
+    QCOMPARE(w().TailleContenu(), size);
+}
+
+void modificateurs(Qt::KeyboardModifiers keys) {
+    Fncts::ModificateursPourTests(keys);
+}
+
+QStringList decisions() {
+    QStringList out;
+    for (int r = 0; r < w().State.NbTousMess(); ++r)
+        out << TexteVerdict(w().State.Liste.record(r)->Decision);
+    return out;
+}
+
+void selectionner(const QList<int>& rows) {
+    QItemSelection sel;
+    for (int r : rows)
+        sel.select(w().State.Liste.index(r, 0), w().State.Liste.index(r, kMessageColumns - 1));
+    auto* model = w().ListBoxMessages->selectionModel();
+    model->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!rows.isEmpty())
+        model->setCurrentIndex(w().State.Liste.index(rows.last(), 0), QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
+
+class TestWinMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<App> m_app;
+
+    // Rows with these decisions and test results; each sender names its row.
+    void liste(const QStringList& decisionsEtTests) {
+        w().State.Liste.clear();
+        if (w().State.Comptes.size() == 0) return;
+        for (const QString& pair : decisionsEtTests) {
+            MessageRecord r;
+            r.CompteId = w().State.Comptes[0].Id;
+            r.ID = int(w().State.Liste.rowCount()) + 1;
+            r.De = QStringLiteral("sender%1@example.net").arg(r.ID);
+            r.Objet = QStringLiteral("Subject %1").arg(r.ID);
+            r.EmailDestA = w().State.Comptes[0].UserEmail;
+            r.EmailPText = QStringLiteral("Body of message %1").arg(r.ID);
+            r.EmailTaille = QStringLiteral("1 200");
+            r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+            const QStringList p = pair.split(QLatin1Char('/'));
+            r.Decision = VerdictDeTexte(p.value(0)).value();
+            r.Test = VerdictDeTexte(p.value(1, p.value(0))).value();
+            w().State.Liste.append(r);
+        }
+        m_app->EnableMenuBoutons();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        test::useScratchFolders(m_home.path());
+        m_app = Demarrer();
+        QVERIFY(Fncts::AinitProg);
+    }
+
+    void cleanupTestCase() {
+        Terminer(m_app);
+        Fncts::ModificateursPourTests(std::nullopt);
+    }
+
+    void init() {
+        platform::Dialogs::takeRecords();
+        platform::Dialogs::clearQueue();
+        platform::Desktop::takeOpened();
+        platform::takeBeepCount();
+        modificateurs(Qt::NoModifier);
+        Fncts::DrapMenu = true;
+        contenu(WinMain::kTailleDesign);
+        w().TabPanelMessFiltr->setSelectedPanelIndex(0);
+        w().SeparFenetres(249);
+        liste({});
+    }
+
+    // --- design ---
+
+    void designPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("tab panel") << "TabPanelMessFiltr" << QRect(9, 4, 782, 620);
+        QTest::newRow("list") << "ListBoxMessages" << QRect(22, 40, 756, 215);
+        QTest::newRow("splitter") << "StaticTextSep" << QRect(20, 249, 760, 20);
+        QTest::newRow("source") << "TxtAreaSource" << QRect(22, 266, 756, 326);
+        QTest::newRow("V") << "PushButtTouchV" << QRect(607, 597, 26, 20);
+        QTest::newRow("reply") << "PushButtRepInApp" << QRect(752, 597, 26, 20);
+        QTest::newRow("field size") << "PopupTailleTextEdField" << QRect(22, 596, 60, 20);
+        QTest::newRow("fetch") << "PushButtRelever" << QRect(635, 632, 90, 20);
+        QTest::newRow("purge") << "PushButtPurger" << QRect(538, 632, 85, 20);
+        QTest::newRow("status") << "Infos" << QRect(76, 632, 425, 20);
+        QTest::newRow("details") << "SegButtDetails" << QRect(15, 631, 24, 24);
+        QTest::newRow("connect") << "SegButtConnect" << QRect(758, 631, 24, 24);
+        QTest::newRow("arrow") << "LabPopArwRelever" << QRect(716, 641, 8, 12);
+        QTest::newRow("dot over the space button") << "CanvPtitRond" << QRect(12, 268, 10, 10);
+        QTest::newRow("space button") << "BevButtTouchEsp" << QRect(12, 268, 10, 10);
+    }
+    void designPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        QCOMPARE(enFenetre(nomme(name)), rect);
+    }
+
+    void filtersDesign() {
+        w().TabPanelMessFiltr->setSelectedPanelIndex(1);
+        QCOMPARE(enFenetre(w().ListBoxMotsBloquer), QRect(29, 60, 212, 520));
+        QCOMPARE(enFenetre(w().EditFieldNbLignCharg), QRect(715, 54, 55, 22));
+        QCOMPARE(enFenetre(w().CheckBoxAutoPurg), QRect(580, 580, 190, 20));
+        QVERIFY(w().StTextCtrlFiltInv->isHidden());
+        // Masks: digits only, six and three at most.
+        QLineEdit* lines = w().EditFieldNbLignCharg;
+        lines->clear();
+        QTest::keyClicks(lines, QStringLiteral("12a34567"));
+        QCOMPARE(lines->text(), QStringLiteral("123456"));
+        QVERIFY(w().EditFieldLapp->isReadOnly());
+    }
+
+    void frame() {
+        QCOMPARE(w().windowTitle(), QStringLiteral("Quillmoat"));
+        QCOMPARE(w().centralWidget()->minimumSize(), WinMain::kTailleMini);
+        QVERIFY(!w().windowFlags().testFlag(Qt::WindowFullscreenButtonHint));
+        QCOMPARE(w().LabBlockUI(0)->objectName(), QStringLiteral("LabBlockUI"));
+        QCOMPARE(w().LabBlockUI(1)->objectName(), QStringLiteral("LabBlockUI1"));
+        QVERIFY(w().LabBlockUI(2) == nullptr);
+        QVERIFY(w().LabBlockUI(0)->isHidden() && w().LabBlockUI(1)->isHidden());
+        QCOMPARE(w().TimerRelAuto.interval(), 300000);
+        QCOMPARE(w().TimerFinRelMess.interval(), 100);
+        QCOMPARE(w().TimerQuit.interval(), 10);
+        QStringList titles;
+        for (int c = 0; c < kMessageColumns; ++c)
+            titles << w().State.Liste.headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"•", "No", "ID", "Cpte", "De", "Objet", "Date", "Taille", "Ԏ", "9", "10",
+                                      "11", "12"}));
+        for (int c = ColCpteIdx; c < kMessageColumns; ++c)
+            QVERIFY(w().ListBoxMessages->header()->isSectionHidden(c));
+    }
+
+    void anchorsFollowTheEdges() {
+        contenu(QSize(1000, 800));
+        QCOMPARE(enFenetre(w().ListBoxMessages), QRect(22, 40, 956, 215));
+        QCOMPARE(enFenetre(w().TxtAreaSource), QRect(22, 266, 956, 466));
+        QCOMPARE(enFenetre(w().PushButtTouchV), QRect(807, 737, 26, 20));
+        QCOMPARE(enFenetre(w().PopupTailleTextListes), QRect(88, 736, 60, 20));
+        QCOMPARE(enFenetre(w().Infos), QRect(76, 772, 625, 20));
+        QCOMPARE(enFenetre(w().SegButtDetails), QRect(15, 771, 24, 24));
+        w().TabPanelMessFiltr->setSelectedPanelIndex(1);
+        QCOMPARE(enFenetre(w().ListBoxMotsBloquer), QRect(29, 60, 212, 660));
+        QCOMPARE(enFenetre(w().EditFieldBloquer), QRect(29, 730, 154, 22));
+        QCOMPARE(enFenetre(w().CheckBoxVerifDest), QRect(780, 109, 190, 20));
+        QCOMPARE(enFenetre(w().CheckBoxAutoRel), QRect(780, 676, 190, 20));
+    }
+
+    void tooSmallShowsTheNotice_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("699 wide") << QSize(699, 660) << true;
+        QTest::newRow("599 high") << QSize(800, 599) << true;
+        QTest::newRow("700 x 600") << QSize(700, 600) << false;
+    }
+    void tooSmallShowsTheNotice() {
+        QFETCH(QSize, size);
+        QFETCH(bool, notice);
+        contenu(size);
+        QCOMPARE(!w().StTextCtrlFiltInv->isHidden(), notice);
+        QCOMPARE(w().ListBoxMotsBloquer->isHidden(), notice);
+        QCOMPARE(w().CheckBoxVerifDest->isHidden(), notice);
+        // The Messages tab never changes.
+        QVERIFY(!w().ListBoxMessages->isHidden());
+        contenu(WinMain::kTailleDesign);
+        QVERIFY(w().StTextCtrlFiltInv->isHidden());
+        QVERIFY(!w().ListBoxMotsBloquer->isHidden());
+    }
+
+    void shortcutSnapsToTheComfortableSize() {
+        modificateurs(Qt::ControlModifier);
+        w().resize(QSize(650, 550 + w().HauteurMenu()));
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(1);
+        QCOMPARE(w().TailleContenu(), WinMain::kTailleConfort);
+        QVERIFY(w().StTextCtrlFiltInv->isHidden());
+    }
+
+    // --- splitter ---
+
+    void splitterClamp_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("top");
+        QTest::newRow("above 100") << 660 << 50 << 100;
+        QTest::newRow("below H-160") << 660 << 600 << 500;
+        QTest::newRow("inside") << 660 << 300 << 300;
+        QTest::newRow("small window") << 400 << 450 << 240;
+    }
+    void splitterClamp() {
+        QFETCH(int, height);
+        QFETCH(int, wanted);
+        QFETCH(int, top);
+        contenu(QSize(800, height));
+        w().SeparFenetres(wanted);
+        QCOMPARE(w().SeparTop(), top);
+        const int d = top - 249;
+        // The list's bottom, the source's top, the button and the dot keep their offsets.
+        QCOMPARE(enFenetre(w().StaticTextSep).top(), top);
+        QCOMPARE(enFenetre(w().ListBoxMessages).bottom() + 1, top + 6);
+        QCOMPARE(enFenetre(w().TxtAreaSource).top(), top + 17);
+        QCOMPARE(enFenetre(w().TxtAreaSource).bottom() + 1, height - 68);
+        QCOMPARE(enFenetre(w().BevButtTouchEsp).top(), top + 19);
+        QCOMPARE(enFenetre(w().CanvPtitRond).top(), top + 19);
+        QCOMPARE(enFenetre(w().ListBoxMessages).height(), 215 + d);
+    }
+
+    void resizeMovesTheSplitterUpOnly() {
+        w().SeparFenetres(450);
+        contenu(QSize(800, 560));
+        QCOMPARE(w().SeparTop(), 400);
+        w().SeparFenetres(380);
+        contenu(QSize(800, 600));
+        QCOMPARE(w().SeparTop(), 380);
+    }
+
+    void splitterDrag() {
+        QWidget* sep = w().StaticTextSep;
+        QTest::mousePress(sep, Qt::LeftButton, {}, QPoint(100, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 45), sep->mapToGlobal(QPointF(100, 45)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sep, &move);
+        QTest::mouseRelease(sep, Qt::LeftButton, {}, QPoint(100, 45));
+        QCOMPARE(w().SeparTop(), 289);
+    }
+
+    // --- the list's keys, clicks and sort ---
+
+    void keysMark_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("after");
+        const QStringList three{"spam/connu", "inco/inco", "connu/connu"};
+        QTest::newRow("space toggles the selected spam back to known")
+            << three << QList<int>{0} << int(Qt::Key_Space) << 0 << QStringList{"connu", "inco", "connu"};
+        QTest::newRow("space makes another row spam")
+            << three << QList<int>{1} << int(Qt::Key_Space) << 0 << QStringList{"spam", "spam", "connu"};
+        QTest::newRow("shift space toggles every row")
+            << three << QList<int>{} << int(Qt::Key_Space) << int(Qt::ShiftModifier)
+            << QStringList{"connu", "spam", "spam"};
+        QTest::newRow("space with nothing selected")
+            << three << QList<int>{} << int(Qt::Key_Space) << 0 << QStringList{"spam", "inco", "connu"};
+        QTest::newRow("control space does nothing")
+            << three << QList<int>{1} << int(Qt::Key_Space) << int(Qt::ControlModifier)
+            << QStringList{"spam", "inco", "connu"};
+        QTest::newRow("right arrow marks spam")
+            << three << QList<int>{1, 2} << int(Qt::Key_Right) << 0 << QStringList{"spam", "spam", "spam"};
+        QTest::newRow("delete marks spam")
+            << three << QList<int>{2} << int(Qt::Key_Delete) << 0 << QStringList{"spam", "inco", "spam"};
+        QTest::newRow("backspace marks spam")
+            << three << QList<int>{1} << int(Qt::Key_Backspace) << 0 << QStringList{"spam", "spam", "connu"};
+        QTest::newRow("left arrow: known only when the test says so")
+            << QStringList{"spam/spam", "spam/connu"} << QList<int>{0, 1} << int(Qt::Key_Left) << 0
+            << QStringList{"inco", "connu"};
+        QTest::newRow("V: back to the test")
+            << QStringList{"spam/inco", "connu/spam"} << QList<int>{0, 1} << int(Qt::Key_V) << 0
+            << QStringList{"inco", "spam"};
+        QTest::newRow("B: spam unless known")
+            << QStringList{"inco/inco", "inco/connu"} << QList<int>{} << int(Qt::Key_B) << int(Qt::ShiftModifier)
+            << QStringList{"spam", "connu"};
+        QTest::newRow("other keys do nothing")
+            << three << QList<int>{0} << int(Qt::Key_X) << 0 << QStringList{"spam", "inco", "connu"};
+    }
+    void keysMark() {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, after);
+        liste(rows);
+        selectionner(selected);
+        modificateurs(Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(w().ListBoxMessages, Qt::Key(key));
+        QCOMPARE(decisions(), after);
+        QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
+    void keysDuringARunBeep() {
+        liste({"spam", "inco"});
+        selectionner({1});
+        Fncts::DrapMenu = false;
+        QTest::keyClick(w().ListBoxMessages, Qt::Key_Right);
+        QCOMPARE(decisions(), (QStringList{"spam", "inco"}));
+        QCOMPARE(platform::takeBeepCount(), 1);
+        liste({});
+        Fncts::DrapMenu = true;
+        QTest::keyClick(w().ListBoxMessages, Qt::Key_Right);
+        QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
+    void arrowsShowTheRowTheListMovesTo_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("down from row 1") << QList<int>{1} << int(Qt::Key_Down) << 2;
+        QTest::newRow("up from row 0") << QList<int>{0} << int(Qt::Key_Up) << 0;
+        QTest::newRow("down on the last row") << QList<int>{5} << int(Qt::Key_Down) << 5;
+        QTest::newRow("none selected") << QList<int>{} << int(Qt::Key_Down) << 0;
+        // Several rows: the list moves from its current row, and that row is the one shown.
+        QTest::newRow("3..5 up") << QList<int>{3, 4, 5} << int(Qt::Key_Up) << 4;
+        QTest::newRow("5..3 down") << QList<int>{5, 4, 3} << int(Qt::Key_Down) << 4;
+    }
+    void arrowsShowTheRowTheListMovesTo() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, shown);
+        liste({"inco", "inco", "spam", "inco", "connu", "inco"});
+        selectionner(selected);
+        QTest::keyClick(w().ListBoxMessages, Qt::Key(key));
+        const QList<int> now = w().State.Liste.selectedRows();
+        QCOMPARE(now, QList<int>{shown});
+        QVERIFY(w().TxtAreaSource->toPlainText().contains(QStringLiteral("Body of message %1").arg(shown + 1)));
+        QCOMPARE(w().State.PtitRond, w().State.Liste.record(shown)->Decision);
+    }
+
+    void clickShowsAndDoubleClickToggles() {
+        liste({"inco", "spam/connu"});
+        const QRect r = w().ListBoxMessages->visualRect(w().State.Liste.index(1, ColDe));
+        QTest::mouseClick(w().ListBoxMessages->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w().State.Liste.selectedRows(), QList<int>{1});
+        QVERIFY(w().TxtAreaSource->toPlainText().contains(QStringLiteral("Body of message 2")));
+        QCOMPARE(w().State.PtitRond, Verdict::Spam);
+        QTest::mouseDClick(w().ListBoxMessages->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(decisions(), (QStringList{"inco", "connu"}));
+        // During a run: a beep, and the list still selects the row.
+        Fncts::DrapMenu = false;
+        const QRect r0 = w().ListBoxMessages->visualRect(w().State.Liste.index(0, ColDe));
+        QTest::mouseClick(w().ListBoxMessages->viewport(), Qt::LeftButton, {}, r0.center());
+        QCOMPARE(platform::takeBeepCount(), 1);
+        QCOMPARE(w().State.Liste.selectedRows(), QList<int>{0});
+    }
+
+    void headerSortsAndKeepsNoOrderDuringARun() {
+        liste({"spam", "connu", "inco"});
+        w().ListBoxMessages_HeaderPressed(ColDot);
+        QCOMPARE(decisions(), (QStringList{"connu", "inco", "spam"}));
+        w().ListBoxMessages_HeaderPressed(ColDot);
+        QCOMPARE(decisions(), (QStringList{"spam", "inco", "connu"}));
+        Fncts::DrapMenu = false;
+        w().ListBoxMessages_HeaderPressed(ColDot);
+        QCOMPARE(decisions(), (QStringList{"spam", "connu", "inco"}));
+    }
+
+    // --- marking buttons ---
+
+    void markingButtons() {
+        liste({"inco/inco", "connu/connu", "inco/spam"});
+        modificateurs(Qt::ShiftModifier);
+        w().PushButtTouchFd->click();
+        QCOMPARE(decisions(), (QStringList{"spam", "spam", "spam"}));
+        QVERIFY(w().TxtAreaSource->toPlainText().isEmpty());
+        QCOMPARE(w().State.PtitRond, Verdict::Inco);
+        QVERIFY(w().PushButtPurger->isEnabled());
+        modificateurs(Qt::NoModifier);
+        selectionner({2});
+        w().PushButtTouchFg->click();
+        QCOMPARE(decisions(), (QStringList{"spam", "spam", "inco"}));
+        // Nothing selected: every button beeps and nothing changes.
+        selectionner({});
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                 w().PushButtTouchV, w().PushButtTouchB, w().PushButtTouchFg, w().PushButtTouchFd})
+            b->click();
+        w().BevButtTouchEsp->click();
+        QCOMPARE(platform::takeBeepCount(), 5);
+        QCOMPARE(decisions(), (QStringList{"spam", "spam", "inco"}));
+        // The space button takes one row only.
+        selectionner({0, 1});
+        w().BevButtTouchEsp->click();
+        QCOMPARE(platform::takeBeepCount(), 1);
+        selectionner({0});
+        w().BevButtTouchEsp->click();
+        QCOMPARE(decisions(), (QStringList{"inco", "spam", "inco"}));
+    }
+
+    void wholeListButtons() {
+        liste({"inco/spam", "inco/inco", "spam/connu"});
+        w().PushButtTtPasser->click();
+        QCOMPARE(decisions(), (QStringList{"inco", "inco", "connu"}));
+        w().PushButtBloquerInc->click();
+        QCOMPARE(decisions(), (QStringList{"spam", "spam", "connu"}));
+        w().PushButtVerifListe->click();
+        QCOMPARE(decisions(), (QStringList{"spam", "inco", "connu"}));
+        w().PushButtTtBloquer->click();
+        QCOMPARE(decisions(), (QStringList{"spam", "spam", "spam"}));
+        liste({});
+        QVERIFY(!w().PushButtTtBloquer->isEnabled());
+    }
+
+    // --- word lists ---
+
+    void wordListEditors() {
+        w().TabPanelMessFiltr->setSelectedPanelIndex(1);
+        const QStringList saved = w().State.MotsBloquer;
+        w().State.MotsBloquer = {QStringLiteral("pill"), QStringLiteral("cheap")};
+        w().AfficherMots();
+        QCOMPARE(w().ListBoxMotsBloquer->count(), 2);
+        w().EditFieldBloquer->setText(QStringLiteral("Cheap Pill"));
+        w().PushButtBloquerPlus->click();
+        QCOMPARE(w().State.MotsBloquer, (QStringList{"pill", "cheap", "cheap pill"}));
+        QCOMPARE(w().ListBoxMotsBloquer->selectedItems().size(), 3);
+        QVERIFY(w().EditFieldBloquer->text().isEmpty());
+        // Refused: a blank word and a word already there.
+        for (const QString& word : {QStringLiteral("   "), QStringLiteral("PILL")}) {
+            w().EditFieldBloquer->setText(word);
+            w().PushButtBloquerPlus->click();
+            QCOMPARE(platform::takeBeepCount(), 1);
+            QCOMPARE(w().State.MotsBloquer.size(), 3);
+        }
+        // A word selected in the source view.
+        w().EditFieldBloquer->clear();
+        w().TxtAreaSource->setPlainText(QStringLiteral("buy VIAGRA now"));
+        QTextCursor c = w().TxtAreaSource->textCursor();
+        c.setPosition(4);
+        c.setPosition(10, QTextCursor::KeepAnchor);
+        w().TxtAreaSource->setTextCursor(c);
+        w().PushButtBloquerPlus->click();
+        QCOMPARE(w().State.MotsBloquer.last(), QStringLiteral("viagra"));
+        QVERIFY(!w().TxtAreaSource->textCursor().hasSelection());
+        // "-" removes the selected rows.
+        w().ListBoxMotsBloquer->clearSelection();
+        w().ListBoxMotsBloquer->item(0)->setSelected(true);
+        w().PushButtBloquerMoins->click();
+        QCOMPARE(w().State.MotsBloquer, (QStringList{"cheap", "cheap pill", "viagra"}));
+        QVERIFY(w().ListBoxMotsBloquer->item(0)->isSelected());
+        // A click copies the word; an arrow key copies the neighbour.
+        const QRect r = w().ListBoxMotsBloquer->visualItemRect(w().ListBoxMotsBloquer->item(1));
+        QTest::mouseClick(w().ListBoxMotsBloquer->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w().EditFieldBloquer->text(), QStringLiteral("cheap pill"));
+        QTest::keyClick(w().ListBoxMotsBloquer, Qt::Key_Down);
+        QCOMPARE(w().EditFieldBloquer->text(), QStringLiteral("viagra"));
+        // The entry field's focus clears the list's selection.
+        w().activateWindow();
+        w().EditFieldBloquer->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(w().ListBoxMotsBloquer->selectedItems().isEmpty() || !w().EditFieldBloquer->hasFocus());
+        w().State.MotsBloquer = saved;
+        w().AfficherMots();
+    }
+
+    void wordChangeRetestsTheList() {
+        liste({"inco/inco"});
+        const QStringList saved = w().State.MotsBloquer;
+        w().EditFieldBloquer->setText(QStringLiteral("message 1"));
+        w().PushButtBloquerPlus->click();
+        QCOMPARE(TexteVerdict(w().State.Liste.record(0)->Test), QStringLiteral("spam"));
+        QVERIFY(Fncts::DrapMenu);
+        w().State.MotsBloquer = saved;
+        w().AfficherMots();
+    }
+
+    // --- source view ---
+
+    void linksFromTheSourceView() {
+        w().TxtAreaSource->setPlainText(QStringLiteral("see https://example.org/a?b=1 or write bob@example.com"));
+        w().SuivreLien(w().TxtAreaSource->toPlainText(), 10);
+        w().SuivreLien(w().TxtAreaSource->toPlainText(), 48);
+        w().SuivreLien(w().TxtAreaSource->toPlainText(), 0);
+        const QList<QUrl> opened = platform::Desktop::takeOpened();
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0], QUrl(QStringLiteral("https://example.org/a?b=1")));
+        QCOMPARE(opened[1].scheme(), QStringLiteral("mailto"));
+        QCOMPARE(opened[1].path(), QStringLiteral("bob@example.com"));
+        QCOMPARE(platform::takeBeepCount(), 1);
+    }
+
+    void displayIsPlainWithColouredMarks() {
+        liste({"spam/spam"});
+        const QStringList saved = w().State.MotsBloquer;
+        w().State.MotsBloquer = {QStringLiteral("message")};
+        w().State.Liste.setSelected(0, true);
+        w().State.Liste.clear();
+        liste({"spam/spam"});
+        w().State.MotsPasser.clear();
+        w().ClicMessage(0, false, false);
+        const QString text = w().TxtAreaSource->toPlainText();
+        const int at = int(text.indexOf(QStringLiteral("message")));
+        QVERIFY(at > 0);
+        QTextCursor c(w().TxtAreaSource->document());
+        c.setPosition(at + 1);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+        // HTML in a message stays text.
+        w().State.TxtAreaSource = QStringLiteral("<b>bold</b><img src=\"http://x/y.png\">");
+        w().State.SourceMarks.clear();
+        w().SourceChanged();
+        QCOMPARE(w().TxtAreaSource->toPlainText(), w().State.TxtAreaSource);
+        w().State.MotsBloquer = saved;
+    }
+
+    // --- options ---
+
+    void automaticPeriod_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("empty") << "" << "5" << 300000 << 1;
+        QTest::newRow("zero") << "0" << "5" << 300000 << 1;
+        QTest::newRow("one") << "1" << "1" << 60000 << 0;
+        QTest::newRow("999") << "999" << "999" << 999 * 60000 << 0;
+    }
+    void automaticPeriod() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, period);
+        QFETCH(int, beeps);
+        w().EdFieldAutoRelDelai->setText(QStringLiteral("5"));
+        platform::takeBeepCount();
+        w().EdFieldAutoRelDelai->setText(typed);
+        QCOMPARE(w().EdFieldAutoRelDelai->text(), shown);
+        QCOMPARE(w().TimerRelAuto.interval(), period);
+        QCOMPARE(platform::takeBeepCount(), beeps);
+    }
+
+    void automaticFetchOnAndOff() {
+        w().EdFieldAutoRelDelai->setText(QStringLiteral("10"));
+        w().CheckBoxAutoRel->setChecked(true);
+        QVERIFY(w().TimerRelAuto.isActive());
+        QVERIFY(w().CheckBoxAutoPurg->isEnabled());
+        QVERIFY(w().Infos->text().startsWith(QStringLiteral("Déconnecté - Prochain relevé à ")));
+        w().CheckBoxAutoPurg->setChecked(true);
+        w().CheckBoxAutoRel->setChecked(false);
+        QVERIFY(!w().TimerRelAuto.isActive());
+        QVERIFY(!w().CheckBoxAutoPurg->isEnabled());
+        QVERIFY(w().CheckBoxAutoPurg->isChecked());
+        QCOMPARE(w().Infos->text(), QStringLiteral("Déconnecté"));
+        w().CheckBoxAutoPurg->setChecked(false);
+        // A tick while idle fetches the included accounts, marked automatic.
+        QSignalSpy spy(&w(), &WinMain::ReleveDemande);
+        w().TimerRelAuto_Action();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0], (QList<QVariant>{0, true}));
+    }
+
+    void recipientOptionRetests() {
+        liste({"inco/inco"});
+        w().State.Liste.clear();
+        MessageRecord r;
+        r.CompteId = w().State.Comptes[0].Id;
+        r.EmailDestA = QStringLiteral("somebody-else@example.org");
+        r.EmailPText = QStringLiteral("hello");
+        w().State.Liste.append(r);
+        w().CheckBoxVerifDest->setChecked(false);
+        QCOMPARE(TexteVerdict(w().State.Liste.record(0)->Test), QStringLiteral("inco"));
+        w().CheckBoxVerifDest->setChecked(true);
+        QCOMPARE(TexteVerdict(w().State.Liste.record(0)->Test), QStringLiteral("spam"));
+        QCOMPARE(w().State.PtitRond, Verdict::Inco);
+    }
+
+    // --- run and reply buttons ---
+
+    void accountMenu() {
+        QMenu menu;
+        w().PushButtRelever_ConstructContextualMenu(&menu);
+        const QList<QAction*> actions = menu.actions();
+        QCOMPARE(actions.size(), 3 + w().State.Comptes.size());
+        QCOMPARE(actions[0]->text(), QStringLiteral("Comptes inclus"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("Tous les comptes"));
+        QVERIFY(actions[2]->isSeparator());
+        QCOMPARE(actions[3]->text(), QStringLiteral("  ") + w().State.Comptes[0].UserCpte);
+        QCOMPARE(actions[3]->isChecked(), w().State.Comptes[0].Include);
+        QSignalSpy spy(&w(), &WinMain::ReleveDemande);
+        w().PushButtRelever_ContextualMenuItemSelected(actions[3]->data());
+        w().PushButtRelever->click();
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy[0], (QList<QVariant>{3, false}));
+        QCOMPARE(spy[1], (QList<QVariant>{-1, false}));
+        // During a fetch: no entry, and no message while the button reads "Arrêter" with the arrow hidden.
+        w().State.BtnReleverMessOn = true;
+        w().InitBevButtRel(false);
+        QMenu during;
+        w().PushButtRelever_ConstructContextualMenu(&during);
+        QVERIFY(during.isEmpty());
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        w().State.BtnReleverMessOn = false;
+        w().InitBevButtRel(true);
+    }
+
+    void replyButtons() {
+        QSignalSpy spy(&w(), &WinMain::ReponseDemandee);
+        w().PushButtRepOutApp->setEnabled(true);
+        w().PushButtRepOutApp->click();
+        w().PushButtRepInApp->click();
+        modificateurs(Qt::AltModifier);
+        w().PushButtRepInApp->click();
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy[0][0].toBool(), false);
+        QCOMPARE(spy[1][0].toBool(), true);
+        // Control and Alt: the column widths go back to the design instead.
+        w().ListBoxMessages->header()->resizeSection(ColDe, 333);
+        modificateurs(Qt::ControlModifier | Qt::AltModifier);
+        w().PushButtRepInApp->click();
+        QCOMPARE(spy.size(), 3);
+        QVERIFY(w().ListBoxMessages->header()->sectionSize(ColDe) != 333);
+        QCOMPARE(w().ListBoxMessages->header()->sectionSize(ColNo), 30);
+    }
+
+    // --- text sizes ---
+
+    void textSizes() {
+        liste(QStringList(200, QStringLiteral("inco")));
+        QScrollBar* bar = w().ListBoxMessages->verticalScrollBar();
+        w().ListBoxMessages->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        bar->setValue(110);
+        w().PopupTailleTextListes->setCurrentIndex(0); // 11 -> 9
+        QCOMPARE(w().ListBoxMessages->font().pointSize(), 9);
+        QCOMPARE(w().ListBoxMotsPasser->font().pointSize(), 9);
+        QCOMPARE(bar->value(), 90);
+        QCOMPARE(w().TxtAreaSource->font().pointSize(), 11);
+        w().PopupTailleTextEdField->setCurrentIndex(10); // 19
+        QCOMPARE(w().TxtAreaSource->font().pointSize(), 19);
+        QCOMPARE(w().EditFieldPasser->font().pointSize(), 19);
+        QCOMPARE(w().ListBoxMessages->font().pointSize(), 9);
+        // The history window is not asked for while its toggle is off.
+        QSignalSpy log(m_app.get(), &App::TailleTexteLog);
+        w().PopupTailleTextEdField->setCurrentIndex(2);
+        QCOMPARE(log.size(), 0);
+        w().SegButtAffLog->setChecked(true);
+        w().PopupTailleTextEdField->setCurrentIndex(3);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0], (QList<QVariant>{12, 11}));
+        w().SegButtAffLog->setChecked(false);
+        w().PopupTailleTextEdField->setCurrentIndex(2);
+        w().PopupTailleTextListes->setCurrentIndex(2);
+    }
+
+    // --- toggles ---
+
+    void togglesReactToTheUserOnly() {
+        QSignalSpy details(m_app.get(), &App::WinDetailsAffichage);
+        QSignalSpy socket(m_app.get(), &App::WinSocketAffichage);
+        QSignalSpy log(m_app.get(), &App::WinLogAffichage);
+        w().SegButtDetails->click();
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details[0][0].toBool(), true);
+        // Set from code (a window closing itself): nothing is asked.
+        w().SegButtDetails->setChecked(false);
+        w().SegButtAffLog->setChecked(true);
+        w().SegButtAffLog->setChecked(false);
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(log.size(), 0);
+        // The connection toggle acts only during a connection.
+        w().Connecte = false;
+        w().SegButtConnect->click();
+        QCOMPARE(socket.size(), 0);
+        QVERIFY(w().SegButtConnect->isChecked());
+        w().Connecte = true;
+        w().SegButtConnect->click();
+        QCOMPARE(socket.size(), 1);
+        QCOMPARE(socket[0][0].toBool(), false);
+        w().Connecte = false;
+        // Always usable, also during a run.
+        Fncts::DrapMenu = false;
+        m_app->EnableMenuBoutons();
+        QVERIFY(w().SegButtDetails->isEnabled() && w().SegButtConnect->isEnabled());
+        QVERIFY(w().PopupTailleTextListes->isEnabled());
+        Fncts::DrapMenu = true;
+        m_app->EnableMenuBoutons();
+    }
+
+    // --- saved layout (last: it restarts the program) ---
+
+    void layoutKeptAcrossASaveAndARestart() {
+        contenu(QSize(820, 640));
+        w().SeparFenetres(300);
+        w().TabPanelMessFiltr->setSelectedPanelIndex(1);
+        w().PopupTailleTextListes->setCurrentIndex(4);
+        w().PopupTailleTextEdField->setCurrentIndex(6);
+        w().ListBoxMessages->header()->resizeSection(ColObjet, 222);
+        const QString widths = w().LargeursColonnes();
+        w().SegButtDetails->setChecked(true);
+        w().CheckBoxVerifDest->setChecked(false);
+        w().EditFieldNbLignCharg->setText(QStringLiteral("321"));
+        w().close();
+        w().TimerQuit.stop();
+        Terminer(m_app);
+        m_app = Demarrer();
+        QVERIFY(Fncts::AinitProg);
+        QCOMPARE(w().TailleContenu(), QSize(820, 640));
+        QCOMPARE(w().SeparTop(), 300);
+        QCOMPARE(w().TabPanelMessFiltr->SelectedPanelIndex(), 1);
+        QCOMPARE(w().PopupTailleTextListes->currentIndex(), 4);
+        QCOMPARE(w().ListBoxMessages->font().pointSize(), 13);
+        QCOMPARE(w().PopupTailleTextEdField->currentIndex(), 6);
+        QCOMPARE(w().TxtAreaSource->font().pointSize(), 15);
+        QCOMPARE(w().LargeursColonnes(), widths);
+        QVERIFY(w().SegButtDetails->isChecked());
+        QVERIFY(!w().CheckBoxVerifDest->isChecked());
+        QCOMPARE(w().EditFieldNbLignCharg->text(), QStringLiteral("321"));
+        // The reset still brings the design back, not the saved widths.
+        w().ReinitLargeurs();
+        QCOMPARE(w().ListBoxMessages->header()->sectionSize(ColDate), 120);
+    }
+};
+
+QM_TEST_MAIN(TestWinMain)
+#include "tst_winmain.moc"
