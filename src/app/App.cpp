@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QtGlobal>
 

@@ -287,7 +287,7 @@ void WinMain::SourceChanged() {
     if (State.SourceMarks.isEmpty() && State.TxtAreaSource.isEmpty()) return;
     const bool gras = m_app.Reglages().MotsGras;
     QTextCursor cursor(TxtAreaSource->document());
-    const int fin = TxtAreaSource->document()->characterCount() - 1;
+    const qsizetype fin = TxtAreaSource->document()->characterCount() - 1;
     for (const MainState::Mark& m : std::as_const(State.SourceMarks)) {
         const int from = int(qBound<qsizetype>(0, m.pos, fin));
         const int to = int(qBound<qsizetype>(from, m.pos + m.len, fin));
