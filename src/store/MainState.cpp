@@ -1,6 +1,7 @@
 #include "store/MainState.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_state.h"
 
 #include <algorithm>
 #include <utility>
@@ -66,7 +67,9 @@ void MainState::TrierListe(int column, bool ascending) {
         ListSortCol = column;
         ListSortAsc = ascending;
     }
-    Liste.sortBy(column, ascending);
+    // While the interface is busy the rows go back to fetch order; the asked sort is kept for the next
+    // sort made when it is idle again.
+    Liste.sortBy(column, ascending, Fncts::DrapMenu);
 }
 
 QString MainState::FirstNonDigit(const QString& text, const QString& fallback) {

@@ -4,6 +4,7 @@
 #include "texts/Localisation.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace qm {
@@ -28,23 +29,70 @@ std::optional<Verdict> VerdictDeTexte(const QString& text) {
 
 namespace {
 
-bool isNumberColumn(int column) {
-    return column == ColNo || column == ColID || column == ColPJ || column == ColCpteIdx;
-}
-
 // Attachment names are joined by ", ": the count is the number of pieces.
 int attachmentCount(const QString& names) {
     return names.isEmpty() ? 0 : int(names.count(QLatin1String(", "))) + 1;
 }
 
-// Sort key of one row, worked out once before the sort rather than at every comparison.
-struct SortKey {
-    QString text;
-    std::optional<qint64> number;
-    QDateTime date;
-};
+// Bytes of a size as shown: an optional ">" (the message was cut), then digit groups split by blanks.
+// Reading stops at any other character; a size past qint64 stays at its largest value.
+qint64 sizeBytes(const QString& shown) {
+    qsizetype i = shown.startsWith(QLatin1Char('>')) ? 1 : 0;
+    qint64 bytes = 0;
+    for (; i < shown.size(); ++i) {
+        const QChar c = shown[i];
+        if (c.isSpace()) continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        const int digit = c.unicode() - '0';
+        bytes = bytes > (std::numeric_limits<qint64>::max() - digit) / 10 ? std::numeric_limits<qint64>::max()
+                                                                          : bytes * 10 + digit;
+    }
+    return bytes;
+}
+
+enum class SortKind { No, Number, Text };
+
+SortKind sortKind(int column) {
+    switch (column) {
+    case ColNo:
+        return SortKind::No;
+    case ColID:
+    case ColDate:
+    case ColTaille:
+    case ColPJ:
+        return SortKind::Number;
+    default:
+        return SortKind::Text;
+    }
+}
+
+int sign(bool after) {
+    return after ? 1 : -1;
+}
 
 } // namespace
+
+// What a row is sorted on, worked out once before a sort rather than at every comparison.
+struct MessageListModel::SortKey {
+    int no = 0;
+    qint64 number = 0;
+    QString text;
+};
+
+int MessageListModel::compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle) {
+    const int base = sign(a.no > b.no);
+    if (!idle) return base;
+    const SortKind kind = sortKind(column);
+    int result = base;
+    if (kind == SortKind::Number && a.number != b.number) {
+        result = sign(a.number > b.number);
+    } else if (kind == SortKind::Text) {
+        // One case rule for every text column: case ignored, no locale, so the order is the same on
+        // every machine and a sender typed in capitals sorts with the others.
+        if (const int c = QString::compare(a.text, b.text, Qt::CaseInsensitive); c != 0) result = sign(c > 0);
+    }
+    return ascending ? result : -result;
+}
 
 MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -60,33 +108,16 @@ int MessageListModel::accountIndex(quint64 id) const {
     return m_accounts != nullptr ? m_accounts->indexOfId(id) : -1;
 }
 
-std::optional<qint64> MessageListModel::number(const MessageRecord& r, int column) const {
-    switch (column) {
-    case ColNo:
-        return r.No;
-    case ColID:
-        return r.ID;
-    case ColPJ:
-        if (const int n = attachmentCount(r.EmailPJ); n > 0) return n;
-        return std::nullopt;
-    case ColCpteIdx:
-        if (const int i = accountIndex(r.CompteId); i >= 0) return i;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+QString MessageListModel::cell(int row, int column) const {
+    return inList(row) ? cellOf(m_rows[size_t(row)].record, column) : QString();
 }
 
-QString MessageListModel::cell(int row, int column) const {
-    if (!inList(row)) return {};
-    const MessageRecord& r = m_rows[size_t(row)].record;
+QString MessageListModel::cellOf(const MessageRecord& r, int column) const {
     switch (column) {
     case ColNo:
+        return QString::number(r.No);
     case ColID:
-    case ColPJ:
-    case ColCpteIdx:
-        if (const std::optional<qint64> n = number(r, column)) return QString::number(*n);
-        return {};
+        return QString::number(r.ID);
     case ColCpte: {
         const int i = accountIndex(r.CompteId);
         return i >= 0 ? (*m_accounts)[i].UserCpte : QString();
@@ -100,6 +131,13 @@ QString MessageListModel::cell(int row, int column) const {
         return m_dateText ? m_dateText(r.EmailDate) : r.EmailDate.toString(Qt::ISODate);
     case ColTaille:
         return r.EmailTaille;
+    case ColPJ:
+        if (const int n = attachmentCount(r.EmailPJ); n > 0)
+            return QString(QChar(0x050E)) + QLatin1Char(' ') + QString::number(n);
+        return {};
+    case ColCpteIdx:
+        if (const int i = accountIndex(r.CompteId); i >= 0) return QString::number(i);
+        return {};
     case ColDecision:
         return TexteVerdict(r.Decision);
     case ColTest:
@@ -118,6 +156,18 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())].record.Decision);
         return {};
+    case Qt::TextAlignmentRole:
+        // Numbers line up on their last digit; the dot sits in the middle of its narrow column.
+        switch (index.column()) {
+        case ColNo:
+        case ColID:
+        case ColTaille:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColDot:
+            return int(Qt::AlignCenter);
+        default:
+            return {};
+        }
     default:
         return {};
     }
@@ -201,7 +251,18 @@ bool MessageListModel::isSelected(int row) const {
 }
 
 void MessageListModel::setSelected(int row, bool selected) {
-    if (inList(row)) m_rows[size_t(row)].selected = selected;
+    if (!inList(row) || m_rows[size_t(row)].selected == selected) return;
+    m_rows[size_t(row)].selected = selected;
+    Q_EMIT selectionChanged();
+}
+
+void MessageListModel::setAllSelected(bool selected) {
+    bool changed = false;
+    for (Row& row : m_rows) {
+        changed = changed || row.selected != selected;
+        row.selected = selected;
+    }
+    if (changed) Q_EMIT selectionChanged();
 }
 
 QList<int> MessageListModel::selectedRows() const {
@@ -211,43 +272,56 @@ QList<int> MessageListModel::selectedRows() const {
     return rows;
 }
 
-void MessageListModel::sortBy(int column, bool ascending) {
+MessageListModel::SortKey MessageListModel::sortKey(const MessageRecord& r, int column) const {
+    SortKey key;
+    key.no = r.No;
+    switch (column) {
+    case ColNo:
+        break;
+    case ColID:
+        // Compared as the list's 16-bit signed number column holds it.
+        key.number = qint16(r.ID);
+        break;
+    case ColDot:
+        // "connu" < "inco" < "spam".
+        key.text = TexteVerdict(r.Decision);
+        break;
+    case ColDate:
+        // Whole seconds: messages sent in the same second tie. No usable date sorts as 1970.
+        key.number = r.EmailDate.isValid() ? r.EmailDate.toSecsSinceEpoch() : 0;
+        break;
+    case ColTaille:
+        key.number = sizeBytes(r.EmailTaille);
+        break;
+    case ColPJ:
+        key.number = attachmentCount(r.EmailPJ);
+        break;
+    default:
+        key.text = cellOf(r, column);
+        break;
+    }
+    return key;
+}
+
+int MessageListModel::compareRows(const MessageRecord& a, const MessageRecord& b, int column, bool ascending,
+                                  bool idle) const {
+    return compareKeys(sortKey(a, column), sortKey(b, column), column, ascending, idle);
+}
+
+void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     if (column < 0 || column >= kMessageColumns) return;
     const int n = int(m_rows.size());
-
-    const bool byDate = column == ColDate;
-    const bool byNumber = isNumberColumn(column);
-    std::vector<SortKey> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const MessageRecord& r = m_rows[size_t(i)].record;
-        SortKey& k = keys[size_t(i)];
-        if (byDate)
-            k.date = r.EmailDate;
-        else if (byNumber)
-            k.number = number(r, column);
-        else
-            k.text = cell(i, column);
-    }
-
-    const auto less = [&](int a, int b) {
-        const SortKey& x = keys[size_t(a)];
-        const SortKey& y = keys[size_t(b)];
-        if (byDate) {
-            if (x.date.isValid() != y.date.isValid()) return !x.date.isValid();
-            return x.date.isValid() && x.date < y.date;
-        }
-        if (byNumber) {
-            if (!x.number || !y.number) return !x.number && y.number;
-            return *x.number < *y.number;
-        }
-        return QString::compare(x.text, y.text, Qt::CaseInsensitive) < 0;
-    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(n));
+    for (const Row& row : m_rows)
+        keys.push_back(sortKey(row.record, column));
 
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    // Reversing the arguments (not the result) keeps equal rows in their order when descending.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
+    // The fetch number breaks every tie, so the order is total and a plain sort gives one result.
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareKeys(keys[size_t(a)], keys[size_t(b)], column, ascending, idle) < 0;
+    });
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Row> sorted;

@@ -11,7 +11,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace qm {
@@ -28,7 +27,7 @@ enum MessageColumn : int {
     ColObjet = 5,     // subject
     ColDate = 6,      // date as shown
     ColTaille = 7,    // size as shown
-    ColPJ = 8,        // number of attachments; blank when none
+    ColPJ = 8,        // "Ԏ " and the number of attachments; blank when none
     ColCpteIdx = 9,   // the account's place in the account list
     ColDecision = 10, // "spam", "inco" or "connu"
     ColTest = 11,     // last spam-test result, same texts
@@ -72,21 +71,33 @@ public:
     // Rows whose decision is this verdict.
     int count(Verdict decision) const { return m_counts[size_t(decision)]; }
 
-    // Stable sort. The number columns (1, 2, 8, 9) compare as numbers (blanks first), the date column
-    // by the messages' dates (invalid dates first), every other column as text without regard to case.
-    // Descending keeps equal rows in their order too. A column outside the table does nothing.
-    void sortBy(int column, bool ascending);
+    // The order of two rows sorted on a column: +1 when a comes after b, -1 when before; never 0, as
+    // the fetch number decides every tie. While the interface is busy (idle false) the column is ignored
+    // and the rows keep ascending fetch numbers. Descending negates every result, ties included, so
+    // equal values show in descending fetch numbers. A column outside the table compares as a tie.
+    int compareRows(const MessageRecord& a, const MessageRecord& b, int column, bool ascending,
+                    bool idle = true) const;
+    // Sorts the rows by compareRows. Selections and views' indexes follow their rows. A column outside
+    // the table does nothing.
+    void sortBy(int column, bool ascending, bool idle = true);
 
     // The rows the user has selected; the selection moves with its rows when the list is sorted. The
-    // list view keeps it in step with its own selection.
+    // list view keeps it in step with its own selection, and follows selectionChanged to show changes
+    // made by the program.
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
+    // Selects or deselects every row at once.
+    void setAllSelected(bool selected);
     QList<int> selectedRows() const;
 
     // Row of the message with this number; -1 when none has it.
     int rowOfRecord(int number) const;
 
     static QColor dotColour(Verdict decision);
+
+Q_SIGNALS:
+    // A row's selection flag changed (not sent when a sort only moves the flags with their rows).
+    void selectionChanged();
 
 private:
     struct Row {
@@ -96,8 +107,10 @@ private:
     bool inList(int row) const { return row >= 0 && row < int(m_rows.size()); }
     bool setVerdict(int row, Verdict MessageRecord::*field, int column, Verdict verdict);
     int accountIndex(quint64 id) const;
-    // A number column's value; none when the cell is blank.
-    std::optional<qint64> number(const MessageRecord& record, int column) const;
+    QString cellOf(const MessageRecord& record, int column) const;
+    struct SortKey;
+    SortKey sortKey(const MessageRecord& record, int column) const;
+    static int compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle);
 
     std::vector<Row> m_rows;
     std::array<int, 3> m_counts{};

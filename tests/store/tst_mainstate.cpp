@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "store/MainState.h"
+#include "util/fncts_state.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -197,6 +198,37 @@ private Q_SLOTS:
         QVERIFY(!s.ListSortAsc);
         s.TrierListe(kMessageColumns, true); // no such column: the kept sort stays
         QCOMPARE(s.ListSortCol, int(ColDate));
+    }
+
+    // The list sorts by its column only while the interface is idle; a sort asked while busy puts the
+    // rows in fetch order and the asked sort is kept for the next one.
+    void sortFollowsTheIdleFlag() {
+        MainState s;
+        for (const QString& subject : {"b", "c", "a"}) {
+            MessageRecord r;
+            r.Objet = subject;
+            s.Liste.append(r);
+        }
+        const auto subjects = [&s] {
+            QString out;
+            for (int r = 0; r < s.Liste.rowCount(); ++r)
+                out += s.Liste.record(r)->Objet;
+            return out;
+        };
+        Fncts::DrapMenu = true;
+        s.TrierListe(ColObjet, false);
+        QCOMPARE(subjects(), QStringLiteral("cba"));
+
+        Fncts::DrapMenu = false;
+        s.TrierListe(ColObjet, true);
+        QCOMPARE(subjects(), QStringLiteral("bca"));
+        QCOMPARE(s.ListSortCol, int(ColObjet));
+        QVERIFY(s.ListSortAsc);
+
+        Fncts::DrapMenu = true;
+        s.RetrierListe();
+        QCOMPARE(subjects(), QStringLiteral("abc"));
+        Fncts::DrapMenu = false;
     }
 };
 

@@ -50,6 +50,59 @@ Accounts twoAccounts() {
     return accounts;
 }
 
+// The fetch numbers of the rows, in the list's order.
+QList<int> numbersInOrder(const MessageListModel& model) {
+    QList<int> numbers;
+    for (int r = 0; r < model.rowCount(); ++r)
+        numbers.append(model.record(r)->No);
+    return numbers;
+}
+
+// A record whose field behind column holds value, written as a test table writes it: a decision or
+// test text, a server number, an ISO date ("" none), a shown size, attachment names, an account's place
+// in twoAccounts(), or a sender or subject.
+MessageRecord recordFor(int column, const QString& value, const Accounts& accounts) {
+    MessageRecord r;
+    switch (column) {
+    case ColDot:
+    case ColDecision:
+        r.Decision = VerdictDeTexte(value).value();
+        break;
+    case ColTest:
+        r.Test = VerdictDeTexte(value).value();
+        break;
+    case ColID:
+        r.ID = value.toInt();
+        break;
+    case ColCpte:
+    case ColCpteIdx:
+        r.CompteId = accounts[value.toInt()].Id;
+        break;
+    case ColDe:
+        r.De = value;
+        break;
+    case ColDate:
+        r.EmailDate = QDateTime::fromString(value, Qt::ISODateWithMs);
+        break;
+    case ColTaille:
+        r.EmailTaille = value;
+        break;
+    case ColPJ:
+        r.EmailPJ = value;
+        break;
+    default:
+        r.Objet = value;
+        break;
+    }
+    return r;
+}
+
+// A model listing one record per value, numbered 1.. in the order of values.
+void fill(MessageListModel& model, int column, const QStringList& values, const Accounts& accounts) {
+    for (const QString& v : values)
+        model.append(recordFor(column, v, accounts));
+}
+
 } // namespace
 
 class TestMessageListModel : public QObject {
@@ -79,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(model.columnCount(), kMessageColumns);
         QCOMPARE(inserted.size(), 2);
         const QStringList expected{
-            "",  "1", "42",   "Work",  "a@b.fr", "<b>not bold</b>", "01/12/2026 09:30", ">1 234",
-            "3", "1", "spam", "connu", ""};
+            "",    "1", "42",   "Work",  "a@b.fr", "<b>not bold</b>", "01/12/2026 09:30", ">1 234",
+            "Ԏ 3", "1", "spam", "connu", ""};
         for (int c = 0; c < kMessageColumns; ++c) {
             QCOMPARE(model.cell(0, c), expected[c]);
             const QVariant shown = model.data(model.index(0, c));
@@ -203,93 +256,159 @@ private Q_SLOTS:
         QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
     }
 
-    void sortBy_data() {
+    void alignment_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("dot centred") << int(ColDot) << QVariant(int(Qt::AlignCenter));
+        QTest::newRow("number right") << int(ColNo) << right;
+        QTest::newRow("server number right") << int(ColID) << right;
+        QTest::newRow("size right") << int(ColTaille) << right;
+        for (const int c :
+             {ColCpte, ColDe, ColObjet, ColDate, ColPJ, ColCpteIdx, ColDecision, ColTest, ColSpare})
+            QTest::addRow("column %d default", c) << c << QVariant();
+    }
+    void alignment() {
+        QFETCH(int, column);
+        QFETCH(QVariant, expected);
+        MessageListModel model;
+        model.append(message(1, QStringLiteral("x")));
+        const QVariant given = model.data(model.index(0, column), Qt::TextAlignmentRole);
+        QCOMPARE(given.isValid(), expected.isValid());
+        if (expected.isValid()) QCOMPARE(Qt::Alignment(given.toInt()), Qt::Alignment(expected.toInt()));
+    }
+
+    // Rows listed with one value each (fetch numbers 1.. in that order) and their order ascending. Every
+    // case is checked both ways: descending negates every comparison, ties included, so it is exactly
+    // the reverse, and equal values show in descending fetch numbers.
+    void compareRows_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QList<int>>("ascending");
+
+        QTest::newRow("fetch number") << int(ColNo) << QStringList{"c", "a", "b"} << QList<int>{1, 2, 3};
+        QTest::newRow("size as whole bytes, blanks and cut mark left out")
+            << int(ColTaille) << QStringList{"12 345", "5", ">1 234 567", "999", "", ">5"}
+            << QList<int>{5, 2, 6, 4, 1, 3};
+        QTest::newRow("attachments by count, not by text")
+            << int(ColPJ) << QStringList{"a1, a2, a3, a4, a5, a6, a7, a8, a9, a10", "", "a, b", "c, d"}
+            << QList<int>{2, 3, 4, 1};
+        QTest::newRow("equal server numbers of two accounts tie")
+            << int(ColID) << QStringList{"7", "3", "7", "12"} << QList<int>{2, 1, 3, 4};
+        QTest::newRow("server number cut to 16 bits signed")
+            << int(ColID) << QStringList{"70000", "5000", "40000", "1"} << QList<int>{3, 4, 1, 2};
+        QTest::newRow("dot: connu, inco, spam")
+            << int(ColDot) << QStringList{"spam", "connu", "inco", "connu", "spam", "inco"}
+            << QList<int>{2, 4, 3, 6, 1, 5};
+        QTest::newRow("date by the second, none as 1970")
+            << int(ColDate)
+            << QStringList{"2025-02-01T10:00:00Z",
+                           "2024-01-05T10:00:00.900Z",
+                           "2024-01-05T11:00:00+01:00", // same second as 2, written in another zone
+                           "",
+                           "2024-01-05T10:00:00.400Z", // same second as 2
+                           "1969-12-31T23:59:59Z"}
+            << QList<int>{6, 4, 2, 3, 5, 1};
+        QTest::newRow("subject, case ignored")
+            << int(ColObjet) << QStringList{"b", "A", "a", "C"} << QList<int>{2, 3, 1, 4};
+        QTest::newRow("sender, case ignored")
+            << int(ColDe) << QStringList{"zed@x", "Alice@y", "alice@y"} << QList<int>{2, 3, 1};
+        QTest::newRow("account name")
+            << int(ColCpte) << QStringList{"1", "0", "1", "0"} << QList<int>{2, 4, 1, 3};
+        QTest::newRow("account place")
+            << int(ColCpteIdx) << QStringList{"1", "0", "1"} << QList<int>{2, 1, 3};
+        QTest::newRow("decision text")
+            << int(ColDecision) << QStringList{"spam", "connu", "inco", "spam"} << QList<int>{2, 3, 1, 4};
+        QTest::newRow("test text") << int(ColTest) << QStringList{"inco", "spam", "connu"}
+                                   << QList<int>{3, 1, 2};
+        QTest::newRow("empty list") << int(ColObjet) << QStringList{} << QList<int>{};
+        QTest::newRow("blank column") << int(ColSpare) << QStringList{"x", "y", "z"} << QList<int>{1, 2, 3};
+    }
+    void compareRows() {
+        QFETCH(int, column);
+        QFETCH(QStringList, values);
+        QFETCH(QList<int>, ascending);
+        const Accounts accounts = twoAccounts();
+
+        for (const bool asc : {true, false}) {
+            MessageListModel model;
+            model.setAccounts(&accounts);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            fill(model, column, values, accounts);
+
+            QList<int> expected = ascending;
+            if (!asc) std::reverse(expected.begin(), expected.end());
+            // Every pair, both ways round: +1 exactly when the first comes later.
+            for (int i = 0; i < values.size(); ++i)
+                for (int j = 0; j < values.size(); ++j) {
+                    if (i == j) continue;
+                    const MessageRecord& a = *model.record(i);
+                    const MessageRecord& b = *model.record(j);
+                    const int want = expected.indexOf(a.No) > expected.indexOf(b.No) ? 1 : -1;
+                    QCOMPARE(model.compareRows(a, b, column, asc), want);
+                }
+            model.sortBy(column, asc);
+            QCOMPARE(numbersInOrder(model), expected);
+            // Every cell travels with its record: the same texts as an unsorted copy shows for it.
+            MessageListModel unsorted;
+            unsorted.setAccounts(&accounts);
+            fill(unsorted, column, values, accounts);
+            for (int r = 0; r < model.rowCount(); ++r)
+                for (int c = 0; c < kMessageColumns; ++c)
+                    QCOMPARE(model.cell(r, c), unsorted.cell(model.record(r)->No - 1, c));
+        }
+    }
+
+    // While the interface is busy every sort gives fetch order, whatever the column and direction.
+    void busySortKeepsFetchOrder_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
-        QTest::addColumn<QStringList>("subjects");
-        QTest::addColumn<QList<int>>("expected"); // server numbers (= original row + 1) in the new order
-
-        QTest::newRow("subject as text, case ignored, ties stable")
-            << int(ColObjet) << true << QStringList{"b", "A", "a", "C"} << QList<int>{2, 3, 1, 4};
-        QTest::newRow("subject descending, ties stable")
-            << int(ColObjet) << false << QStringList{"b", "A", "a", "C"} << QList<int>{4, 1, 2, 3};
-        QTest::newRow("server numbers descending")
-            << int(ColID) << false << QStringList{"x", "y", "z"} << QList<int>{3, 2, 1};
-        QTest::newRow("empty list") << int(ColNo) << true << QStringList{} << QList<int>{};
+        for (int c = 0; c < kMessageColumns; ++c) {
+            QTest::addRow("column %d ascending", c) << c << true;
+            QTest::addRow("column %d descending", c) << c << false;
+        }
     }
-    void sortBy() {
+    void busySortKeepsFetchOrder() {
         QFETCH(int, column);
         QFETCH(bool, ascending);
-        QFETCH(QStringList, subjects);
-        QFETCH(QList<int>, expected);
-
-        MessageListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        for (int i = 0; i < subjects.size(); ++i)
-            model.append(message(i + 1, subjects[i]));
-        model.sortBy(column, ascending);
-        QCOMPARE(idsInOrder(model), expected);
-        // Every cell travels with its record.
-        for (int r = 0; r < model.rowCount(); ++r)
-            QCOMPARE(model.cell(r, ColObjet), subjects[model.record(r)->ID - 1]);
-    }
-
-    // Numbers sort as numbers (10 after 9), blanks first; sizes sort as the text they show.
-    void sortNumbersAndText() {
-        Accounts accounts = twoAccounts();
+        const Accounts accounts = twoAccounts();
         MessageListModel model;
         model.setAccounts(&accounts);
-        const QList<int> ids{10, 9, 100, 2};
-        const QStringList attachments{"a, b", "", "a", "a, b, c, d, e, f, g, h, i, j"};
-        const QStringList sizes{"9 Ko", "10 Ko", "1 000", "2"};
-        for (int i = 0; i < ids.size(); ++i) {
-            MessageRecord r = message(ids[i], {}, accounts[i % 2].Id);
-            r.EmailPJ = attachments[i];
-            r.EmailTaille = sizes[i];
+        const QList<QDateTime> dates{QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()), QDateTime(),
+                                     QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc())};
+        for (int i = 0; i < 3; ++i) {
+            MessageRecord r = message(30 - i * 10, QString(QChar(u'z' - i)), accounts[1 - i % 2].Id);
+            r.De = QString(QChar(u'c' - i));
+            r.Decision = Verdict(i);
+            r.Test = Verdict(2 - i);
+            r.EmailDate = dates[i];
+            r.EmailTaille = QString::number(900 - i * 100);
+            r.EmailPJ = i == 1 ? QString() : QStringLiteral("a, b");
             model.append(r);
         }
-        model.sortBy(ColID, true);
-        QCOMPARE(idsInOrder(model), (QList<int>{2, 9, 10, 100}));
-        model.sortBy(ColPJ, true);
-        QCOMPARE(idsInOrder(model), (QList<int>{9, 100, 10, 2}));
-        model.sortBy(ColTaille, true);
-        QCOMPARE(idsInOrder(model), (QList<int>{100, 9, 2, 10}));
-        model.sortBy(ColCpteIdx, false); // equal rows keep their order
-        QCOMPARE(idsInOrder(model), (QList<int>{9, 2, 100, 10}));
-        model.sortBy(ColNo, true);
-        QCOMPARE(idsInOrder(model), ids);
-    }
+        // Out of fetch order first, so the busy sort has work to do.
+        model.sortBy(ColNo, false);
+        QCOMPARE(numbersInOrder(model), (QList<int>{3, 2, 1}));
 
-    void sortByDate() {
-        MessageListModel model;
-        const QList<QDateTime> real{
-            QDateTime(QDate(2024, 1, 5), QTime(10, 0), QTimeZone::utc()),
-            QDateTime(QDate(2025, 2, 1), QTime(10, 0), QTimeZone::utc()),
-            // Same instant as the first, written in another zone: a tie, kept in order.
-            QDateTime(QDate(2024, 1, 5), QTime(11, 0), QTimeZone(3600)),
-            QDateTime(), // no usable Date header
-        };
-        // Shown dates would sort wrongly as text.
-        model.setDateText([](const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); });
-        for (int i = 0; i < real.size(); ++i) {
-            MessageRecord r = message(i + 1);
-            r.EmailDate = real[i];
-            model.append(r);
-        }
-        model.sortBy(ColDate, true);
-        QCOMPARE(idsInOrder(model), (QList<int>{4, 1, 3, 2}));
-        model.sortBy(ColDate, false);
-        QCOMPARE(idsInOrder(model), (QList<int>{2, 1, 3, 4}));
+        model.sortBy(column, ascending, false);
+        QCOMPARE(numbersInOrder(model), (QList<int>{1, 2, 3}));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i != j)
+                    QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, ascending, false),
+                             i > j ? 1 : -1);
     }
 
     void sortKeepsViewsAndSelectionOnTheirRows() {
         MessageListModel model;
-        for (int id : {3, 1, 2})
+        for (int id : {3, 1, 2, 4})
             model.append(message(id));
         model.setSelected(0, true); // server number 3
+        model.setSelected(3, true); // server number 4
         const QPersistentModelIndex current(model.index(0, ColObjet));
         QSignalSpy about(&model, &QAbstractItemModel::layoutAboutToBeChanged);
         QSignalSpy changed(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy selection(&model, &MessageListModel::selectionChanged);
 
         model.sortBy(ColID, true);
         QCOMPARE(about.size(), 1);
@@ -297,8 +416,54 @@ private Q_SLOTS:
         QVERIFY(current.isValid());
         QCOMPARE(current.row(), 2);
         QCOMPARE(current.column(), int(ColObjet));
-        QCOMPARE(model.selectedRows(), QList<int>{2});
+        QCOMPARE(model.selectedRows(), (QList<int>{2, 3}));
         QCOMPARE(model.record(2)->ID, 3);
+
+        model.sortBy(ColID, false);
+        QCOMPARE(current.row(), 1);
+        QCOMPARE(model.selectedRows(), (QList<int>{0, 1}));
+        QCOMPARE(model.record(0)->ID, 4);
+        // The flags moved with their messages; none of them changed.
+        QCOMPARE(selection.size(), 0);
+    }
+
+    // The view mirrors the program's selection changes: one signal per real change, none otherwise.
+    void selectionSignal() {
+        MessageListModel model;
+        for (int id : {1, 2, 3})
+            model.append(message(id));
+        QSignalSpy selection(&model, &MessageListModel::selectionChanged);
+
+        model.setSelected(1, true);
+        QCOMPARE(selection.size(), 1);
+        model.setSelected(1, true);
+        model.setSelected(-1, true);
+        model.setSelected(3, true);
+        model.setSelected(0, false);
+        QCOMPARE(selection.size(), 1);
+        model.setSelected(1, false);
+        QCOMPARE(selection.size(), 2);
+        QVERIFY(model.selectedRows().isEmpty());
+
+        model.setAllSelected(true);
+        QCOMPARE(selection.size(), 3);
+        QCOMPARE(model.selectedRows(), (QList<int>{0, 1, 2}));
+        model.setAllSelected(true);
+        QCOMPARE(selection.size(), 3);
+        model.setSelected(0, false);
+        model.setSelected(2, false);
+        QCOMPARE(selection.size(), 5);
+        // Only one row is still selected; deselecting every row is one change either way.
+        model.setAllSelected(false);
+        QCOMPARE(selection.size(), 6);
+        QVERIFY(model.selectedRows().isEmpty());
+        model.setAllSelected(false);
+        QCOMPARE(selection.size(), 6);
+
+        MessageListModel empty;
+        QSignalSpy none(&empty, &MessageListModel::selectionChanged);
+        empty.setAllSelected(true);
+        QCOMPARE(none.size(), 0);
     }
 
     void sortByColumnOutsideDoesNothing() {
@@ -354,9 +519,16 @@ private Q_SLOTS:
             case 3:
                 model.setTest(row, verdicts[rng.bounded(3)]);
                 break;
-            case 4:
-                model.sortBy(int(rng.bounded(kMessageColumns)), rng.bounded(2) == 0);
+            case 4: {
+                const int column = int(rng.bounded(kMessageColumns));
+                const bool ascending = rng.bounded(2) == 0;
+                model.sortBy(column, ascending);
+                // Each row comes before the next by the one comparison.
+                for (int r = 1; r < model.rowCount(); ++r)
+                    QCOMPARE(model.compareRows(*model.record(r - 1), *model.record(r), column, ascending),
+                             -1);
                 break;
+            }
             case 5:
                 decisionOf.remove(model.record(row)->No);
                 QVERIFY(model.remove(row));
