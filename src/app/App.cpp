@@ -24,8 +24,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QtGlobal>
 
 namespace qm {
@@ -316,10 +316,14 @@ QString App::FaireMailAppPath(const QString& path) const {
 
 void App::JouerSon(const QString& name) {
     static const QList<std::pair<QString, std::shared_ptr<platform::Sound> (*)()>> sons = {
-        {QStringLiteral("Bop"), &Ressources::Bop},           {QStringLiteral("Msg"), &Ressources::Msg},
-        {QStringLiteral("Glass_t"), &Ressources::Glass_t},   {QStringLiteral("TuutTuut"), &Ressources::TuutTuut},
-        {QStringLiteral("Whit"), &Ressources::Whit},         {QStringLiteral("Zoum"), &Ressources::Zoum},
-        {QStringLiteral("Mail_Sent_t"), &Ressources::Mail_Sent_t}, {QStringLiteral("ErreurDG"), &Ressources::ErreurDG},
+        {QStringLiteral("Bop"), &Ressources::Bop},
+        {QStringLiteral("Msg"), &Ressources::Msg},
+        {QStringLiteral("Glass_t"), &Ressources::Glass_t},
+        {QStringLiteral("TuutTuut"), &Ressources::TuutTuut},
+        {QStringLiteral("Whit"), &Ressources::Whit},
+        {QStringLiteral("Zoum"), &Ressources::Zoum},
+        {QStringLiteral("Mail_Sent_t"), &Ressources::Mail_Sent_t},
+        {QStringLiteral("ErreurDG"), &Ressources::ErreurDG},
     };
     for (const auto& [nom, son] : sons)
         if (nom == name) {

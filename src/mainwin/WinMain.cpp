@@ -97,8 +97,8 @@ QLineEdit* champ(QWidget* parent, const char* name, const QString& text, int dig
     e->setText(text);
     couleurTexte(e, QColor(0, 0, 0), QColor(255, 255, 255));
     if (digits > 0)
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), e));
     return e;
 }
 
@@ -106,7 +106,8 @@ QLineEdit* champ(QWidget* parent, const char* name, const QString& text, int dig
 class DelegueRond : public QStyledItemDelegate {
 public:
     DelegueRond(ServicesApp& app, QObject* parent) : QStyledItemDelegate(parent), m_app(app) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.icon = QIcon();
@@ -161,11 +162,13 @@ void WinMain::PlacerFenetre(QWidget* c, const QRect& r, bool l, bool t, bool rt,
 }
 
 void WinMain::PlacerMessages(QWidget* c, const QRect& r, bool l, bool t, bool rt, bool b) {
-    m_layoutPages[0]->place(c, r.translated(-kOrigineOnglets), {.left = l, .top = t, .right = rt, .bottom = b});
+    m_layoutPages[0]->place(c, r.translated(-kOrigineOnglets),
+                            {.left = l, .top = t, .right = rt, .bottom = b});
 }
 
 void WinMain::PlacerFiltres(QWidget* c, const QRect& r, bool l, bool t, bool rt, bool b) {
-    m_layoutPages[1]->place(c, r.translated(-kOrigineOnglets), {.left = l, .top = t, .right = rt, .bottom = b});
+    m_layoutPages[1]->place(c, r.translated(-kOrigineOnglets),
+                            {.left = l, .top = t, .right = rt, .bottom = b});
 }
 
 void WinMain::CreateControls() {
@@ -234,9 +237,12 @@ void WinMain::CreateControls() {
     ListBoxMessages->ApresTouche = [this](int key) {
         if (key == 30 || key == 31) ListBoxMessages_ApresFleche();
     };
-    ListBoxMessages->AvantClic = [this](int row, bool contextuel) { ListBoxMessages_CellPressed(row, contextuel); };
+    ListBoxMessages->AvantClic = [this](int row, bool contextuel) {
+        ListBoxMessages_CellPressed(row, contextuel);
+    };
     ListBoxMessages->DoubleClic = [this] { ListBoxMessages_DoublePressed(); };
-    connect(ListBoxMessages->header(), &QHeaderView::sectionClicked, this, &WinMain::ListBoxMessages_HeaderPressed);
+    connect(ListBoxMessages->header(), &QHeaderView::sectionClicked, this,
+            &WinMain::ListBoxMessages_HeaderPressed);
     connect(ListBoxMessages->header(), &QHeaderView::sectionResized, this, [this] {
         // A column dragged by the user fixes every width in pixels from then on.
         if (!m_largeursParCode) m_largeurs = LargeursColonnes();
@@ -305,16 +311,20 @@ void WinMain::CreateControls() {
     connect(CheckBoxVerifDest, &QCheckBox::toggled, this, &WinMain::CheckBoxVerifDest_ValueChanged);
     PushButtBloquerInc = bouton(pf, "PushButtBloquerInc", Btn_Bloquer_Inc(), Btn_Bloquer_Inc_HT());
     PlacerFiltres(PushButtBloquerInc, QRect(580, 210, 190, 20), false, true, true, false);
-    connect(PushButtBloquerInc, &QPushButton::clicked, this, [this] { Marquer(filter::kToutesLignes, filter::Marque::Insp); });
+    connect(PushButtBloquerInc, &QPushButton::clicked, this,
+            [this] { Marquer(filter::kToutesLignes, filter::Marque::Insp); });
     PushButtTtPasser = bouton(pf, "PushButtTtPasser", Btn_Tt_Laiss_Pass(), Btn_Tt_Laiss_Pass_HT());
     PlacerFiltres(PushButtTtPasser, QRect(580, 240, 190, 22), false, true, true, false);
-    connect(PushButtTtPasser, &QPushButton::clicked, this, [this] { Marquer(filter::kToutesLignes, filter::Marque::Connu); });
+    connect(PushButtTtPasser, &QPushButton::clicked, this,
+            [this] { Marquer(filter::kToutesLignes, filter::Marque::Connu); });
     PushButtTtBloquer = bouton(pf, "PushButtTtBloquer", Btn_Tt_Bloquer(), Btn_Tt_Bloquer_HT());
     PlacerFiltres(PushButtTtBloquer, QRect(580, 270, 190, 22), false, true, true, false);
-    connect(PushButtTtBloquer, &QPushButton::clicked, this, [this] { Marquer(filter::kToutesLignes, filter::Marque::Spam); });
+    connect(PushButtTtBloquer, &QPushButton::clicked, this,
+            [this] { Marquer(filter::kToutesLignes, filter::Marque::Spam); });
     PushButtVerifListe = bouton(pf, "PushButtVerifListe", Btn_Verif_liste(), Btn_Verif_liste_HT());
     PlacerFiltres(PushButtVerifListe, QRect(580, 180, 190, 20), false, true, true, false);
-    connect(PushButtVerifListe, &QPushButton::clicked, this, [this] { Marquer(filter::kToutesLignes, filter::Marque::Vrif); });
+    connect(PushButtVerifListe, &QPushButton::clicked, this,
+            [this] { Marquer(filter::kToutesLignes, filter::Marque::Vrif); });
     CheckBoxAutoRel = control<QCheckBox>(pf, "CheckBoxAutoRel");
     CheckBoxAutoRel->setText(ChBoxAutoRel());
     CheckBoxAutoRel->setToolTip(ChBoxAutoRel_HT());
@@ -468,9 +478,11 @@ void WinMain::CreateControls() {
 }
 
 QLabel* WinMain::LabBlockUI(int index) const {
-    for (QLabel* l : m_contenu->findChildren<QLabel*>(QStringLiteral("LabBlockUI"), Qt::FindDirectChildrenOnly))
+    for (QLabel* l :
+         m_contenu->findChildren<QLabel*>(QStringLiteral("LabBlockUI"), Qt::FindDirectChildrenOnly))
         if (l->property(Fncts::ControlIndexProperty).toInt() == index) return l;
-    for (QLabel* l : m_contenu->findChildren<QLabel*>(QStringLiteral("LabBlockUI1"), Qt::FindDirectChildrenOnly))
+    for (QLabel* l :
+         m_contenu->findChildren<QLabel*>(QStringLiteral("LabBlockUI1"), Qt::FindDirectChildrenOnly))
         if (index == 1) return l;
     return nullptr;
 }
@@ -668,7 +680,8 @@ void WinMain::InitBevButtRel(bool idle) {
 void WinMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr)) m_app.FenetreActivee(this);
+        if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr))
+            m_app.FenetreActivee(this);
         RefreshPtitRond();
     }
 }

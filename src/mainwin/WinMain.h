@@ -177,7 +177,7 @@ public:
     // --- the window's own values ---
     int ClicX = -1; // last press in the source view, in its coordinates
     int ClicY = -1;
-    int SepOrgY = 0;                // where the splitter was grabbed
+    int SepOrgY = 0;                 // where the splitter was grabbed
     QString DefLargeColListMessages; // the list's designed column widths
     bool Connecte = false;           // a POP3 connection of a run is established
 
@@ -307,11 +307,11 @@ private:
     QWidget* m_contenu = nullptr;
     platform::AnchorLayout* m_layoutFenetre = nullptr;
     std::array<platform::AnchorLayout*, 2> m_layoutPages{};
-    QString m_largeurs;               // the column widths in force, in the list's notation
-    bool m_largeursParCode = false;   // the widths are being set by the program, not dragged
-    bool m_selectionParCode = false;  // the view's selection is being set from the model
+    QString m_largeurs;                    // the column widths in force, in the list's notation
+    bool m_largeursParCode = false;        // the widths are being set by the program, not dragged
+    bool m_selectionParCode = false;       // the view's selection is being set from the model
     std::array<bool, 13> m_sensColonnes{}; // descending, per column
-    bool m_flecheAMontrer = false;     // an arrow key passed the checks: show the row the list moves to
+    bool m_flecheAMontrer = false;         // an arrow key passed the checks: show the row the list moves to
 
     void Layout();
     void CreateControls();

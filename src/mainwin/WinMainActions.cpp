@@ -113,7 +113,8 @@ bool WinMain::ListBoxMessages_KeyDown(int key) {
         m_flecheAMontrer = true;
         return false;
     }
-    filter::RevertMessages(State, Fncts::ShiftAsync() ? filter::kToutesLignes : filter::kLignesChoisies, *marque);
+    filter::RevertMessages(State, Fncts::ShiftAsync() ? filter::kToutesLignes : filter::kLignesChoisies,
+                           *marque);
     return false;
 }
 
@@ -420,7 +421,8 @@ void WinMain::ReinitLargeurs() {
 QString WinMain::LargeursColonnes() const {
     QList<int> widths;
     for (int c = 0; c < kMessageColumns; ++c)
-        widths.append(ListBoxMessages->header()->isSectionHidden(c) ? 0 : ListBoxMessages->header()->sectionSize(c));
+        widths.append(
+            ListBoxMessages->header()->isSectionHidden(c) ? 0 : ListBoxMessages->header()->sectionSize(c));
     return mainwin::TexteLargeurs(widths);
 }
 
@@ -492,8 +494,10 @@ void WinMain::SegButtConnect_Pressed() {
 // ---------------------------------------------------------------- window events
 
 void WinMain::AffMasqFiltCtrl(bool show) {
-    for (QWidget* c : TabPanelMessFiltr->page(1)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_"))) c->setVisible(show);
+    for (QWidget* c :
+         TabPanelMessFiltr->page(1)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")))
+            c->setVisible(show);
     StTextCtrlFiltInv->setVisible(!show);
 }
 
@@ -567,7 +571,8 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
             // The arrow hides while the pointer is over it, and comes back only while it is enabled.
             bool dessus = false;
             if (type == QEvent::MouseMove) {
-                const QPoint p = PushButtRelever->mapTo(m_contenu, static_cast<QMouseEvent*>(event)->position().toPoint());
+                const QPoint p =
+                    PushButtRelever->mapTo(m_contenu, static_cast<QMouseEvent*>(event)->position().toPoint());
                 dessus = LabPopArwRelever->geometry().contains(p);
             }
             if (dessus)

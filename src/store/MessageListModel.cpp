@@ -279,8 +279,8 @@ MessageListModel::SortKey MessageListModel::sortKey(const MessageRecord& r, int 
     case ColNo:
         break;
     case ColID:
-        // Compared as the list's 16-bit signed number column holds it.
-        key.number = qint16(r.ID);
+        // Whole: a mailbox of more than 32767 messages still sorts by its numbers.
+        key.number = r.ID;
         break;
     case ColDot:
         // "connu" < "inco" < "spam".

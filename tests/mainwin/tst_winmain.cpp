@@ -185,8 +185,8 @@ private Q_SLOTS:
         QStringList titles;
         for (int c = 0; c < kMessageColumns; ++c)
             titles << w().State.Liste.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"•", "No", "ID", "Cpte", "De", "Objet", "Date", "Taille", "Ԏ", "9", "10",
-                                      "11", "12"}));
+        QCOMPARE(titles, (QStringList{"•", "No", "ID", "Cpte", "De", "Objet", "Date", "Taille", "Ԏ", "9",
+                                      "10", "11", "12"}));
         for (int c = ColCpteIdx; c < kMessageColumns; ++c)
             QVERIFY(w().ListBoxMessages->header()->isSectionHidden(c));
     }
@@ -277,8 +277,8 @@ private Q_SLOTS:
     void splitterDrag() {
         QWidget* sep = w().StaticTextSep;
         QTest::mousePress(sep, Qt::LeftButton, {}, QPoint(100, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(100, 45), sep->mapToGlobal(QPointF(100, 45)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 45), sep->mapToGlobal(QPointF(100, 45)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(sep, &move);
         QTest::mouseRelease(sep, Qt::LeftButton, {}, QPoint(100, 45));
         QCOMPARE(w().SeparTop(), 289);
@@ -314,12 +314,11 @@ private Q_SLOTS:
         QTest::newRow("left arrow: known only when the test says so")
             << QStringList{"spam/spam", "spam/connu"} << QList<int>{0, 1} << int(Qt::Key_Left) << 0
             << QStringList{"inco", "connu"};
-        QTest::newRow("V: back to the test")
-            << QStringList{"spam/inco", "connu/spam"} << QList<int>{0, 1} << int(Qt::Key_V) << 0
-            << QStringList{"inco", "spam"};
+        QTest::newRow("V: back to the test") << QStringList{"spam/inco", "connu/spam"} << QList<int>{0, 1}
+                                             << int(Qt::Key_V) << 0 << QStringList{"inco", "spam"};
         QTest::newRow("B: spam unless known")
-            << QStringList{"inco/inco", "inco/connu"} << QList<int>{} << int(Qt::Key_B) << int(Qt::ShiftModifier)
-            << QStringList{"spam", "connu"};
+            << QStringList{"inco/inco", "inco/connu"} << QList<int>{} << int(Qt::Key_B)
+            << int(Qt::ShiftModifier) << QStringList{"spam", "connu"};
         QTest::newRow("other keys do nothing")
             << three << QList<int>{0} << int(Qt::Key_X) << 0 << QStringList{"spam", "inco", "connu"};
     }
@@ -371,7 +370,8 @@ private Q_SLOTS:
         QTest::keyClick(w().ListBoxMessages, Qt::Key(key));
         const QList<int> now = w().State.Liste.selectedRows();
         QCOMPARE(now, QList<int>{shown});
-        QVERIFY(w().TxtAreaSource->toPlainText().contains(QStringLiteral("Body of message %1").arg(shown + 1)));
+        QVERIFY(
+            w().TxtAreaSource->toPlainText().contains(QStringLiteral("Body of message %1").arg(shown + 1)));
         QCOMPARE(w().State.PtitRond, w().State.Liste.record(shown)->Decision);
     }
 
@@ -513,7 +513,8 @@ private Q_SLOTS:
     // --- source view ---
 
     void linksFromTheSourceView() {
-        w().TxtAreaSource->setPlainText(QStringLiteral("see https://example.org/a?b=1 or write bob@example.com"));
+        w().TxtAreaSource->setPlainText(
+            QStringLiteral("see https://example.org/a?b=1 or write bob@example.com"));
         w().SuivreLien(w().TxtAreaSource->toPlainText(), 10);
         w().SuivreLien(w().TxtAreaSource->toPlainText(), 48);
         w().SuivreLien(w().TxtAreaSource->toPlainText(), 0);
@@ -555,10 +556,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("period");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("empty") << "" << "5" << 300000 << 1;
-        QTest::newRow("zero") << "0" << "5" << 300000 << 1;
-        QTest::newRow("one") << "1" << "1" << 60000 << 0;
-        QTest::newRow("999") << "999" << "999" << 999 * 60000 << 0;
+        QTest::newRow("empty") << ""
+                               << "5" << 300000 << 1;
+        QTest::newRow("zero") << "0"
+                              << "5" << 300000 << 1;
+        QTest::newRow("one") << "1"
+                             << "1" << 60000 << 0;
+        QTest::newRow("999") << "999"
+                             << "999" << 999 * 60000 << 0;
     }
     void automaticPeriod() {
         QFETCH(QString, typed);

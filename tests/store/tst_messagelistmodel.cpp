@@ -295,8 +295,9 @@ private Q_SLOTS:
             << QList<int>{2, 3, 4, 1};
         QTest::newRow("equal server numbers of two accounts tie")
             << int(ColID) << QStringList{"7", "3", "7", "12"} << QList<int>{2, 1, 3, 4};
-        QTest::newRow("server number cut to 16 bits signed")
-            << int(ColID) << QStringList{"70000", "5000", "40000", "1"} << QList<int>{3, 4, 1, 2};
+        // A mailbox may hold more than 32767 messages: numbers are never cut to 16 bits.
+        QTest::newRow("server numbers above 32767")
+            << int(ColID) << QStringList{"70000", "5000", "40000", "1"} << QList<int>{4, 2, 3, 1};
         QTest::newRow("dot: connu, inco, spam")
             << int(ColDot) << QStringList{"spam", "connu", "inco", "connu", "spam", "inco"}
             << QList<int>{2, 4, 3, 6, 1, 5};
