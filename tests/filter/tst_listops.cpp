@@ -350,7 +350,7 @@ private Q_SLOTS:
         QTest::newRow("spam by hand, tested known, now unknown") << "spam"
                                                                  << "connu" << QStringList{};
         QTest::newRow("unknown by hand, tested spam, now known") << "inco"
-                                                                 << "spam" << QStringList{"source"};
+                                                                 << "spam" << QStringList{"hello"};
     }
     void clickOnARow() {
         QFETCH(QString, decision);
