@@ -71,7 +71,9 @@ public:
     QString TxtAreaSource;
     // In display order: where two overlap, the later one is drawn over the earlier.
     QList<Mark> SourceMarks;
-    qsizetype SourceCurseur = 0; // the caret's place in TxtAreaSource once it is shown
+    // The caret's place once the text is shown: the start of the last word mark; 0 when there is none or
+    // when the recipient check ran (its mark may be anywhere, the top of the message is what matters).
+    qsizetype SourceCurseur = 0;
 
     InterfaceHooks* Hooks = nullptr; // the windows' side; null: nothing shown
     InterfaceHooks& Ui();
