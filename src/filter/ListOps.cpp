@@ -42,6 +42,7 @@ Verdict transition(Marque marque, Verdict decision, Verdict test) {
 void viderSource(MainState& state) {
     state.TxtAreaSource.clear();
     state.SourceMarks.clear();
+    state.SourceCurseur = 0;
     state.Ui().SourceChanged();
 }
 
@@ -79,6 +80,20 @@ void VerifierMessages(MainState& state, bool verifDest) {
     state.RetrierListe();
     CompterMessages(state, true);
     state.Ui().EnableMenuBoutons();
+}
+
+void ClicMessage(MainState& state, int row, Vue vue, bool verifDest) {
+    if (row == -1) {
+        for (const int r : state.Liste.selectedRows())
+            state.Liste.setSelected(r, false);
+        state.PtitRond = Verdict::Inco;
+        viderSource(state);
+    } else if (state.Liste.record(row) != nullptr) {
+        isSpam(state, row, vue, verifDest);
+        // The dot shows what will be done with the message, which the user may have changed by hand.
+        state.PtitRond = state.Liste.record(row)->Decision;
+    }
+    state.Ui().RefreshPtitRond();
 }
 
 void RevertMessages(MainState& state, int lignes, Marque marque) {

@@ -2,11 +2,9 @@
 // Operations on the whole message list: the re-test after the rules changed, the user's own verdicts,
 // the counters and the reset.
 
-#include <QString>
+#include "filter/SpamTest.h"
 
-namespace qm {
-class MainState;
-}
+#include <QString>
 
 namespace qm::filter {
 
@@ -14,6 +12,11 @@ namespace qm::filter {
 // selected row, which is shown again. Then the list is sorted again and counted. The interface is busy
 // meanwhile and as it was found afterwards, on every path; a long list lets the interface breathe.
 void VerifierMessages(MainState& state, bool verifDest);
+
+// A click in the list: the row is shown in the view asked (VueDeTouches) and the dot takes its decision.
+// Row -1 (a click off the rows): the pane empties, no row stays selected and the dot greys. A row
+// outside the list shows nothing and leaves the dot as it is. The dot is drawn again in every case.
+void ClicMessage(MainState& state, int row, Vue vue, bool verifDest);
 
 // The user's own verdicts.
 enum class Marque {

@@ -6,6 +6,7 @@
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qm::filter {
@@ -42,47 +43,214 @@ const AccountRecord* accountOf(const MainState& state, const MessageRecord& mess
     return i >= 0 ? &state.Comptes[i] : nullptr;
 }
 
-// Every occurrence of every word, as the source pane marks them.
-QList<MainState::Mark> marksIn(const QString& text, const QStringList& words, bool letPass) {
+using Genre = MainState::Mark::Genre;
+
+// Lower case one UTF-16 unit at a time: the length stays, so a place in the lowered text is the same
+// place in the text.
+QString minuscules(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        c = c.toLower();
+    return out;
+}
+
+// The account's own addresses, lower case, in its order.
+QStringList adressesDe(const AccountRecord* account) {
+    if (account == nullptr) return {};
+    return minuscules(account->UserEmail).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+struct Trouve {
+    qsizetype pos = -1; // -1: none
+    qsizetype len = 0;
+};
+
+// The first of the addresses (in their order) that the text holds, and where.
+Trouve premiereAdresse(const QStringList& adresses, const QString& text) {
+    const QString low = minuscules(text);
+    for (const QString& address : adresses)
+        if (const qsizetype at = low.indexOf(address); at >= 0) return {at, address.size()};
+    return {};
+}
+
+bool recipientFound(const AccountRecord* account, const QString& to, const QString& cc) {
+    const QStringList adresses = adressesDe(account);
+    return premiereAdresse(adresses, to).pos >= 0 || premiereAdresse(adresses, cc).pos >= 0;
+}
+
+// A header of a source with "\n" line ends: its unfolded value, and the stretch of the source its value
+// covers (folded lines included, the blanks around it left out).
+struct EnTete {
+    bool trouve = false;
+    QString valeur;
+    qsizetype debut = 0;
+    qsizetype fin = 0;
+};
+
+bool blanc(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+EnTete trouverEnTete(const QString& source, const QString& name) {
+    // Only the header block counts: a body line that looks like a header names nobody.
+    qsizetype blockEnd = source.indexOf(QLatin1String("\n\n"));
+    if (blockEnd < 0) blockEnd = source.size();
+    const QStringView header = QStringView(source).left(blockEnd);
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype at = header.indexOf(QLatin1Char('\n'), from);
+        return at < 0 ? header.size() : at;
+    };
+    for (qsizetype start = 0; start <= header.size();) {
+        const qsizetype end = lineEnd(start);
+        const QStringView line = header.mid(start, end - start);
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            EnTete h;
+            h.trouve = true;
+            h.valeur = line.mid(colon + 1).toString();
+            qsizetype last = end; // end of the header's last line
+            while (last + 1 < header.size() && blanc(header[last + 1])) {
+                const qsizetype next = lineEnd(last + 1);
+                h.valeur += QLatin1Char(' ') + header.mid(last + 1, next - last - 1).trimmed().toString();
+                last = next;
+            }
+            h.valeur = h.valeur.trimmed();
+            h.debut = start + colon + 1;
+            while (h.debut < end && blanc(header[h.debut]))
+                ++h.debut;
+            h.fin = last;
+            while (h.fin > h.debut && header[h.fin - 1].isSpace())
+                --h.fin;
+            // A value that starts on a folded line starts there.
+            while (h.debut < h.fin && header[h.debut].isSpace())
+                ++h.debut;
+            return h;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// Where the To and Cc values begin in a summary (Cc: -1 without a Cc line).
+struct Places {
+    qsizetype to = 0;
+    qsizetype cc = -1;
+};
+
+QString resume(const MainState& state, const MessageRecord& e, Vue vue, Places* places = nullptr) {
+    using namespace Localisation;
+    QString text = Txt_Date() + state.Date_ft(e.EmailDate, MainState::FormeDate::LongueHeure) + kEol;
+    text += StText_Exped() + e.De + kEol;
+    text += StText_Destinat();
+    if (places) places->to = text.size();
+    text += e.EmailDestA + kEol;
+    if (!e.EmailDestCC.isEmpty()) {
+        text += StText_DestCc();
+        if (places) places->cc = text.size();
+        text += e.EmailDestCC + kEol;
+    }
+    text += StText_Objet() + e.Objet + kEol;
+    text += Txt_Taille() + e.EmailTaille + Txt_octets() + kEol;
+    text += Txt_PiecesJointes() + (e.EmailPJ.isEmpty() ? Txt_Aucune() : e.EmailPJ) + kEol;
+    text += kEol;
+    const bool html = e.EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e.EmailTHtml.isEmpty());
+    text += html ? e.EmailTHtml : e.EmailPText;
+    return text;
+}
+
+// What the pane shows of a message: its text with "\n" line ends, and the stretches of it that hold the
+// To and Cc values (empty at 0 when there is none).
+struct Affichage {
+    QString texte;
+    qsizetype toAt = 0;
+    qsizetype toLen = 0;
+    qsizetype ccAt = 0;
+    qsizetype ccLen = 0;
+};
+
+Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
+    Affichage a;
+    if (vue == Vue::Source || vue == Vue::SourceBrute) {
+        if (e.EmailNo)
+            a.texte = FinsDeLigneLF(vue == Vue::SourceBrute ? e.EmailNo->RawSource : e.EmailNo->Source);
+        if (const EnTete to = trouverEnTete(a.texte, QStringLiteral("To")); to.trouve) {
+            a.toAt = to.debut;
+            a.toLen = to.fin - to.debut;
+        }
+        if (const EnTete cc = trouverEnTete(a.texte, QStringLiteral("Cc")); cc.trouve) {
+            a.ccAt = cc.debut;
+            a.ccLen = cc.fin - cc.debut;
+        }
+        return a;
+    }
+    Places places;
+    const QString text = resume(state, e, vue, &places);
+    a.texte = FinsDeLigneLF(text);
+    // The labels end in a blank, so no CR LF is cut where a value begins.
+    a.toAt = FinsDeLigneLF(text.left(places.to)).size();
+    a.toLen = FinsDeLigneLF(e.EmailDestA).size();
+    if (places.cc >= 0) {
+        a.ccAt = FinsDeLigneLF(text.left(places.cc)).size();
+        a.ccLen = FinsDeLigneLF(e.EmailDestCC).size();
+    }
+    return a;
+}
+
+// Word index by word index, every occurrence of block word i then of let-pass word i, overlapping ones
+// too: the pane draws each mark over those before it.
+QList<MainState::Mark> marquesMots(const QString& text, const QStringList& block, const QStringList& pass) {
     QList<MainState::Mark> marks;
-    for (const QString& word : words) {
-        if (!MotValide(word)) continue;
+    const auto add = [&](const QString& word, Genre genre) {
+        if (!MotValide(word)) return;
         for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
              at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
-            marks.append({at, word.size(), letPass});
+            marks.append({at, word.size(), genre});
+    };
+    for (qsizetype i = 0; i < std::max(block.size(), pass.size()); ++i) {
+        if (i < block.size()) add(block[i], Genre::Bloquer);
+        if (i < pass.size()) add(pass[i], Genre::Passer);
     }
     return marks;
 }
 
-bool recipientFound(const AccountRecord* account, const QString& to, const QString& cc) {
-    if (account == nullptr) return false;
-    const QString lowTo = to.toLower();
-    const QString lowCc = cc.toLower();
-    for (const QString& address : account->UserEmail.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (lowTo.contains(address) || lowCc.contains(address)) return true;
-    return false;
+// The account's first address found in To, else in Cc; else the whole To value, as missing.
+MainState::Mark marqueDestinataire(const Affichage& a, const AccountRecord* account) {
+    const QStringList adresses = adressesDe(account);
+    if (const Trouve t = premiereAdresse(adresses, a.texte.mid(a.toAt, a.toLen)); t.pos >= 0)
+        return {a.toAt + t.pos, t.len, Genre::DestTrouve};
+    if (const Trouve t = premiereAdresse(adresses, a.texte.mid(a.ccAt, a.ccLen)); t.pos >= 0)
+        return {a.ccAt + t.pos, t.len, Genre::DestTrouve};
+    return {a.toAt, a.toLen, Genre::DestAbsent};
 }
 
 } // namespace
 
-QString ValeurEnTete(const QString& source, const QString& name) {
-    // Only the header block counts: a body line that looks like a header names nobody.
-    QString header = source;
-    header.replace(QLatin1String("\r\n"), kEol);
-    header.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const qsizetype end = header.indexOf(QLatin1String("\n\n"));
-    if (end >= 0) header.truncate(end);
-    const QStringList lines = header.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(QLatin1Char(':'));
-        if (colon <= 0 || lines[i].left(colon).trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
-        QString value = lines[i].mid(colon + 1);
-        while (i + 1 < lines.size() && !lines[i + 1].isEmpty() &&
-               (lines[i + 1][0] == QLatin1Char(' ') || lines[i + 1][0] == QLatin1Char('\t')))
-            value += QLatin1Char(' ') + lines[++i].trimmed();
-        return value.trimmed();
+Vue VueDeTouches(bool alt, bool ctrl) {
+    if (alt) return ctrl ? Vue::SourceBrute : Vue::Source;
+    return ctrl ? Vue::ResumeHtml : Vue::Resume;
+}
+
+QColor couleurMarque(MainState::Mark::Genre genre) {
+    switch (genre) {
+    case Genre::Passer:
+    case Genre::DestTrouve:
+        return QColor(0x00, 0xC8, 0x00);
+    case Genre::Bloquer:
+    case Genre::DestAbsent:
+        break;
     }
-    return {};
+    return QColor(0xFF, 0x00, 0x00);
+}
+
+QString FinsDeLigneLF(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), kEol);
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+QString ValeurEnTete(const QString& source, const QString& name) {
+    return trouverEnTete(FinsDeLigneLF(source), name).valeur;
 }
 
 QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QString* cc) {
@@ -95,36 +263,34 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QStr
         if (cc) *cc = ValeurEnTete(text, QStringLiteral("Cc"));
         return text;
     }
-    using namespace Localisation;
-    QString text = Txt_Date() + state.Date_ft(e->EmailDate, MainState::FormeDate::LongueHeure) + kEol;
-    text += StText_Exped() + e->De + kEol;
-    text += StText_Destinat() + e->EmailDestA + kEol;
-    if (!e->EmailDestCC.isEmpty()) text += StText_DestCc() + e->EmailDestCC + kEol;
-    text += StText_Objet() + e->Objet + kEol;
-    text += Txt_Taille() + e->EmailTaille + Txt_octets() + kEol;
-    text += Txt_PiecesJointes() + (e->EmailPJ.isEmpty() ? Txt_Aucune() : e->EmailPJ) + kEol;
-    text += kEol;
-    const bool html = e->EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e->EmailTHtml.isEmpty());
-    text += html ? e->EmailTHtml : e->EmailPText;
     if (to) *to = e->EmailDestA;
     if (cc) *cc = e->EmailDestCC;
-    return text;
+    return resume(state, *e, vue);
 }
 
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr) return std::nullopt;
+    const AccountRecord* account = accountOf(state, *message);
     QString to;
     QString cc;
     const QString text = TexteMessage(state, row, Vue::Resume, &to, &cc);
     const WordMatcher::Found found = matcherFor(state).find(text);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
-    if (verifDest && !recipientFound(accountOf(state, *message), to, cc)) verdict = Verdict::Spam;
+    if (verifDest && !recipientFound(account, to, cc)) verdict = Verdict::Spam;
 
     if (vue != Vue::Aucune) {
-        state.TxtAreaSource = vue == Vue::Resume ? text : TexteMessage(state, row, vue);
-        state.SourceMarks = marksIn(state.TxtAreaSource, state.MotsBloquer, false) +
-                            marksIn(state.TxtAreaSource, state.MotsPasser, true);
+        // Marks are found in the text as the pane holds it, so their places are the pane's.
+        const Affichage shown = affichage(state, *message, vue);
+        QList<MainState::Mark> marks = marquesMots(shown.texte, state.MotsBloquer, state.MotsPasser);
+        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : marks.last().pos;
+        if (verifDest) marks.append(marqueDestinataire(shown, account));
+        for (MainState::Mark& mark : marks) {
+            mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
+            mark.len = std::clamp<qsizetype>(mark.len, 0, shown.texte.size() - mark.pos);
+        }
+        state.TxtAreaSource = shown.texte;
+        state.SourceMarks = marks;
         state.Ui().SourceChanged();
     }
     return verdict;

@@ -1,14 +1,12 @@
 #pragma once
 // The spam test: the verdict of one listed message from the two word lists and the recipient check.
 
+#include "store/MainState.h"
 #include "store/MessageRecord.h"
 
+#include <QColor>
 #include <QString>
 #include <optional>
-
-namespace qm {
-class MainState;
-}
 
 namespace qm::filter {
 
@@ -16,17 +14,29 @@ namespace qm::filter {
 // when it has no plain one), the summary with the HTML body, the message source, or the raw source.
 enum class Vue { Aucune, Resume, ResumeHtml, Source, SourceBrute };
 
+// The view asked by the keys held on a click: Alt the source, Alt+Ctrl the raw source, Ctrl alone the
+// summary with the HTML body, none the summary.
+Vue VueDeTouches(bool alt, bool ctrl);
+
+// The colour a mark of the source pane is drawn in.
+QColor couleurMarque(MainState::Mark::Genre genre);
+
 // The text the test reads for a row for a view other than Aucune (which gives the summary). Recipients
 // of that form go to *to and *cc.
 QString TexteMessage(const MainState& state, int row, Vue vue, QString* to = nullptr, QString* cc = nullptr);
 
 // The verdict of a row. It is always worked out from the summary with the plain body, whatever keys the
-// user holds: the view only chooses what the source pane shows, with every occurrence of every word
-// marked (Aucune: the pane is left alone). verifDest: the recipient check is on. None for a row outside
-// the list.
+// user holds: the view only chooses what the source pane shows (Aucune: the pane is left alone). Shown,
+// the text has "\n" line ends and its marks (SourceMarks) are, word index by word index, every
+// occurrence of block word i then of let-pass word i; then, when the recipient check runs (verifDest),
+// the account's first address found in To, else in Cc, else the whole To value as missing. None for a
+// row outside the list.
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest);
 
 // An unfolded header of a message source, "To:" and "to :" alike; empty when it has none.
 QString ValeurEnTete(const QString& source, const QString& name);
+
+// The text with every CR LF and lone CR made LF, as a plain-text view holds it.
+QString FinsDeLigneLF(const QString& text);
 
 } // namespace qm::filter

@@ -59,14 +59,21 @@ public:
     int NbBloquer() const { return int(MotsBloquer.size()); }
     int NbPasser() const { return int(MotsPasser.size()); }
 
-    // A word found in the shown message: its place in TxtAreaSource and which list it comes from.
+    // A coloured stretch of TxtAreaSource: a found word (which list it comes from) or, when the recipient
+    // check runs, the account's address found in To or Cc, or the To value when none is.
     struct Mark {
+        enum class Genre { Bloquer, Passer, DestTrouve, DestAbsent };
         qsizetype pos = 0;
         qsizetype len = 0;
-        bool letPass = false;
+        Genre genre = Genre::Bloquer;
     };
-    QString TxtAreaSource; // the shown message's text
+    // The shown message's text: plain text, "\n" line ends, never read as HTML.
+    QString TxtAreaSource;
+    // In display order: where two overlap, the later one is drawn over the earlier.
     QList<Mark> SourceMarks;
+    // The caret's place once the text is shown: the start of the last word mark; 0 when there is none or
+    // when the recipient check ran (its mark may be anywhere, the top of the message is what matters).
+    qsizetype SourceCurseur = 0;
 
     InterfaceHooks* Hooks = nullptr; // the windows' side; null: nothing shown
     InterfaceHooks& Ui();

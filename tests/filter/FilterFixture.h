@@ -3,10 +3,12 @@
 
 #include "filter/SpamTest.h"
 #include "filter/WordLists.h"
+#include "platform/EmailMessage.h"
 #include "store/MainState.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 namespace qm::test {
 
@@ -19,6 +21,9 @@ struct Message {
     QString html;
     QString size = QStringLiteral("1200");
     QString attachments;
+    // The message as the server sent it and as it is written back; none when both are empty.
+    QString rawSource;
+    QString source;
 };
 
 // Adds a message as the next row of the list (numbered row count + 1), for the given account.
@@ -35,6 +40,12 @@ inline int addMessage(MainState& state, const Message& m, int account = 0) {
     e.EmailTaille = m.size;
     e.EmailPJ = m.attachments;
     e.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+    if (!m.rawSource.isEmpty() || !m.source.isEmpty()) {
+        auto email = std::make_shared<platform::EmailMessage>();
+        email->RawSource = m.rawSource;
+        email->Source = m.source;
+        e.EmailNo = std::move(email);
+    }
     const int row = state.Liste.append(e);
     // As a fetch leaves it: the account's count is its number of listed messages.
     state.Comptes.setMessageCount(account, std::max(0, state.Comptes[account].NbMessage) + 1);

@@ -38,6 +38,14 @@ struct Hooks : InterfaceHooks {
     void RefreshCpteMess(int account, int) override { refreshedAccounts.append(account); }
 };
 
+// The order of what a click asks of the windows, with the dot as the window finds it when told to draw it.
+struct Journal : InterfaceHooks {
+    const MainState* state = nullptr;
+    QStringList calls;
+    void SourceChanged() override { calls.append(QStringLiteral("source")); }
+    void RefreshPtitRond() override { calls.append(QStringLiteral("dot ") + TexteVerdict(state->PtitRond)); }
+};
+
 QStringList plainBoxes() {
     QStringList out;
     for (const platform::Dialogs::Record& r : platform::Dialogs::takeRecords())
@@ -297,6 +305,101 @@ private Q_SLOTS:
         QCOMPARE(state.NbTsMessMem, 0);
         QCOMPARE(state.Comptes[0].NbMessage, -1);
         QCOMPARE(hooks.refreshedAccounts, (QList<int>{0, 1}));
+    }
+
+    // A click off the rows: the pane empties, no row stays selected, the dot greys and is drawn last.
+    void clickOffTheRows_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::newRow("empty list") << 0 << QList<int>{};
+        QTest::newRow("rows selected") << 3 << QList<int>{0, 2};
+    }
+    void clickOffTheRows() {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, selected);
+        MainState state;
+        Journal journal;
+        journal.state = &state;
+        state.Hooks = &journal;
+        test::addAccount(state);
+        for (int i = 0; i < rows; ++i)
+            test::addMessage(state, Message{});
+        for (const int r : selected)
+            state.Liste.setSelected(r, true);
+        state.TxtAreaSource = QStringLiteral("shown");
+        state.SourceMarks = {{0, 5, MainState::Mark::Genre::Bloquer}};
+        state.SourceCurseur = 4;
+        state.PtitRond = Verdict::Spam;
+        ClicMessage(state, -1, Vue::Resume, true);
+        QVERIFY(state.TxtAreaSource.isEmpty());
+        QVERIFY(state.SourceMarks.isEmpty());
+        QCOMPARE(state.SourceCurseur, qsizetype(0));
+        QVERIFY(state.Liste.selectedRows().isEmpty());
+        QCOMPARE(state.PtitRond, Verdict::Inco);
+        QCOMPARE(journal.calls, (QStringList{"source", "dot inco"}));
+    }
+
+    // A click on a row shows it in the view asked, and the dot takes the row's decision, which the user
+    // may have set by hand: neither its last test nor the verdict worked out for the display.
+    void clickOnARow_data() {
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<QStringList>("pass");
+        QTest::newRow("known by hand, tested spam, now unknown") << "connu"
+                                                                 << "spam" << QStringList{};
+        QTest::newRow("spam by hand, tested known, now unknown") << "spam"
+                                                                 << "connu" << QStringList{};
+        QTest::newRow("unknown by hand, tested spam, now known") << "inco"
+                                                                 << "spam" << QStringList{"hello"};
+    }
+    void clickOnARow() {
+        QFETCH(QString, decision);
+        QFETCH(QString, test);
+        QFETCH(QStringList, pass);
+        MainState state;
+        Journal journal;
+        journal.state = &state;
+        state.Hooks = &journal;
+        test::addAccount(state);
+        test::addMessage(state, Message{});
+        Message m;
+        m.rawSource = QStringLiteral("raw");
+        m.source = QStringLiteral("From: x\r\n\r\nsource text");
+        const int row = test::addMessage(state, m);
+        state.Liste.setDecision(row, VerdictDeTexte(decision).value());
+        state.Liste.setTest(row, VerdictDeTexte(test).value());
+        SetMotsPasser(state, pass);
+        ClicMessage(state, row, VueDeTouches(true, false), false);
+        QCOMPARE(state.TxtAreaSource, QStringLiteral("From: x\n\nsource text"));
+        QCOMPARE(state.PtitRond, VerdictDeTexte(decision).value());
+        QCOMPARE(journal.calls, (QStringList{"source", "dot " + decision}));
+        // A click changes no verdict.
+        QCOMPARE(state.Liste.cell(row, ColDecision), decision);
+        QCOMPARE(state.Liste.cell(row, ColTest), test);
+    }
+
+    // A row outside the list: nothing shown, the dot as it was, drawn again.
+    void clickOutsideTheList_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("past the end") << 2;
+        QTest::newRow("negative, not -1") << -2;
+    }
+    void clickOutsideTheList() {
+        QFETCH(int, row);
+        MainState state;
+        Journal journal;
+        journal.state = &state;
+        state.Hooks = &journal;
+        test::addAccount(state);
+        test::setRows(state, {"connu", "inco"}, {});
+        state.Liste.setSelected(1, true);
+        state.TxtAreaSource = QStringLiteral("shown");
+        state.PtitRond = Verdict::Spam;
+        ClicMessage(state, row, Vue::Resume, true);
+        QCOMPARE(state.TxtAreaSource, QStringLiteral("shown"));
+        QCOMPARE(state.PtitRond, Verdict::Spam);
+        QCOMPARE(state.Liste.selectedRows(), QList<int>{1});
+        QCOMPARE(journal.calls, QStringList{"dot spam"});
     }
 
     void reset() {

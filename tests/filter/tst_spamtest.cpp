@@ -159,7 +159,7 @@ private Q_SLOTS:
         int passes = 0;
         for (const MainState::Mark& mark : state.SourceMarks) {
             if (mark.pos < body) continue; // the labels hold no "b" but "Objet" and "octets" do
-            (mark.letPass ? passes : blocks)++;
+            (mark.genre == MainState::Mark::Genre::Passer ? passes : blocks)++;
         }
         QCOMPARE(blocks, 2);
         QCOMPARE(passes, 2);

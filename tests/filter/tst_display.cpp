@@ -1,0 +1,290 @@
+#include "support/TestSupport.h"
+
+#include "FilterFixture.h"
+#include "filter/SpamTest.h"
+
+using namespace qm;
+using namespace qm::filter;
+using test::Message;
+using Genre = MainState::Mark::Genre;
+
+namespace {
+
+QString nom(Genre genre) {
+    switch (genre) {
+    case Genre::Bloquer:
+        return QStringLiteral("block");
+    case Genre::Passer:
+        return QStringLiteral("pass");
+    case Genre::DestTrouve:
+        return QStringLiteral("found");
+    case Genre::DestAbsent:
+        return QStringLiteral("absent");
+    }
+    return {};
+}
+
+// "block 2+3": kind, place and length of each mark, in order.
+QStringList rendu(const QList<MainState::Mark>& marks) {
+    QStringList out;
+    for (const MainState::Mark& m : marks)
+        out.append(QStringLiteral("%1 %2+%3").arg(nom(m.genre)).arg(m.pos).arg(m.len));
+    return out;
+}
+
+// A state with one account and one message whose source (both forms) is text.
+struct UnMessage {
+    MainState state;
+    int row = -1;
+    UnMessage(const Message& m, const QString& addresses = QStringLiteral("me@example.com"),
+              const QStringList& block = {}, const QStringList& pass = {}) {
+        test::addAccount(state, addresses);
+        SetMotsBloquer(state, block);
+        SetMotsPasser(state, pass);
+        row = test::addMessage(state, m);
+    }
+};
+
+Message source(const QString& text) {
+    Message m;
+    m.rawSource = text;
+    m.source = text;
+    return m;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(qm::filter::Vue)
+Q_DECLARE_METATYPE(qm::test::Message)
+Q_DECLARE_METATYPE(qm::MainState::Mark::Genre)
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Word marks of the shown text: index by index, block word then let-pass word, every occurrence.
+    void wordMarks_data() {
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("overlapping occurrences") << QStringList{"aa"} << QStringList{} << "aaaa"
+                                                 << QStringList{"block 0+2", "block 1+2", "block 2+2"};
+        QTest::newRow("let-pass after block of the same index")
+            << QStringList{"sex"} << QStringList{"essex"} << "Essex" << QStringList{"block 2+3", "pass 0+5"};
+        QTest::newRow("block of a later index after let-pass")
+            << QStringList{"x", "sex"} << QStringList{"essex"} << "essex"
+            << QStringList{"block 4+1", "pass 0+5", "block 2+3"};
+        QTest::newRow("lists interleave, not one then the other")
+            << QStringList{"a", "b"} << QStringList{"c", "d"} << "dcba"
+            << QStringList{"block 3+1", "pass 1+1", "block 2+1", "pass 0+1"};
+        QTest::newRow("longer let-pass list") << QStringList{"q"} << QStringList{"x", "y", "z"} << "zyxq"
+                                              << QStringList{"block 3+1", "pass 2+1", "pass 1+1", "pass 0+1"};
+        QTest::newRow("any letter case")
+            << QStringList{"viagra", "été"} << QStringList{} << "VIAGRA viagra ÉTÉ"
+            << QStringList{"block 0+6", "block 7+6", "block 14+3"};
+        QTest::newRow("empty and blank words skipped, their index kept")
+            << QStringList{"", "b"} << QStringList{"a", " "} << "ab" << QStringList{"pass 0+1", "block 1+1"};
+        QTest::newRow("no word found") << QStringList{"zz"} << QStringList{"yy"} << "abc" << QStringList{};
+    }
+    void wordMarks() {
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        UnMessage u(source(text), QStringLiteral("me@example.com"), block, pass);
+        isSpam(u.state, u.row, Vue::Source, false);
+        QCOMPARE(u.state.TxtAreaSource, text);
+        QCOMPARE(rendu(u.state.SourceMarks), expected);
+    }
+
+    // The recipient mark, last of all: the account's first address in To, else in Cc, else the To value
+    // as missing. Its place is that of anchor's end plus offset in the shown text, its text expected.
+    void recipientMark_data() {
+        QTest::addColumn<Vue>("vue");
+        QTest::addColumn<QString>("addresses");
+        QTest::addColumn<Message>("message");
+        QTest::addColumn<Genre>("genre");
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("expected");
+
+        Message ccOnly;
+        ccOnly.to = QStringLiteral("list@example.org");
+        ccOnly.cc = QStringLiteral("Me <ME@Example.com>");
+        for (const Vue vue : {Vue::Resume, Vue::ResumeHtml})
+            QTest::addRow("%s: only in Cc", vue == Vue::Resume ? "summary" : "summary with HTML")
+                << vue << "me@example.com" << ccOnly << Genre::DestTrouve << "\nCc : " << 4
+                << "ME@Example.com";
+        Message both;
+        both.to = QStringLiteral("a@x.org, me@example.com");
+        both.cc = QStringLiteral("me@example.com");
+        QTest::newRow("summary: To before Cc") << Vue::Resume << "me@example.com" << both << Genre::DestTrouve
+                                               << "\nÀ : " << 9 << "me@example.com";
+        Message order;
+        order.to = QStringLiteral("me@example.com, second@x.org");
+        QTest::newRow("summary: the account's order, not the header's")
+            << Vue::Resume << "second@x.org me@example.com" << order << Genre::DestTrouve << "\nÀ : " << 16
+            << "second@x.org";
+        Message noTo;
+        noTo.to.clear();
+        QTest::newRow("summary: empty To, nothing found")
+            << Vue::Resume << "me@example.com" << noTo << Genre::DestAbsent << "\nÀ : " << 0 << "";
+        Message other;
+        other.to = QStringLiteral("other@x.org");
+        other.cc = QStringLiteral("cc@x.org");
+        QTest::newRow("summary: the whole To value as missing")
+            << Vue::Resume << "me@example.com" << other << Genre::DestAbsent << "\nÀ : " << 0
+            << "other@x.org";
+        QTest::newRow("summary: account without address")
+            << Vue::Resume << "" << Message{} << Genre::DestAbsent << "\nÀ : " << 0 << "me@example.com";
+        Message toBreak;
+        toBreak.to = QStringLiteral("a@x.org,\r\n b@x.org");
+        toBreak.cc = QStringLiteral("me@example.com");
+        QTest::newRow("summary: CR LF in To moves Cc by one")
+            << Vue::Resume << "me@example.com" << toBreak << Genre::DestTrouve << "\nCc : " << 0
+            << "me@example.com";
+
+        const QString ccSource =
+            QStringLiteral("From: a@b.c\r\nTo: list@example.org\r\nCc:   Me <ME@example.com>\r\n"
+                           "Subject: s\r\n\r\nme@example.com in the body\r\n");
+        for (const Vue vue : {Vue::Source, Vue::SourceBrute})
+            QTest::addRow("%s: only in Cc", vue == Vue::Source ? "source" : "raw source")
+                << vue << "me@example.com" << source(ccSource) << Genre::DestTrouve << "\nCc:   " << 4
+                << "ME@example.com";
+        QTest::newRow("source: compact lower-case cc")
+            << Vue::Source << "me@example.com" << source("To: x@y.z\ncc:me@example.com\n\n")
+            << Genre::DestTrouve << "\ncc:" << 0 << "me@example.com";
+        QTest::newRow("source: To on a folded line")
+            << Vue::Source << "me@example.com" << source("To: a@x.org,\r\n\tme@example.com\r\n\r\n")
+            << Genre::DestTrouve << "\n\t" << 0 << "me@example.com";
+        QTest::newRow("source: value begins on the folded line")
+            << Vue::Source << "nobody@x.org" << source("To:\r\n  me@example.com\r\nCc: c@d.e\r\n\r\n")
+            << Genre::DestAbsent << "\n  " << 0 << "me@example.com";
+        QTest::newRow("source: folded To missing, all of it")
+            << Vue::Source << "me@example.com" << source("To: a@x.org,\r\n\tb@x.org  \r\nSubject: s\r\n\r\n")
+            << Genre::DestAbsent << "To: " << 0 << "a@x.org,\n\tb@x.org";
+        QTest::newRow("source: no To line")
+            << Vue::Source << "me@example.com"
+            << source("From: a@b.c\r\nSubject: s\r\n\r\nTo: me@example.com\r\n") << Genre::DestAbsent << ""
+            << 0 << "";
+        QTest::newRow("source: empty To")
+            << Vue::Source << "me@example.com" << source("From: a\r\nTo:  \r\n\r\n") << Genre::DestAbsent
+            << "\nTo:  " << 0 << "";
+        QTest::newRow("source: cut in the last header line")
+            << Vue::SourceBrute << "me@example.com" << source("From: a\r\nTo: x@y.z") << Genre::DestAbsent
+            << "To: " << 0 << "x@y.z";
+    }
+    void recipientMark() {
+        QFETCH(Vue, vue);
+        QFETCH(QString, addresses);
+        QFETCH(Message, message);
+        QFETCH(Genre, genre);
+        QFETCH(QString, anchor);
+        QFETCH(int, offset);
+        QFETCH(QString, expected);
+        UnMessage u(message, addresses, {"a", "example"}, {"x"});
+        u.state.SourceCurseur = 99;
+        isSpam(u.state, u.row, vue, true);
+        const QString& shown = u.state.TxtAreaSource;
+        QVERIFY(!shown.contains(QLatin1Char('\r')));
+        const QList<MainState::Mark>& marks = u.state.SourceMarks;
+        QVERIFY(!marks.isEmpty());
+        int recipientMarks = 0;
+        for (const MainState::Mark& m : marks)
+            if (m.genre == Genre::DestTrouve || m.genre == Genre::DestAbsent) ++recipientMarks;
+        QCOMPARE(recipientMarks, 1);
+        const MainState::Mark& last = marks.last();
+        QCOMPARE(nom(last.genre), nom(genre));
+        const qsizetype at = shown.indexOf(anchor);
+        QVERIFY2(at >= 0, qPrintable(shown));
+        QCOMPARE(last.pos, at + anchor.size() + offset);
+        QCOMPARE(shown.mid(last.pos, last.len), expected);
+        QCOMPARE(u.state.SourceCurseur, qsizetype(0)); // the check ran
+    }
+
+    // Without the recipient check, no recipient mark, and the caret goes to the last word mark.
+    void caret_data() {
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<bool>("verifDest");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("last mark, not the furthest") << QStringList{"b"} << QStringList{"a"} << false << 3;
+        QTest::newRow("last mark a block word") << QStringList{"a", "b"} << QStringList{} << false << 4;
+        QTest::newRow("no word") << QStringList{"zz"} << QStringList{} << false << 0;
+        QTest::newRow("check on") << QStringList{"b"} << QStringList{"a"} << true << 0;
+    }
+    void caret() {
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(bool, verifDest);
+        QFETCH(int, expected);
+        UnMessage u(source(QStringLiteral("ab ab")), QStringLiteral("me@example.com"), block, pass);
+        u.state.SourceCurseur = 99;
+        isSpam(u.state, u.row, Vue::Source, verifDest);
+        QCOMPARE(u.state.SourceCurseur, qsizetype(expected));
+        bool recipient = false;
+        for (const MainState::Mark& m : u.state.SourceMarks)
+            recipient = recipient || m.genre == Genre::DestTrouve || m.genre == Genre::DestAbsent;
+        QCOMPARE(recipient, verifDest);
+    }
+
+    // CR LF and lone CR become LF in what is shown, and the marks' places are those of that text.
+    void lineEnds() {
+        Message m = source(QStringLiteral("To: x\r\nCc: me@example.com\r\n\r\nline1\r\nviagra\rmore viagra"));
+        m.rawSource = QStringLiteral("raw\r\nviagra");
+        UnMessage u(m, QStringLiteral("me@example.com"), {"viagra"});
+        isSpam(u.state, u.row, Vue::Source, true);
+        QCOMPARE(u.state.TxtAreaSource,
+                 QStringLiteral("To: x\nCc: me@example.com\n\nline1\nviagra\nmore viagra"));
+        QCOMPARE(rendu(u.state.SourceMarks), (QStringList{"block 32+6", "block 44+6", "found 10+14"}));
+        isSpam(u.state, u.row, Vue::SourceBrute, false);
+        QCOMPARE(u.state.TxtAreaSource, QStringLiteral("raw\nviagra"));
+        QCOMPARE(rendu(u.state.SourceMarks), (QStringList{"block 4+6"}));
+
+        Message summary;
+        summary.plain = QStringLiteral("one\r\ntwo\rviagra");
+        UnMessage s(summary, QStringLiteral("me@example.com"), {"viagra"});
+        isSpam(s.state, s.row, Vue::Resume, false);
+        QVERIFY(s.state.TxtAreaSource.endsWith(QStringLiteral("\n\none\ntwo\nviagra")));
+        QCOMPARE(rendu(s.state.SourceMarks),
+                 (QStringList{QStringLiteral("block %1+6").arg(s.state.TxtAreaSource.size() - 6)}));
+    }
+
+    // The summary is shown whatever the view keys held at a fetch; Aucune leaves the pane alone.
+    void viewLeftAlone() {
+        UnMessage u(source(QStringLiteral("src")), QStringLiteral("me@example.com"), {"src"});
+        u.state.TxtAreaSource = QStringLiteral("kept");
+        u.state.SourceCurseur = 3;
+        isSpam(u.state, u.row, Vue::Aucune, true);
+        QCOMPARE(u.state.TxtAreaSource, QStringLiteral("kept"));
+        QVERIFY(u.state.SourceMarks.isEmpty());
+        QCOMPARE(u.state.SourceCurseur, qsizetype(3));
+    }
+
+    void keys_data() {
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<Vue>("expected");
+        QTest::newRow("none") << false << false << Vue::Resume;
+        QTest::newRow("ctrl") << false << true << Vue::ResumeHtml;
+        QTest::newRow("alt") << true << false << Vue::Source;
+        QTest::newRow("alt ctrl") << true << true << Vue::SourceBrute;
+    }
+    void keys() {
+        QFETCH(bool, alt);
+        QFETCH(bool, ctrl);
+        QFETCH(Vue, expected);
+        QCOMPARE(VueDeTouches(alt, ctrl), expected);
+    }
+
+    void colours() {
+        QCOMPARE(couleurMarque(Genre::Bloquer), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(couleurMarque(Genre::DestAbsent), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(couleurMarque(Genre::Passer), QColor(0x00, 0xC8, 0x00));
+        QCOMPARE(couleurMarque(Genre::DestTrouve), QColor(0x00, 0xC8, 0x00));
+    }
+};
+
+QM_TEST_MAIN(TestDisplay)
+#include "tst_display.moc"
