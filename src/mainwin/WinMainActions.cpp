@@ -264,8 +264,9 @@ void WinMain::SeparFenetres(int y) {
     QRect dot = m_layoutFenetre->designRect(CanvPtitRond);
     dot.moveTop(next.boutonTop);
     m_layoutFenetre->place(CanvPtitRond, dot, m_layoutFenetre->anchors(CanvPtitRond));
-    page->setGeometry(page->geometry());
-    m_layoutFenetre->setGeometry(m_layoutFenetre->geometry());
+    // Placed at once from the widgets' sizes, which are right even before the first layout pass.
+    for (platform::AnchorLayout* l : {page, m_layoutFenetre})
+        if (QWidget* owner = l->parentWidget()) l->setGeometry(owner->contentsRect());
 }
 
 void WinMain::SuivreLien(const QString& text, int position) {
@@ -296,7 +297,7 @@ void WinMain::SourceChanged() {
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setForeground(couleurMarque(m.genre));
+        format.setForeground(filter::couleurMarque(m.genre));
         if (gras) format.setFontWeight(QFont::Bold);
         cursor.mergeCharFormat(format);
     }
@@ -518,6 +519,7 @@ void WinMain::Event_Resized() {
 
 bool WinMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (LabPopArwRelever == nullptr) return QMainWindow::eventFilter(watched, event); // still being built
     if (watched == m_contenu && type == QEvent::Resize) {
         Event_Resized();
     } else if (watched == StaticTextSep) {
@@ -541,7 +543,7 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (watched == TxtAreaSource->viewport()) {
+    } else if (TxtAreaSource != nullptr && watched == TxtAreaSource->viewport()) {
         if (type == QEvent::MouseButtonPress) {
             const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
             ClicX = p.x();
@@ -554,7 +556,8 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
                 TxtAreaSource_SuivreLienAuClic();
             return true;
         }
-    } else if (watched == ListBoxMessages->viewport() && type == QEvent::Resize) {
+    } else if (ListBoxMessages != nullptr && watched == ListBoxMessages->viewport() &&
+               type == QEvent::Resize) {
         // Shares ("*") follow the list's width until the user drags a column.
         if (m_largeurs.contains(QLatin1Char('*'))) AppliquerLargeurs(m_largeurs);
     } else if (watched == PushButtRelever) {

@@ -127,6 +127,7 @@ private Q_SLOTS:
         contenu(WinMain::kTailleDesign);
         w().TabPanelMessFiltr->setSelectedPanelIndex(0);
         w().SeparFenetres(249);
+        w().State.TrierListe(ColNo, true);
         liste({});
     }
 
@@ -502,11 +503,15 @@ private Q_SLOTS:
     void wordChangeRetestsTheList() {
         liste({"inco/inco"});
         const QStringList saved = w().State.MotsBloquer;
+        const QStringList savedPass = w().State.MotsPasser;
+        w().State.MotsPasser.clear();
+        w().AfficherMots();
         w().EditFieldBloquer->setText(QStringLiteral("message 1"));
         w().PushButtBloquerPlus->click();
         QCOMPARE(TexteVerdict(w().State.Liste.record(0)->Test), QStringLiteral("spam"));
         QVERIFY(Fncts::DrapMenu);
         w().State.MotsBloquer = saved;
+        w().State.MotsPasser = savedPass;
         w().AfficherMots();
     }
 
@@ -727,7 +732,9 @@ private Q_SLOTS:
     // --- saved layout (last: it restarts the program) ---
 
     void layoutKeptAcrossASaveAndARestart() {
-        contenu(QSize(820, 640));
+        // A place that fits the offscreen screen (800 x 600), else the fallback place is taken.
+        contenu(QSize(720, 520));
+        w().move(40, 40);
         w().SeparFenetres(300);
         w().TabPanelMessFiltr->setSelectedPanelIndex(1);
         w().PopupTailleTextListes->setCurrentIndex(4);
@@ -742,7 +749,7 @@ private Q_SLOTS:
         Terminer(m_app);
         m_app = Demarrer();
         QVERIFY(Fncts::AinitProg);
-        QCOMPARE(w().TailleContenu(), QSize(820, 640));
+        QCOMPARE(w().TailleContenu(), QSize(720, 520));
         QCOMPARE(w().SeparTop(), 300);
         QCOMPARE(w().TabPanelMessFiltr->SelectedPanelIndex(), 1);
         QCOMPARE(w().PopupTailleTextListes->currentIndex(), 4);

@@ -204,9 +204,9 @@ private Q_SLOTS:
     // rows in fetch order and the asked sort is kept for the next one.
     void sortFollowsTheIdleFlag() {
         MainState s;
-        for (const QString& subject : {"b", "c", "a"}) {
+        for (const char* subject : {"b", "c", "a"}) {
             MessageRecord r;
-            r.Objet = subject;
+            r.Objet = QString::fromLatin1(subject);
             s.Liste.append(r);
         }
         const auto subjects = [&s] {
