@@ -79,7 +79,7 @@ void App::InstallerVersionEtMenus() {
 void App::Event_Opening() {
     Fncts::DefAppEncod = QByteArrayLiteral("UTF-8");
     Demarrage::Etape(QStringLiteral("DefAppEncod"));
-    DrapEventEnCours = false;
+    m_drapEventEnCours = false;
     DefMailEncod = QByteArrayLiteral("UTF-16");
     Demarrage::Etape(QStringLiteral("DefMailEncod"));
     // The table is read in DefAppEncod, so the encodings come first.

@@ -151,7 +151,7 @@ public:
     QList<decode::Encodage> EncodFich;
     decode::CodeTable Codes;
     QByteArray DefMailEncod;
-    bool DrapEventEnCours = false;
+    bool m_drapEventEnCours = false;
 
     bool AppIsFront = false;       // the program is the active application
     bool DrapOkQuit = false;       // the main window has decided to quit
@@ -179,6 +179,7 @@ public:
     QIcon PtitPoint(Verdict verdict) const override;
     QString DossierApps() const override { return DossierApplications(); }
     QString FiltreApplications() const override;
+    bool& DrapEventEnCours() override { return m_drapEventEnCours; }
 
     // --- SourceCpteMess: what the count windows ask of the program ---
     QList<Ligne> Lignes() const override;

@@ -557,6 +557,7 @@ void WinMain::Event_Opening() {
     }
     AfficherMots();
     InitBevButtRel(true);
+    AffMasqHelpTag(QString(), QString());
     EditFieldLapp->setText(settings.MailAppPath);
     Fncts::DrapMenu = true;
     m_app.EnableMenuBoutons();

@@ -87,6 +87,8 @@ public:
     virtual QString DossierApps() const = 0;
     // The filter text of the application file type, for the chooser.
     virtual QString FiltreApplications() const = 0;
+    // Set while one click on the message list is being handled.
+    virtual bool& DrapEventEnCours() = 0;
 };
 
 class WinMain : public QMainWindow, public InterfaceHooks {
@@ -254,6 +256,8 @@ public:
     void SegButtConnect_Pressed();
 
     // --- window helpers ---
+    // Shows or clears the window's help tags as the program-wide option says (empty name: all of them).
+    void AffMasqHelpTag(const QString& name, const QString& text);
     void AffMasqFiltCtrl(bool show);
     void Event_Resized();
     void RefreshPtitRond() override;
@@ -311,6 +315,7 @@ private:
     bool m_largeursParCode = false;        // the widths are being set by the program, not dragged
     bool m_selectionParCode = false;       // the view's selection is being set from the model
     std::array<bool, 13> m_sensColonnes{}; // descending, per column
+    QStringList m_bulles;                  // the help tags as designed, then the controls' keys
     bool m_flecheAMontrer = false;         // an arrow key passed the checks: show the row the list moves to
 
     void Layout();

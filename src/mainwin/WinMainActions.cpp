@@ -50,8 +50,6 @@ private:
     bool m_old;
 };
 
-bool g_clicEnCours = false; // a click on the message list is being handled
-
 } // namespace
 
 // ---------------------------------------------------------------- message list
@@ -127,8 +125,10 @@ void WinMain::ListBoxMessages_ApresFleche() {
 }
 
 bool WinMain::ListBoxMessages_CellPressed(int row, bool contextuel) {
-    if (g_clicEnCours) return false;
-    DrapeauTemporaire guard(g_clicEnCours, true);
+    bool& enCours = m_app.DrapEventEnCours();
+    if (enCours) return false;
+    // Cleared on every way out, so that a failed click never blocks the next ones.
+    DrapeauTemporaire guard(enCours, true);
     if (!Fncts::DrapMenu) {
         platform::beep();
         return false;
@@ -493,6 +493,10 @@ void WinMain::SegButtConnect_Pressed() {
 }
 
 // ---------------------------------------------------------------- window events
+
+void WinMain::AffMasqHelpTag(const QString& name, const QString& text) {
+    m_bulles = Fncts::CmAffMasqHelpTag(this, m_bulles, name, text);
+}
 
 void WinMain::AffMasqFiltCtrl(bool show) {
     for (QWidget* c :

@@ -383,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(w().State.Liste.selectedRows(), QList<int>{1});
         QVERIFY(w().TxtAreaSource->toPlainText().contains(QStringLiteral("Body of message 2")));
         QCOMPARE(w().State.PtitRond, Verdict::Spam);
+        QVERIFY(!m_app->DrapEventEnCours());
         QTest::mouseDClick(w().ListBoxMessages->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(decisions(), (QStringList{"inco", "connu"}));
         // During a run: a beep, and the list still selects the row.
@@ -693,6 +694,18 @@ private Q_SLOTS:
         w().SegButtAffLog->setChecked(false);
         w().PopupTailleTextEdField->setCurrentIndex(2);
         w().PopupTailleTextListes->setCurrentIndex(2);
+    }
+
+    void helpTagsFollowTheOption() {
+        QCOMPARE(w().PushButtPurger->toolTip(),
+                 QStringLiteral("Tous les messages ayant un point rouge seront effacés du serveur"));
+        Fncts::AffHelpTag = false;
+        w().AffMasqHelpTag(QString(), QString());
+        QVERIFY(w().PushButtPurger->toolTip().isEmpty());
+        QVERIFY(w().CheckBoxVerifDest->toolTip().isEmpty());
+        Fncts::AffHelpTag = true;
+        w().AffMasqHelpTag(QString(), QString());
+        QCOMPARE(w().PushButtTouchV->toolTip(), QStringLiteral("(⇧ pour tous)"));
     }
 
     // --- toggles ---
