@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -108,11 +109,14 @@ public:
     DelegueRond(ServicesApp& app, QObject* parent) : QStyledItemDelegate(parent), m_app(app) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        // The cell as the style draws it (selection, focus), without the model's colour square.
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.icon = QIcon();
         opt.features &= ~QStyleOptionViewItem::HasDecoration;
-        QStyledItemDelegate::paint(painter, opt, index);
+        const QWidget* view = option.widget;
+        QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
         const std::optional<Verdict> v =
             VerdictDeTexte(index.siblingAtColumn(ColDecision).data(Qt::DisplayRole).toString());
         if (!v) return;
