@@ -226,6 +226,9 @@ public:
     void CheckBoxAutoRel_ValueChanged();
     void EdFieldAutoRelDelai_TextChanged();
     void PushButtSelLapp_Pressed();
+    // Starts the program chosen to follow a purge: only an existing executable (or a desktop entry),
+    // with no shell and no arguments. False when there is none to start.
+    bool LancerMailApp();
     void ChgTimerRelAuto();
     QString RetDateRelev() const;
     void TimerRelAuto_Action();

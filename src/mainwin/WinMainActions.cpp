@@ -369,6 +369,14 @@ void WinMain::PushButtSelLapp_Pressed() {
     CheckBoxLappApPurge->setChecked(true);
 }
 
+bool WinMain::LancerMailApp() {
+    const std::optional<QString> program = mainwin::ProgrammeLancable(m_app.FaireMailAppPath(QString()));
+    if (!program) return false;
+    if (program->endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+        return platform::Desktop::startProgram(QStringLiteral("gio"), {QStringLiteral("launch"), *program});
+    return platform::Desktop::startProgram(*program, {});
+}
+
 // ---------------------------------------------------------------- run and reply buttons
 
 void WinMain::PushButtRelever_ConstructContextualMenu(QMenu* menu) {

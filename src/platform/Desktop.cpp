@@ -4,12 +4,14 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace qm::platform::Desktop {
 namespace {
 struct TestState {
     bool enabled = false;
     QList<QUrl> opened;
+    QList<QStringList> started;
 };
 TestState& test() {
     static TestState s;
@@ -40,6 +42,14 @@ void revealFile(const QString& path) {
     openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
+bool startProgram(const QString& program, const QStringList& arguments) {
+    if (test().enabled) {
+        test().started.append(QStringList{program} + arguments);
+        return true;
+    }
+    return QProcess::startDetached(program, arguments);
+}
+
 void enableTestMode() {
     test().enabled = true;
 }
@@ -47,6 +57,12 @@ void enableTestMode() {
 QList<QUrl> takeOpened() {
     QList<QUrl> r;
     r.swap(test().opened);
+    return r;
+}
+
+QList<QStringList> takeStarted() {
+    QList<QStringList> r;
+    r.swap(test().started);
     return r;
 }
 

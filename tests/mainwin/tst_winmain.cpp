@@ -530,6 +530,16 @@ private Q_SLOTS:
         QCOMPARE(opened[1].scheme(), QStringLiteral("mailto"));
         QCOMPARE(opened[1].path(), QStringLiteral("bob@example.com"));
         QCOMPARE(platform::takeBeepCount(), 1);
+        // Through a press in the view: the word under the point of the last press.
+        QTextCursor at(w().TxtAreaSource->document());
+        at.setPosition(12);
+        const QPoint p = w().TxtAreaSource->cursorRect(at).center();
+        QTest::mousePress(w().TxtAreaSource->viewport(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(w().TxtAreaSource->viewport(), Qt::RightButton, {}, p);
+        QCOMPARE(QPoint(w().ClicX, w().ClicY), p);
+        w().TxtAreaSource_SuivreLienAuClic();
+        QCOMPARE(platform::Desktop::takeOpened(),
+                 QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))});
     }
 
     void displayIsPlainWithColouredMarks() {
@@ -617,6 +627,38 @@ private Q_SLOTS:
         w().CheckBoxVerifDest->setChecked(true);
         QCOMPARE(TexteVerdict(w().State.Liste.record(0)->Test), QStringLiteral("spam"));
         QCOMPARE(w().State.PtitRond, Verdict::Inco);
+    }
+
+    void chosenProgramIsStartedWithoutShell() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("mail; rm -rf ~"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        // Cancelled: nothing changes.
+        w().CheckBoxLappApPurge->setChecked(false);
+        platform::Dialogs::queueFile(QString());
+        w().PushButtSelLapp->click();
+        QVERIFY(!w().CheckBoxLappApPurge->isChecked());
+        // Chosen: stored, shown, and the launch box ticked.
+        platform::Dialogs::queueFile(script);
+        w().PushButtSelLapp->click();
+        QCOMPARE(m_app->Settings.MailAppPath, m_app->FaireMailAppPath(script));
+        QCOMPARE(w().EditFieldLapp->text(), m_app->Settings.MailAppPath);
+        QVERIFY(w().CheckBoxLappApPurge->isChecked());
+        platform::Dialogs::takeRecords();
+        // Not executable: nothing is started.
+        QVERIFY(!w().LancerMailApp());
+        QVERIFY(platform::Desktop::takeStarted().isEmpty());
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QVERIFY(w().LancerMailApp());
+        // The path itself, as one argument-free program: its characters mean nothing to a shell.
+        QCOMPARE(platform::Desktop::takeStarted(),
+                 QList<QStringList>{QStringList{QFileInfo(script).canonicalFilePath()}});
+        m_app->Settings.MailAppPath = QStringLiteral(":Mail.app");
+        QVERIFY(!w().LancerMailApp());
+        w().CheckBoxLappApPurge->setChecked(false);
     }
 
     // --- run and reply buttons ---
