@@ -479,6 +479,23 @@ void WinMain::CreateControls() {
     // The fetch button under it takes the presses; the label only hides while the pointer is over it.
     LabPopArwRelever->setAttribute(Qt::WA_TransparentForMouseEvents);
     PlacerFenetre(LabPopArwRelever, QRect(716, 641, 8, 12), false, false, true, true);
+
+    // Keyboard focus in the design's order, within each tab and on the window.
+    const auto ordre = [](std::initializer_list<QWidget*> chain) {
+        QWidget* previous = nullptr;
+        for (QWidget* next : chain) {
+            if (previous != nullptr) setTabOrder(previous, next);
+            previous = next;
+        }
+    };
+    ordre({ListBoxMessages, TxtAreaSource, PushButtTouchV, PushButtTouchB, PushButtTouchFg, PushButtTouchFd,
+           PushButtRepOutApp, PopupTailleTextEdField, PopupTailleTextListes, PushButtRepInApp});
+    ordre({EditFieldBloquer,   EditFieldPasser,     PushButtVerifListe,  EditFieldNbLignCharg,
+           PushButtBloquerInc, EdFieldAutoRelDelai, PushButtTtPasser,    PushButtTtBloquer,
+           CheckBoxRelApPurge, CheckBoxAutoRel,     CheckBoxAutoPurg,    CheckBoxVerifDest,
+           ListBoxMotsBloquer, ListBoxMotsPasser,   CheckBoxLappApPurge, PushButtSelLapp,
+           PushButtPasserPlus, PushButtPasserMoins, PushButtBloquerPlus, PushButtBloquerMoins});
+    ordre({PushButtRelever, PushButtPurger});
 }
 
 QLabel* WinMain::LabBlockUI(int index) const {

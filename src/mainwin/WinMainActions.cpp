@@ -55,8 +55,8 @@ private:
 // ---------------------------------------------------------------- message list
 
 void WinMain::ListBoxMessages_Opening() {
-    // The hidden columns carry data only: they cannot be dragged open.
-    ListBoxMessages->header()->setMinimumSectionSize(0);
+    // The shown columns keep at least 10 pixels; the hidden ones carry data only and cannot be dragged open.
+    ListBoxMessages->header()->setMinimumSectionSize(10);
     for (int c = ColCpteIdx; c < kMessageColumns; ++c)
         ListBoxMessages->header()->hideSection(c);
 }
