@@ -285,6 +285,15 @@ bool App::PrefsCharger() {
     return firstRun;
 }
 
+bool App::ChargerPrefs() {
+    const bool firstRun = PrefsCharger();
+    return firstRun && !g_prefsLoadFailed;
+}
+
+bool App::PrefsIllisibles() const {
+    return g_prefsLoadFailed;
+}
+
 void App::PrefsSauver(bool quitting) {
     Q_UNUSED(quitting); // both callers write the same thing
     if (g_prefsLoadFailed) return;
@@ -348,6 +357,33 @@ QIcon App::PtitPoint(Verdict verdict) const {
 
 QString App::FiltreApplications() const {
     return FileTypes::QueApp().filter();
+}
+
+// --- start and quit ---
+
+bool App::MotDePasseLancement() {
+    if (!MotsDePasse.Locked()) return true;
+    Q_EMIT WinPasswordDemandee();
+    // Left without the right password (or with no prompt to give it): the start ends here.
+    return !MotsDePasse.Locked();
+}
+
+void App::CocherWinProgMenu(bool checked) {
+    if (MenuBar1::exists()) MenuBar1::WinProgMenu()->setChecked(checked);
+}
+
+void App::QuitterAppli() {
+    m_appQuitte = true;
+    // Every window is asked; a hidden main window too, since only it can turn the quit into a save.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isWindow() && (w->isVisible() || w == (WinMain::exists() ? &WinMain::instance() : nullptr)))
+            w->close();
+    m_appQuitte = false;
+    if (DrapOkQuit) QCoreApplication::exit(0);
+}
+
+void App::ArmerQuit() {
+    if (WinMain::exists()) WinMain::instance().TimerQuit.start();
 }
 
 } // namespace qm

@@ -83,8 +83,8 @@ public:
     bool _WinTteFenPplan_Action();
 
     // The windows the commands open; built by their own subsystems.
-    void AfficherWinPrefs() { Q_EMIT WinPrefsDemandee(); }
-    void AfficherWinInfos() { Q_EMIT WinInfosDemandee(); }
+    void AfficherWinPrefs() override { Q_EMIT WinPrefsDemandee(); }
+    void AfficherWinInfos() override { Q_EMIT WinInfosDemandee(); }
     void AfficherWinLog() { Q_EMIT WinLogDemandee(); }
 
     // --- enabling ---
@@ -165,7 +165,11 @@ public:
     void MenusSur(QMainWindow* window) override;
     void FenetreActivee(QWidget* window) override { FenetrFront = window; }
     void QuitDecide() override { DrapOkQuit = true; }
-    void ChargerPrefs() override { PrefsCharger(); }
+    bool QuitAccepte() const override { return DrapOkQuit; }
+    bool AppQuitte() const override { return m_appQuitte; }
+    void QuitterAppli() override;
+    bool ChargerPrefs() override;
+    bool PrefsIllisibles() const;
     void PrefsSauver() override { PrefsSauver(true); }
     void HistCharger() override { HistCharger(FichierHistorique(), Fncts::DefAppEncod); }
     void HistSauver() override { HistSauver(FichierHistorique(), Fncts::DefAppEncod); }
@@ -180,6 +184,15 @@ public:
     QString DossierApps() const override { return DossierApplications(); }
     QString FiltreApplications() const override;
     bool& DrapEventEnCours() override { return m_drapEventEnCours; }
+    bool MotDePasseLancement() override;
+    void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) override {
+        Q_EMIT WinDetailsInit(fin, nbSpam, aideNbSpam);
+    }
+    // Neither window exists yet: nothing to record.
+    QRect BornesWinDetails() const override { return {}; }
+    QRect BornesWinSocket() const override { return {}; }
+    void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
+    void CocherWinProgMenu(bool checked) override;
 
     // --- SourceCpteMess: what the count windows ask of the program ---
     QList<Ligne> Lignes() const override;
@@ -191,6 +204,8 @@ public:
     void Relever() override;
     void MontrerWinMain() override;
     void Activee() override;
+    bool QuitEnCours() const override { return m_appQuitte; }
+    void ArmerQuit() override;
 
 protected:
     // Brings the menu items up to date before a shortcut is matched.
@@ -206,9 +221,15 @@ Q_SIGNALS:
     void WinSocketAffichage(bool shown);
     void WinLogAffichage(bool shown);
     void TailleTexteLog(int nouvelle, int ancienne);
+    // The launch-password prompt, modal: a right password opens MotsDePasse.
+    void WinPasswordDemandee();
+    void WinDetailsInit(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);
+    // The fetch-details and connection windows go back beside the main window.
+    void SatellitesRePos();
 
 private:
     bool m_histLoadFailed = false;
+    bool m_appQuitte = false;
 };
 
 } // namespace qm

@@ -44,6 +44,8 @@ void App::AjouterMenuHandlers() {
         Q_ASSERT(item);
         connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
     }
+    // The application quit: every window is asked, and the main window decides (see QuitterAppli).
+    connect(bar.Item(QStringLiteral("FichierQuitter")), &QAction::triggered, this, &App::QuitterAppli);
     connect(&bar, &MenuBar1::MenuBarSelected, this, &App::Event_MenuBarSelected);
 }
 

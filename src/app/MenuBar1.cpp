@@ -110,7 +110,6 @@ void Remplir(QMenu* menu, std::initializer_list<Entree> entrees) {
             break;
         case Sorte::Quitter:
             item->setMenuRole(QAction::QuitRole);
-            QObject::connect(item, &QAction::triggered, qApp, [] { QApplication::closeAllWindows(); });
             break;
         case Sorte::Edition: {
             const QString name = item->objectName();
@@ -142,7 +141,7 @@ void MenuBar1::Untitled0() {
              {"UntitledSeparator0", Sorte::Separateur, {}, ""},
              {"FichierFermer", Sorte::Commande, Localisation::Menu_Fichier_CloseWin(), "Ctrl+W"},
              {"UntitledSeparator2", Sorte::Separateur, {}, ""},
-             {"FichierQuitter", Sorte::Quitter, QStringLiteral("E&xit"), ""}});
+             {"FichierQuitter", Sorte::Quitter, QStringLiteral("E&xit"), "Ctrl+Q"}});
 }
 
 void MenuBar1::Untitled1() {

@@ -6,6 +6,8 @@
 #include "status/WinCpteMess.h"
 #include "util/fncts_state.h"
 
+#include <QApplication>
+
 namespace qm {
 namespace Demarrage {
 namespace {
@@ -26,6 +28,8 @@ std::unique_ptr<App> Demarrer() {
     Demarrage::Etape(QStringLiteral("InitModule"));
     FileTypes::pAllFileTypes();
     Demarrage::Etape(QStringLiteral("FileTypes"));
+    // The main window's quit timer alone ends the program; a hidden main window is no reason to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
     auto app = std::make_unique<App>();
     app->InstallerVersionEtMenus();
     Demarrage::Etape(QStringLiteral("App"));

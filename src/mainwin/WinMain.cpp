@@ -8,6 +8,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "run/Fermeture.h"
 #include "store/PrefsValues.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -437,6 +440,15 @@ void WinMain::CreateControls() {
     TimerFinRelMess.setInterval(100);
     TimerThr.setSingleShot(true);
     TimerThr.setInterval(1);
+    // Until the request dispatcher takes over TimerThr: the pending requests, the end of start-up included.
+    connect(&TimerThr, &QTimer::timeout, this, [this] {
+        while (const std::optional<run::MainThreadRequest> r = Requetes.Prendre()) {
+            if (r->ThrNo == run::CodeRequete::FinWMopen)
+                FinWMopen();
+            else
+                Requetes.Executer(*r);
+        }
+    });
     TimerPtitRond.setSingleShot(true);
     TimerPtitRond.setInterval(1);
     connect(&TimerPtitRond, &QTimer::timeout, this, [this] { CanvPtitRond->update(); });
@@ -455,7 +467,7 @@ void WinMain::CreateControls() {
     connect(&TimerVerMaJ, &QTimer::timeout, this, &WinMain::TimerVerMaJ_Action);
     TimerQuit.setSingleShot(true);
     TimerQuit.setInterval(10);
-    connect(&TimerQuit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+    connect(&TimerQuit, &QTimer::timeout, this, &WinMain::TimerQuit_Action);
 
     // 56 the blocking-label pair.
     Fncts::LabBlockUI_Installer(w);
@@ -556,34 +568,40 @@ void WinMain::Event_Opening() {
     const QRect esp = m_layoutPages[0]->designRect(BevButtTouchEsp).translated(kOrigineOnglets);
     m_layoutFenetre->place(CanvPtitRond, QRect(QPoint(esp.left(), dot.top()), dot.size()),
                            m_layoutFenetre->anchors(CanvPtitRond));
+    filter::ResetListe(State, true);
     Infos->setText(Localisation::Txt_Deconnecte());
-    if (!ChoisirDossierPref()) {
-        Fncts::MyDialogBox(
-            Fncts::TexteErreurInterne({QStringLiteral("Impossible to create the Preferences folder.")}),
-            QString(), Localisation::Btn_Quit(), QString(), QString(), Fncts::IconeAttention);
-        TimerQuit.start();
+    settings.HistMessSupp.clear();
+    const QScreen* screen = QGuiApplication::screens().value(0);
+    if (screen != nullptr && run::EcranTropPetit(screen->size(), kTailleMini)) {
+        EchecDemarrage(QStringLiteral("The screen size is too small."));
         return;
     }
-    filter::ResetListe(State, true);
-    m_app.ChargerPrefs();
+    if (!ChoisirDossierPref()) {
+        EchecDemarrage(QStringLiteral("Impossible to create the Preferences folder."));
+        return;
+    }
+    PremierLancement = m_app.ChargerPrefs();
     AppliquerReglages();
     m_app.HistCharger();
+    Connecte = false;
+    Fncts::ArretUrg = false;
     m_app.DefVolSon();
-    show();
-    if (!filter::DicosCharger(State, Fncts::DossierPref)) {
-        // Start-up has not completed, so the closing saves nothing and the program quits.
-        Fncts::DrapMenu = true;
-        close();
-        return;
+    // The end of start-up runs from the event loop, once this opening has returned.
+    TimerThr.setInterval(50);
+    Requetes.Differer({run::CodeRequete::FinWMopen, store::TexteBool(PremierLancement), {}});
+    TimerThr.start();
+}
+
+void WinMain::EchecDemarrage(const QString& message) {
+    if (!message.isEmpty()) {
+        platform::beep();
+        Fncts::MyDialogBox(Fncts::TexteErreurInterne({QStringLiteral(" "), message}), QString(),
+                           Localisation::Btn_Quit(), QString(), QString(), Fncts::IconeStop);
     }
-    AfficherMots();
-    InitBevButtRel(true);
-    AffMasqHelpTag(QString(), QString());
-    EditFieldLapp->setText(settings.MailAppPath);
+    // An idle interface lets the close through; start-up not completed, it saves nothing.
     Fncts::DrapMenu = true;
-    m_app.EnableMenuBoutons();
-    ChgTimerRelAuto();
-    Fncts::AinitProg = true;
+    if (!message.isEmpty()) Fncts::DossierPref.clear();
+    close();
 }
 
 void WinMain::AppliquerReglages() {
@@ -701,30 +719,15 @@ void WinMain::InitBevButtRel(bool idle) {
 
 void WinMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr))
-            m_app.FenetreActivee(this);
-        RefreshPtitRond();
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activated();
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) Event_Minimized();
 }
 
 void WinMain::closeEvent(QCloseEvent* event) {
-    // The close itself is always cancelled: the window stays until the application quits.
-    event->ignore();
-    if (Fncts::AinitProg && !TimerQuit.isActive()) {
-        Fncts::AinitProg = false;
-        m_app.QuitDecide();
-        AppSettings& settings = m_app.Reglages();
-        LireReglages();
-        const bool cpteAffiche = SegButtCpteMess->isChecked();
-        settings.MemParamSauv = {store::TexteBool(cpteAffiche), QString(), QString()};
-        filter::DicosSauver(State, Fncts::DossierPref);
-        // A shown count window closes first, so its place is in the file.
-        m_app.AffCpteMess({.avant = cpteAffiche, .apres = false});
-        m_app.HistSauver();
-        m_app.PrefsSauver();
-    }
-    TimerQuit.start();
+    if (Event_CancelClosing(m_app.AppQuitte()))
+        event->ignore();
+    else
+        event->accept();
 }
 
 } // namespace qm

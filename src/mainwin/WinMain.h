@@ -57,7 +57,15 @@ public:
     virtual void FenetreActivee(QWidget* window) = 0;
     // The main window has decided to quit: the satellite windows may close.
     virtual void QuitDecide() = 0;
-    virtual void ChargerPrefs() = 0;
+    // Quitting is allowed (the save sequence ran).
+    virtual bool QuitAccepte() const = 0;
+    // An application quit is asking the windows to close.
+    virtual bool AppQuitte() const = 0;
+    // The application quit: every window is asked to close; the program ends once quitting is allowed.
+    virtual void QuitterAppli() = 0;
+    // Reads the preferences: true on a first run (no account in the file). A file that could not be read
+    // is no first run: the user was told and the file is kept as it is.
+    virtual bool ChargerPrefs() = 0;
     virtual void PrefsSauver() = 0;
     virtual void HistCharger() = 0;
     virtual void HistSauver() = 0;
@@ -89,6 +97,20 @@ public:
     virtual QString FiltreApplications() const = 0;
     // Set while one click on the message list is being handled.
     virtual bool& DrapEventEnCours() = 0;
+    // The windows of the first run, each modal: the about box and the preferences.
+    virtual void AfficherWinInfos() = 0;
+    virtual void AfficherWinPrefs() = 0;
+    // The launch-password gate: true when the start may go on (no password, or the right one given).
+    virtual bool MotDePasseLancement() = 0;
+    // The fetch-details window at the end of start-up: its run-state label, spam label and help tag.
+    virtual void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) = 0;
+    // The fetch-details and connection windows' bounds (null while they do not exist).
+    virtual QRect BornesWinDetails() const = 0;
+    virtual QRect BornesWinSocket() const = 0;
+    // The fetch-details and connection windows placed again beside the main window.
+    virtual void RePosSatellites() = 0;
+    // The Window menu's check mark for the main window.
+    virtual void CocherWinProgMenu(bool checked) = 0;
 };
 
 class WinMain : public QMainWindow, public InterfaceHooks {
@@ -258,6 +280,20 @@ public:
     void SegButtAffLog_Pressed();
     void SegButtConnect_Pressed();
 
+    // --- start, end and window events ---
+    // The end of start-up, run from the event loop once the opening has returned (request 18).
+    void FinWMopen();
+    // Every close request of the main window: true cancels it.
+    bool Event_CancelClosing(bool appQuitting);
+    void TimerQuit_Action();
+    // key is the character code (27 Escape, 9 Tab): true consumes it.
+    bool Event_KeyDown(int key);
+    void Event_Activated();
+    void Event_Moved();
+    void Event_Minimized();
+    bool DrapTimerFVM = false;     // the close now running comes from the quit timer
+    bool PremierLancement = false; // the preferences held no account (read by the end of start-up)
+
     // --- window helpers ---
     // Shows or clears the window's help tags as the program-wide option says (empty name: all of them).
     void AffMasqHelpTag(const QString& name, const QString& text);
@@ -305,6 +341,8 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -342,6 +380,9 @@ private:
     // Points Fncts::DossierPref at the portable folder beside the program when there is one, else at
     // the application-data folder. False when there is none and none can be made.
     static bool ChoisirDossierPref();
+    // A start-up step failed: the user is told, then the main window closes and the program ends.
+    void EchecDemarrage(const QString& message);
+    void SauverEtQuitter();
 };
 
 } // namespace qm

@@ -527,6 +527,7 @@ void WinMain::Event_Resized() {
         SeparFenetres(limite);
         TabPanelMessFiltr->update();
     }
+    if (Fncts::AinitProg) m_app.RePosSatellites();
 }
 
 bool WinMain::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qm::run {
 
@@ -51,6 +52,8 @@ public:
 
     // At once when no worker runs; else queued behind the others and the worker paused.
     void Poster(MainThreadRequest request);
+    // Queued for the request timer even with no worker running: performed from the event loop later.
+    void Differer(MainThreadRequest request) { m_file.push_back(std::move(request)); }
     // The oldest request not yet taken.
     std::optional<MainThreadRequest> Prendre();
     bool EnAttente() const { return !m_file.empty(); }

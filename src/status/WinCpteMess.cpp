@@ -33,6 +33,9 @@ public:
     void Relever() override {}
     void MontrerWinMain() override {}
     void Activee() override {}
+    bool QuitEnCours() const override { return false; }
+    bool QuitAccepte() const override { return false; }
+    void ArmerQuit() override {}
 };
 
 SourceCpteMess& source() {
@@ -150,7 +153,13 @@ void WinCpteMess::Event_Opening() {
 }
 
 void WinCpteMess::closeEvent(QCloseEvent* event) {
-    if (!source().RunActive() && !Fncts::DrapMenu) {
+    // An application quit goes through the main window's save first: until then the close waits.
+    if (source().QuitEnCours() && !source().QuitAccepte()) {
+        event->ignore();
+        source().ArmerQuit();
+        return;
+    }
+    if (!source().QuitAccepte() && !source().RunActive() && !Fncts::DrapMenu) {
         platform::beep();
         event->ignore();
         return;

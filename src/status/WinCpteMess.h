@@ -45,6 +45,10 @@ public:
     virtual void Relever() = 0;
     virtual void MontrerWinMain() = 0;
     virtual void Activee() = 0;
+    // An application quit is asking the windows to close; quitting is allowed; arms the quit timer.
+    virtual bool QuitEnCours() const = 0;
+    virtual bool QuitAccepte() const = 0;
+    virtual void ArmerQuit() = 0;
 };
 
 class WinCpteMess : public QWidget {

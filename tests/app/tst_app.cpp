@@ -22,7 +22,12 @@ void runOnce(const std::function<void(App&, WinMain&)>& change) {
     App app;
     app.Event_Opening();
     WinMain& w = WinMain::instance();
+    QVERIFY(test::waitForStartupEnd());
     QVERIFY(w.isVisible());
+    // The automatic fetch of start-up keeps the interface busy until run control ends it; without a run
+    // actually going, the interface is made idle as that end would.
+    if (!QTest::qWaitFor([] { return Fncts::DrapMenu; }, 1000) && !w.State.BtnReleverMessOn)
+        Fncts::DrapMenu = true;
     change(app, w);
     QTimer::singleShot(0, &w, [&w] { w.close(); });
     QCOMPARE(QCoreApplication::exec(), 0);
@@ -54,7 +59,9 @@ private Q_SLOTS:
         app.Event_Opening();
         WinMain& w = WinMain::instance();
         QCOMPARE(&WinMain::instance(), &w);
+        QVERIFY(test::waitForStartupEnd());
         QVERIFY(w.isVisible());
+        platform::Dialogs::takeRecords(); // the first run's notice
         QCOMPARE(w.objectName(), QStringLiteral("WinMain"));
         QCOMPARE(app.Fnct_NbFenetrs(), 1);
         QCOMPARE(app.Fnct_FenetrNo(0), &w);

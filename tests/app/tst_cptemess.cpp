@@ -42,6 +42,8 @@ private Q_SLOTS:
     void initTestCase() {
         test::useScratchFolders(m_home.path());
         m_app = Demarrer();
+        QVERIFY(test::waitForStartupEnd());
+        platform::Dialogs::takeRecords(); // the first run's notice
         AccountRecord b = DefaultAccount();
         b.UserCpte = QStringLiteral("Deux");
         w().State.Comptes.append(b);

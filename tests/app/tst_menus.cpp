@@ -89,6 +89,8 @@ private Q_SLOTS:
     void initTestCase() {
         test::useScratchFolders(m_home.path());
         m_app = Demarrer();
+        QVERIFY(test::waitForStartupEnd());
+        platform::Dialogs::takeRecords(); // the first run's notice
         connect(m_app.get(), &App::WinPrefsDemandee, this, [this] { m_demandes << "WinPrefs"; });
         connect(m_app.get(), &App::WinInfosDemandee, this, [this] { m_demandes << "WinInfos"; });
         connect(m_app.get(), &App::WinLogDemandee, this, [this] { m_demandes << "WinLog"; });
@@ -140,7 +142,7 @@ private Q_SLOTS:
                               << QStringList{"Fich_Relever|Relever|Ctrl+N|M", "Fich_Purger|Purger|Ctrl+K|M",
                                              "FichierStop|Arrêter|Ctrl+.|M",  "UntitledSeparator0|-",
                                              "FichierFermer|Fermer|Ctrl+W|M", "UntitledSeparator2|-",
-                                             "FichierQuitter|E&xit||A"};
+                                             "FichierQuitter|E&xit|Ctrl+Q|A"};
         QTest::newRow("edit") << "EditMenu"
                               << QStringList{"EditUndo|&Undo|Ctrl+Z|A",
                                              "UntitledSeparator3|-",

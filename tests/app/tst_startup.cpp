@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "support/TestSupport.h"
+#include "texts/Localisation.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
@@ -79,7 +80,12 @@ private Q_SLOTS:
         QCOMPARE(faults, QStringList{});
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("3.2.3"));
         WinMain& w = WinMain::instance();
+        QVERIFY(test::waitForStartupEnd());
         QVERIFY(w.isVisible());
+        // A first run: the notice on the purge button is its one dialog.
+        const QList<platform::Dialogs::Record> notice = platform::Dialogs::takeRecords();
+        QCOMPARE(notice.size(), 1);
+        QVERIFY(notice[0].message.message.contains(Localisation::Btn_Purger_HT()));
         QVERIFY(Fncts::DrapMenu);
         QVERIFY(Fncts::AinitProg);
         QCOMPARE(app->FenetrFront.data(), &w);
@@ -114,7 +120,7 @@ private Q_SLOTS:
         }
         Ressources::ResetForTests(sounds.path());
         std::unique_ptr<App> app = Demarrer();
-        QVERIFY(Fncts::AinitProg);
+        QVERIFY(test::waitForStartupEnd());
         QVERIFY(Fncts::DrapMenu);
         if (withSounds) {
             QVERIFY(Ressources::Bop());

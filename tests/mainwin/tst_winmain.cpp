@@ -109,7 +109,7 @@ private Q_SLOTS:
     void initTestCase() {
         test::useScratchFolders(m_home.path());
         m_app = Demarrer();
-        QVERIFY(Fncts::AinitProg);
+        QVERIFY(test::waitForStartupEnd());
     }
 
     void cleanupTestCase() {
@@ -803,7 +803,7 @@ private Q_SLOTS:
         w().TimerQuit.stop();
         Terminer(m_app);
         m_app = Demarrer();
-        QVERIFY(Fncts::AinitProg);
+        QVERIFY(test::waitForStartupEnd());
         QCOMPARE(w().TailleContenu(), QSize(720, 520));
         QCOMPARE(w().SeparTop(), 300);
         QCOMPARE(w().TabPanelMessFiltr->SelectedPanelIndex(), 1);

@@ -31,6 +31,10 @@ void useScratchFolders(const QString& home) {
     Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{share, config});
 }
 
+bool waitForStartupEnd(int timeoutMs) {
+    return QTest::qWaitFor([] { return Fncts::AinitProg; }, timeoutMs);
+}
+
 QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
     QString s;
     const int count = int(rng.bounded(maxPieces + 1));

@@ -18,6 +18,10 @@ void expectBeeps(int expected);
 // the main window never writes into the tester's own folders.
 void useScratchFolders(const QString& home);
 
+// Waits for the end of start-up, which runs from the event loop once the main window's opening returned.
+// False when it did not complete in time.
+bool waitForStartupEnd(int timeoutMs = 5000);
+
 // Up to maxPieces pieces drawn at random and joined: texts for comparing a quick rule with its plain form.
 QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces);
 

@@ -1,0 +1,198 @@
+// The main window's life: the end of start-up, every close request and the quit, and the window's own
+// events (keys, activation, moves, minimising).
+
+#include "filter/WordLists.h"
+#include "mainwin/WinMain.h"
+#include "platform/Sound.h"
+#include "run/Fermeture.h"
+#include "store/PrefsValues.h"
+#include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
+#include "util/fncts_state.h"
+#include "util/fncts_update.h"
+#include "util/fncts_windows.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qm {
+
+// ---------------------------------------------------------------- end of start-up
+
+void WinMain::FinWMopen() {
+    m_app.Etape(QStringLiteral("WinMain.FinWMopen"));
+    const bool firstRun = PremierLancement;
+    TimerThr.stop();
+    TimerThr.setInterval(1);
+    InitBevButtRel(true);
+    // The loader has told the user; the program ends without saving.
+    if (!filter::DicosCharger(State, Fncts::DossierPref)) {
+        EchecDemarrage(QString());
+        return;
+    }
+    AfficherMots();
+    AffMasqHelpTag(QString(), QString());
+    AppSettings& settings = m_app.Reglages();
+    EditFieldLapp->setText(settings.MailAppPath);
+    m_app.InitWinDetails(Localisation::Txt_Attente_Releve(),
+                         QString::number(State.NbSpam()) + Localisation::Txt_spam(),
+                         QStringLiteral("? : ") + QString::number(State.NbInconnu()) + QLatin1Char('\n') +
+                             QStringLiteral("• : ") + QString::number(State.NbConnu()));
+    if (SegButtDetails->isChecked()) m_app.AffWinDetails(true);
+
+    settings.WMvisible = settings.WMvisible || firstRun;
+    if (settings.WMvisible) {
+        update();
+        show();
+    } else {
+        m_app.CocherWinProgMenu(false);
+    }
+
+    if (firstRun) {
+        m_app.AfficherWinInfos();
+        m_app.AfficherWinPrefs();
+        platform::beep();
+        Fncts::MyDialogBox(
+            Localisation::Compose(&Localisation::Txt_LireCeci, {Localisation::Btn_Purger_HT()}), QString(),
+            Localisation::Btn_Ok(), QString(), QString(), Fncts::IconeAttention);
+    }
+
+    if (!m_app.MotDePasseLancement()) {
+        EchecDemarrage(QString());
+        return;
+    }
+
+    ChgTimerRelAuto();
+    if (CheckBoxAutoRel->isChecked()) {
+        // The run's end makes the interface idle.
+        TimerRelAuto.start();
+        BevBtnRelAct(kRelComptesInclus, true);
+    } else {
+        Fncts::DrapMenu = true;
+        m_app.EnableMenuBoutons();
+        State.TrierListe(ColNo, true);
+    }
+    EditFieldNbLignCharg->setFocus();
+    Fncts::AinitProg = true;
+
+    if (run::VerifMaJDuJour(settings.AutoCheckUpdt, settings.DateDuJour, settings.DateDerLaunch)) {
+        Fncts::AlertVerAjour = false;
+        URLCnctVerMaJ_Send(QUrl(Fncts::kUrlNoticeMaJ), 10);
+    } else {
+        Fncts::AlertVerAjour = true;
+    }
+}
+
+// ---------------------------------------------------------------- closing and quit
+
+bool WinMain::Event_CancelClosing(bool appQuitting) {
+    AppSettings& settings = m_app.Reglages();
+    const run::Fermeture decision = run::DeciderFermeture({.DrapOkQuit = m_app.QuitAccepte(),
+                                                           .appQuitting = appQuitting,
+                                                           .PasQuitQdClose = settings.PasQuitQdClose,
+                                                           .DrapTimerFVM = DrapTimerFVM,
+                                                           .AinitProg = Fncts::AinitProg,
+                                                           .DrapMenu = Fncts::DrapMenu});
+    DrapTimerFVM = false;
+    switch (decision) {
+    case run::Fermeture::Fermer:
+        return false;
+    case run::Fermeture::ErreurEtFermer:
+        Fncts::ErreurInterne({QStringLiteral("The application should be quitting!")});
+        return false;
+    case run::Fermeture::ArmerQuit:
+        TimerQuit.start();
+        return true;
+    case run::Fermeture::Cacher:
+        settings.WMvisible = false;
+        hide();
+        m_app.CocherWinProgMenu(false);
+        return true;
+    case run::Fermeture::Bip:
+        platform::beep();
+        return true;
+    case run::Fermeture::SauverEtQuitter:
+        SauverEtQuitter();
+        return true;
+    }
+    return true;
+}
+
+void WinMain::SauverEtQuitter() {
+    AppSettings& settings = m_app.Reglages();
+    const bool cpteAffiche = SegButtCpteMess->isChecked();
+    // Taken before the count window closes, so a window open at quit is recorded as shown.
+    settings.MemParamSauv = {store::TexteBool(cpteAffiche), run::TexteBornes(m_app.BornesWinDetails()),
+                             run::TexteBornes(m_app.BornesWinSocket())};
+    m_app.QuitDecide();
+    // Files are written only by a run whose start-up completed: a failed start never writes over them.
+    if (Fncts::AinitProg) {
+        Fncts::AinitProg = false;
+        filter::DicosSauver(State, Fncts::DossierPref);
+        if (SegButtAffLog->isChecked()) m_app.AffWinLog(false);
+        m_app.AffCpteMess({.avant = cpteAffiche, .apres = false});
+        m_app.HistSauver();
+        LireReglages();
+        m_app.PrefsSauver();
+    }
+    Fncts::DrapMenu = false;
+    TimerQuit.start();
+}
+
+void WinMain::TimerQuit_Action() {
+    if (m_app.QuitAccepte()) {
+        m_app.QuitterAppli();
+        return;
+    }
+    // A pending application quit becomes a close of this window, which the hide option never stops.
+    DrapTimerFVM = true;
+    close();
+    DrapTimerFVM = false;
+}
+
+// ---------------------------------------------------------------- window events
+
+bool WinMain::Event_KeyDown(int key) {
+    if ((State.BtnReleverMessOn || State.BtnSupprMessOn) && key == 27) TraitArretUrg();
+    return key != 9;
+}
+
+void WinMain::keyPressEvent(QKeyEvent* event) {
+    int key = 0;
+    if (event->key() == Qt::Key_Escape)
+        key = 27;
+    else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        key = 9;
+    else if (!event->text().isEmpty())
+        key = event->text().at(0).unicode();
+    if (key == 0 || !Event_KeyDown(key)) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void WinMain::Event_Activated() {
+    if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr)) m_app.FenetreActivee(this);
+    if (Fncts::AinitProg) m_app.Reglages().WMvisible = true;
+    RefreshPtitRond();
+}
+
+void WinMain::Event_Moved() {
+    // Before start-up completed the first-run windows or the password prompt are up: nothing follows.
+    if (Fncts::AinitProg) m_app.RePosSatellites();
+}
+
+void WinMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    Event_Moved();
+}
+
+void WinMain::Event_Minimized() {
+    m_app.CocherWinProgMenu(false);
+}
+
+} // namespace qm
