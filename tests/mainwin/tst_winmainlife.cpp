@@ -1,0 +1,375 @@
+// The main window's life as the program lives it: the end of start-up from the event loop, the first run,
+// the saved visibility, every close request and the quit, failed starts that save nothing, an unreadable
+// preferences file kept as it is, and the window's keys and minimising.
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
+#include "filter/WordLists.h"
+#include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+#include "status/WinCpteMess.h"
+#include "store/PrefsFile.h"
+#include "support/TestSupport.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+WinMain& w() {
+    return WinMain::instance();
+}
+
+QString prefsPath() {
+    return QDir(Fncts::DossierPref).filePath(store::kNomFichierPrefs);
+}
+
+QByteArray lire(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ecrire(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs the event loop until the program quits by itself (what is asked runs first); 99 when it does not.
+int boucleJusquAuQuit(const std::function<void()>& ask = {}) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(8000);
+    if (ask) QTimer::singleShot(0, qApp, ask);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TestWinMainLife : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<App> m_app;
+
+    bool demarrer() {
+        m_app = Demarrer();
+        return test::waitForStartupEnd();
+    }
+
+    // Ends the program as a quit does and starts afresh on the same folders.
+    void terminer() {
+        if (m_app) Terminer(m_app);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        test::useScratchFolders(m_home->path());
+        platform::Dialogs::takeRecords();
+        platform::Dialogs::clearQueue();
+        platform::takeBeepCount();
+    }
+
+    void cleanup() {
+        if (WinMain::exists()) w().TimerQuit.stop();
+        terminer();
+    }
+
+    // The opening hands the end of start-up to the request timer: it runs once, after the opening returned.
+    void endOfStartUpRunsOnceFromTheEventLoop() {
+        QStringList steps;
+        Demarrage::SetObservateur([&steps](const QString& step) { steps << step; });
+        m_app = Demarrer();
+        QVERIFY(!steps.contains(QStringLiteral("WinMain.FinWMopen")));
+        QVERIFY(!Fncts::AinitProg);
+        QVERIFY(!w().isVisible());
+        QVERIFY(w().TimerThr.isActive());
+        QCOMPARE(w().TimerThr.interval(), 50);
+        QVERIFY(test::waitForStartupEnd());
+        QTest::qWait(200);
+        Demarrage::SetObservateur({});
+        QCOMPARE(steps.count(QStringLiteral("WinMain.FinWMopen")), 1);
+        QVERIFY(steps.indexOf(QStringLiteral("WinMain")) <
+                steps.indexOf(QStringLiteral("WinMain.FinWMopen")));
+        QCOMPARE(w().TimerThr.interval(), 1);
+        QVERIFY(!w().TimerThr.isActive());
+        QVERIFY(Fncts::DrapMenu);
+    }
+
+    // No preferences: the window is shown, then the about box, the preferences and the purge notice.
+    void firstRunWelcomesTheUser() {
+        QStringList order;
+        m_app = Demarrer();
+        connect(m_app.get(), &App::WinInfosDemandee, this,
+                [&order] { order << (w().isVisible() ? "infos, window shown" : "infos, window hidden"); });
+        connect(m_app.get(), &App::WinPrefsDemandee, this, [&order] { order << "prefs"; });
+        connect(m_app.get(), &App::WinPasswordDemandee, this, [&order] { order << "password"; });
+        QVERIFY(test::waitForStartupEnd());
+        QCOMPARE(order, (QStringList{"infos, window shown", "prefs"}));
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].message.message.contains(Localisation::Btn_Purger_HT()));
+        QCOMPARE(shown[0].message.action, Localisation::Btn_Ok());
+        QCOMPARE(platform::takeBeepCount(), 1);
+        // Automatic checking is off by default: the check from the menu will tell every outcome.
+        QVERIFY(Fncts::AlertVerAjour);
+    }
+
+    // A file whose accounts were read is no first run; the window follows the saved visibility.
+    void savedVisibilityDecidesTheWindow_data() {
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("saved shown") << true;
+        QTest::newRow("saved hidden") << false;
+    }
+    void savedVisibilityDecidesTheWindow() {
+        QFETCH(bool, visible);
+        QVERIFY(demarrer());
+        m_app->Settings.WMvisible = visible;
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        terminer();
+        MenuBar1::WinProgMenu()->setChecked(true);
+        m_app = Demarrer();
+        QSignalSpy infos(m_app.get(), &App::WinInfosDemandee);
+        QVERIFY(test::waitForStartupEnd());
+        QCOMPARE(infos.count(), 0);
+        QCOMPARE(w().isVisible(), visible);
+        if (!visible) QVERIFY(!MenuBar1::WinProgMenu()->isChecked());
+        QVERIFY(platform::Dialogs::takeRecords().size() == 1); // the first run's notice only
+    }
+
+    // Every close request of the main window, by option, start-up state and activity.
+    void closeDecisions_data() {
+        QTest::addColumn<bool>("hideOption");
+        QTest::addColumn<bool>("startUpDone");
+        QTest::addColumn<int>("activity"); // 0 idle, 1 a dialog up, 2 a fetch running
+        QTest::addColumn<QString>("outcome");
+        for (bool hide : {false, true})
+            for (bool done : {true, false})
+                for (int activity : {0, 1, 2}) {
+                    QString outcome;
+                    if (hide && done)
+                        outcome = "hidden";
+                    else if (activity != 0)
+                        outcome = "beep";
+                    else
+                        outcome = done ? "saved and quit" : "quit without saving";
+                    const QString name =
+                        QStringLiteral("%1, %2, %3")
+                            .arg(hide ? "hide option" : "no option", done ? "started" : "starting",
+                                 QStringList{"idle", "dialog", "run"}[activity]);
+                    QTest::newRow(qPrintable(name)) << hide << done << activity << outcome;
+                }
+    }
+    void closeDecisions() {
+        QFETCH(bool, hideOption);
+        QFETCH(bool, startUpDone);
+        QFETCH(int, activity);
+        QFETCH(QString, outcome);
+        QVERIFY(demarrer());
+        platform::Dialogs::takeRecords();
+        platform::takeBeepCount();
+        QFile::remove(prefsPath());
+        const QString words = QDir(Fncts::DossierPref).filePath(filter::kFichierBloquer);
+        QFile::remove(words);
+        m_app->Settings.PasQuitQdClose = hideOption;
+        Fncts::AinitProg = startUpDone;
+        Fncts::DrapMenu = activity == 0;
+        w().State.BtnReleverMessOn = activity == 2;
+        MenuBar1::WinProgMenu()->setChecked(true);
+
+        w().close();
+
+        const bool saved = QFileInfo::exists(prefsPath());
+        QCOMPARE(saved, QFileInfo::exists(words));
+        if (outcome == QLatin1String("hidden")) {
+            QVERIFY(!w().isVisible());
+            QVERIFY(!m_app->Settings.WMvisible);
+            QVERIFY(!MenuBar1::WinProgMenu()->isChecked());
+            QVERIFY(!m_app->DrapOkQuit && !w().TimerQuit.isActive() && !saved);
+            QCOMPARE(platform::takeBeepCount(), 0);
+        } else if (outcome == QLatin1String("beep")) {
+            QVERIFY(w().isVisible());
+            QVERIFY(!m_app->DrapOkQuit && !w().TimerQuit.isActive() && !saved);
+            QCOMPARE(platform::takeBeepCount(), 1);
+        } else {
+            QVERIFY(m_app->DrapOkQuit);
+            QVERIFY(w().TimerQuit.isActive());
+            QCOMPARE(saved, outcome == QLatin1String("saved and quit"));
+            QCOMPARE(m_app->Settings.MemParamSauv.value(0), QStringLiteral("False"));
+            QVERIFY(!Fncts::AinitProg && !Fncts::DrapMenu);
+            QCOMPARE(platform::takeBeepCount(), 0);
+        }
+        QVERIFY(!w().DrapTimerFVM);
+    }
+
+    // The application quit goes through the main window's save even with the hide option; a count window
+    // open at that moment is recorded as shown.
+    void applicationQuitSavesEverything() {
+        QVERIFY(demarrer());
+        m_app->Settings.PasQuitQdClose = true;
+        w().SegButtCpteMess->click();
+        QVERIFY(WinCpteMessN::exists() && WinCpteMessN::instance().isVisible());
+        QFile::remove(prefsPath());
+        QCOMPARE(boucleJusquAuQuit([this] { m_app->QuitterAppli(); }), 0);
+        QVERIFY(m_app->DrapOkQuit);
+        const QString text = QString::fromUtf8(lire(prefsPath()));
+        QVERIFY(text.contains(QStringLiteral("Aff CpteMess") + store::kSepPrefs + QStringLiteral("True")));
+        QVERIFY(!WinCpteMessN::instance().isVisible());
+    }
+
+    // Asked during a run, the quit ends in one beep 10 ms later and the program goes on.
+    void applicationQuitDuringARunBeeps() {
+        QVERIFY(demarrer());
+        platform::takeBeepCount();
+        Fncts::DrapMenu = false;
+        w().State.BtnReleverMessOn = true;
+        m_app->QuitterAppli();
+        QVERIFY(w().TimerQuit.isActive());
+        test::expectBeeps(1);
+        QVERIFY(!m_app->DrapOkQuit);
+        QVERIFY(w().isVisible());
+    }
+
+    // A start that fails at the word lists tells the user, quits and writes nothing.
+    void failedStartUpStepSavesNothing() {
+        QVERIFY(demarrer());
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        terminer();
+        const QString words = QDir(Fncts::DossierPref).filePath(filter::kFichierBloquer);
+        const QByteArray damaged("spam\n\xff\xfe\n");
+        ecrire(words, damaged);
+        const QByteArray prefs = lire(prefsPath());
+        QVERIFY(!prefs.isEmpty());
+        platform::Dialogs::takeRecords();
+        m_app = Demarrer();
+        QCOMPARE(boucleJusquAuQuit(), 0);
+        QVERIFY(!Fncts::AinitProg);
+        QVERIFY(m_app->DrapOkQuit);
+        QCOMPARE(lire(prefsPath()), prefs);
+        QCOMPARE(lire(words), damaged);
+        QCOMPARE(platform::Dialogs::takeRecords().size(), 1); // the loader's report
+    }
+
+    // A preferences file that cannot be read is no first run, and the quit leaves it as it was.
+    void unreadablePreferencesAreKept() {
+        QVERIFY(demarrer());
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        terminer();
+        const QByteArray damaged("Fenetr Main Visibl :@: True\n\xff\xfe broken\n");
+        ecrire(prefsPath(), damaged);
+        platform::Dialogs::takeRecords();
+        m_app = Demarrer();
+        QSignalSpy infos(m_app.get(), &App::WinInfosDemandee);
+        QSignalSpy prefs(m_app.get(), &App::WinPrefsDemandee);
+        QVERIFY(test::waitForStartupEnd());
+        QCOMPARE(infos.count(), 0);
+        QCOMPARE(prefs.count(), 0);
+        QVERIFY(!w().PremierLancement);
+        QVERIFY(m_app->PrefsIllisibles());
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(QStringLiteral("PrefsCharger")));
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        QCOMPARE(lire(prefsPath()), damaged);
+    }
+
+    // The launch-password prompt: left, the program ends without saving, hide option or not; the right
+    // password lets start-up complete.
+    void launchPasswordGate_data() {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("prompt left") << false;
+        QTest::newRow("right password") << true;
+    }
+    void launchPasswordGate() {
+        QFETCH(bool, right);
+        QVERIFY(demarrer());
+        m_app->Settings.PasQuitQdClose = true;
+        QVERIFY(m_app->MotsDePasse.SetLaunchPassword(QStringLiteral("sésame")));
+        QCOMPARE(boucleJusquAuQuit([this] { m_app->QuitterAppli(); }), 0);
+        terminer();
+        const QByteArray prefs = lire(prefsPath());
+        m_app = Demarrer();
+        int prompts = 0;
+        connect(m_app.get(), &App::WinPasswordDemandee, this, [this, right, &prompts] {
+            ++prompts;
+            if (right) QVERIFY(m_app->MotsDePasse.Unlock(QStringLiteral("sésame"), w().State.Comptes));
+        });
+        if (right) {
+            QVERIFY(test::waitForStartupEnd());
+            QVERIFY(w().isVisible());
+        } else {
+            QCOMPARE(boucleJusquAuQuit(), 0);
+            QVERIFY(!Fncts::AinitProg);
+            QVERIFY(m_app->DrapOkQuit);
+            QCOMPARE(lire(prefsPath()), prefs);
+        }
+        QCOMPARE(prompts, 1);
+    }
+
+    void keys_data() {
+        QTest::addColumn<int>("run"); // 0 none, 1 fetch, 2 purge
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("consumed");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Escape, no run") << 0 << 27 << true << false;
+        QTest::newRow("Escape, fetch") << 1 << 27 << true << true;
+        QTest::newRow("Escape, purge") << 2 << 27 << true << true;
+        QTest::newRow("Tab, fetch") << 1 << 9 << false << false;
+        QTest::newRow("a letter, fetch") << 1 << int('x') << true << false;
+    }
+    void keys() {
+        QFETCH(int, run);
+        QFETCH(int, key);
+        QFETCH(bool, consumed);
+        QFETCH(bool, stop);
+        QVERIFY(demarrer());
+        QSignalSpy stops(&w(), &WinMain::ArretDemande);
+        w().State.BtnReleverMessOn = run == 1;
+        w().State.BtnSupprMessOn = run == 2;
+        QCOMPARE(w().Event_KeyDown(key), consumed);
+        QCOMPARE(stops.count(), stop ? 1 : 0);
+        // The key as the window receives it.
+        if (key == 27) {
+            QTest::keyClick(&w(), Qt::Key_Escape);
+            QCOMPARE(stops.count(), stop ? 2 : 0);
+        }
+        w().State.BtnReleverMessOn = false;
+        w().State.BtnSupprMessOn = false;
+    }
+
+    void minimisingClearsTheWindowMenuMark() {
+        QVERIFY(demarrer());
+        MenuBar1::WinProgMenu()->setChecked(true);
+        w().showMinimized();
+        QTRY_VERIFY(!MenuBar1::WinProgMenu()->isChecked());
+        QVERIFY(m_app->Settings.WMvisible);
+    }
+
+    // The satellite windows follow a move only once start-up completed.
+    void movesRedockOnceStarted() {
+        m_app = Demarrer();
+        QSignalSpy redock(m_app.get(), &App::SatellitesRePos);
+        w().move(w().pos() + QPoint(7, 3));
+        QCOMPARE(redock.count(), 0);
+        QVERIFY(test::waitForStartupEnd());
+        redock.clear();
+        w().move(w().pos() + QPoint(5, 5));
+        QTRY_VERIFY(redock.count() > 0);
+    }
+};
+
+QM_TEST_MAIN(TestWinMainLife)
+#include "tst_winmainlife.moc"
