@@ -694,11 +694,6 @@ void WinMain::RefreshPtitRond() {
     TimerPtitRond.start();
 }
 
-void WinMain::InitBevButtRel(bool idle) {
-    PushButtRelever->setText(idle ? Localisation::Btn_Relever() : Localisation::Btn_Arreter());
-    LabPopArwRelever->setVisible(idle);
-}
-
 void WinMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {

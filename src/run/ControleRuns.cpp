@@ -14,9 +14,9 @@
 namespace qm::run {
 namespace {
 
-constexpr int kPeriodeFin = 100;     // the end timers' period
-constexpr int kPeriodeAttente = 1000; // while a dialog is up
-constexpr qint64 kTempsMort = 10;     // ticks a press is ignored after a start
+constexpr int kPeriodeFin = 100;       // the end timers' period
+constexpr int kPeriodeAttente = 1000;  // while a dialog is up
+constexpr qint64 kTempsMort = 10;      // ticks a press is ignored after a start
 constexpr qint64 kTempsMortArret = 50; // further ticks after a stop request
 constexpr quint16 kPauseArret = 10;
 
@@ -158,7 +158,8 @@ void ControleRuns::L_ThreadSuppMess() {
 void ControleRuns::TraitArretUrg() {
     if (!m_m.State.BtnReleverMessOn && !m_m.State.BtnSupprMessOn) {
         platform::beep();
-        Fncts::ErreurInterne({QStringLiteral("TraitArretUrg"), QStringLiteral("No fetch or purge is running.")});
+        Fncts::ErreurInterne(
+            {QStringLiteral("TraitArretUrg"), QStringLiteral("No fetch or purge is running.")});
         return;
     }
     if (Fncts::ArretUrg && ArretUrg2) return;
@@ -212,14 +213,14 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 QString ControleRuns::LigneStatut() const {
     if (m_cible.ReleveAutoRepete())
-        return Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() +
-               m_cible.RetDateRelev();
+        return Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
+               Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
     return Localisation::Txt_Deconnecte();
 }
 
 bool ControleRuns::PurgeSuit() const {
-    return m_cible.Coche(CibleRuns::Case::AutoPurg) && m_m.State.NbSpam() > 0 && DrapRelAuto && !Fncts::ArretUrg &&
-           m_cible.Coche(CibleRuns::Case::AutoRel);
+    return m_cible.Coche(CibleRuns::Case::AutoPurg) && m_m.State.NbSpam() > 0 && DrapRelAuto &&
+           !Fncts::ArretUrg && m_cible.Coche(CibleRuns::Case::AutoRel);
 }
 
 bool ControleRuns::PasDeReleve() const {
@@ -323,8 +324,8 @@ void ControleRuns::TimerFinSuppMess_Action() {
         Fncts::BeepNbT(3);
         // An automatic purge only beeps: nobody may be there to answer.
         if (!DrapRelAuto)
-            Fncts::MyDialogBox(TampAlerte.value(0), TampAlerte.value(1), Localisation::Btn_Arreter(), QString(),
-                               QString(), Fncts::IconeAttention);
+            Fncts::MyDialogBox(TampAlerte.value(0), TampAlerte.value(1), Localisation::Btn_Arreter(),
+                               QString(), QString(), Fncts::IconeAttention);
     }
 
     SupprOn = false;

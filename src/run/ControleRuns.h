@@ -93,11 +93,11 @@ public:
     std::function<QCoro::Task<>()> SuppMessTsCptes;
 
     // Run state.
-    qint16 CpteArelever = -3; // -3 included accounts, -2 all, i >= 0 that account
-    bool DrapRelAuto = false; // the active run was started automatically
-    bool SupprOn = false;     // the active worker is the purge worker
-    bool ArretUrg2 = false;   // a second stop: the connection closes without waiting for the server
-    bool ErreurID = false;    // a server answered another message number than the one asked
+    qint16 CpteArelever = -3;   // -3 included accounts, -2 all, i >= 0 that account
+    bool DrapRelAuto = false;   // the active run was started automatically
+    bool SupprOn = false;       // the active worker is the purge worker
+    bool ArretUrg2 = false;     // a second stop: the connection closes without waiting for the server
+    bool ErreurID = false;      // a server answered another message number than the one asked
     bool DrapAttThread = false; // a worker waits for its error report
     qint16 NbLignChargees = 20; // body lines asked with each TOP
     QStringList TampAlerte;     // the alert the purge's pre-delete check left

@@ -52,7 +52,9 @@ public:
     // The history window takes a block of text (when its toggle is on and it is not closing).
     virtual void AjoutHist(const QString& text) { Inconnue({CodeRequete::AjoutHist, text, {}}); }
     // The message-count window's row of an account (when its toggle is on).
-    virtual void LigneCpteMess(int account) { Inconnue({CodeRequete::LigneCpteMess, QString::number(account), {}}); }
+    virtual void LigneCpteMess(int account) {
+        Inconnue({CodeRequete::LigneCpteMess, QString::number(account), {}});
+    }
     // The end of start-up, with its argument ("True" or "False").
     virtual void FinWMopen(const QString& text) { Inconnue({CodeRequete::FinWMopen, text, {}}); }
     virtual void Inconnue(const MainThreadRequest& request);

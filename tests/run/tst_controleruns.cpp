@@ -24,8 +24,10 @@ struct CibleFenetre : CibleRuns {
     QStringList infos;
     QStringList sons;
     QStringList captionsPurger;
-    std::map<Case, bool> cases{
-        {Case::AutoRel, false}, {Case::AutoPurg, false}, {Case::RelApPurge, false}, {Case::LappApPurge, false}};
+    std::map<Case, bool> cases{{Case::AutoRel, false},
+                               {Case::AutoPurg, false},
+                               {Case::RelApPurge, false},
+                               {Case::LappApPurge, false}};
     bool roue = false;
     bool idle = true;
     int focus = 0;
@@ -73,7 +75,9 @@ struct CibleReq : CibleRequetes {
     void Infos(const QString& t) override { fait << QStringLiteral("infos ") + t; }
     int NbLignesListe() const override { return 4; }
     void DetailsCompte(const QString& t) override { fait << QStringLiteral("compte ") + t; }
-    void DetailsIDs(const QString& a, const QString& r) override { fait << QStringLiteral("ids %1|%2").arg(a, r); }
+    void DetailsIDs(const QString& a, const QString& r) override {
+        fait << QStringLiteral("ids %1|%2").arg(a, r);
+    }
     void SetSpamLabel(const QString& t) override { fait << QStringLiteral("label ") + t; }
     void SetSpamLabelHelpTag(const QString& t) override { fait << QStringLiteral("aide ") + t; }
     void OuvrirFenetrSocket() override { fait << QStringLiteral("socket open"); }
@@ -150,21 +154,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("textB");
         QTest::addColumn<QString>("effect");
-        QTest::newRow("0 box") << 0 << "Oops" << "" << "box Oops";
-        QTest::newRow("2 count") << 2 << "Supp. " << " left" << "infos Supp. 4 left";
-        QTest::newRow("3 status") << 3 << "Connexion" << "" << "infos Connexion";
-        QTest::newRow("7 account") << 7 << "Home" << "" << "compte Home";
-        QTest::newRow("8 ids") << 8 << "7\t9" << "" << "ids 7|9";
-        QTest::newRow("8 nothing received") << 8 << "7\t" << "" << "ids 7|";
-        QTest::newRow("8 no tab") << 8 << "7" << "" << "ids 7|";
-        QTest::newRow("11 label") << 11 << "2 spam(s)" << "" << "label 2 spam(s)";
-        QTest::newRow("12 help tag") << 12 << "? : 1" << "" << "aide ? : 1";
-        QTest::newRow("13 open") << 13 << "Open" << "" << "socket open";
-        QTest::newRow("13 close") << 13 << "Close" << "" << "socket new";
-        QTest::newRow("14 history") << 14 << "block" << "" << "hist block";
-        QTest::newRow("17 count row") << 17 << "2" << "" << "cptemess 2";
-        QTest::newRow("17 decimal value") << 17 << "1.9x" << "" << "cptemess 1";
-        QTest::newRow("18 end of start-up") << 18 << "True" << "" << "finwmopen True";
+        QTest::newRow("0 box") << 0 << "Oops"
+                               << ""
+                               << "box Oops";
+        QTest::newRow("2 count") << 2 << "Supp. "
+                                 << " left"
+                                 << "infos Supp. 4 left";
+        QTest::newRow("3 status") << 3 << "Connexion"
+                                  << ""
+                                  << "infos Connexion";
+        QTest::newRow("7 account") << 7 << "Home"
+                                   << ""
+                                   << "compte Home";
+        QTest::newRow("8 ids") << 8 << "7\t9"
+                               << ""
+                               << "ids 7|9";
+        QTest::newRow("8 nothing received") << 8 << "7\t"
+                                            << ""
+                                            << "ids 7|";
+        QTest::newRow("8 no tab") << 8 << "7"
+                                  << ""
+                                  << "ids 7|";
+        QTest::newRow("11 label") << 11 << "2 spam(s)"
+                                  << ""
+                                  << "label 2 spam(s)";
+        QTest::newRow("12 help tag") << 12 << "? : 1"
+                                     << ""
+                                     << "aide ? : 1";
+        QTest::newRow("13 open") << 13 << "Open"
+                                 << ""
+                                 << "socket open";
+        QTest::newRow("13 close") << 13 << "Close"
+                                  << ""
+                                  << "socket new";
+        QTest::newRow("14 history") << 14 << "block"
+                                    << ""
+                                    << "hist block";
+        QTest::newRow("17 count row") << 17 << "2"
+                                      << ""
+                                      << "cptemess 2";
+        QTest::newRow("17 decimal value") << 17 << "1.9x"
+                                          << ""
+                                          << "cptemess 1";
+        QTest::newRow("18 end of start-up") << 18 << "True"
+                                            << ""
+                                            << "finwmopen True";
     }
     void dispatcherPerformsEveryCode() {
         QFETCH(int, code);
@@ -212,7 +246,9 @@ private Q_SLOTS:
                 journal << QStringLiteral("worker after ") + t;
                 if (t == QLatin1String("a")) {
                     // The interface posts while the worker is between two requests of its own.
-                    QTimer::singleShot(0, [&] { b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("ui"), {}}); });
+                    QTimer::singleShot(0, [&] {
+                        b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("ui"), {}});
+                    });
                     co_await b.rel.Sleep(30);
                 }
             }
@@ -299,7 +335,8 @@ private Q_SLOTS:
             int zoums;
         };
         // +5 and +10 after the start: ignored; +11: a stop; +30 after that stop: ignored; +61: the second.
-        for (const Appui& a : {Appui{1005, 0}, Appui{1010, 0}, Appui{1011, 1}, Appui{1041, 1}, Appui{1072, 2}}) {
+        for (const Appui& a :
+             {Appui{1005, 0}, Appui{1010, 0}, Appui{1011, 1}, Appui{1041, 1}, Appui{1072, 2}}) {
             g_ticks = a.tick;
             b.runs.BevBtnRelAct(-1, false);
             QCOMPARE(b.cible.sons.count(QStringLiteral("Zoum")), a.zoums);
@@ -586,7 +623,8 @@ private Q_SLOTS:
         b.cible.cases[Case::RelApPurge] = true;
         b.lister(2, 1);
         b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
-            b.runs.TampAlerte = QStringList{QStringLiteral("wrong mail"), QStringLiteral("Compte Actuel : A")};
+            b.runs.TampAlerte =
+                QStringList{QStringLiteral("wrong mail"), QStringLiteral("Compte Actuel : A")};
             Fncts::ArretUrg = true;
             co_return;
         };
