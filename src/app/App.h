@@ -175,6 +175,8 @@ public:
     void HistSauver() override { HistSauver(FichierHistorique(), Fncts::DefAppEncod); }
     void AffCpteMess(CpteMess changement) override { AffCpteMess(Settings.WinCptMessGlobal, changement); }
     void RefreshCpteMessLigne(int account, int count) override { RefreshCpteMess(account, count, true); }
+    void ClignoterCpteMess() override { RefreshCpteMess(2, -1, false); }
+    bool AppAuPremierPlan() const override { return AppIsFront; }
     void AffWinDetails(bool shown) override { Q_EMIT WinDetailsAffichage(shown); }
     void AffWinSocket(bool shown) override { Q_EMIT WinSocketAffichage(shown); }
     void AffWinLog(bool shown) override { Q_EMIT WinLogAffichage(shown); }

@@ -438,17 +438,9 @@ void WinMain::CreateControls() {
     TimerFinSuppMess.setInterval(100);
     TimerFinRelMess.setSingleShot(true);
     TimerFinRelMess.setInterval(100);
+    // TimerThr performs the workers' requests: run control connects it to its dispatcher.
     TimerThr.setSingleShot(true);
     TimerThr.setInterval(1);
-    // Until the request dispatcher takes over TimerThr: the pending requests, the end of start-up included.
-    connect(&TimerThr, &QTimer::timeout, this, [this] {
-        while (const std::optional<run::MainThreadRequest> r = Requetes.Prendre()) {
-            if (r->ThrNo == run::CodeRequete::FinWMopen)
-                FinWMopen();
-            else
-                Requetes.Executer(*r);
-        }
-    });
     TimerPtitRond.setSingleShot(true);
     TimerPtitRond.setInterval(1);
     connect(&TimerPtitRond, &QTimer::timeout, this, [this] { CanvPtitRond->update(); });
@@ -710,11 +702,6 @@ bool WinMain::CountWindowsShown() const {
 void WinMain::RefreshPtitRond() {
     CanvPtitRond->update();
     TimerPtitRond.start();
-}
-
-void WinMain::InitBevButtRel(bool idle) {
-    PushButtRelever->setText(idle ? Localisation::Btn_Relever() : Localisation::Btn_Arreter());
-    LabPopArwRelever->setVisible(idle);
 }
 
 void WinMain::changeEvent(QEvent* event) {

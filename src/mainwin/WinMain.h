@@ -7,6 +7,7 @@
 
 #include "filter/ListOps.h"
 #include "platform/CoopThread.h"
+#include "run/ControleRuns.h"
 #include "run/Requests.h"
 #include "store/MainState.h"
 #include "store/Settings.h"
@@ -111,9 +112,14 @@ public:
     virtual void RePosSatellites() = 0;
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
+    // Run control's reach into the application: the count window's blinking marker, whether the program
+    // is the active application, the pause slider (ticks).
+    virtual void ClignoterCpteMess() {}
+    virtual bool AppAuPremierPlan() const { return true; }
+    virtual int ValSlidPause() const { return 0; }
 };
 
-class WinMain : public QMainWindow, public InterfaceHooks {
+class WinMain : public QMainWindow, public InterfaceHooks, public run::CibleRuns {
     Q_OBJECT
 public:
     // The application's side; set before the first instance().
@@ -250,9 +256,9 @@ public:
     void PushButtSelLapp_Pressed();
     // Starts the program chosen to follow a purge: only an existing executable (or a desktop entry),
     // with no shell and no arguments. False when there is none to start.
-    bool LancerMailApp();
+    bool LancerMailApp() override;
     void ChgTimerRelAuto();
-    QString RetDateRelev() const;
+    QString RetDateRelev() const override;
     void TimerRelAuto_Action();
 
     // --- run and reply buttons ---
@@ -304,14 +310,38 @@ public:
     // --- run commands (carried out by run control) ---
     // Account codes of a fetch.
     static constexpr int kRelComptesInclus = 0;
-    void BevBtnRelAct(int code, bool automatique) { Q_EMIT ReleveDemande(code, automatique); }
-    void BevBtnPurgAct(bool automatique) { Q_EMIT PurgeDemandee(automatique); }
-    void TraitArretUrg() { Q_EMIT ArretDemande(); }
+    void BevBtnRelAct(int code, bool automatique);
+    void BevBtnPurgAct(bool automatique);
+    void TraitArretUrg();
     // The reply to the selected message: with the program's composer, or with the user's mail program.
     void RepEnvEmail(bool inside) { Q_EMIT ReponseDemandee(inside); }
 
     // The workers' requests to the interface.
     run::Requetes Requetes{m_cibleRequetes};
+    // Starts, stops and ends of the runs (WinMainRuns.cpp).
+    run::ControleRuns Runs{
+        *this, {State, Requetes, ThreadRelMess, ThreadSuppMess, TimerFinRelMess, TimerFinSuppMess, TimerThr}};
+
+    // --- CibleRuns (WinMainRuns.cpp) ---
+    void AffInfos(const QString& text) override;
+    void AffRoue(bool visible) override;
+    void LookRelever(bool idle) override;
+    void CaptionPurger(const QString& caption) override;
+    bool Coche(Case box) const override;
+    void Cocher(Case box, bool ticked) override;
+    bool ReleveAutoRepete() const override;
+    QString TexteNbLignes() const override;
+    void FocusListe() override;
+    void IndicateurTri(int column, bool ascending) override;
+    void MontrerFenetre() override;
+    void JouerSon(const QString& name, bool wait) override;
+    QString MailAppPath() const override;
+    bool CompteMessAffiche() const override;
+    void ClignoterCpteMess() override;
+    bool QueSiNouvMess() const override;
+    bool BounceDock() const override;
+    bool AppIsFront() const override;
+    int ValSlidPause() const override;
 
     // The update request: one GET of address, given up after timeout seconds.
     void URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds);
@@ -348,7 +378,17 @@ protected:
 private:
     explicit WinMain(ServicesApp& services);
     ServicesApp& m_app;
-    run::CibleRequetes m_cibleRequetes;
+    // The requests' effects on this window (WinMainRuns.cpp).
+    struct CibleRequetesFenetre : run::CibleRequetes {
+        explicit CibleRequetesFenetre(WinMain& w) : w(w) {}
+        WinMain& w;
+        void Infos(const QString& text) override;
+        int NbLignesListe() const override;
+        void OuvrirFenetrSocket() override;
+        void LigneCpteMess(int account) override;
+        void FinWMopen(const QString& text) override;
+    };
+    CibleRequetesFenetre m_cibleRequetes{*this};
     QWidget* m_contenu = nullptr;
     platform::AnchorLayout* m_layoutFenetre = nullptr;
     std::array<platform::AnchorLayout*, 2> m_layoutPages{};

@@ -109,6 +109,12 @@ void CoopThread::suspend(std::coroutine_handle<> handle, Wait::Kind kind, int ms
     m_handle = handle;
     ++m_generation;
     m_sleepAfterPauseMs = -1;
+    if (m_stop && (kind == Wait::Kind::Pause || m_pauseRequested)) {
+        // Stopped before this pause was taken: nobody would come to resume it.
+        m_pauseRequested = false;
+        wakeLater(WaitResult::Stopped);
+        return;
+    }
     if (m_pauseRequested) {
         m_pauseRequested = false;
         enterPause(kWaitLimitMs, kind == Wait::Kind::Sleep ? qMax(0, ms) : -1);

@@ -48,7 +48,8 @@ public:
     void Pause();
     // Wakes a paused body; a body that sleeps, runs or is not running is left alone.
     void Resume();
-    // Wakes the current wait at once with Stopped; stopRequested() stays set until the next Run.
+    // Wakes the current wait at once with Stopped; stopRequested() stays set until the next Run, and
+    // until then every pause the body takes ends at once with Stopped (sleeps still run their course).
     void Stop();
 
     State state() const { return m_state; }

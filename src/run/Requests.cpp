@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "util/fncts_dialogs.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace qm::run {
@@ -16,6 +18,19 @@ void CibleRequetes::Inconnue(const MainThreadRequest& request) {
                           QLatin1Char('\'') + request.ThrText + QLatin1Char('\''),
                           QStringLiteral("Which Case ?")},
                          QStringLiteral("TimerThr"));
+}
+
+qint16 ValeurDecimale(const QString& text) {
+    // Leading sign and digits only, as a number typed into a field is read.
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    while (i < t.size() && t[i].isDigit())
+        ++i;
+    bool ok = false;
+    const qlonglong v = t.left(i).toLongLong(&ok);
+    if (!ok) return 0;
+    return qint16(quint16(quint64(v))); // whole 16-bit value, as a narrowing store keeps it
 }
 
 void Requetes::Poster(MainThreadRequest request) {
@@ -38,6 +53,35 @@ void Requetes::Executer(const MainThreadRequest& request) {
     switch (request.ThrNo) {
     case CodeRequete::MessageBox:
         m_cible.MessageBox(request.ThrText);
+        break;
+    case CodeRequete::InfosNbLignes:
+        m_cible.Infos(request.ThrText + QString::number(m_cible.NbLignesListe()) + request.ThrTextB);
+        break;
+    case CodeRequete::Infos:
+        m_cible.Infos(request.ThrText);
+        break;
+    case CodeRequete::DetailsCompte:
+        m_cible.DetailsCompte(request.ThrText);
+        break;
+    case CodeRequete::DetailsIDs: {
+        const QStringList parts = request.ThrText.split(QLatin1Char('\t'));
+        m_cible.DetailsIDs(parts.value(0), parts.value(1));
+        break;
+    }
+    case CodeRequete::FenetrSocket:
+        if (request.ThrText == QLatin1String("Open"))
+            m_cible.OuvrirFenetrSocket();
+        else
+            m_cible.RecreerFenetrSocket();
+        break;
+    case CodeRequete::AjoutHist:
+        m_cible.AjoutHist(request.ThrText);
+        break;
+    case CodeRequete::LigneCpteMess:
+        m_cible.LigneCpteMess(ValeurDecimale(request.ThrText));
+        break;
+    case CodeRequete::FinWMopen:
+        m_cible.FinWMopen(request.ThrText);
         break;
     case CodeRequete::LabelSpam:
         m_cible.SetSpamLabel(request.ThrText);

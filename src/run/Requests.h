@@ -31,16 +31,38 @@ struct MainThreadRequest {
     QString ThrTextB;
 };
 
-// What performing a request does; the windows give their own. Requests whose window does not exist yet
-// are reported as unknown.
+// What performing a request does; the windows give their own. Until a window gives its effect, the
+// request is reported as unknown.
 class CibleRequetes {
 public:
     virtual ~CibleRequetes() = default;
     virtual void MessageBox(const QString& text);
+    // The main window's status line, and the number of rows its list holds.
+    virtual void Infos(const QString& text) { Inconnue({CodeRequete::Infos, text, {}}); }
+    virtual int NbLignesListe() const { return 0; }
+    // The fetch-details window: the account in progress, the asked and received message numbers.
+    virtual void DetailsCompte(const QString& text) { Inconnue({CodeRequete::DetailsCompte, text, {}}); }
+    virtual void DetailsIDs(const QString& asked, const QString& received) {
+        Inconnue({CodeRequete::DetailsIDs, asked + QLatin1Char('\t') + received, {}});
+    }
     virtual void SetSpamLabel(const QString&) {}
     virtual void SetSpamLabelHelpTag(const QString&) {}
+    // The connection window: shown (when its toggle is on), or closed and made anew at the same place.
+    virtual void OuvrirFenetrSocket() { Inconnue({CodeRequete::FenetrSocket, QStringLiteral("Open"), {}}); }
+    virtual void RecreerFenetrSocket() { Inconnue({CodeRequete::FenetrSocket, QStringLiteral("Close"), {}}); }
+    // The history window takes a block of text (when its toggle is on and it is not closing).
+    virtual void AjoutHist(const QString& text) { Inconnue({CodeRequete::AjoutHist, text, {}}); }
+    // The message-count window's row of an account (when its toggle is on).
+    virtual void LigneCpteMess(int account) {
+        Inconnue({CodeRequete::LigneCpteMess, QString::number(account), {}});
+    }
+    // The end of start-up, with its argument ("True" or "False").
+    virtual void FinWMopen(const QString& text) { Inconnue({CodeRequete::FinWMopen, text, {}}); }
     virtual void Inconnue(const MainThreadRequest& request);
 };
+
+// The decimal value of a request's text: its leading number, cut to a whole 16-bit value.
+qint16 ValeurDecimale(const QString& text);
 
 class Requetes {
 public:

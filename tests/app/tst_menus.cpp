@@ -371,7 +371,13 @@ private Q_SLOTS:
         a->setEnabled(true);
         a->trigger();
         QCOMPARE(m_demandes, QStringList{demande});
-        QCOMPARE(platform::takeBeepCount(), 0);
+        // Carried out in this idle state, a purge with nothing marked and a stop with no run are refused
+        // with a beep and a message.
+        const bool refused = item == QLatin1String("Fich_Purger") || item == QLatin1String("FichierStop");
+        QCOMPARE(platform::takeBeepCount(), refused ? 1 : 0);
+        QCOMPARE(platform::Dialogs::takeRecords().size(), refused ? 1 : 0);
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
     }
 
     void helpDialog_data() {

@@ -612,6 +612,9 @@ private Q_SLOTS:
         w().TimerRelAuto_Action();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0], (QList<QVariant>{0, true}));
+        // With no fetch body yet, the fetch it started ends at once.
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
     }
 
     void recipientOptionRetests() {
@@ -679,6 +682,9 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 2);
         QCOMPARE(spy[0], (QList<QVariant>{3, false}));
         QCOMPARE(spy[1], (QList<QVariant>{-1, false}));
+        // The first started a fetch (the second, right after, fell in its dead time); it ends at once.
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
         // During a fetch: no entry, and no message while the button reads "Arrêter" with the arrow hidden.
         w().State.BtnReleverMessOn = true;
         w().InitBevButtRel(false);

@@ -1,0 +1,161 @@
+// The main window's side of run control: the run commands and what the ends of the runs change on screen.
+
+#include "mainwin/Vues.h"
+#include "mainwin/WinMain.h"
+#include "texts/Localisation.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qm {
+
+// ---------------------------------------------------------------- run commands
+
+void WinMain::BevBtnRelAct(int code, bool automatique) {
+    Q_EMIT ReleveDemande(code, automatique);
+    Runs.BevBtnRelAct(code, automatique);
+}
+
+void WinMain::BevBtnPurgAct(bool automatique) {
+    Q_EMIT PurgeDemandee(automatique);
+    Runs.BevBtnPurgAct(automatique);
+}
+
+void WinMain::TraitArretUrg() {
+    Q_EMIT ArretDemande();
+    Runs.TraitArretUrg();
+}
+
+void WinMain::InitBevButtRel(bool idle) {
+    Runs.InitBevButtRel(idle);
+}
+
+// ---------------------------------------------------------------- CibleRuns
+
+void WinMain::AffInfos(const QString& text) {
+    Infos->setText(text);
+}
+
+void WinMain::AffRoue(bool visible) {
+    ProgWheelCpte->setVisible(visible);
+}
+
+void WinMain::LookRelever(bool idle) {
+    PushButtRelever->setText(idle ? Localisation::Btn_Relever() : Localisation::Btn_Arreter());
+    LabPopArwRelever->setVisible(idle);
+}
+
+void WinMain::CaptionPurger(const QString& caption) {
+    PushButtPurger->setText(caption);
+}
+
+namespace {
+QCheckBox* caseDe(const WinMain& w, run::CibleRuns::Case box) {
+    switch (box) {
+    case run::CibleRuns::Case::AutoRel:
+        return w.CheckBoxAutoRel;
+    case run::CibleRuns::Case::AutoPurg:
+        return w.CheckBoxAutoPurg;
+    case run::CibleRuns::Case::RelApPurge:
+        return w.CheckBoxRelApPurge;
+    case run::CibleRuns::Case::LappApPurge:
+        return w.CheckBoxLappApPurge;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool WinMain::Coche(Case box) const {
+    return caseDe(*this, box)->isChecked();
+}
+
+void WinMain::Cocher(Case box, bool ticked) {
+    caseDe(*this, box)->setChecked(ticked);
+}
+
+bool WinMain::ReleveAutoRepete() const {
+    return TimerRelAuto.isActive() && !TimerRelAuto.isSingleShot();
+}
+
+QString WinMain::TexteNbLignes() const {
+    return EditFieldNbLignCharg->text();
+}
+
+void WinMain::FocusListe() {
+    ListBoxMessages->setFocus();
+}
+
+void WinMain::IndicateurTri(int column, bool ascending) {
+    if (column < 0 || column >= kMessageColumns) return;
+    m_sensColonnes[size_t(column)] = !ascending;
+    ListBoxMessages->header()->setSortIndicatorShown(true);
+    ListBoxMessages->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void WinMain::MontrerFenetre() {
+    show();
+    raise();
+}
+
+void WinMain::JouerSon(const QString& name, bool) {
+    m_app.JouerSon(name);
+}
+
+QString WinMain::MailAppPath() const {
+    return m_app.Reglages().MailAppPath;
+}
+
+bool WinMain::CompteMessAffiche() const {
+    return SegButtCpteMess->isChecked();
+}
+
+void WinMain::ClignoterCpteMess() {
+    m_app.ClignoterCpteMess();
+}
+
+bool WinMain::QueSiNouvMess() const {
+    return m_app.Reglages().QueSiNouvMess;
+}
+
+bool WinMain::BounceDock() const {
+    return m_app.Reglages().BounceDock;
+}
+
+bool WinMain::AppIsFront() const {
+    return m_app.AppAuPremierPlan();
+}
+
+int WinMain::ValSlidPause() const {
+    return m_app.ValSlidPause();
+}
+
+// ---------------------------------------------------------------- requests
+
+void WinMain::CibleRequetesFenetre::Infos(const QString& text) {
+    w.Infos->setText(text);
+}
+
+int WinMain::CibleRequetesFenetre::NbLignesListe() const {
+    return w.State.Liste.rowCount();
+}
+
+void WinMain::CibleRequetesFenetre::OuvrirFenetrSocket() {
+    if (w.SegButtConnect->isChecked()) w.m_app.AffWinSocket(true);
+}
+
+void WinMain::CibleRequetesFenetre::FinWMopen(const QString&) {
+    w.FinWMopen();
+}
+
+void WinMain::CibleRequetesFenetre::LigneCpteMess(int account) {
+    if (!w.SegButtCpteMess->isChecked()) return;
+    if (account < 0 || account >= w.State.Comptes.size()) return;
+    w.m_app.RefreshCpteMessLigne(account, w.State.Comptes[account].NbMessage);
+}
+
+} // namespace qm

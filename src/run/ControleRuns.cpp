@@ -1,0 +1,355 @@
+#include "run/ControleRuns.h"
+
+#include "filter/ListOps.h"
+#include "platform/Clock.h"
+#include "platform/Sound.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
+#include "util/fncts_sound.h"
+#include "util/fncts_state.h"
+
+#include <algorithm>
+
+namespace qm::run {
+namespace {
+
+constexpr int kPeriodeFin = 100;       // the end timers' period
+constexpr int kPeriodeAttente = 1000;  // while a dialog is up
+constexpr qint64 kTempsMort = 10;      // ticks a press is ignored after a start
+constexpr qint64 kTempsMortArret = 50; // further ticks after a stop request
+constexpr quint16 kPauseArret = 10;
+
+} // namespace
+
+bool NouveauCourrier(int nbTousMess, bool queSiNouvMess, int nbTsMessMem) {
+    // A remembered count below 0 (a purge that deleted more than was counted) would make an empty
+    // fetch look like new mail.
+    return (nbTousMess > 0 && !queSiNouvMess) || std::max(0, nbTsMessMem) < nbTousMess;
+}
+
+int NbTsMessMemApresSuppr(int nbTsMessMem, int deleted) {
+    return std::max(0, nbTsMessMem - std::max(0, deleted));
+}
+
+ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_m(moyens) {
+    m_m.TimerFinRelMess.setSingleShot(true);
+    m_m.TimerFinRelMess.setInterval(kPeriodeFin);
+    m_m.TimerFinSuppMess.setSingleShot(true);
+    m_m.TimerFinSuppMess.setInterval(kPeriodeFin);
+    m_m.TimerThr.setSingleShot(true);
+    connect(&m_m.TimerFinRelMess, &QTimer::timeout, this, &ControleRuns::TimerFinRelMess_Action);
+    connect(&m_m.TimerFinSuppMess, &QTimer::timeout, this, &ControleRuns::TimerFinSuppMess_Action);
+    connect(&m_m.TimerThr, &QTimer::timeout, this, &ControleRuns::TimerThr_Action);
+
+    // Each body's end hands the run to its finisher, on every path out of the body.
+    m_m.ThreadRelMess.setBody([this]() -> QCoro::Task<> {
+        try {
+            if (RelMessTsCptes) co_await RelMessTsCptes();
+        } catch (...) {
+            m_m.TimerFinRelMess.start();
+            throw;
+        }
+        m_m.TimerFinRelMess.start();
+    });
+    m_m.ThreadSuppMess.setBody([this]() -> QCoro::Task<> {
+        try {
+            if (SuppMessTsCptes) co_await SuppMessTsCptes();
+        } catch (...) {
+            m_m.TimerFinSuppMess.start();
+            throw;
+        }
+        m_m.TimerFinSuppMess.start();
+    });
+
+    m_m.Req.WorkerRunning = [this] { return ThreadActif().isRunning(); };
+    m_m.Req.PauseWorker = [this] {
+        ++m_postes;
+        ThreadActif().Pause();
+        m_m.TimerThr.start();
+    };
+}
+
+ControleRuns::~ControleRuns() {
+    m_m.Req.WorkerRunning = nullptr;
+    m_m.Req.PauseWorker = nullptr;
+}
+
+platform::CoopThread& ControleRuns::ThreadActif() const {
+    return SupprOn ? m_m.ThreadSuppMess : m_m.ThreadRelMess;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void ControleRuns::BevBtnRelAct(int code, bool automatique) {
+    if (m_m.State.BtnReleverMessOn) {
+        if (MarqueAppuiRel + kTempsMort < platform::ticks()) {
+            TraitArretUrg();
+            MarqueAppuiRel = platform::ticks() + kTempsMortArret;
+        }
+        return;
+    }
+    CpteArelever = qint16(m_m.State.CpteAreleverPour(code));
+    DrapRelAuto = automatique;
+    L_ThreadRelMess();
+    MarqueAppuiRel = platform::ticks();
+}
+
+void ControleRuns::BevBtnPurgAct(bool automatique) {
+    if (m_m.State.BtnSupprMessOn) {
+        if (MarqueAppuiPurg + kTempsMort < platform::ticks()) {
+            TraitArretUrg();
+            MarqueAppuiPurg = platform::ticks() + kTempsMortArret;
+        }
+        return;
+    }
+    DrapRelAuto = automatique;
+    L_ThreadSuppMess();
+    MarqueAppuiPurg = platform::ticks();
+}
+
+void ControleRuns::InitBevButtRel(bool idle) {
+    if (idle) CpteArelever = -3;
+    m_cible.LookRelever(idle);
+}
+
+// ---------------------------------------------------------------- starts and stop
+
+void ControleRuns::L_ThreadRelMess() {
+    InitBevButtRel(false);
+    m_m.State.BtnReleverMessOn = true;
+    Fncts::ArretUrg = false;
+    ArretUrg2 = false;
+    Fncts::DrapMenu = false;
+    m_cible.EnableMenuBoutons();
+    filter::ResetListe(m_m.State, CpteArelever != -3);
+    ErreurID = false;
+    m_cible.AffInfos(Localisation::Txt_Recept_en_cours());
+    m_cible.DetailsFin(Localisation::Txt_Recept_en_cours());
+    m_cible.AffRoue(true);
+    NbLignChargees = qint16(std::min(m_m.State.LignesAcharger(m_cible.TexteNbLignes()), 32767));
+    m_m.ThreadRelMess.Run();
+}
+
+void ControleRuns::L_ThreadSuppMess() {
+    if (m_m.State.NbSpam() == 0) {
+        platform::beep();
+        Fncts::MyDialogBox(Localisation::Txt_PasDeMessASupp(), QString(), Localisation::Btn_Ok(), QString(),
+                           QString(), Fncts::IconeAttention);
+        return;
+    }
+    ErreurID = false;
+    m_cible.CaptionPurger(Localisation::Btn_Arreter());
+    m_m.State.BtnSupprMessOn = true;
+    Fncts::DrapMenu = false;
+    Fncts::ArretUrg = false;
+    ArretUrg2 = false;
+    m_cible.EnableMenuBoutons();
+    TampAlerte.clear();
+    // Busy: the rows go back to fetch order, which the purge walks.
+    m_m.State.TrierListe(ColNo, true);
+    m_cible.AffInfos(Localisation::Txt_Supp_en_cours());
+    m_cible.DetailsFin(Localisation::Txt_Supp_en_cours());
+    SupprOn = true;
+    m_cible.AffRoue(true);
+    m_m.ThreadSuppMess.Run();
+}
+
+void ControleRuns::TraitArretUrg() {
+    if (!m_m.State.BtnReleverMessOn && !m_m.State.BtnSupprMessOn) {
+        platform::beep();
+        Fncts::ErreurInterne(
+            {QStringLiteral("TraitArretUrg"), QStringLiteral("No fetch or purge is running.")});
+        return;
+    }
+    if (Fncts::ArretUrg && ArretUrg2) return;
+    if (!Fncts::ArretUrg) {
+        Fncts::ArretUrg = true;
+        ArretUrg2 = false;
+    } else {
+        ArretUrg2 = true;
+    }
+    // Wakes the worker now from any wait, and makes a pause it takes later end at once, so that a stop
+    // never waits for a server or a time limit.
+    platform::CoopThread& worker = ThreadActif();
+    worker.Stop();
+    m_cible.JouerSon(QStringLiteral("Zoum"), false);
+    Fncts::Pause(kPauseArret);
+    if (worker.state() == platform::CoopThread::State::Paused) worker.Resume();
+}
+
+// ---------------------------------------------------------------- requests
+
+void ControleRuns::TimerThr_Action() {
+    if (m_dansTimerThr) {
+        // Reached from a dialog of the request being performed: the outer call takes the new request
+        // once that one is done, keeping the order.
+        return;
+    }
+    m_dansTimerThr = true;
+    while (std::optional<MainThreadRequest> r = m_m.Req.Prendre()) {
+        m_m.Req.Executer(*r);
+        ++m_faits;
+    }
+    m_dansTimerThr = false;
+    DrapAttThread = false;
+    platform::CoopThread& worker = ThreadActif();
+    if (worker.state() == platform::CoopThread::State::Paused) worker.Resume();
+}
+
+QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
+    platform::CoopThread& worker = ThreadActif();
+    const bool queued = worker.isRunning();
+    m_m.Req.Poster(std::move(request));
+    if (!queued) co_return;
+    const quint64 mine = m_postes;
+    // Each wait is time-limited; the worker goes on once its request is done or a stop came.
+    while (m_faits < mine && !Fncts::ArretUrg) {
+        if (co_await worker.PauseSelf() == platform::WaitResult::Stopped) break;
+    }
+}
+
+// ---------------------------------------------------------------- ends of the runs
+
+QString ControleRuns::LigneStatut() const {
+    if (m_cible.ReleveAutoRepete())
+        return Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
+               Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
+    return Localisation::Txt_Deconnecte();
+}
+
+bool ControleRuns::PurgeSuit() const {
+    return m_cible.Coche(CibleRuns::Case::AutoPurg) && m_m.State.NbSpam() > 0 && DrapRelAuto &&
+           !Fncts::ArretUrg && m_cible.Coche(CibleRuns::Case::AutoRel);
+}
+
+bool ControleRuns::PasDeReleve() const {
+    return Fncts::ArretUrg || !m_cible.Coche(CibleRuns::Case::RelApPurge);
+}
+
+void ControleRuns::TimerFinRelMess_Action() {
+    QTimer& timer = m_m.TimerFinRelMess;
+    if (Fncts::DrapDiagBox) {
+        timer.setInterval(kPeriodeAttente);
+        timer.setSingleShot(true);
+        timer.start();
+        return;
+    }
+    if (timer.interval() != kPeriodeFin) {
+        timer.setInterval(kPeriodeFin);
+        timer.stop();
+    }
+    MainState& st = m_m.State;
+    m_cible.AffRoue(false);
+    m_cible.DetailsTest(ErreurID);
+    if (Fncts::ArretUrg) {
+        platform::beep();
+        m_cible.AffInfos(Localisation::Txt_Releve_a_ete_annule());
+        Fncts::Pause(quint16(std::max(0, m_cible.ValSlidPause()) + 1));
+    }
+    m_cible.AffInfos(LigneStatut());
+    filter::CompterMessages(st, true);
+    m_cible.DetailsFin(QString::number(st.NbTousMess()) + Localisation::Txt_message());
+
+    if (NouveauCourrier(st.NbTousMess(), m_cible.QueSiNouvMess(), st.NbTsMessMem)) {
+        if (m_cible.BounceDock() && !m_cible.AppIsFront()) {
+            if (m_cible.CompteMessAffiche()) m_cible.ClignoterCpteMess();
+            m_cible.MontrerFenetre();
+        }
+        if (!Fncts::ArretUrg)
+            m_cible.JouerSon(QStringLiteral("Glass_t"), true);
+        else
+            Fncts::Pause(kPauseArret);
+    } else if (DrapRelAuto || Fncts::ArretUrg) {
+        Fncts::Pause(kPauseArret);
+    } else {
+        m_cible.JouerSon(QStringLiteral("Bop"), true);
+    }
+    if (CpteArelever == -3) st.NbTsMessMem = st.NbTousMess();
+
+    const int nb = st.NbTousMess();
+    if (nb > 0) {
+        st.Liste.setAllSelected(false);
+        st.Liste.setSelected(nb - 1, true);
+        m_cible.FocusListe();
+    }
+    InitBevButtRel(true);
+    st.BtnReleverMessOn = false;
+
+    if (PurgeSuit()) {
+        BevBtnPurgAct(true);
+    } else {
+        DrapRelAuto = false;
+        Fncts::ArretUrg = false;
+        Fncts::DrapMenu = true;
+        m_cible.EnableMenuBoutons();
+        st.TrierListe(st.LBmessSortCol, st.LBmessSortDirAsc);
+        m_cible.IndicateurTri(st.LBmessSortCol, st.LBmessSortDirAsc);
+    }
+    m_cible.RefreshPtitRond();
+}
+
+void ControleRuns::TimerFinSuppMess_Action() {
+    QTimer& timer = m_m.TimerFinSuppMess;
+    if (Fncts::DrapDiagBox) {
+        timer.setInterval(kPeriodeAttente);
+        timer.setSingleShot(true);
+        timer.start();
+        return;
+    }
+    if (timer.interval() != kPeriodeFin) {
+        timer.setInterval(kPeriodeFin);
+        timer.stop();
+    }
+    MainState& st = m_m.State;
+    m_cible.AffRoue(false);
+    m_cible.DetailsTest(ErreurID);
+
+    if (PasDeReleve()) {
+        filter::ResetListe(st, false);
+        m_cible.DetailsFin(Localisation::Txt_Attente_Releve());
+        m_cible.DetailsNbSpam(QString::number(st.NbSpam()) + Localisation::Txt_spam(),
+                              QStringLiteral("? : ") + QString::number(st.NbInconnu()) + QLatin1Char('\n') +
+                                  QStringLiteral("• : ") + QString::number(st.NbConnu()));
+        if (!Fncts::ArretUrg) {
+            m_cible.JouerSon(QStringLiteral("Msg"), true);
+        } else {
+            platform::beep();
+            m_cible.AffInfos(Localisation::Txt_SuppMess_a_ete_annulee());
+            Fncts::Pause(quint16(std::max(0, m_cible.ValSlidPause()) + 1));
+        }
+    }
+
+    if (!TampAlerte.isEmpty()) {
+        Fncts::BeepNbT(3);
+        // An automatic purge only beeps: nobody may be there to answer.
+        if (!DrapRelAuto)
+            Fncts::MyDialogBox(TampAlerte.value(0), TampAlerte.value(1), Localisation::Btn_Arreter(),
+                               QString(), QString(), Fncts::IconeAttention);
+    }
+
+    SupprOn = false;
+    if (PasDeReleve()) {
+        m_cible.AffInfos(LigneStatut());
+        m_cible.CaptionPurger(Localisation::Btn_Purger());
+        st.BtnSupprMessOn = false;
+        Fncts::ArretUrg = false;
+        Fncts::DrapMenu = true;
+        m_cible.EnableMenuBoutons();
+    } else {
+        m_cible.CaptionPurger(Localisation::Btn_Purger());
+        st.BtnSupprMessOn = false;
+        // CpteArelever is -3 here: the fetch covers the included accounts, automatic as the purge was.
+        BevBtnRelAct(CpteArelever + 3, DrapRelAuto);
+    }
+
+    if (m_cible.Coche(CibleRuns::Case::LappApPurge) && !m_cible.LancerMailApp()) {
+        platform::beep();
+        Fncts::MyDialogBox(Localisation::Txt_ImpoTrouvAppli(), m_cible.MailAppPath(), Localisation::Btn_Ok(),
+                           QString(), QString(), Fncts::IconeNote);
+        m_cible.Cocher(CibleRuns::Case::LappApPurge, false);
+    }
+    m_cible.RefreshPtitRond();
+}
+
+} // namespace qm::run

@@ -1,0 +1,671 @@
+#include "filter/FilterFixture.h"
+#include "support/TestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+#include "run/ControleRuns.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <map>
+#include <memory>
+
+using namespace qm;
+using namespace qm::run;
+using platform::CoopThread;
+using Case = CibleRuns::Case;
+
+namespace {
+
+qint64 g_ticks = 1000;
+
+struct CibleFenetre : CibleRuns {
+    QStringList infos;
+    QStringList sons;
+    QStringList captionsPurger;
+    std::map<Case, bool> cases{{Case::AutoRel, false},
+                               {Case::AutoPurg, false},
+                               {Case::RelApPurge, false},
+                               {Case::LappApPurge, false}};
+    bool roue = false;
+    bool idle = true;
+    int focus = 0;
+    int montree = 0;
+    int clignote = 0;
+    int lancements = 0;
+    bool mailTrouve = true;
+    bool queSi = true;
+    bool bounce = false;
+    bool front = true;
+    bool compteMess = false;
+    QString fin;
+
+    void AffInfos(const QString& t) override { infos << t; }
+    void AffRoue(bool v) override { roue = v; }
+    void LookRelever(bool i) override { idle = i; }
+    void CaptionPurger(const QString& c) override { captionsPurger << c; }
+    bool Coche(Case c) const override { return cases.at(c); }
+    void Cocher(Case c, bool t) override { cases[c] = t; }
+    bool ReleveAutoRepete() const override { return false; }
+    QString RetDateRelev() const override { return QStringLiteral("12:00"); }
+    QString TexteNbLignes() const override { return QStringLiteral("5"); }
+    void FocusListe() override { ++focus; }
+    void MontrerFenetre() override { ++montree; }
+    void JouerSon(const QString& n, bool) override { sons << n; }
+    void EnableMenuBoutons() override {}
+    void RefreshPtitRond() override {}
+    bool LancerMailApp() override {
+        ++lancements;
+        return mailTrouve;
+    }
+    QString MailAppPath() const override { return QStringLiteral(":Gone.app"); }
+    bool CompteMessAffiche() const override { return compteMess; }
+    void ClignoterCpteMess() override { ++clignote; }
+    bool QueSiNouvMess() const override { return queSi; }
+    bool BounceDock() const override { return bounce; }
+    bool AppIsFront() const override { return front; }
+    int ValSlidPause() const override { return 0; }
+    void DetailsFin(const QString& t) override { fin = t; }
+};
+
+struct CibleReq : CibleRequetes {
+    QStringList fait;
+    void MessageBox(const QString& t) override { fait << QStringLiteral("box ") + t; }
+    void Infos(const QString& t) override { fait << QStringLiteral("infos ") + t; }
+    int NbLignesListe() const override { return 4; }
+    void DetailsCompte(const QString& t) override { fait << QStringLiteral("compte ") + t; }
+    void DetailsIDs(const QString& a, const QString& r) override {
+        fait << QStringLiteral("ids %1|%2").arg(a, r);
+    }
+    void SetSpamLabel(const QString& t) override { fait << QStringLiteral("label ") + t; }
+    void SetSpamLabelHelpTag(const QString& t) override { fait << QStringLiteral("aide ") + t; }
+    void OuvrirFenetrSocket() override { fait << QStringLiteral("socket open"); }
+    void RecreerFenetrSocket() override { fait << QStringLiteral("socket new"); }
+    void AjoutHist(const QString& t) override { fait << QStringLiteral("hist ") + t; }
+    void LigneCpteMess(int i) override { fait << QStringLiteral("cptemess %1").arg(i); }
+    void FinWMopen(const QString& t) override { fait << QStringLiteral("finwmopen ") + t; }
+};
+
+// Run control over a state with three accounts, a fake window and the real workers and timers.
+struct Banc {
+    MainState State;
+    CibleReq creq;
+    Requetes Req{creq};
+    CoopThread rel;
+    CoopThread supp;
+    QTimer finRel;
+    QTimer finSupp;
+    QTimer thr;
+    CibleFenetre cible;
+    ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
+
+    Banc() {
+        for (int i = 0; i < 3; ++i)
+            test::addAccount(State);
+    }
+    void inclure(bool any) {
+        for (int i = 0; i < State.Comptes.size(); ++i)
+            State.Comptes[i].Include = any && i == 1;
+    }
+    // Rows as a fetch lists them: n messages, the first spam ones marked as spam.
+    void lister(int n, int spam = 0) {
+        for (int i = 0; i < n; ++i) {
+            const int row = test::addMessage(State, test::Message{}, i % 3);
+            State.Liste.setDecision(row, i < spam ? Verdict::Spam : Verdict::Inco);
+        }
+    }
+    bool auRepos() const {
+        return Fncts::DrapMenu && !State.BtnReleverMessOn && !State.BtnSupprMessOn && !runs.SupprOn &&
+               !rel.isRunning() && !supp.isRunning() && !finRel.isActive() && !finSupp.isActive();
+    }
+};
+
+QStringList messages(const QList<platform::Dialogs::Record>& records) {
+    QStringList out;
+    for (const auto& r : records)
+        out << (r.kind == platform::Dialogs::Record::Kind::Plain ? r.text : r.message.message);
+    return out;
+}
+
+} // namespace
+
+class TestControleRuns : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        platform::setTickSource([] { return g_ticks; });
+    }
+    void cleanupTestCase() { platform::setTickSource(nullptr); }
+    void init() {
+        Fncts::InitModule();
+        Fncts::DrapMenu = true;
+        g_ticks = 1000;
+        platform::Dialogs::takeRecords();
+        platform::Dialogs::clearQueue();
+        platform::takeBeepCount();
+    }
+
+    // ---------------------------------------------------------------- requests
+
+    // Every code a worker posts is performed by the interface before the worker goes on.
+    void dispatcherPerformsEveryCode_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("textB");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("0 box") << 0 << "Oops"
+                               << ""
+                               << "box Oops";
+        QTest::newRow("2 count") << 2 << "Supp. "
+                                 << " left"
+                                 << "infos Supp. 4 left";
+        QTest::newRow("3 status") << 3 << "Connexion"
+                                  << ""
+                                  << "infos Connexion";
+        QTest::newRow("7 account") << 7 << "Home"
+                                   << ""
+                                   << "compte Home";
+        QTest::newRow("8 ids") << 8 << "7\t9"
+                               << ""
+                               << "ids 7|9";
+        QTest::newRow("8 nothing received") << 8 << "7\t"
+                                            << ""
+                                            << "ids 7|";
+        QTest::newRow("8 no tab") << 8 << "7"
+                                  << ""
+                                  << "ids 7|";
+        QTest::newRow("11 label") << 11 << "2 spam(s)"
+                                  << ""
+                                  << "label 2 spam(s)";
+        QTest::newRow("12 help tag") << 12 << "? : 1"
+                                     << ""
+                                     << "aide ? : 1";
+        QTest::newRow("13 open") << 13 << "Open"
+                                 << ""
+                                 << "socket open";
+        QTest::newRow("13 close") << 13 << "Close"
+                                  << ""
+                                  << "socket new";
+        QTest::newRow("14 history") << 14 << "block"
+                                    << ""
+                                    << "hist block";
+        QTest::newRow("17 count row") << 17 << "2"
+                                      << ""
+                                      << "cptemess 2";
+        QTest::newRow("17 decimal value") << 17 << "1.9x"
+                                          << ""
+                                          << "cptemess 1";
+        QTest::newRow("18 end of start-up") << 18 << "True"
+                                            << ""
+                                            << "finwmopen True";
+    }
+    void dispatcherPerformsEveryCode() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(QString, textB);
+        QFETCH(QString, effect);
+        Banc b;
+        QStringList seenByWorker;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            co_await b.runs.Demander({CodeRequete(code), text, textB});
+            seenByWorker = b.creq.fait;
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(seenByWorker, QStringList{effect});
+        QCOMPARE(b.creq.fait, QStringList{effect});
+    }
+
+    // A code outside the table is reported, and the worker still goes on.
+    void unknownCodeIsReportedAndWorkerResumed() {
+        Banc b;
+        b.creq.fait.clear();
+        bool after = false;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            b.runs.DrapAttThread = true;
+            co_await b.runs.Demander({CodeRequete(5), QStringLiteral("x"), {}});
+            after = true;
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY(b.auRepos());
+        QVERIFY(after);
+        QVERIFY(!b.runs.DrapAttThread);
+        QCOMPARE(messages(platform::Dialogs::takeRecords()),
+                 QStringList{"Error ! Please contact the authors, TimerThr\nThrNo 5\n'x'\nWhich Case ?"});
+    }
+
+    // Requests are performed once each, in the order posted, interleaved with the worker's steps; one
+    // posted by the interface meanwhile takes its turn.
+    void requestsInOrderOncePerPost() {
+        Banc b;
+        QStringList journal;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                journal << QStringLiteral("worker after ") + t;
+                if (t == QLatin1String("a")) {
+                    // The interface posts while the worker is between two requests of its own.
+                    QTimer::singleShot(0, [&] {
+                        b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("ui"), {}});
+                    });
+                    co_await b.rel.Sleep(30);
+                }
+            }
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(b.creq.fait, (QStringList{"infos a", "label ui", "infos b", "infos c"}));
+        QCOMPARE(journal, (QStringList{"worker after a", "worker after b", "worker after c"}));
+    }
+
+    // The dispatcher resumes the paused worker of the active run only.
+    void dispatcherResumesTheActiveWorker() {
+        Banc b;
+        int relWoken = 0;
+        int suppWoken = 0;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            if (co_await b.rel.PauseSelf(60000) == platform::WaitResult::Done) ++relWoken;
+        };
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            if (co_await b.supp.PauseSelf(60000) == platform::WaitResult::Done) ++suppWoken;
+        };
+        b.rel.Run();
+        b.supp.Run();
+        QTRY_COMPARE(b.rel.state(), CoopThread::State::Paused);
+        QTRY_COMPARE(b.supp.state(), CoopThread::State::Paused);
+
+        b.runs.SupprOn = true;
+        b.runs.TimerThr_Action();
+        QTRY_COMPARE(suppWoken, 1);
+        QTest::qWait(50);
+        QCOMPARE(b.rel.state(), CoopThread::State::Paused);
+        QCOMPARE(relWoken, 0);
+
+        b.runs.SupprOn = false;
+        b.runs.TimerThr_Action();
+        QTRY_COMPARE(relWoken, 1);
+    }
+
+    // ---------------------------------------------------------------- buttons
+
+    void codeChoosesAccounts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<int>("cpte");
+        QTest::newRow("button, some included") << -1 << true << -3;
+        QTest::newRow("button, none included") << -1 << false << -2;
+        QTest::newRow("included") << 0 << false << -3;
+        QTest::newRow("all") << 1 << true << -2;
+        QTest::newRow("account 0") << 3 << true << 0;
+        QTest::newRow("account 2") << 5 << false << 2;
+    }
+    void codeChoosesAccounts() {
+        QFETCH(int, code);
+        QFETCH(bool, included);
+        QFETCH(int, cpte);
+        Banc b;
+        b.inclure(included);
+        int seen = 99;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            seen = b.runs.CpteArelever;
+            co_return;
+        };
+        b.runs.BevBtnRelAct(code, false);
+        QVERIFY(b.State.BtnReleverMessOn);
+        QVERIFY(!b.cible.idle);
+        QCOMPARE(b.runs.NbLignChargees, qint16(20));
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(seen, cpte);
+        QCOMPARE(b.runs.CpteArelever, qint16(-3));
+        QVERIFY(b.cible.idle);
+    }
+
+    // A press inside the dead time after a start or a stop request is dropped; the comparison is strict.
+    void pressDeadTimes() {
+        Banc b;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            while (!b.runs.ArretUrg2)
+                co_await b.rel.Sleep(10);
+        };
+        b.runs.BevBtnRelAct(-1, false);
+        QCOMPARE(b.runs.MarqueAppuiRel, 1000);
+        struct Appui {
+            qint64 tick;
+            int zoums;
+        };
+        // +5 and +10 after the start: ignored; +11: a stop; +30 after that stop: ignored; +61: the second.
+        for (const Appui& a :
+             {Appui{1005, 0}, Appui{1010, 0}, Appui{1011, 1}, Appui{1041, 1}, Appui{1072, 2}}) {
+            g_ticks = a.tick;
+            b.runs.BevBtnRelAct(-1, false);
+            QCOMPARE(b.cible.sons.count(QStringLiteral("Zoum")), a.zoums);
+        }
+        QCOMPARE(b.runs.MarqueAppuiRel, 1072 + 50);
+        QVERIFY(b.runs.ArretUrg2);
+        QTRY_VERIFY(b.auRepos());
+
+        // The purge button keeps its own mark: accepted where the fetch button's mark would refuse.
+        b.lister(2, 2);
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            while (!Fncts::ArretUrg)
+                co_await b.supp.Sleep(10);
+        };
+        g_ticks = 1080;
+        b.runs.BevBtnPurgAct(false);
+        QCOMPARE(b.runs.MarqueAppuiPurg, 1080);
+        g_ticks = 1091;
+        b.runs.BevBtnPurgAct(false);
+        QCOMPARE(b.cible.sons.count(QStringLiteral("Zoum")), 3);
+        QCOMPARE(b.runs.MarqueAppuiRel, 1122);
+        QCOMPARE(b.runs.MarqueAppuiPurg, 1141);
+        QTRY_VERIFY(b.auRepos());
+    }
+
+    // A stop with no run beeps and reports.
+    void stopWithoutRunIsReported() {
+        Banc b;
+        b.runs.TraitArretUrg();
+        QCOMPARE(platform::takeBeepCount(), 1);
+        QCOMPARE(platform::Dialogs::takeRecords().size(), 1);
+        QVERIFY(!Fncts::ArretUrg);
+    }
+
+    // ---------------------------------------------------------------- runs
+
+    void runWithoutBodyEndsAtOnce() {
+        Banc b;
+        b.runs.BevBtnRelAct(0, false);
+        QVERIFY(!Fncts::DrapMenu);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(b.cible.sons, QStringList{"Bop"});
+        b.lister(1, 1);
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.runs.SupprOn);
+        QCOMPARE(b.cible.captionsPurger, QStringList{Localisation::Btn_Arreter()});
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(b.cible.captionsPurger.last(), Localisation::Btn_Purger());
+        QCOMPARE(b.State.NbTousMess(), 0);
+    }
+
+    void purgeWithNothingMarked() {
+        Banc b;
+        b.lister(2, 0);
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(!b.State.BtnSupprMessOn);
+        QVERIFY(!b.supp.isRunning());
+        QCOMPARE(platform::takeBeepCount(), 1);
+        QCOMPARE(messages(platform::Dialogs::takeRecords()), QStringList{Localisation::Txt_PasDeMessASupp()});
+    }
+
+    // A stop that comes before the worker's next pause ends that pause at once: the run ends.
+    void stopBeforeThePauseStillEndsTheRun() {
+        Banc b;
+        bool pausedAfterStop = false;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            co_await b.rel.Sleep(2000); // the stop comes here
+            co_await b.rel.Sleep(300);  // past the stop's own resume
+            pausedAfterStop = true;
+            co_await b.rel.PauseSelf(60000); // a wait for a server that will not answer
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_COMPARE(b.rel.state(), CoopThread::State::Sleeping);
+        b.runs.TraitArretUrg();
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QVERIFY(pausedAfterStop);
+        QVERIFY(!Fncts::ArretUrg);
+        QCOMPARE(b.cible.infos.count(Localisation::Txt_Releve_a_ete_annule()), 1);
+        QVERIFY(b.cible.sons.contains(QStringLiteral("Zoum")));
+        QVERIFY(!b.cible.sons.contains(QStringLiteral("Bop")));
+    }
+
+    // The end of a fetch: the sound and the remembered count.
+    void endOfFetch_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("onlyNew");
+        QTest::addColumn<int>("remembered");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<int>("rememberedAfter");
+        QTest::newRow("automatic, nothing") << 0 << 0 << true << 0 << false << true << "" << 0;
+        QTest::newRow("manual, nothing") << 0 << 0 << true << 0 << false << false << "Bop" << 0;
+        QTest::newRow("same count, only new") << 0 << 3 << true << 3 << false << false << "Bop" << 3;
+        QTest::newRow("same count, any") << 0 << 3 << false << 3 << false << false << "Glass_t" << 3;
+        QTest::newRow("more than remembered") << 0 << 4 << true << 3 << false << true << "Glass_t" << 4;
+        QTest::newRow("fewer than remembered") << 0 << 2 << true << 3 << false << false << "Bop" << 2;
+        QTest::newRow("all accounts") << 1 << 2 << true << 5 << false << false << "Glass_t" << 0;
+        QTest::newRow("one account") << 4 << 1 << true << 5 << false << false << "Glass_t" << 0;
+        QTest::newRow("stopped, new") << 0 << 2 << false << 0 << true << false << "" << 2;
+        QTest::newRow("stopped, nothing") << 0 << 0 << true << 0 << true << false << "" << 0;
+        QTest::newRow("remembered below 0, nothing") << 0 << 0 << true << -2 << false << false << "Bop" << 0;
+        QTest::newRow("remembered below 0, auto") << 0 << 0 << true << -2 << false << true << "" << 0;
+    }
+    void endOfFetch() {
+        QFETCH(int, code);
+        QFETCH(int, found);
+        QFETCH(bool, onlyNew);
+        QFETCH(int, remembered);
+        QFETCH(bool, stop);
+        QFETCH(bool, automatic);
+        QFETCH(QString, sound);
+        QFETCH(int, rememberedAfter);
+        Banc b;
+        b.cible.queSi = onlyNew;
+        b.State.NbTsMessMem = remembered;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            b.lister(found);
+            if (stop) Fncts::ArretUrg = true; // as the server-error report's stop button
+            co_return;
+        };
+        b.runs.BevBtnRelAct(code, automatic);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(b.cible.sons, sound.isEmpty() ? QStringList() : QStringList{sound});
+        QCOMPARE(b.State.NbTsMessMem, rememberedAfter);
+        QCOMPARE(b.runs.CpteArelever, qint16(-3));
+        QVERIFY(!b.runs.DrapRelAuto);
+        QVERIFY(!Fncts::ArretUrg);
+        QVERIFY(!b.cible.roue);
+        QCOMPARE(b.cible.fin, QString::number(found) + Localisation::Txt_message());
+        QCOMPARE(b.cible.infos.last(), Localisation::Txt_Deconnecte());
+        QCOMPARE(b.cible.infos.contains(Localisation::Txt_Releve_a_ete_annule()), stop);
+        if (found > 0) {
+            QCOMPARE(b.State.Liste.selectedRows(), QList<int>{found - 1});
+            QCOMPARE(b.cible.focus, 1);
+        } else {
+            QCOMPARE(b.cible.focus, 0);
+        }
+    }
+
+    // New mail while another program is in front brings the window and blinks the count window.
+    void newMailInBackground() {
+        Banc b;
+        b.cible.bounce = true;
+        b.cible.front = false;
+        b.cible.compteMess = true;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            b.lister(1);
+            co_return;
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(b.cible.montree, 1);
+        QCOMPARE(b.cible.clignote, 1);
+    }
+
+    // A purge follows a fetch only when automatic, both boxes ticked, spam found and no stop.
+    void fetchChainsIntoPurge_data() {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("autoPurg");
+        QTest::addColumn<bool>("autoRel");
+        QTest::addColumn<int>("spam");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("purge");
+        QTest::newRow("all hold") << true << true << true << 2 << false << true;
+        QTest::newRow("started by the user") << false << true << true << 2 << false << false;
+        QTest::newRow("purge box off") << true << false << true << 2 << false << false;
+        QTest::newRow("fetch box off") << true << true << false << 2 << false << false;
+        QTest::newRow("no spam") << true << true << true << 0 << false << false;
+        QTest::newRow("stopped") << true << true << true << 2 << true << false;
+    }
+    void fetchChainsIntoPurge() {
+        QFETCH(bool, automatic);
+        QFETCH(bool, autoPurg);
+        QFETCH(bool, autoRel);
+        QFETCH(int, spam);
+        QFETCH(bool, stop);
+        QFETCH(bool, purge);
+        Banc b;
+        b.cible.cases[Case::AutoPurg] = autoPurg;
+        b.cible.cases[Case::AutoRel] = autoRel;
+        b.State.LBmessSortCol = ColObjet;
+        b.State.LBmessSortDirAsc = false;
+        int purges = 0;
+        bool purgeAuto = false;
+        bool purgeSorted = true;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            b.lister(3, spam);
+            if (stop) Fncts::ArretUrg = true;
+            co_return;
+        };
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            ++purges;
+            purgeAuto = b.runs.DrapRelAuto;
+            purgeSorted = b.State.ListSortCol == ColObjet;
+            co_return;
+        };
+        b.runs.BevBtnRelAct(0, automatic);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(purges, purge ? 1 : 0);
+        if (purge) {
+            QVERIFY(purgeAuto);
+            QVERIFY(!purgeSorted); // the saved sort waits for an idle end
+        } else {
+            QCOMPARE(b.State.ListSortCol, int(ColObjet));
+            QVERIFY(!b.State.ListSortAsc);
+        }
+    }
+
+    // The end of a purge: a fetch after it unless stopped, automatic as the purge was; the mail program.
+    void endOfPurge_data() {
+        QTest::addColumn<bool>("relApPurge");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("lapp");
+        QTest::addColumn<bool>("mailFound");
+        QTest::addColumn<bool>("fetch");
+        QTest::addColumn<QString>("sound");
+        QTest::newRow("nothing after") << false << false << false << false << true << false << "Msg";
+        QTest::newRow("fetch after, manual") << true << false << false << false << true << true << "Bop";
+        QTest::newRow("fetch after, automatic") << true << false << true << false << true << true << "";
+        QTest::newRow("fetch after, stopped") << true << true << false << false << true << false << "";
+        QTest::newRow("mail program") << false << false << false << true << true << false << "Msg";
+        QTest::newRow("mail program and fetch") << true << false << false << true << true << true << "Bop";
+        QTest::newRow("mail program, stopped") << true << true << false << true << true << false << "";
+        QTest::newRow("mail program missing") << false << false << false << true << false << false << "Msg";
+    }
+    void endOfPurge() {
+        QFETCH(bool, relApPurge);
+        QFETCH(bool, stop);
+        QFETCH(bool, automatic);
+        QFETCH(bool, lapp);
+        QFETCH(bool, mailFound);
+        QFETCH(bool, fetch);
+        QFETCH(QString, sound);
+        Banc b;
+        b.inclure(true);
+        b.cible.cases[Case::RelApPurge] = relApPurge;
+        b.cible.cases[Case::LappApPurge] = lapp;
+        b.cible.mailTrouve = mailFound;
+        b.lister(3, 2);
+        int fetches = 0;
+        bool fetchAuto = !automatic;
+        int fetchCpte = 99;
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            if (stop) Fncts::ArretUrg = true;
+            co_return;
+        };
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            ++fetches;
+            fetchAuto = b.runs.DrapRelAuto;
+            fetchCpte = b.runs.CpteArelever;
+            co_return;
+        };
+        b.runs.BevBtnPurgAct(automatic);
+        QVERIFY(b.runs.SupprOn);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(fetches, fetch ? 1 : 0);
+        if (fetch) {
+            QCOMPARE(fetchAuto, automatic);
+            QCOMPARE(fetchCpte, -3);
+        }
+        QCOMPARE(b.State.NbTousMess(), 0);
+        QCOMPARE(b.cible.sons, sound.isEmpty() ? QStringList() : QStringList{sound});
+        QCOMPARE(b.cible.infos.contains(Localisation::Txt_SuppMess_a_ete_annulee()), stop);
+        QCOMPARE(b.cible.lancements, lapp ? 1 : 0);
+        const QStringList shown = messages(platform::Dialogs::takeRecords());
+        const bool missing = lapp && !mailFound;
+        QCOMPARE(shown, missing ? QStringList{Localisation::Txt_ImpoTrouvAppli()} : QStringList());
+        QCOMPARE(b.cible.cases[Case::LappApPurge], lapp && mailFound);
+        QCOMPARE(b.cible.captionsPurger.last(), Localisation::Btn_Purger());
+    }
+
+    // The pre-delete check's alert: three beeps, and the dialog only for a purge the user started.
+    void purgeAlert_data() {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("manual") << false;
+        QTest::newRow("automatic") << true;
+    }
+    void purgeAlert() {
+        QFETCH(bool, automatic);
+        Banc b;
+        b.cible.cases[Case::RelApPurge] = true;
+        b.lister(2, 1);
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            b.runs.TampAlerte =
+                QStringList{QStringLiteral("wrong mail"), QStringLiteral("Compte Actuel : A")};
+            Fncts::ArretUrg = true;
+            co_return;
+        };
+        int fetches = 0;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            ++fetches;
+            co_return;
+        };
+        b.runs.BevBtnPurgAct(automatic);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(fetches, 0);
+        test::expectBeeps(1 + 3);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), automatic ? 0 : 1);
+        if (!automatic) {
+            QCOMPARE(shown[0].message.message, QStringLiteral("wrong mail"));
+            QCOMPARE(shown[0].message.explanation, QStringLiteral("Compte Actuel : A"));
+            QCOMPARE(shown[0].message.action, Localisation::Btn_Arreter());
+            QVERIFY(shown[0].message.cancel.isEmpty());
+        }
+    }
+
+    // While a dialog is up the end waits, trying again every second.
+    void endWaitsForDialog() {
+        Banc b;
+        Fncts::DrapDiagBox = true;
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_COMPARE(b.finRel.interval(), 1000);
+        QTest::qWait(300);
+        QVERIFY(b.State.BtnReleverMessOn);
+        Fncts::DrapDiagBox = false;
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QCOMPARE(b.finRel.interval(), 100);
+    }
+
+    void rememberedCountAfterPurgeNeverBelowZero() {
+        QCOMPARE(NbTsMessMemApresSuppr(5, 2), 3);
+        QCOMPARE(NbTsMessMemApresSuppr(2, 5), 0);
+        QCOMPARE(NbTsMessMemApresSuppr(-4, 1), 0);
+    }
+};
+
+QM_TEST_MAIN(TestControleRuns)
+#include "tst_controleruns.moc"
