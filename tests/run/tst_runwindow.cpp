@@ -13,9 +13,12 @@
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -131,6 +134,48 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(peintures >= 1);
         w().CanvPtitRond->Peindre = peindre;
+    }
+
+    // --- automatic fetch ---
+
+    void automaticTickWhileBusy_data() {
+        QTest::addColumn<bool>("fetchRunning");
+        QTest::addColumn<bool>("purgeRunning");
+        QTest::addColumn<QString>("infos"); // "next": the next-fetch line
+        QTest::newRow("dialog open, no run") << false << false << "next";
+        QTest::newRow("fetch running") << true << false << "unchanged";
+        QTest::newRow("purge running") << false << true << "unchanged";
+    }
+    void automaticTickWhileBusy() {
+        QFETCH(bool, fetchRunning);
+        QFETCH(bool, purgeRunning);
+        QFETCH(QString, infos);
+        w().EdFieldAutoRelDelai->setText(QStringLiteral("10"));
+        w().CheckBoxAutoRel->setChecked(true);
+        Fncts::DrapMenu = false;
+        w().State.BtnReleverMessOn = fetchRunning;
+        w().State.BtnSupprMessOn = purgeRunning;
+        w().Infos->setText(QStringLiteral("unchanged"));
+        QSignalSpy spy(&w(), &WinMain::ReleveDemande);
+        const auto heure = [] {
+            return QLocale().toString(QDateTime::currentDateTime().addSecs(600).time(), QLocale::ShortFormat);
+        };
+        const QString avant = heure();
+        w().TimerRelAuto_Action();
+        const QString apres = heure();
+        QCOMPARE(spy.size(), 0);
+        if (infos == QLatin1String("next")) {
+            const QString line = w().Infos->text();
+            QVERIFY2(line == QStringLiteral("Déconnecté - Prochain relevé à ") + avant ||
+                         line == QStringLiteral("Déconnecté - Prochain relevé à ") + apres,
+                     qPrintable(line));
+        } else {
+            QCOMPARE(w().Infos->text(), infos);
+        }
+        w().State.BtnReleverMessOn = false;
+        w().State.BtnSupprMessOn = false;
+        Fncts::DrapMenu = true;
+        w().CheckBoxAutoRel->setChecked(false);
     }
 
     // --- reply buttons ---
