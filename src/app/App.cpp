@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "run/Sons.h"
 #include "status/WinCpteMess.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
@@ -323,24 +324,14 @@ QString App::FaireMailAppPath(const QString& path) const {
     return store::FaireMailAppPath(path, Settings.MailAppPath, DossierApplications());
 }
 
-void App::JouerSon(const QString& name) {
-    static const QList<std::pair<QString, std::shared_ptr<platform::Sound> (*)()>> sons = {
-        {QStringLiteral("Bop"), &Ressources::Bop},
-        {QStringLiteral("Msg"), &Ressources::Msg},
-        {QStringLiteral("Glass_t"), &Ressources::Glass_t},
-        {QStringLiteral("TuutTuut"), &Ressources::TuutTuut},
-        {QStringLiteral("Whit"), &Ressources::Whit},
-        {QStringLiteral("Zoum"), &Ressources::Zoum},
-        {QStringLiteral("Mail_Sent_t"), &Ressources::Mail_Sent_t},
-        {QStringLiteral("ErreurDG"), &Ressources::ErreurDG},
-    };
-    for (const auto& [nom, son] : sons)
-        if (nom == name) {
-            Fncts::PlayT(son(), false);
-            return;
-        }
-    Fncts::ErreurInterne({QStringLiteral("The sound '") + name + QStringLiteral("' can't be founded !")},
-                         QStringLiteral("JouerSon"));
+void App::JouerSon(const QString& name, bool wait) {
+    run::JouerSon(name, wait, WinMain::exists() ? WinMain::instance().State.SonExt : QStringList(),
+                  Settings.VolSon);
+}
+
+void App::OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) {
+    FileComposeur.append(entree);
+    Q_EMIT ComposeurDemande(compte, taillePolice);
 }
 
 QIcon App::PtitPoint(Verdict verdict) const {

@@ -146,6 +146,8 @@ public:
 
     AppSettings Settings;
     WindowSettings Fenetres;
+    // Replies waiting for the composer, which takes the last one and removes it.
+    QList<run::EntreeComposeur> FileComposeur;
     store::PasswordStore MotsDePasse;
 
     QList<decode::Encodage> EncodFich;
@@ -181,7 +183,8 @@ public:
     void AffWinSocket(bool shown) override { Q_EMIT WinSocketAffichage(shown); }
     void AffWinLog(bool shown) override { Q_EMIT WinLogAffichage(shown); }
     void TailleTexteWinLog(int nouvelle, int ancienne) override { Q_EMIT TailleTexteLog(nouvelle, ancienne); }
-    void JouerSon(const QString& name) override;
+    void JouerSon(const QString& name, bool wait = false) override;
+    void OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) override;
     QIcon PtitPoint(Verdict verdict) const override;
     QString DossierApps() const override { return DossierApplications(); }
     QString FiltreApplications() const override;
@@ -228,6 +231,9 @@ Q_SIGNALS:
     void WinDetailsInit(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);
     // The fetch-details and connection windows go back beside the main window.
     void SatellitesRePos();
+    // The composer is to take the last entry of FileComposeur, on account compte (-1: none), with its
+    // body in taillePolice points, and show itself.
+    void ComposeurDemande(int compte, int taillePolice);
 
 private:
     bool m_histLoadFailed = false;

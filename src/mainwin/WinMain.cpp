@@ -9,6 +9,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "run/Fermeture.h"
+#include "run/PtitRond.h"
+#include "run/VerMaJ.h"
 #include "store/PrefsValues.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
@@ -29,8 +31,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -448,8 +448,13 @@ void WinMain::CreateControls() {
     CanvPtitRond = control<mainwin::PtitRondCanvas>(w, "CanvPtitRond");
     CanvPtitRond->Peindre = [this](QPainter& painter) {
         // Only the Messages tab shows the dot; on the other the canvas stays see-through.
-        if (TabPanelMessFiltr->SelectedPanelIndex() != 0) return;
-        m_app.PtitPoint(State.PtitRond).paint(&painter, QRect(0, 0, 10, 10));
+        const run::PeintureRond p =
+            run::PeindrePtitRond(TabPanelMessFiltr->SelectedPanelIndex(), int(State.PtitRond));
+        if (p.image) m_app.PtitPoint(*p.image).paint(&painter, QRect(0, 0, 10, 10));
+        // Told after the paint: a box must not open inside one.
+        if (!p.erreur.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [text = p.erreur] { platform::Dialogs::messageBox(text); }, Qt::QueuedConnection);
     };
     PlacerFenetre(CanvPtitRond, QRect(0, 268, 10, 10), true, true, false, false);
     connect(TabPanelMessFiltr, &mainwin::TabPanel::PanelChange, this, [this] { RefreshPtitRond(); });
@@ -641,18 +646,7 @@ void WinMain::LireReglages() {
 }
 
 void WinMain::URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds) {
-    QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutSeconds * 1000);
-    QNetworkReply* reply = URLCnctVerMaJ.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::NoError) {
-            Fncts::TexteVerMaJ = address.toString() + QLatin1Char('\n') + QString::fromUtf8(reply->readAll());
-        } else {
-            QString text = QString::number(int(reply->error())) + QLatin1Char(' ') + reply->errorString();
-            text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-            Fncts::TexteVerMaJ = text;
-        }
+    run::EnvoyerVerMaJ(URLCnctVerMaJ, address, timeoutSeconds, [this] {
         TimerVerMaJ.setInterval(1);
         TimerVerMaJ.start();
     });

@@ -8,6 +8,7 @@
 #include "filter/ListOps.h"
 #include "platform/CoopThread.h"
 #include "run/ControleRuns.h"
+#include "run/Reponse.h"
 #include "run/Requests.h"
 #include "store/MainState.h"
 #include "store/Settings.h"
@@ -87,8 +88,11 @@ public:
     virtual void AffWinLog(bool shown) = 0;
     // The history window's text takes a new size; ancienne is the size the main window's fields had.
     virtual void TailleTexteWinLog(int nouvelle, int ancienne) = 0;
-    // A named sound ("Bop", "TuutTuut", "Whit", ...), played without waiting.
-    virtual void JouerSon(const QString& name) = 0;
+    // A named sound ("Bop", "TuutTuut", "Whit", ...); with wait, returns once it has ended.
+    virtual void JouerSon(const QString& name, bool wait = false) = 0;
+    // Appends a reply to the composer queue and has the composer open it on account compte (-1: none),
+    // its body in taillePolice points.
+    virtual void OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) = 0;
     // The status dot's picture for a verdict.
     virtual QIcon PtitPoint(Verdict verdict) const = 0;
     // The stored form of a program path (see App::FaireMailAppPath) and the programs' folder.
@@ -314,7 +318,7 @@ public:
     void BevBtnPurgAct(bool automatique);
     void TraitArretUrg();
     // The reply to the selected message: with the program's composer, or with the user's mail program.
-    void RepEnvEmail(bool inside) { Q_EMIT ReponseDemandee(inside); }
+    void RepEnvEmail(bool inside);
 
     // The workers' requests to the interface.
     run::Requetes Requetes{m_cibleRequetes};

@@ -22,14 +22,16 @@ bool plusRecente(const QString& ligne3, const QString& running) {
     const QVersionNumber notice = QVersionNumber::fromString(ligne3.mid(2));
     const QVersionNumber actuelle = QVersionNumber::fromString(running);
     if (notice.isNull() || actuelle.isNull()) return true; // not comparable: any difference counts
-    return QVersionNumber::compare(notice, actuelle) > 0;
+    // "3.2.3.0" is the version "3.2.3", not a later one.
+    return QVersionNumber::compare(notice.normalized(), actuelle.normalized()) > 0;
 }
 
 } // namespace
 
 bool LienDeLEditeur(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() &&
-           url.host().compare(kHoteEditeur, Qt::CaseInsensitive) == 0;
+           url.host().compare(kHoteEditeur, Qt::CaseInsensitive) == 0 &&
+           (url.port() == -1 || url.port() == 443);
 }
 
 bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QString& txtNouv,

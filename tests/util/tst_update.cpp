@@ -88,6 +88,7 @@ private Q_SLOTS:
         QTest::newRow("same") << "3.2.3";
         QTest::newRow("older") << "3.1.9";
         QTest::newRow("older, not by text") << "3.2.2";
+        QTest::newRow("same, with a trailing zero") << "3.2.3.0";
     }
     void sameOrOlderVersionIsUpToDate() {
         QFETCH(QString, version);
@@ -153,7 +154,10 @@ private Q_SLOTS:
         QVERIFY(!Fncts::LienDeLEditeur(QUrl("http://www.quillmoat.net/")));
         QVERIFY(!Fncts::LienDeLEditeur(QUrl("https://www.quillmoat.net.evil.example/")));
         QVERIFY(!Fncts::LienDeLEditeur(QUrl("https://user@www.quillmoat.net/")));
+        QVERIFY(!Fncts::LienDeLEditeur(QUrl("https://www.quillmoat.net:8080/a.html")));
+        QVERIFY(!Fncts::LienDeLEditeur(QUrl("https://www.quillmoat.net@evil.example/")));
         QVERIFY(Fncts::LienDeLEditeur(QUrl("https://www.quillmoat.net/a.html")));
+        QVERIFY(Fncts::LienDeLEditeur(QUrl("https://WWW.Quillmoat.net:443/a.html")));
     }
 };
 
