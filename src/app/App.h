@@ -183,6 +183,9 @@ public:
     void AffWinSocket(bool shown) override { Q_EMIT WinSocketAffichage(shown); }
     void AffWinLog(bool shown) override { Q_EMIT WinLogAffichage(shown); }
     void TailleTexteWinLog(int nouvelle, int ancienne) override { Q_EMIT TailleTexteLog(nouvelle, ancienne); }
+    void RequeteSatellite(run::CodeRequete code, const QString& text, const QString& textB) override {
+        Q_EMIT RequeteFenetreSatellite(int(code), text, textB);
+    }
     void JouerSon(const QString& name, bool wait = false) override;
     void OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) override;
     QIcon PtitPoint(Verdict verdict) const override;
@@ -226,6 +229,8 @@ Q_SIGNALS:
     void WinSocketAffichage(bool shown);
     void WinLogAffichage(bool shown);
     void TailleTexteLog(int nouvelle, int ancienne);
+    // A worker's request for the fetch-details (7, 8), connection (13 "Close") or history (14) window.
+    void RequeteFenetreSatellite(int code, const QString& text, const QString& textB);
     // The launch-password prompt, modal: a right password opens MotsDePasse.
     void WinPasswordDemandee();
     void WinDetailsInit(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);

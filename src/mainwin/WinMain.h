@@ -116,6 +116,8 @@ public:
     virtual void RePosSatellites() = 0;
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
+    // A worker's request for a satellite window (fetch details, connection, history), handed to it.
+    virtual void RequeteSatellite(run::CodeRequete code, const QString& text, const QString& textB) = 0;
     // Run control's reach into the application: the count window's blinking marker, whether the program
     // is the active application, the pause slider (ticks).
     virtual void ClignoterCpteMess() {}
@@ -391,6 +393,10 @@ private:
         void OuvrirFenetrSocket() override;
         void LigneCpteMess(int account) override;
         void FinWMopen(const QString& text) override;
+        void DetailsCompte(const QString& text) override;
+        void DetailsIDs(const QString& asked, const QString& received) override;
+        void RecreerFenetrSocket() override;
+        void AjoutHist(const QString& text) override;
     };
     CibleRequetesFenetre m_cibleRequetes{*this};
     QWidget* m_contenu = nullptr;

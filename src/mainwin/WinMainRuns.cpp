@@ -148,6 +148,24 @@ void WinMain::CibleRequetesFenetre::OuvrirFenetrSocket() {
     if (w.SegButtConnect->isChecked()) w.m_app.AffWinSocket(true);
 }
 
+// The fetch-details, connection and history windows are built by their own parts of the program: the
+// requests reach them through the application.
+void WinMain::CibleRequetesFenetre::DetailsCompte(const QString& text) {
+    w.m_app.RequeteSatellite(run::CodeRequete::DetailsCompte, text, QString());
+}
+
+void WinMain::CibleRequetesFenetre::DetailsIDs(const QString& asked, const QString& received) {
+    w.m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, asked, received);
+}
+
+void WinMain::CibleRequetesFenetre::RecreerFenetrSocket() {
+    w.m_app.RequeteSatellite(run::CodeRequete::FenetrSocket, QStringLiteral("Close"), QString());
+}
+
+void WinMain::CibleRequetesFenetre::AjoutHist(const QString& text) {
+    if (w.SegButtAffLog->isChecked()) w.m_app.RequeteSatellite(run::CodeRequete::AjoutHist, text, QString());
+}
+
 void WinMain::CibleRequetesFenetre::FinWMopen(const QString&) {
     w.FinWMopen();
 }

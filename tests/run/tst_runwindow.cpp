@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrlQuery>
 
 using namespace qm;
@@ -225,6 +226,27 @@ private Q_SLOTS:
     }
 
     // --- named sounds ---
+
+    // The satellite windows' requests reach the application for those windows, the history only while its
+    // toggle is on; none is reported as unknown.
+    void satelliteRequests() {
+        QSignalSpy spy(m_app.get(), &App::RequeteFenetreSatellite);
+        using run::CodeRequete;
+        w().SegButtAffLog->setChecked(false);
+        w().Requetes.Poster({CodeRequete::DetailsCompte, QStringLiteral("Compte A"), {}});
+        w().Requetes.Poster({CodeRequete::DetailsIDs, QStringLiteral("7\t"), {}});
+        w().Requetes.Poster({CodeRequete::FenetrSocket, QStringLiteral("Close"), {}});
+        w().Requetes.Poster({CodeRequete::AjoutHist, QStringLiteral("skipped"), {}});
+        w().SegButtAffLog->setChecked(true);
+        w().Requetes.Poster({CodeRequete::AjoutHist, QStringLiteral("block"), {}});
+        w().SegButtAffLog->setChecked(false);
+        QCOMPARE(spy.size(), 4);
+        QCOMPARE(spy[0], (QList<QVariant>{int(CodeRequete::DetailsCompte), "Compte A", ""}));
+        QCOMPARE(spy[1], (QList<QVariant>{int(CodeRequete::DetailsIDs), "7", ""}));
+        QCOMPARE(spy[2], (QList<QVariant>{int(CodeRequete::FenetrSocket), "Close", ""}));
+        QCOMPARE(spy[3], (QList<QVariant>{int(CodeRequete::AjoutHist), "block", ""}));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+    }
 
     void soundsUseTheWindowsExtensions() {
         // A file in the user's sound folder under a new name plays without a report.
