@@ -39,6 +39,7 @@ App::App() {
     g_app = this;
     WinMain::SetServices(this);
     WinCpteMess::SetSource(this);
+    run::SetSonsInstalles(&Ressources::SonInstalle);
 }
 
 App::~App() {

@@ -125,6 +125,23 @@ std::shared_ptr<platform::Sound> ErreurDG() {
     return son(QStringLiteral("ErreurDG.wav"));
 }
 
+std::optional<std::shared_ptr<platform::Sound>> SonInstalle(const QString& name) {
+    using Accesseur = std::shared_ptr<platform::Sound> (*)();
+    static const QList<std::pair<QString, Accesseur>> sons = {
+        {QStringLiteral("Bop"), &Bop},
+        {QStringLiteral("Msg"), &Msg},
+        {QStringLiteral("Glass_t"), &Glass_t},
+        {QStringLiteral("TuutTuut"), &TuutTuut},
+        {QStringLiteral("Whit"), &Whit},
+        {QStringLiteral("Zoum"), &Zoum},
+        {QStringLiteral("Mail_Sent_t"), &Mail_Sent_t},
+        {QStringLiteral("ErreurDG"), &ErreurDG},
+    };
+    for (const auto& [nom, accesseur] : sons)
+        if (nom == name) return accesseur();
+    return std::nullopt;
+}
+
 QIcon IconApp_128() {
     return image(QStringLiteral("IconApp_128"));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace qm::Ressources {
 
@@ -21,6 +22,9 @@ std::shared_ptr<platform::Sound> Whit();
 std::shared_ptr<platform::Sound> Zoum();
 std::shared_ptr<platform::Sound> Mail_Sent_t();
 std::shared_ptr<platform::Sound> ErreurDG();
+
+// The installed sound of that name; none for a name that is not one of the eight.
+std::optional<std::shared_ptr<platform::Sound>> SonInstalle(const QString& name);
 
 // Pictures: the base ".png" with its "@2x" and "@3x" variants; a null icon while none loads.
 QIcon IconApp_128();

@@ -227,18 +227,23 @@ bool ControleRuns::PasDeReleve() const {
     return Fncts::ArretUrg || !m_cible.Coche(CibleRuns::Case::RelApPurge);
 }
 
-void ControleRuns::TimerFinRelMess_Action() {
-    QTimer& timer = m_m.TimerFinRelMess;
+bool ControleRuns::AttendreDialogue(QTimer& timer) {
+    // A run ends once no dialog is up: till then its timer tries again every second.
     if (Fncts::DrapDiagBox) {
         timer.setInterval(kPeriodeAttente);
         timer.setSingleShot(true);
         timer.start();
-        return;
+        return true;
     }
     if (timer.interval() != kPeriodeFin) {
         timer.setInterval(kPeriodeFin);
         timer.stop();
     }
+    return false;
+}
+
+void ControleRuns::TimerFinRelMess_Action() {
+    if (AttendreDialogue(m_m.TimerFinRelMess)) return;
     MainState& st = m_m.State;
     m_cible.AffRoue(false);
     m_cible.DetailsTest(ErreurID);
@@ -290,17 +295,7 @@ void ControleRuns::TimerFinRelMess_Action() {
 }
 
 void ControleRuns::TimerFinSuppMess_Action() {
-    QTimer& timer = m_m.TimerFinSuppMess;
-    if (Fncts::DrapDiagBox) {
-        timer.setInterval(kPeriodeAttente);
-        timer.setSingleShot(true);
-        timer.start();
-        return;
-    }
-    if (timer.interval() != kPeriodeFin) {
-        timer.setInterval(kPeriodeFin);
-        timer.stop();
-    }
+    if (AttendreDialogue(m_m.TimerFinSuppMess)) return;
     MainState& st = m_m.State;
     m_cible.AffRoue(false);
     m_cible.DetailsTest(ErreurID);

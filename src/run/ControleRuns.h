@@ -127,6 +127,8 @@ public:
 
 private:
     CibleRuns& m_cible;
+    // True while a dialog is up: the end timer is armed again for a second later.
+    bool AttendreDialogue(QTimer& timer);
     Moyens m_m;
     quint64 m_postes = 0; // requests queued by a worker, and performed
     quint64 m_faits = 0;

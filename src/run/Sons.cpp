@@ -1,6 +1,5 @@
 #include "run/Sons.h"
 
-#include "app/InstalledResources.h"
 #include "platform/Sound.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
@@ -15,21 +14,9 @@
 namespace qm::run {
 namespace {
 
-using Accesseur = std::shared_ptr<platform::Sound> (*)();
-
-// In the order names are compared.
-const QList<std::pair<QString, Accesseur>>& sonsInstalles() {
-    static const QList<std::pair<QString, Accesseur>> sons = {
-        {QStringLiteral("Bop"), &Ressources::Bop},
-        {QStringLiteral("Msg"), &Ressources::Msg},
-        {QStringLiteral("Glass_t"), &Ressources::Glass_t},
-        {QStringLiteral("TuutTuut"), &Ressources::TuutTuut},
-        {QStringLiteral("Whit"), &Ressources::Whit},
-        {QStringLiteral("Zoum"), &Ressources::Zoum},
-        {QStringLiteral("Mail_Sent_t"), &Ressources::Mail_Sent_t},
-        {QStringLiteral("ErreurDG"), &Ressources::ErreurDG},
-    };
-    return sons;
+SonsInstalles& sonsInstalles() {
+    static SonsInstalles lookup;
+    return lookup;
 }
 
 // An entry of the folder, a dangling link included.
@@ -77,6 +64,10 @@ QString FichierSonUtilisateur(const QString& prefsFolder, const QString& name,
     return QFileInfo(candidat).isFile() ? candidat : QString();
 }
 
+void SetSonsInstalles(SonsInstalles lookup) {
+    sonsInstalles() = std::move(lookup);
+}
+
 SonChoisi ChoisirSon(const QString& prefsFolder, const QString& name, const QStringList& extensions,
                      int volume) {
     SonChoisi choix;
@@ -91,12 +82,11 @@ SonChoisi ChoisirSon(const QString& prefsFolder, const QString& name, const QStr
         }
         // A file that is no sound leaves the installed one of that name.
     }
-    for (const auto& [nom, accesseur] : sonsInstalles()) {
-        if (nom == name) {
+    if (sonsInstalles()) {
+        if (std::optional<std::shared_ptr<platform::Sound>> installe = sonsInstalles()(name)) {
             choix.installe = true;
             choix.connu = true;
-            choix.son = accesseur();
-            break;
+            choix.son = *installe;
         }
     }
     return choix;

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm::platform {
 class Sound;
@@ -15,6 +17,11 @@ namespace qm::run {
 
 // The user's sound folder inside the preferences folder; the program never creates it.
 inline const QString kDossierSons = QStringLiteral("QuillmoatSounds");
+
+// The sounds installed with the program, by name: none for a name that is not one of them (a name that
+// is one may still give no sound when its file failed to load). The application gives it at start.
+using SonsInstalles = std::function<std::optional<std::shared_ptr<platform::Sound>>(const QString& name)>;
+void SetSonsInstalles(SonsInstalles lookup);
 
 // The user's file for a sound: in the sound folder of prefsFolder (a link to a folder is followed), the
 // bare name, else the name with each extension in turn. A file that is a link is followed once; a link

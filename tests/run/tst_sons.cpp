@@ -58,6 +58,8 @@ class TestSons : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        // The application gives the installed sounds; here the same lookup.
+        run::SetSonsInstalles(&Ressources::SonInstalle);
         for (const char* nom :
              {"Bop", "Msg", "Glass_t", "TuutTuut", "Whit", "Zoum", "Mail_Sent_t", "ErreurDG"})
             ecrire(QDir(m_installes.path()).filePath(QString::fromLatin1(nom) + ".wav"));
