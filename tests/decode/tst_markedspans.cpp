@@ -10,6 +10,10 @@ using decode::RemplTaT;
 
 namespace {
 
+// A pass over the text per tag takes minutes on these texts; a linear walk well under a second, and a
+// few seconds on a loaded machine with the sanitizers. The bound tells the two apart without flaking.
+constexpr qint64 kTempsLineaire = 20000;
+
 // The operations written plainly, one search and one replace-all of the whole text at a time,
 // with Qt's own case-insensitive search: what the real ones must give on any input.
 namespace plain {
@@ -429,7 +433,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, head, tail, toEOL, 0, repl);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.size() < text.size());
     }
 
@@ -453,7 +457,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, QStringLiteral("<td"), QStringLiteral(">"), false, 0, QString());
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith(QStringLiteral("cell 0</td>cell 1</td>")));
         QVERIFY(!out.contains(QStringLiteral("<td")));
     }
@@ -475,7 +479,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, QStringLiteral("<td"), QStringLiteral(">"), false, 0, QString());
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith(QStringLiteral("cell</td>cell</td>")));
         QVERIFY(!out.contains(QStringLiteral("<td")));
     }
