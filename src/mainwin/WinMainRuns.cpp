@@ -102,8 +102,8 @@ void WinMain::MontrerFenetre() {
     raise();
 }
 
-void WinMain::JouerSon(const QString& name, bool) {
-    m_app.JouerSon(name);
+void WinMain::JouerSon(const QString& name, bool wait) {
+    m_app.JouerSon(name, wait);
 }
 
 QString WinMain::MailAppPath() const {
