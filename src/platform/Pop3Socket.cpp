@@ -1,0 +1,502 @@
+#include "platform/Pop3Socket.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <limits>
+
+namespace qm::platform {
+
+namespace {
+
+QList<QSslCertificate>& casDeTest() {
+    static QList<QSslCertificate> cas;
+    return cas;
+}
+
+// "+OK", "+OK text", "-ERR", "-ERR text": the text after the indicator, or null when ligne is neither.
+bool statut(const QByteArray& ligne, const QByteArray& indicateur, QByteArray* texte) {
+    if (!ligne.startsWith(indicateur)) return false;
+    if (ligne.size() == indicateur.size()) {
+        *texte = QByteArray();
+        return true;
+    }
+    if (ligne.at(indicateur.size()) != ' ') return false;
+    *texte = ligne.mid(indicateur.size() + 1);
+    return true;
+}
+
+// A decimal number without sign, as the server writes message numbers and counts.
+bool nombre(const QByteArray& texte, int* n) {
+    if (texte.isEmpty() || texte.size() > 10) return false;
+    qint64 v = 0;
+    for (char c : texte) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > std::numeric_limits<int>::max()) return false;
+    *n = int(v);
+    return true;
+}
+
+// "n uid", the form of each UIDL answer; a uid is 1 to 70 printable characters.
+bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
+    const QList<QByteArray> mots = texte.split(' ');
+    if (mots.size() < 2 || !nombre(mots.at(0), n)) return false;
+    const QByteArray& u = mots.at(1);
+    if (u.isEmpty() || u.size() > 70) return false;
+    for (char c : u)
+        if (c < 0x21 || c > 0x7e) return false;
+    *uid = QString::fromLatin1(u);
+    return true;
+}
+
+// The greeting's time stamp for APOP: "<...@...>" of printable characters only, so that a server cannot
+// choose arbitrary bytes for the digest to sign.
+QByteArray horodatage(const QByteArray& accueil) {
+    const qsizetype debut = accueil.indexOf('<');
+    if (debut < 0) return {};
+    const qsizetype fin = accueil.indexOf('>', debut);
+    if (fin < 0) return {};
+    const QByteArray ts = accueil.mid(debut, fin - debut + 1);
+    if (ts.size() < 5 || !ts.contains('@')) return {};
+    for (qsizetype i = 1; i < ts.size() - 1; ++i) {
+        const char c = ts.at(i);
+        if (c < 0x21 || c > 0x7e || c == '<') return {};
+    }
+    return ts;
+}
+
+bool lisible(const QString& s) {
+    return !s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n')) && !s.contains(QChar(0));
+}
+
+QString texteServeur(const QByteArray& texte) {
+    return QString::fromUtf8(texte);
+}
+
+} // namespace
+
+// ---- Pop3FluxSsl
+
+Pop3FluxSsl::Pop3FluxSsl(QObject* parent) : Pop3Flux(parent) {
+    // Drained at every readyRead; the bound keeps a flooding server from filling memory between two.
+    m_socket.setReadBufferSize(1024 * 1024);
+    connect(&m_socket, &QSslSocket::connected, this, [this] {
+        if (!m_tls) Q_EMIT connected();
+    });
+    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
+        Q_EMIT encrypted();
+        Q_EMIT connected();
+    });
+    connect(&m_socket, &QSslSocket::readyRead, this, &Pop3Flux::readyRead);
+    connect(&m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        QStringList textes;
+        for (const QSslError& e : errors)
+            textes << e.errorString();
+        m_tlsErrors = textes.join(QStringLiteral("; "));
+    });
+    connect(&m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // The peer closing is not a failure: disconnected follows.
+        if (e == QAbstractSocket::RemoteHostClosedError) return;
+        QString raison = m_socket.errorString();
+        if (e == QAbstractSocket::SslHandshakeFailedError && !m_tlsErrors.isEmpty()) raison = m_tlsErrors;
+        Q_EMIT errorOccurred(Pop3Socket::ErrFluxBase + int(e), raison);
+    });
+    connect(&m_socket, &QSslSocket::disconnected, this, &Pop3Flux::disconnected);
+}
+
+void Pop3FluxSsl::connectToHost(const QString& host, quint16 port, bool tls) {
+    m_tls = tls;
+    m_tlsErrors.clear();
+    if (!tls) {
+        m_socket.connectToHost(host, port);
+        return;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(QSsl::TlsV1_2OrLater);
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!casDeTest().isEmpty()) conf.addCaCertificates(casDeTest());
+    m_socket.setSslConfiguration(conf);
+    m_socket.connectToHostEncrypted(host, port);
+}
+
+void Pop3FluxSsl::write(const QByteArray& bytes) {
+    m_socket.write(bytes);
+}
+
+QByteArray Pop3FluxSsl::readAll() {
+    return m_socket.readAll();
+}
+
+bool Pop3FluxSsl::isEncrypted() const {
+    return m_socket.isEncrypted();
+}
+
+void Pop3FluxSsl::disconnectFromHost() {
+    m_socket.disconnectFromHost();
+}
+
+void Pop3FluxSsl::abort() {
+    m_socket.abort();
+}
+
+void Pop3FluxSsl::setCaCertificatesForTests(const QList<QSslCertificate>& certificates) {
+    casDeTest() = certificates;
+}
+
+// ---- Pop3Socket
+
+Pop3Socket::Pop3Socket(QObject* parent) : Pop3Socket(new Pop3FluxSsl, parent) {}
+
+Pop3Socket::Pop3Socket(Pop3Flux* flux, QObject* parent) : QObject(parent), m_flux(flux) {
+    m_flux->setParent(this);
+    brancher();
+}
+
+Pop3Socket::~Pop3Socket() {
+    // The stream may signal while it closes; nothing of that reaches a half-destroyed client.
+    m_flux->disconnect(this);
+}
+
+void Pop3Socket::brancher() {
+    connect(m_flux, &Pop3Flux::connected, this, &Pop3Socket::surConnecte);
+    connect(m_flux, &Pop3Flux::readyRead, this, &Pop3Socket::surLecture);
+    connect(m_flux, &Pop3Flux::errorOccurred, this, &Pop3Socket::surErreurFlux);
+    connect(m_flux, &Pop3Flux::disconnected, this, &Pop3Socket::surDeconnecte);
+}
+
+void Pop3Socket::setLimites(qsizetype ligneMax, qsizetype reponseMax) {
+    m_ligneMax = ligneMax;
+    m_reponseMax = reponseMax;
+}
+
+void Pop3Socket::Connect() {
+    if (m_etat != Etat::Ferme) fermerLien();
+    ++m_generation;
+    if (m_port < 1 || m_port > 65535) {
+        differer(ErrEtat, QStringLiteral("Port %1 is out of range").arg(m_port));
+        return;
+    }
+    m_etat = Etat::Connexion;
+    m_flux->connectToHost(m_address, quint16(m_port), m_tls);
+}
+
+void Pop3Socket::CountMessages() {
+    ajouter(Cmd::Stat, "STAT");
+}
+
+void Pop3Socket::RetrieveLines(int n, int lines) {
+    if (n < 1 || lines < 0) {
+        differer(ErrEtat, QStringLiteral("Invalid TOP %1 %2").arg(n).arg(lines));
+        return;
+    }
+    ajouter(Cmd::Top, "TOP " + QByteArray::number(n) + ' ' + QByteArray::number(lines), n);
+}
+
+void Pop3Socket::Uidl(int n) {
+    if (n < 1) {
+        differer(ErrEtat, QStringLiteral("Invalid UIDL %1").arg(n));
+        return;
+    }
+    ajouter(Cmd::Uidl, "UIDL " + QByteArray::number(n), n);
+}
+
+void Pop3Socket::UidlAll() {
+    ajouter(Cmd::UidlAll, "UIDL");
+}
+
+void Pop3Socket::DeleteMessage(int n) {
+    if (n < 1) {
+        differer(ErrEtat, QStringLiteral("Invalid DELE %1").arg(n));
+        return;
+    }
+    ajouter(Cmd::Dele, "DELE " + QByteArray::number(n), n);
+}
+
+void Pop3Socket::Disconnect() {
+    if (m_etat == Etat::Ferme || m_etat == Etat::Quitte) return;
+    if (m_etat == Etat::Connexion) {
+        // No server to say QUIT to yet.
+        fermerLien();
+        const quint64 gen = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, gen] {
+                if (gen == m_generation) Q_EMIT Disconnected();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    for (const Commande& c : std::as_const(m_file))
+        if (c.cmd == Cmd::Quit) return;
+    ajouter(Cmd::Quit, "QUIT");
+}
+
+void Pop3Socket::Close() {
+    if (m_etat != Etat::Ferme) fermerLien();
+    ++m_generation;
+}
+
+bool Pop3Socket::IsConnected() const {
+    return m_etat == Etat::Accueil || m_etat == Etat::Session;
+}
+
+bool Pop3Socket::IsEncrypted() const {
+    return IsConnected() && m_flux->isEncrypted();
+}
+
+void Pop3Socket::ajouter(Cmd cmd, const QByteArray& ligne, int n) {
+    if (m_etat == Etat::Ferme || m_etat == Etat::Quitte) {
+        differer(ErrEtat, QStringLiteral("No POP3 session is open"));
+        return;
+    }
+    m_file.append(Commande{cmd, ligne, n});
+    envoyerSuivante();
+}
+
+void Pop3Socket::envoyerSuivante() {
+    if (m_etat != Etat::Session || m_enVol || m_file.isEmpty()) return;
+    m_enVol = true;
+    m_flux->write(m_file.constFirst().ligne + "\r\n");
+}
+
+void Pop3Socket::differer(int code, const QString& text) {
+    const quint64 gen = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, gen, code, text] {
+            if (gen == m_generation) Q_EMIT ServerError(code, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void Pop3Socket::fermerLien() {
+    // State first: the stream may signal its disconnection from inside abort().
+    m_etat = Etat::Ferme;
+    ++m_generation;
+    m_file.clear();
+    m_enVol = false;
+    m_multiLigne = false;
+    m_corps.clear();
+    m_tampon.clear();
+    m_debut = m_scan = 0;
+    m_flux->abort();
+}
+
+bool Pop3Socket::faute(int code, const QString& text) {
+    fermerLien();
+    Q_EMIT ServerError(code, text);
+    return false;
+}
+
+void Pop3Socket::surConnecte() {
+    if (m_etat != Etat::Connexion) return;
+    m_etat = Etat::Accueil;
+    Q_EMIT ConnectionEstablished();
+}
+
+void Pop3Socket::surErreurFlux(int code, const QString& reason) {
+    if (m_etat == Etat::Ferme) return;
+    faute(code, reason);
+}
+
+void Pop3Socket::surDeconnecte() {
+    if (m_etat == Etat::Ferme) return;
+    m_etat = Etat::Ferme;
+    ++m_generation;
+    m_file.clear();
+    m_enVol = false;
+    m_multiLigne = false;
+    m_corps.clear();
+    m_tampon.clear();
+    m_debut = m_scan = 0;
+    Q_EMIT Disconnected();
+}
+
+void Pop3Socket::surLecture() {
+    const QByteArray recu = m_flux->readAll();
+    if (m_etat != Etat::Accueil && m_etat != Etat::Session) return;
+    m_tampon.append(recu);
+    QPointer<Pop3Socket> garde(this);
+    const quint64 gen = m_generation;
+    for (;;) {
+        const qsizetype fin = m_tampon.indexOf('\n', m_scan);
+        if (fin < 0) {
+            m_scan = m_tampon.size();
+            const qsizetype borne = m_multiLigne ? m_reponseMax - m_corps.size() : m_ligneMax;
+            if (m_tampon.size() - m_debut > borne) {
+                faute(ErrTropLong, QStringLiteral("Server line over %1 bytes").arg(borne));
+                return;
+            }
+            break;
+        }
+        QByteArray ligne = m_tampon.mid(m_debut, fin - m_debut);
+        m_debut = m_scan = fin + 1;
+        if (ligne.endsWith('\r')) ligne.chop(1);
+        if (!traiterLigne(ligne)) return;
+        if (!garde || gen != m_generation) return;
+        envoyerSuivante();
+    }
+    // Consumed bytes go in one step, so that many short lines cost no more than one pass.
+    m_tampon.remove(0, m_debut);
+    m_scan -= m_debut;
+    m_debut = 0;
+}
+
+bool Pop3Socket::traiterLigne(const QByteArray& ligne) {
+    if (!m_multiLigne && ligne.size() > m_ligneMax)
+        return faute(ErrTropLong, QStringLiteral("Server line over %1 bytes").arg(m_ligneMax));
+    if (m_etat == Etat::Accueil) return traiterAccueil(ligne);
+    if (m_multiLigne) return traiterCorps(ligne);
+    return traiterReponse(ligne);
+}
+
+bool Pop3Socket::traiterAccueil(const QByteArray& ligne) {
+    QByteArray texte;
+    const bool ok = statut(ligne, "+OK", &texte);
+    if (!ok && !statut(ligne, "-ERR", &texte))
+        return faute(ErrReponse, QStringLiteral("Invalid greeting: %1").arg(texteServeur(ligne.left(200))));
+    m_etat = Etat::Session;
+    const bool quitte =
+        std::any_of(m_file.cbegin(), m_file.cend(), [](const Commande& c) { return c.cmd == Cmd::Quit; });
+    if (!ok || quitte) {
+        // No login: only a QUIT already asked goes on.
+        m_file.removeIf([](const Commande& c) { return c.cmd != Cmd::Quit; });
+        if (!ok) Q_EMIT ServerError(ErrAutre, texteServeur(texte));
+        return true;
+    }
+    if (m_tls && !m_flux->isEncrypted())
+        return faute(ErrTlsAbsent, QStringLiteral("TLS was asked but the session is not encrypted; "
+                                                  "no credentials were sent"));
+    if (!lisible(m_username) || !lisible(m_password))
+        return faute(ErrIdentite, QStringLiteral("The user name or password holds a line end"));
+    QList<Commande> login;
+    if (m_apop) {
+        const QByteArray ts = horodatage(texte);
+        if (ts.isEmpty())
+            return faute(ErrApop,
+                         QStringLiteral("APOP was asked but the server's greeting has no time stamp"));
+        const QByteArray digest =
+            QCryptographicHash::hash(ts + m_password.toUtf8(), QCryptographicHash::Md5).toHex();
+        login.append(Commande{Cmd::Apop, "APOP " + m_username.toUtf8() + ' ' + digest});
+    } else {
+        login.append(Commande{Cmd::User, "USER " + m_username.toUtf8()});
+        login.append(Commande{Cmd::Pass, "PASS " + m_password.toUtf8()});
+    }
+    m_file = login + m_file;
+    return true;
+}
+
+bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
+    if (!m_enVol || m_file.isEmpty())
+        return faute(ErrReponse,
+                     QStringLiteral("Unexpected server line: %1").arg(texteServeur(ligne.left(200))));
+    QByteArray texte;
+    const bool ok = statut(ligne, "+OK", &texte);
+    if (!ok && !statut(ligne, "-ERR", &texte))
+        return faute(ErrReponse,
+                     QStringLiteral("Invalid server reply: %1").arg(texteServeur(ligne.left(200))));
+    const Commande c = m_file.constFirst();
+    if (c.cmd == Cmd::Quit) {
+        // Whatever the answer, the session ends; Disconnected comes from the stream.
+        m_etat = Etat::Quitte;
+        m_file.clear();
+        m_enVol = false;
+        m_flux->disconnectFromHost();
+        return true;
+    }
+    if (!ok) {
+        m_file.removeFirst();
+        m_enVol = false;
+        int code = ErrAutre;
+        switch (c.cmd) {
+        case Cmd::User:
+            code = ErrUser;
+            break;
+        case Cmd::Pass:
+        case Cmd::Apop:
+            code = ErrPass;
+            break;
+        case Cmd::Dele:
+            code = ErrDele;
+            break;
+        case Cmd::Top:
+            code = ErrTop;
+            break;
+        default:
+            break;
+        }
+        // Commands asked for a logged-in session must not reach a server that refused the login.
+        if (c.cmd == Cmd::User || c.cmd == Cmd::Pass || c.cmd == Cmd::Apop)
+            m_file.removeIf([](const Commande& k) { return k.cmd != Cmd::Quit; });
+        Q_EMIT ServerError(code, texteServeur(texte));
+        return true;
+    }
+    if (c.cmd == Cmd::Top || c.cmd == Cmd::UidlAll) {
+        m_multiLigne = true;
+        m_corps.clear();
+        return true;
+    }
+    int n = 0;
+    QString uid;
+    if (c.cmd == Cmd::Stat && !nombre(texte.split(' ').constFirst(), &n))
+        return faute(ErrReponse, QStringLiteral("Invalid STAT reply: %1").arg(texteServeur(ligne.left(200))));
+    if (c.cmd == Cmd::Uidl && !(ligneUidl(texte, &n, &uid) && n == c.n))
+        return faute(ErrReponse, QStringLiteral("Invalid UIDL reply: %1").arg(texteServeur(ligne.left(200))));
+    m_file.removeFirst();
+    m_enVol = false;
+    switch (c.cmd) {
+    case Cmd::Pass:
+    case Cmd::Apop:
+        Q_EMIT LoginSuccessful();
+        break;
+    case Cmd::Stat:
+        Q_EMIT MessageCount(n);
+        break;
+    case Cmd::Uidl:
+        Q_EMIT UidlReceived(n, uid);
+        break;
+    case Cmd::Dele:
+        Q_EMIT MessageDeleted(c.n);
+        break;
+    default: // USER: PASS follows
+        break;
+    }
+    return true;
+}
+
+bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
+    if (ligne == ".") {
+        const Commande c = m_file.takeFirst();
+        m_enVol = false;
+        m_multiLigne = false;
+        const QByteArray corps = std::exchange(m_corps, QByteArray());
+        if (c.cmd == Cmd::Top) {
+            Q_EMIT TopLinesRetrieved(c.n, corps);
+            return true;
+        }
+        QMap<int, QString> uids;
+        for (const QByteArray& l : corps.split('\n')) {
+            const QByteArray t = l.trimmed();
+            if (t.isEmpty()) continue;
+            int n = 0;
+            QString uid;
+            if (!ligneUidl(t, &n, &uid))
+                return faute(ErrReponse,
+                             QStringLiteral("Invalid UIDL line: %1").arg(texteServeur(t.left(200))));
+            uids.insert(n, uid);
+        }
+        Q_EMIT UidlListReceived(uids);
+        return true;
+    }
+    // A line that begins with the terminator's dot was sent with one more.
+    const qsizetype saut = ligne.startsWith('.') ? 1 : 0;
+    if (m_corps.size() + ligne.size() - saut + 2 > m_reponseMax)
+        return faute(ErrTropLong, QStringLiteral("Server answer over %1 bytes").arg(m_reponseMax));
+    m_corps.append(ligne.constData() + saut, ligne.size() - saut);
+    m_corps.append("\r\n");
+    return true;
+}
+
+} // namespace qm::platform

@@ -1,0 +1,194 @@
+#pragma once
+// The POP3 client (RFC 1939) over an abstract byte stream, so that its protocol can be tested against a
+// scripted server byte for byte, and the real stream is QSslSocket.
+//
+// Every event is raised from the stream's own signals or from the event loop, never from inside one of
+// the client's calls: a worker that issues a command and then pauses always finds the answer after its
+// pause.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QSslSocket>
+#include <QString>
+
+namespace qm::platform {
+
+// A connection to one server: plain TCP or TLS from the first byte.
+class Pop3Flux : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Opens the link; `connected` follows once it is up (after the TLS handshake when tls is set).
+    virtual void connectToHost(const QString& host, quint16 port, bool tls) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    // Everything received and not read yet.
+    virtual QByteArray readAll() = 0;
+    virtual bool isEncrypted() const = 0;
+    // Closes after the pending writes; `disconnected` follows.
+    virtual void disconnectFromHost() = 0;
+    // Drops the link at once.
+    virtual void abort() = 0;
+
+Q_SIGNALS:
+    void connected();
+    void encrypted();
+    void readyRead();
+    // A failure other than the peer closing the link (that is `disconnected`); the link is down after it.
+    // code: 1000 + QAbstractSocket::SocketError; reason: a readable text, the TLS errors for a refused
+    // certificate.
+    void errorOccurred(int code, const QString& reason);
+    // The link was closed or lost.
+    void disconnected();
+};
+
+// The real stream. TLS means TLS 1.2 or later with the server's certificate and host name verified;
+// a certificate error fails the connection with its reason, it is never ignored.
+class Pop3FluxSsl : public Pop3Flux {
+    Q_OBJECT
+public:
+    explicit Pop3FluxSsl(QObject* parent = nullptr);
+    void connectToHost(const QString& host, quint16 port, bool tls) override;
+    void write(const QByteArray& bytes) override;
+    QByteArray readAll() override;
+    bool isEncrypted() const override;
+    void disconnectFromHost() override;
+    void abort() override;
+
+    // Certificates trusted besides the system's, for test servers with certificates made at test time.
+    static void setCaCertificatesForTests(const QList<QSslCertificate>& certificates);
+
+private:
+    QSslSocket m_socket;
+    bool m_tls = false;
+    QString m_tlsErrors; // the certificate errors of the handshake under way
+};
+
+class Pop3Socket : public QObject {
+    Q_OBJECT
+public:
+    // Codes of ServerError. A -ERR answer carries the command that failed.
+    static constexpr int ErrAutre = 0; // the greeting, STAT, UIDL, QUIT
+    static constexpr int ErrPass = 1;  // PASS or APOP
+    static constexpr int ErrUser = 2;
+    static constexpr int ErrDele = 3;
+    static constexpr int ErrTop = 5;
+    // Faults found by the client; except ErrEtat, the link is dropped before the event.
+    static constexpr int ErrReponse = 200;   // neither +OK nor -ERR, or an answer that does not parse
+    static constexpr int ErrTropLong = 201;  // a line or a TOP answer over its bound
+    static constexpr int ErrApop = 202;      // APOP asked, the greeting has no usable time stamp
+    static constexpr int ErrTlsAbsent = 203; // TLS asked, the session is not encrypted
+    static constexpr int ErrIdentite = 204;  // user name or password holding a line end or NUL
+    static constexpr int ErrEtat = 205;      // a command with no open session, or port out of range
+    static constexpr int ErrFluxBase = 1000; // + QAbstractSocket::SocketError: the stream failed
+
+    static constexpr qsizetype kLigneMax = 64 * 1024;          // a status line
+    static constexpr qsizetype kReponseMax = 16 * 1024 * 1024; // a whole multi-line answer
+
+    // The real stream.
+    explicit Pop3Socket(QObject* parent = nullptr);
+    // Over the given stream, which the client takes over.
+    explicit Pop3Socket(Pop3Flux* flux, QObject* parent = nullptr);
+    ~Pop3Socket() override;
+
+    // Settings, read at Connect.
+    QString Address() const { return m_address; }
+    void setAddress(const QString& address) { m_address = address; }
+    int Port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    QString Username() const { return m_username; }
+    void setUsername(const QString& username) { m_username = username; }
+    QString Password() const { return m_password; }
+    void setPassword(const QString& password) { m_password = password; }
+    bool Apop() const { return m_apop; }
+    void setApop(bool apop) { m_apop = apop; }
+    bool Tls() const { return m_tls; }
+    void setTls(bool tls) { m_tls = tls; }
+    // Kept for the accounts' records; every stored type means TLS 1.2 or later, verified.
+    int ConnectionType() const { return m_connectionType; }
+    void setConnectionType(int type) { m_connectionType = type; }
+    // Bounds of server lines, lowered by tests.
+    void setLimites(qsizetype ligneMax, qsizetype reponseMax);
+
+    // Opens the link, reads the greeting and logs in: ConnectionEstablished, then LoginSuccessful or
+    // ServerError. A link still open or opening is dropped first, without QUIT.
+    void Connect();
+    // Commands, sent one at a time in the order asked once the login is done; each is answered by its
+    // event or by ServerError.
+    void CountMessages();                 // STAT: MessageCount
+    void RetrieveLines(int n, int lines); // TOP: TopLinesRetrieved
+    void Uidl(int n);                     // UIDL n: UidlReceived
+    void UidlAll();                       // UIDL: UidlListReceived
+    void DeleteMessage(int n);            // DELE: MessageDeleted
+    // QUIT after the commands already asked, then closes: Disconnected. Nothing when no link is open.
+    void Disconnect();
+    // Drops the link without QUIT; no event follows, and none still on its way is delivered.
+    void Close();
+    bool IsConnected() const;
+    bool IsEncrypted() const;
+
+Q_SIGNALS:
+    void ConnectionEstablished();
+    void LoginSuccessful();
+    void MessageCount(int count);
+    // The answer as received: header and first lines, dot-stuffing undone, each line ending in CR LF.
+    void TopLinesRetrieved(int n, const QByteArray& text);
+    void UidlReceived(int n, const QString& uid);
+    void UidlListReceived(const QMap<int, QString>& uids);
+    void MessageDeleted(int n);
+    void ServerError(int code, const QString& text);
+    // The link was closed (after QUIT) or lost.
+    void Disconnected();
+
+private:
+    enum class Etat { Ferme, Connexion, Accueil, Session, Quitte }; // Quitte: QUIT answered, link closing
+    enum class Cmd { User, Pass, Apop, Stat, Top, Uidl, UidlAll, Dele, Quit };
+    struct Commande {
+        Cmd cmd;
+        QByteArray ligne;
+        int n = 0;
+    };
+
+    void brancher();
+    void surConnecte();
+    void surLecture();
+    void surErreurFlux(int code, const QString& reason);
+    void surDeconnecte();
+    // Handles one line; False when the client must stop reading (link dropped, or this deleted).
+    bool traiterLigne(const QByteArray& ligne);
+    bool traiterAccueil(const QByteArray& ligne);
+    bool traiterReponse(const QByteArray& ligne);
+    bool traiterCorps(const QByteArray& ligne);
+    void ajouter(Cmd cmd, const QByteArray& ligne, int n = 0);
+    void envoyerSuivante();
+    // Drops the link and reports a fault; False, for the readers' return.
+    bool faute(int code, const QString& text);
+    void differer(int code, const QString& text);
+    void fermerLien();
+
+    Pop3Flux* m_flux;
+    QString m_address;
+    int m_port = 110;
+    QString m_username;
+    QString m_password;
+    bool m_apop = false;
+    bool m_tls = false;
+    int m_connectionType = 1;
+    qsizetype m_ligneMax = kLigneMax;
+    qsizetype m_reponseMax = kReponseMax;
+
+    Etat m_etat = Etat::Ferme;
+    QList<Commande> m_file;
+    bool m_enVol = false;      // the head of m_file was sent and awaits its answer
+    bool m_multiLigne = false; // the head's +OK came, its lines follow
+    QByteArray m_corps;
+    QByteArray m_tampon;
+    qsizetype m_debut = 0; // first unread byte of m_tampon
+    qsizetype m_scan = 0;  // m_tampon holds no line end before this
+    quint64 m_generation = 0;
+};
+
+} // namespace qm::platform
