@@ -15,7 +15,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <tuple>
@@ -85,8 +84,7 @@ Dovecot::~Dovecot() {
 
 QString Dovecot::missingReason() {
     if (findTool(QStringLiteral("dovecot")).isEmpty())
-        return QStringLiteral("dovecot is not installed (package dovecot-pop3d, see tools/setup): "
-                              "the tests against a real POP3 server are skipped");
+        return QStringLiteral("dovecot is not installed (package dovecot-pop3d, see tools/setup)");
     if (findTool(QStringLiteral("openssl")).isEmpty())
         return QStringLiteral("openssl is not installed: the test server cannot get a certificate");
     if (geteuid() == 0 && !getpwnam("nobody"))
@@ -295,20 +293,30 @@ bool Dovecot::launch() {
     const bool drop = m_dropPrivileges;
     const uid_t uid = m_uid;
     const gid_t gid = m_gid;
-    const pid_t parent = getpid();
-    m_process->setChildProcessModifier([drop, uid, gid, parent] {
+    m_process->setChildProcessModifier([drop, uid, gid] {
         // Its own process group, so that stop() reaches every process of the server at once.
         setsid();
         if (drop && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
-        // A crashed test program must not leave a server behind (set after setuid, which clears it).
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(0);
     });
     // -F: stay in the foreground, a child of this process, rather than daemonising out of reach.
     m_process->start(findTool(QStringLiteral("dovecot")),
                      {QStringLiteral("-F"), QStringLiteral("-c"), path(QStringLiteral("dovecot.conf"))});
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("dovecot did not start: ") + m_process->errorString();
+        return false;
+    }
+    // A test program that crashes or is killed must not leave a server behind. The watcher reads its
+    // input, a pipe from this process, until that closes, which happens however this process ends; it
+    // then ends the server's group and removes its folder. It has a session of its own, so a Ctrl-C does not
+    // take it first.
+    m_watcher = std::make_unique<QProcess>();
+    m_watcher->setChildProcessModifier([] { setsid(); });
+    m_watcher->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("read -r _; kill -TERM -\"$0\"; sleep 2; rm -rf \"$1\""),
+                      QString::number(m_process->processId()), m_dir->path()});
+    if (!m_watcher->waitForStarted(5000)) {
+        m_error = QStringLiteral("cannot start the server's watcher: ") + m_watcher->errorString();
         return false;
     }
     return waitUntilListening(10000);
@@ -405,6 +413,12 @@ bool Dovecot::start() {
 }
 
 void Dovecot::stop() {
+    if (m_watcher) {
+        // Gone first, so that it never signals a group whose number has been handed out again.
+        m_watcher->kill();
+        m_watcher->waitForFinished(2000);
+        m_watcher.reset();
+    }
     if (!m_process) return;
     if (m_process->state() != QProcess::NotRunning) {
         const qint64 pid = m_process->processId();

@@ -89,7 +89,8 @@ private:
     QString path(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QProcess> m_process; // the Dovecot master, leader of its own process group
+    std::unique_ptr<QProcess> m_watcher; // ends that group if this program dies without stop()
     QString m_error;
     quint16 m_pop3Port = 0;
     quint16 m_pop3sPort = 0;
@@ -112,7 +113,8 @@ private:
         if (!qmMissing_.isEmpty()) {                                                                         \
             if (qEnvironmentVariableIsSet("QM_REQUIRE_REAL_SERVERS"))                                        \
                 QFAIL(qPrintable(qmMissing_ + QStringLiteral(" (QM_REQUIRE_REAL_SERVERS is set)")));         \
-            QSKIP(qPrintable(qmMissing_));                                                                   \
+            QSKIP(qPrintable(qmMissing_ +                                                                    \
+                             QStringLiteral(": the tests against a real POP3 server are skipped")));         \
         }                                                                                                    \
         QVERIFY2((server).start(), qPrintable((server).error()));                                            \
     } while (false)
