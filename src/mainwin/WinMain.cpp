@@ -1,5 +1,7 @@
 #include "mainwin/WinMain.h"
 
+#include "app/InstalledResources.h"
+#include "fetch/TabDecHor.h"
 #include "filter/ListOps.h"
 #include "filter/WordLists.h"
 #include "mainwin/AideFenetre.h"
@@ -554,6 +556,7 @@ void WinMain::Event_Opening() {
     AppSettings& settings = m_app.Reglages();
     settings.DateDuJour = QDateTime::currentDateTime();
     State.Opening(settings.DateDuJour, QLocale());
+    fetch::CreerTabDecHor(State, Ressources::Z_Tab_Dec_Hor());
     State.BtnReleverMessOn = false;
     State.BtnSupprMessOn = false;
     ClicX = -1;

@@ -1,0 +1,168 @@
+#include "support/TestSupport.h"
+
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/Sujet.h"
+#include "texts/Localisation.h"
+
+using namespace qm;
+
+namespace {
+
+// Header values arrive one character per byte.
+QString brut(const char* bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+class TestSujet : public QObject {
+    Q_OBJECT
+
+    QList<decode::Encodage> m_encod;
+    decode::CodeTable m_codes;
+
+    QString sujet(const QString& raw) const { return fetch::CreerSujet(raw, m_encod, m_codes); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        decode::CreerEncodTab(m_encod);
+        m_codes = decode::CreerTabCodes();
+        QVERIFY(m_codes.rowCount() > 100);
+    }
+
+    void decodesSubjects_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("attendu");
+        const QString aucun = Localisation::Txt_AucunObj();
+        QTest::newRow("empty") << "" << aucun;
+        QTest::newRow("one blank") << " "
+                                   << " ";
+        QTest::newRow("plain") << "Hello world"
+                               << "Hello world";
+        QTest::newRow("question mark") << "Are you there?"
+                                       << "Are you there?";
+        QTest::newRow("lone opening") << "a =? b"
+                                      << "a =? b";
+        QTest::newRow("empty encoded text") << "=?UTF-8?Q?"
+                                               "?="
+                                            << aucun;
+
+        // Each word by its own letter, either case, and no blank added after the last one.
+        QTest::newRow("Q, lower case") << "=?utf-8?q?Bonjour?="
+                                       << "Bonjour";
+        QTest::newRow("Q, underscore is a space") << "=?ISO-8859-1?Q?Bon_jour?="
+                                                  << "Bon jour";
+        QTest::newRow("Q, Latin-1") << "=?iso-8859-1?Q?caf=E9_cr=E8me?=" << u"café crème"_qs;
+        QTest::newRow("Q, lower-case hex") << "=?iso-8859-1?Q?caf=e9?=" << u"café"_qs;
+        QTest::newRow("Q, literal equals not decoded twice") << "=?UTF-8?Q?a=3D41?="
+                                                             << "a=41";
+        QTest::newRow("Q, stray equals kept") << "=?UTF-8?Q?=ZZ_1=?="
+                                              << "=ZZ 1=";
+        QTest::newRow("B") << "=?ISO-8859-1?B?SGk=?="
+                           << "Hi";
+        QTest::newRow("B, lower case") << "=?iso-8859-1?b?SGk=?="
+                                       << "Hi";
+        QTest::newRow("B, padding left out") << "=?UTF-8?B?SGk?="
+                                             << "Hi";
+        QTest::newRow("B, two padding signs") << "=?UTF-8?B?YQ==?="
+                                              << "a";
+
+        // Words next to words and to text.
+        QTest::newRow("two B words joined") << "=?ISO-8859-1?B?SGk=?= =?ISO-8859-1?B?IHRoZXJl?="
+                                            << "Hi there";
+        QTest::newRow("UTF-8 character split across B words")
+            << "=?UTF-8?B?Y2Fmww==?= =?UTF-8?B?qQ==?=" << u"café"_qs;
+        QTest::newRow("split across Q words, folded blank")
+            << "=?UTF-8?Q?caf=C3?=\t  =?UTF-8?Q?=A9_cr=C3=A8me?=" << u"café crème"_qs;
+        QTest::newRow("split across a B and a Q word")
+            << "=?utf-8?B?Y2Fmww==?= =?UTF-8?q?=A9?=" << u"café"_qs;
+        QTest::newRow("Cyrillic split mid-character")
+            << "=?UTF-8?B?0J/RgNC40A==?= =?UTF-8?B?stC10YIsINC80LjRgA==?=" << u"Привет, мир"_qs;
+        QTest::newRow("words of two charsets")
+            << "=?ISO-8859-1?Q?caf=E9?= =?UTF-8?Q?_cr=C3=A8me?=" << u"café crème"_qs;
+        QTest::newRow("prefix kept, then word") << "Re: =?ISO-8859-1?Q?Bonjour?="
+                                                << "Re: Bonjour";
+        QTest::newRow("mixed plain and encoded")
+            << "Re: =?UTF-8?Q?caf=C3=A9?= et =?UTF-8?B?Y3LDqG1l?= !" << u"Re: café et crème !"_qs;
+        QTest::newRow("glued to text") << "abc=?UTF-8?Q?d?=ef"
+                                       << "abcdef";
+        QTest::newRow("blank inside a Q word tolerated") << "=?UTF-8?Q?a b?="
+                                                         << "a b";
+
+        // Charsets.
+        QTest::newRow("unknown charset reads as Latin-1") << "=?x-unknown?Q?caf=E9?=" << u"café"_qs;
+        QTest::newRow("charset alias") << "=?latin1?Q?caf=E9?=" << u"café"_qs;
+        QTest::newRow("charset with language") << "=?UTF-8*fr?Q?caf=C3=A9?=" << u"café"_qs;
+        QTest::newRow("Windows-1252 euro") << "=?windows-1252?Q?=80_5?=" << u"€ 5"_qs;
+
+        // Malformed words stay as written.
+        QTest::newRow("truncated B word") << "=?UTF-8?B?SGk"
+                                          << "=?UTF-8?B?SGk";
+        QTest::newRow("truncated after a good word") << "=?UTF-8?Q?ok?= =?UTF-8?Q?cut"
+                                                     << "ok =?UTF-8?Q?cut";
+        QTest::newRow("no encoding letter") << "=?UTF-8?abc?="
+                                            << "=?UTF-8?abc?=";
+        QTest::newRow("unknown letter") << "=?UTF-8?X?abc?="
+                                        << "=?UTF-8?X?abc?=";
+        QTest::newRow("empty charset") << "=??Q?abc?="
+                                       << "=??Q?abc?=";
+        QTest::newRow("base64 that does not decode") << "=?UTF-8?B?S*Gk?="
+                                                     << "=?UTF-8?B?S*Gk?=";
+        QTest::newRow("bad word then good word") << "=?UTF-8?abc =?UTF-8?Q?d?="
+                                                 << "=?UTF-8?abc d";
+
+        // Plain text: read in its charset, then the character table.
+        QTest::newRow("entity in plain text") << "Tom &amp; Jerry"
+                                              << "Tom & Jerry";
+        QTest::newRow("raw Latin-1 bytes") << brut("caf\xE9") << u"café"_qs;
+        QTest::newRow("raw bytes after a UTF-8 word")
+            << brut("=?UTF-8?Q?a?= \xC3\xA9t\xC3\xA9") << u"a été"_qs;
+        QTest::newRow("text already decoded") << u"Привет =?UTF-8?Q?caf=C3=A9?="_qs << u"Привет café"_qs;
+    }
+    void decodesSubjects() {
+        QFETCH(QString, raw);
+        QFETCH(QString, attendu);
+        QCOMPARE(sujet(raw), attendu);
+    }
+
+    void decodesSenders_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("plain address") << "a@b.example"
+                                       << "a@b.example";
+        QTest::newRow("Q name") << "=?UTF-8?Q?Andr=C3=A9?= <a@b.example>" << u"André <a@b.example>"_qs;
+        QTest::newRow("B name, not left as base64")
+            << "=?UTF-8?B?QW5kcsOp?= <a@b.example>" << u"André <a@b.example>"_qs;
+        QTest::newRow("line ends removed")
+            << "=?UTF-8?B?QW5kcsOp?=\r\n <a@b.example>" << u"André <a@b.example>"_qs;
+        QTest::newRow("quoted name with entity") << "\"Tom &amp; Jerry\" <t@j.example>"
+                                                 << "\"Tom & Jerry\" <t@j.example>";
+    }
+    void decodesSenders() {
+        QFETCH(QString, raw);
+        QFETCH(QString, attendu);
+        QCOMPARE(fetch::TexteExpediteur(raw, m_encod, m_codes), attendu);
+    }
+
+    // Any mix of the pieces of encoded words decodes without a fault, and text that holds no "=?",
+    // no "=", no "&" and only ASCII comes back as it went in.
+    void neverBreaksOnPiecesOfWords() {
+        QRandomGenerator rng(2047);
+        const QStringList pieces = {"=?", "?=", "?",   "B",  "q",   "utf-8", "x-bad", "=E9",        "=C3",
+                                    "_",  " ",  "SGk", "==", "*fr", "\t",    "&amp;", brut("\xE9"), u"€"_qs};
+        for (int i = 0; i < 3000; ++i) {
+            const QString raw = test::randomText(rng, pieces, 12);
+            const QString out = fetch::DecoderMotsCodes(raw, m_encod, m_codes);
+            const bool simple = std::all_of(raw.begin(), raw.end(), [](QChar c) {
+                return c.unicode() < 0x80 && c != QLatin1Char('=') && c != QLatin1Char('&');
+            });
+            if (simple) QCOMPARE(out, raw);
+        }
+    }
+};
+
+QM_TEST_MAIN(TestSujet)
+#include "tst_sujet.moc"
