@@ -347,6 +347,10 @@ QIcon App::PtitPoint(Verdict verdict) const {
     return Ressources::PtitPointGris();
 }
 
+QString App::TableDecalages() const {
+    return Ressources::Z_Tab_Dec_Hor();
+}
+
 QString App::FiltreApplications() const {
     return FileTypes::QueApp().filter();
 }

@@ -191,6 +191,7 @@ public:
     QIcon PtitPoint(Verdict verdict) const override;
     QString DossierApps() const override { return DossierApplications(); }
     QString FiltreApplications() const override;
+    QString TableDecalages() const override;
     bool& DrapEventEnCours() override { return m_drapEventEnCours; }
     bool MotDePasseLancement() override;
     void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) override {

@@ -1,6 +1,5 @@
 #include "mainwin/WinMain.h"
 
-#include "app/InstalledResources.h"
 #include "fetch/TabDecHor.h"
 #include "filter/ListOps.h"
 #include "filter/WordLists.h"
@@ -556,7 +555,7 @@ void WinMain::Event_Opening() {
     AppSettings& settings = m_app.Reglages();
     settings.DateDuJour = QDateTime::currentDateTime();
     State.Opening(settings.DateDuJour, QLocale());
-    fetch::CreerTabDecHor(State, Ressources::Z_Tab_Dec_Hor());
+    fetch::CreerTabDecHor(State, m_app.TableDecalages());
     State.BtnReleverMessOn = false;
     State.BtnSupprMessOn = false;
     ClicX = -1;

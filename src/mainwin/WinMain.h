@@ -98,6 +98,8 @@ public:
     // The stored form of a program path (see App::FaireMailAppPath) and the programs' folder.
     virtual QString FaireMailAppPath(const QString& path) const = 0;
     virtual QString DossierApps() const = 0;
+    // The installed table of time-zone names and their offsets ("Z_Tab_Dec_Hor.txt"), whole.
+    virtual QString TableDecalages() const = 0;
     // The filter text of the application file type, for the chooser.
     virtual QString FiltreApplications() const = 0;
     // Set while one click on the message list is being handled.

@@ -1,0 +1,245 @@
+// Our POP3 client against a real server: logins (USER/PASS, APOP, TLS), refusals, counts, TOP and UIDL on
+// mailboxes of several sizes, and a deletion that QUIT commits.
+#include "platform/Pop3Socket.h"
+#include "support/Dovecot.h"
+#include "support/TestSupport.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace qm;
+using platform::Pop3Socket;
+
+namespace {
+
+QByteArray message(int i, const QByteArray& extra = QByteArray()) {
+    return "From: sender" + QByteArray::number(i) + "@example.net\r\n" + "To: alice@example.org\r\n" +
+           "Subject: Message " + QByteArray::number(i) + "\r\n" + extra + "\r\n" + "Line one of " +
+           QByteArray::number(i) + "\r\n.starts with a dot\r\nLine three\r\nLine four\r\n";
+}
+
+// What one session saw, in order.
+struct Journal {
+    QStringList events;
+    QMap<int, QByteArray> tops;
+    QMap<int, QString> uids;
+    int count = -1;
+};
+
+void ecouter(Pop3Socket& s, Journal& j) {
+    QObject::connect(&s, &Pop3Socket::ConnectionEstablished, [&j] { j.events << "connected"; });
+    QObject::connect(&s, &Pop3Socket::LoginSuccessful, [&j] { j.events << "login"; });
+    QObject::connect(&s, &Pop3Socket::MessageCount, [&j](int n) {
+        j.count = n;
+        j.events << QStringLiteral("count %1").arg(n);
+    });
+    QObject::connect(&s, &Pop3Socket::TopLinesRetrieved, [&j](int n, const QByteArray& text) {
+        j.tops[n] = text;
+        j.events << QStringLiteral("top %1").arg(n);
+    });
+    QObject::connect(&s, &Pop3Socket::UidlReceived, [&j](int n, const QString& uid) {
+        j.uids[n] = uid;
+        j.events << QStringLiteral("uidl %1").arg(n);
+    });
+    QObject::connect(&s, &Pop3Socket::MessageDeleted,
+                     [&j](int n) { j.events << QStringLiteral("deleted %1").arg(n); });
+    QObject::connect(&s, &Pop3Socket::ServerError,
+                     [&j](int code, const QString&) { j.events << QStringLiteral("error %1").arg(code); });
+    QObject::connect(&s, &Pop3Socket::Disconnected, [&j] { j.events << "disconnected"; });
+}
+
+// Runs the event loop until the event is in the journal (qWaitFor would sleep between its polls, which
+// costs every round trip to the server 10 ms).
+bool attendre(const Journal& j, const QString& event, int ms = 10000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (j.events.contains(event)) loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(0);
+    limit.start(ms);
+    if (!j.events.contains(event)) loop.exec();
+    return j.events.contains(event);
+}
+
+} // namespace
+
+class TestPop3Dovecot : public QObject {
+    Q_OBJECT
+
+    test::Dovecot m_server;
+
+    void regler(Pop3Socket& s, const QString& user, bool tls, bool apop) {
+        s.setAddress(m_server.host());
+        s.setPort(tls ? m_server.pop3sPort() : m_server.pop3Port());
+        s.setUsername(user);
+        s.setPassword(m_server.password(user));
+        s.setTls(tls);
+        s.setApop(apop);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QM_START_DOVECOT(m_server);
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
+    }
+
+    void cleanupTestCase() {
+        platform::Pop3FluxSsl::setCaCertificatesForTests({});
+        m_server.stop();
+    }
+
+    void init() {
+        for (const QString& user : m_server.users())
+            m_server.clear(user);
+    }
+
+    void logins_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("apop");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("plain USER/PASS") << false << false << test::Dovecot::kAlice;
+        QTest::newRow("plain APOP") << false << true << test::Dovecot::kBob;
+        QTest::newRow("TLS USER/PASS") << true << false << test::Dovecot::kAlice;
+        QTest::newRow("TLS APOP, a password with blanks") << true << true << test::Dovecot::kCarol;
+    }
+    void logins() {
+        QFETCH(bool, tls);
+        QFETCH(bool, apop);
+        QFETCH(QString, user);
+        m_server.addMessage(user, message(1));
+        m_server.addMessage(user, message(2));
+        Pop3Socket s;
+        Journal j;
+        ecouter(s, j);
+        regler(s, user, tls, apop);
+        s.Connect();
+        QVERIFY2(attendre(j, "login"), qPrintable(j.events.join(", ") + "\n" + m_server.log()));
+        QCOMPARE(s.IsEncrypted(), tls);
+        s.CountMessages();
+        QVERIFY(attendre(j, "count 2"));
+        s.Disconnect();
+        QVERIFY(attendre(j, "disconnected"));
+        QCOMPARE(j.events, (QStringList{"connected", "login", "count 2", "disconnected"}));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("apop");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::newRow("wrong password") << false << false << "nope" << 1;
+        QTest::newRow("wrong APOP secret") << false << true << "nope" << 1;
+    }
+    void refusals() {
+        QFETCH(bool, tls);
+        QFETCH(bool, apop);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        Pop3Socket s;
+        Journal j;
+        ecouter(s, j);
+        regler(s, test::Dovecot::kAlice, tls, apop);
+        s.setPassword(password);
+        s.Connect();
+        QVERIFY2(attendre(j, QStringLiteral("error %1").arg(code)), qPrintable(j.events.join(", ")));
+        QVERIFY(!j.events.contains("login"));
+        s.Disconnect();
+        QVERIFY(attendre(j, "disconnected"));
+    }
+
+    // A server whose certificate the client does not trust: refused with the TLS reason, nothing sent.
+    void untrustedCertificate() {
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.untrustedCaCertificate()});
+        const qsizetype logBefore = m_server.log().size();
+        Pop3Socket s;
+        Journal j;
+        QString reason;
+        ecouter(s, j);
+        connect(&s, &Pop3Socket::ServerError, this, [&reason](int, const QString& text) { reason = text; });
+        regler(s, test::Dovecot::kAlice, true, false);
+        s.Connect();
+        QVERIFY(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 10000));
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
+        QVERIFY(j.events.first().startsWith("error 10"));
+        QVERIFY(!j.events.contains("login") && !j.events.contains("connected"));
+        QVERIFY(!s.IsConnected());
+        QTest::qWait(200);
+        QVERIFY(!m_server.log().mid(logBefore).contains(QStringLiteral("user=<alice>")));
+    }
+
+    void mailboxSizes_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("500") << 500;
+    }
+    void mailboxSizes() {
+        QFETCH(int, size);
+        for (int i = 1; i <= size; ++i)
+            m_server.addMessage(test::Dovecot::kAlice, message(i));
+        Pop3Socket s;
+        Journal j;
+        ecouter(s, j);
+        regler(s, test::Dovecot::kAlice, false, false);
+        s.Connect();
+        QVERIFY(attendre(j, "login"));
+        s.CountMessages();
+        QVERIFY(attendre(j, QStringLiteral("count %1").arg(size)));
+        for (int n = 1; n <= size; ++n) {
+            s.RetrieveLines(n, 2);
+            s.Uidl(n);
+        }
+        if (size > 0) QVERIFY(attendre(j, QStringLiteral("uidl %1").arg(size), 60000));
+        QCOMPARE(j.tops.size(), size);
+        QCOMPARE(j.uids.size(), size);
+        QCOMPARE(QSet<QString>(j.uids.cbegin(), j.uids.cend()).size(), size);
+        if (size > 0) {
+            const QByteArray last = j.tops.value(size);
+            QVERIFY(last.contains("Subject: Message " + QByteArray::number(size) + "\r\n"));
+            // Two body lines, the dot-stuffed one given back as it was written.
+            QVERIFY(
+                last.endsWith("\r\nLine one of " + QByteArray::number(size) + "\r\n.starts with a dot\r\n"));
+            QVERIFY(!last.contains("Line three"));
+        }
+        s.Disconnect();
+        QVERIFY(attendre(j, "disconnected"));
+    }
+
+    // DELE takes effect at QUIT; a dropped link deletes nothing.
+    void deletionCommittedByQuit() {
+        m_server.addMessage(test::Dovecot::kAlice, message(1));
+        m_server.addMessage(test::Dovecot::kAlice, message(2));
+        {
+            Pop3Socket s;
+            Journal j;
+            ecouter(s, j);
+            regler(s, test::Dovecot::kAlice, false, false);
+            s.Connect();
+            QVERIFY(attendre(j, "login"));
+            s.DeleteMessage(2);
+            QVERIFY(attendre(j, "deleted 2"));
+            s.Close();
+        }
+        QTest::qWait(200);
+        QCOMPARE(m_server.messageCount(test::Dovecot::kAlice), 2);
+        Pop3Socket s;
+        Journal j;
+        ecouter(s, j);
+        regler(s, test::Dovecot::kAlice, false, false);
+        s.Connect();
+        QVERIFY(attendre(j, "login"));
+        s.DeleteMessage(2);
+        s.Disconnect();
+        QVERIFY(attendre(j, "disconnected"));
+        QVERIFY(j.events.contains("deleted 2"));
+        QVERIFY(QTest::qWaitFor([&] { return m_server.messageCount(test::Dovecot::kAlice) == 1; }, 5000));
+    }
+};
+
+QM_TEST_MAIN(TestPop3Dovecot)
+#include "tst_pop3dovecot.moc"
