@@ -321,7 +321,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = NettoieHtml(text, spanOnOneLine, brTag);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // A pass per head takes minutes on this text; linear, well under a second (room for a loaded
+        // machine).
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(out, brTag ? text : QString(piece == QLatin1String("<p") ? "\n\n" : ""));
     }
 };

@@ -385,7 +385,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = DecodeTexte(full, text, mode);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // Row by row this text takes minutes; linear, well under a second. The bound leaves room for the
+        // sanitizers on a loaded machine.
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!out.isEmpty());
     }
 

@@ -480,8 +480,9 @@ private Q_SLOTS:
         timer.start();
         const EmailMessage m = EmailMessage::parse(raw);
         // A shape that went quadratic on these sizes would take many minutes; the bound leaves room for
-        // the sanitizers on a loaded machine (the 4 MB list alone takes about 10 s there).
-        QVERIFY2(timer.elapsed() < 30000, QByteArray::number(timer.elapsed()));
+        // the sanitizers on a loaded machine (the 4 MB list alone takes about 10 s there, 30 s under load);
+        // the test's own time limit is 300 s.
+        QVERIFY2(timer.elapsed() < 120000, QByteArray::number(timer.elapsed()));
         QCOMPARE(m.rawBytes, raw);
         // What could be read is consistent with the source it came from.
         QVERIFY(m.sourceBytes.size() <= 2 * raw.size() + 4096);
