@@ -1,0 +1,66 @@
+#pragma once
+// A fetched message's record, worked out once from its TOP answer so that the list, the spam test, the
+// history and the reply never decode raw mail again; and its entry into the message list with its verdict.
+
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "filter/SpamTest.h"
+#include "platform/EmailMessage.h"
+#include "store/MessageRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace qm {
+class MainState;
+}
+
+namespace qm::fetch {
+
+// What the program holds that the decoding reads: the encodings list, the character table and the main
+// state's date tables. Only read; all three must outlive the call.
+struct ContexteMessage {
+    const QList<decode::Encodage>& EncodFich;
+    const decode::CodeTable& Codes;
+    const MainState& Etat;
+};
+
+// The record of one TOP answer (the bytes as the POP3 client gives them): idServeur is the message's
+// number on its server, compteId its account's identity, nbLignChargees the body lines asked for.
+// - De, Objet: the From and Subject values with their encoded words decoded (the subject is
+//   Localisation::Txt_AucunObj when empty).
+// - EmailPText, EmailTHtml: the first plain and HTML bodies, read in their own charset, their own
+//   transfer encoding undone; then a plain body that was not base64 loses simple tags and encoded-word
+//   prefixes and has its codes turned into characters (quoted-printable codes only when the part was
+//   not already quoted-printable); an HTML body becomes one text without markup and entities. LF line
+//   ends. A base64 part elsewhere in the message (an attachment) plays no part in it.
+// - EmailDestA, EmailDestCC: the To and Cc values, unfolded, whatever their letter case, decoded as De.
+// - EmailTaille: TexteTaille of the message's size, marked when its body has at least nbLignChargees
+//   lines (the server may have cut it there).
+// - EmailPJ: the attachments' names joined by ", " (see NomsPiecesJointes).
+// - EmailDate: Date_fd of the Date value; the fallback date without one.
+// Never throws: should the work fail, the record still comes back, with the server number, the
+// account and the fallback date, its texts empty.
+MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
+                            const ContexteMessage& ctx);
+
+// Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and
+// test alike; vue chooses only what the source pane shows), the status dot takes that verdict and the
+// spam label and its help tag show the new counts. Returns the new row. Should the test fail, nothing
+// stays listed, the user gets the internal-error report, and -1 comes back.
+int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest);
+
+// A size as the list shows it: digits in groups of three from the right, split by one blank
+// ("1 234 567"), behind a ">" when coupe.
+QString TexteTaille(qint64 octets, bool coupe);
+
+// Lines of a message's body (what follows the first empty line) in a text with CR LF, LF or CR line
+// ends; 0 when there is no empty line. A last line without its line end counts.
+int NbLignesCorps(const QByteArray& texte);
+
+// Attachment names joined by ", ", so that the list can count them by their separators: a name without
+// one is its MIME type, line ends in a name are dropped and a ", " inside a name becomes ",".
+QString NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces);
+
+} // namespace qm::fetch

@@ -1,0 +1,478 @@
+#include "support/TestSupport.h"
+
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/DatesMessages.h"
+#include "fetch/EnregistrementMessage.h"
+#include "filter/FilterFixture.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+
+using namespace qm;
+
+namespace {
+
+// A TOP answer as the POP3 client hands it over: every line ended by CR LF.
+QByteArray top(const char* lf) {
+    QByteArray t(lf);
+    t.replace("\n", "\r\n");
+    return t;
+}
+
+QByteArray top(const QByteArray& lf) {
+    return top(lf.constData());
+}
+
+const char* const kEnTetes = "From: sender@example.net\n"
+                             "To: me@example.com\n"
+                             "Subject: Hello\n"
+                             "Date: Tue, 12 Mar 2024 10:11:12 +0100\n";
+
+// A multipart message whose quoted-printable plain body comes before a base64 attachment.
+const char* const kMixte = "From: sender@example.net\n"
+                           "To: me@example.com\n"
+                           "Subject: Invoice\n"
+                           "MIME-Version: 1.0\n"
+                           "Content-Type: multipart/mixed; boundary=\"XX\"\n"
+                           "\n"
+                           "--XX\n"
+                           "Content-Type: text/plain; charset=utf-8\n"
+                           "Content-Transfer-Encoding: quoted-printable\n"
+                           "\n"
+                           "Caf=C3=A9 cr=C3=A8me, pri=\n"
+                           "x 5 &amp; 6\n"
+                           "--XX\n"
+                           "Content-Type: application/pdf; name=\"f.pdf\"\n"
+                           "Content-Disposition: attachment; filename=\"f.pdf\"\n"
+                           "Content-Transfer-Encoding: base64\n"
+                           "\n"
+                           "JVBERi0xLjQK\n"
+                           "--XX--\n";
+
+// Body lines "line 1" to "line n".
+QByteArray lignes(int n) {
+    QByteArray out;
+    for (int i = 1; i <= n; ++i)
+        out += "line " + QByteArray::number(i) + "\n";
+    return out;
+}
+
+struct Hooks : InterfaceHooks {
+    int refreshes = 0;
+    int sources = 0;
+    QString spamLabel;
+    QString spamHelp;
+    QStringList internes;
+    void RefreshPtitRond() override { ++refreshes; }
+    void SourceChanged() override { ++sources; }
+    void SetSpamLabel(const QString& t) override { spamLabel = t; }
+    void SetSpamLabelHelpTag(const QString& t) override { spamHelp = t; }
+    void MessageInterne(const QString& t) override { internes.append(t); }
+};
+
+} // namespace
+
+class TestEnregistrement : public QObject {
+    Q_OBJECT
+
+    QList<decode::Encodage> m_encod;
+    decode::CodeTable m_codes;
+    MainState m_etat;
+
+    MessageRecord record(const QByteArray& answer, int lines = 20, int id = 1, quint64 account = 7) {
+        return fetch::CreerTabEmail(answer, id, account, lines,
+                                    fetch::ContexteMessage{m_encod, m_codes, m_etat});
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        decode::CreerEncodTab(m_encod);
+        m_codes = decode::CreerTabCodes();
+        QVERIFY(m_codes.rowCount() > 100);
+        m_etat.Opening(QDateTime::currentDateTime(), QLocale::c());
+    }
+
+    void bodies_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("html");
+
+        QTest::newRow("plain, codes and entities read")
+            << top(QByteArray(kEnTetes) +
+                   "Content-Type: text/plain; charset=utf-8\n\nCaf=C3=A9 &amp; th=\ne<BR>end\n")
+            << u"Café & the\nend\n"_qs << QString();
+        QTest::newRow("plain, its own 8-bit charset")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=iso-8859-1\n"
+                                          "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")
+            << u"café\n"_qs << QString();
+        // A base64 attachment once made the plain body be read as base64.
+        QTest::newRow("quoted-printable plain body beside a base64 attachment")
+            << top(kMixte) << u"Café crème, prix 5 & 6"_qs << QString();
+        // Decoded once: "=3D41" in quoted-printable is the text "=41", which stays.
+        QTest::newRow("quoted-printable plain body decoded once")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=utf-8\n"
+                                          "Content-Transfer-Encoding: quoted-printable\n\nx =3D41 &lt;\n")
+            << u"x =41 <\n"_qs << QString();
+        // "Prix =41 &amp; <b>gras</b>" sent in base64: what the sender wrote, exactly.
+        QTest::newRow("base64 plain body kept as sent")
+            << top(QByteArray(kEnTetes) +
+                   "Content-Type: text/plain; charset=utf-8\n"
+                   "Content-Transfer-Encoding: base64\n\n" +
+                   QByteArray("Prix =41 &amp; <b>gras</b> \xc3\xa0\n").toBase64() + "\n")
+            << u"Prix =41 &amp; <b>gras</b> à\n"_qs << QString();
+        QTest::newRow("HTML only") << top(QByteArray(kEnTetes) +
+                                          "Content-Type: text/html; charset=utf-8\n"
+                                          "Content-Transfer-Encoding: quoted-printable\n\n"
+                                          "<html><body><b>Bonjour =C3=A0 tous</b> &amp; bienvenue, ami=\n"
+                                          "s.\n</body></html>\n")
+                                   << QString() << u"Bonjour à tous & bienvenue, amis.\n"_qs;
+        QTest::newRow("HTML soft breaks without a declared encoding")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
+                                          "<p>un=\ndeux</p>\ntrois\n")
+            << QString() << u"\n\nundeux\n\ntrois"_qs;
+        QTest::newRow("alternative: base64 plain, quoted-printable HTML")
+            << top(QByteArray(kEnTetes) +
+                   "MIME-Version: 1.0\n"
+                   "Content-Type: multipart/alternative; boundary=b1\n\n"
+                   "--b1\nContent-Type: text/plain; charset=utf-8\n"
+                   "Content-Transfer-Encoding: base64\n\n" +
+                   QByteArray("\xc3\xa9t\xc3\xa9 =3D\n").toBase64() +
+                   "\n--b1\nContent-Type: text/html; charset=utf-8\n"
+                   "Content-Transfer-Encoding: quoted-printable\n\n"
+                   "<i>=C3=A9t=C3=A9</i>\n--b1--\n")
+            << u"été =3D\n"_qs << u"été"_qs;
+    }
+
+    void bodies() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, plain);
+        QFETCH(QString, html);
+        const MessageRecord r = record(answer);
+        QCOMPARE(r.EmailPText, plain);
+        QCOMPARE(r.EmailTHtml, html);
+    }
+
+    void headers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("objet");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+
+        QTest::newRow("plain") << top(QByteArray(kEnTetes) + "Cc: other@example.org\n\nbody\n")
+                               << "sender@example.net"
+                               << "Hello"
+                               << "me@example.com"
+                               << "other@example.org";
+        QTest::newRow("encoded subject and sender")
+            << top("From: =?ISO-8859-1?Q?Andr=E9?= <andre@example.net>\n"
+                   "Subject: =?UTF-8?B?Q2Fmw6k=?= =?UTF-8?Q?_cr=C3=A8me?=\n"
+                   "To: =?utf-8?q?Z=C3=B6e?= <zoe@example.com>\n\nbody\n")
+            << u"André <andre@example.net>"_qs << u"Café crème"_qs << u"Zöe <zoe@example.com>"_qs
+            << QString();
+        // A folded To once kept only its first line, so the account's address on the second was missed.
+        QTest::newRow("folded To and Cc")
+            << top("From: a@example.net\nTo: Alice <alice@example.org>,\n\tme@example.com\n"
+                   "Cc: Bob <bob@example.org>,\n carol@example.org\nSubject: s\n\nbody\n")
+            << "a@example.net"
+            << "s"
+            << "Alice <alice@example.org>, me@example.com"
+            << "Bob <bob@example.org>, carol@example.org";
+        QTest::newRow("compact lower-case to and cc")
+            << top("from: a@example.net\nto:me@example.com\ncc:x@example.org\nsubject:s\n\nbody\n")
+            << "a@example.net"
+            << "s"
+            << "me@example.com"
+            << "x@example.org";
+        QTest::newRow("Reply-To and a body line are not To")
+            << top("From: a@example.net\nReply-To: r@example.org\nSubject: s\n\nTo: body@example.org\n")
+            << "a@example.net"
+            << "s" << QString() << QString();
+        QTest::newRow("no subject") << top("From: a@example.net\n\nbody\n") << "a@example.net"
+                                    << Localisation::Txt_AucunObj() << QString() << QString();
+    }
+
+    void headers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, de);
+        QFETCH(QString, objet);
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        const MessageRecord r = record(answer);
+        QCOMPARE(r.De, de);
+        QCOMPARE(r.Objet, objet);
+        QCOMPARE(r.EmailDestA, to);
+        QCOMPARE(r.EmailDestCC, cc);
+    }
+
+    void date() {
+        const MessageRecord r = record(top(QByteArray(kEnTetes) + "\nbody\n"));
+        QCOMPARE(r.EmailDate.toUTC(), QDateTime(QDate(2024, 3, 12), QTime(9, 11, 12), Qt::UTC));
+        QCOMPARE(record(top("Subject: s\n\nbody\n")).EmailDate, fetch::DateRepli());
+    }
+
+    void sizeText_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << false << "0";
+        QTest::newRow("512") << qint64(512) << false << "512";
+        QTest::newRow("1000") << qint64(1000) << false << "1 000";
+        QTest::newRow("123456") << qint64(123456) << false << "123 456";
+        QTest::newRow("1234567") << qint64(1234567) << false << "1 234 567";
+        QTest::newRow("1234567 cut") << qint64(1234567) << true << ">1 234 567";
+        QTest::newRow("past 32 bits") << qint64(12345678901) << false << "12 345 678 901";
+    }
+
+    void sizeText() {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, cut);
+        QFETCH(QString, text);
+        QCOMPARE(fetch::TexteTaille(bytes, cut), text);
+    }
+
+    void bodyLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("CR LF") << QByteArray("A: 1\r\nB: 2\r\n\r\none\r\ntwo\r\n") << 2;
+        QTest::newRow("LF") << QByteArray("A: 1\n\none\ntwo\nthree\n") << 3;
+        QTest::newRow("CR") << QByteArray("A: 1\r\rone\rtwo\r") << 2;
+        QTest::newRow("last line without its end") << QByteArray("A: 1\n\none\ntwo") << 2;
+        QTest::newRow("empty lines in the body count") << QByteArray("A: 1\n\none\n\n\ntwo\n") << 4;
+        QTest::newRow("headers only") << QByteArray("A: 1\nB: 2\n") << 0;
+        QTest::newRow("empty body") << QByteArray("A: 1\n\n") << 0;
+        QTest::newRow("no headers") << QByteArray("\none\n") << 1;
+        QTest::newRow("nothing") << QByteArray() << 0;
+    }
+
+    void bodyLines() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, lines);
+        QCOMPARE(fetch::NbLignesCorps(text), lines);
+    }
+
+    // The mark counts body lines: long headers with a short body were marked as cut.
+    void sizeMark_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("marked");
+        QByteArray longues;
+        for (int i = 0; i < 40; ++i)
+            longues += "Received: from relay" + QByteArray::number(i) + ".example.net\n";
+        QTest::newRow("as many body lines as asked")
+            << top(QByteArray(kEnTetes) + "\n" + lignes(20)) << 20 << true;
+        QTest::newRow("one line fewer") << top(QByteArray(kEnTetes) + "\n" + lignes(19)) << 20 << false;
+        QTest::newRow("long headers, short body")
+            << top(longues + kEnTetes + "\n" + lignes(3)) << 20 << false;
+        QTest::newRow("more lines asked") << top(QByteArray(kEnTetes) + "\n" + lignes(25)) << 30 << false;
+    }
+
+    void sizeMark() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, asked);
+        QFETCH(bool, marked);
+        const MessageRecord r = record(answer, asked);
+        QCOMPARE(r.EmailTaille.startsWith(QLatin1Char('>')), marked);
+        // The digits are the size of the message text as the message object writes it.
+        QString digits = r.EmailTaille;
+        digits.remove(QLatin1Char('>')).remove(QLatin1Char(' '));
+        QCOMPARE(digits.toLongLong(), qint64(r.EmailNo->sourceBytes.size()));
+        QVERIFY(r.EmailNo->sourceBytes.size() > 100);
+    }
+
+    void attachments_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("column");
+        const auto mixed = [](const QByteArray& parts) {
+            return top("From: a@example.net\nSubject: s\nMIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\n"
+                       "Content-Type: text/plain\n\nsee attached\n" +
+                       parts + "--B--\n");
+        };
+        const auto part = [](const char* headers) {
+            return QByteArray("--B\n") + headers + "\nContent-Transfer-Encoding: base64\n\nAAAA\n";
+        };
+        QTest::newRow("none") << top("From: a@example.net\n\nbody\n") << QString() << QString();
+        QTest::newRow("two") << mixed(part("Content-Type: application/pdf; name=a.pdf") +
+                                      part("Content-Type: application/msword\n"
+                                           "Content-Disposition: attachment; filename=b.doc"))
+                             << "a.pdf, b.doc" << u"Ԏ 2"_qs;
+        QTest::newRow("encoded name")
+            << mixed(part("Content-Type: application/pdf; name=\"=?UTF-8?Q?r=C3=A9sum=C3=A9.pdf?=\""))
+            << u"résumé.pdf"_qs << u"Ԏ 1"_qs;
+        // A nameless attachment once vanished from the count, a ", " in a name added one.
+        QTest::newRow("nameless, and a comma in a name")
+            << mixed(part("Content-Type: image/png\nContent-Disposition: attachment") +
+                     part("Content-Type: application/pdf; name=\"x, y.pdf\"") +
+                     part("Content-Type: text/csv; name=z.csv"))
+            << "image/png, x,y.pdf, z.csv" << u"Ԏ 3"_qs;
+        QTest::newRow("with a base64 attachment") << top(kMixte) << "f.pdf" << u"Ԏ 1"_qs;
+    }
+
+    void attachments() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, names);
+        QFETCH(QString, column);
+        const MessageRecord r = record(answer);
+        QCOMPARE(r.EmailPJ, names);
+        MainState etat;
+        const int row = etat.Liste.append(r);
+        QCOMPARE(etat.Liste.cell(row, ColPJ), column);
+    }
+
+    // What a server may send that is no good mail still makes a record, with what can be read.
+    void brokenAnswers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("pj");
+        QTest::newRow("empty") << QByteArray() << QString() << QString();
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\r\n\x80\x81", 8) << QString() << QString();
+        QTest::newRow("multipart without a boundary")
+            << top("Subject: s\nContent-Type: multipart/mixed\n\n--x\nContent-Type: text/plain\n\nhi\n")
+            << QString() << QString();
+        // TOP cuts a message anywhere: here inside its attachment, which never closes.
+        QTest::newRow("cut inside an attachment")
+            << top("Subject: s\nContent-Type: multipart/mixed; boundary=Q\n\n--Q\n"
+                   "Content-Type: text/plain\n\nkept\n--Q\nContent-Type: application/zip; name=a.zip\n"
+                   "Content-Transfer-Encoding: base64\n\nUEsDBBQAAAAIA")
+            << "kept"
+            << "a.zip";
+        QTest::newRow("header lines without colons")
+            << top("this is not\na header\n\nbody\n") << QString() << QString();
+        QTest::newRow("invalid base64 body")
+            << top("Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\n!!!*** not base64 ***\n")
+            << QString() << QString();
+    }
+
+    void brokenAnswers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, plain);
+        QFETCH(QString, pj);
+        const MessageRecord r = record(answer, 20, 3, 9);
+        QCOMPARE(r.ID, 3);
+        QCOMPARE(r.CompteId, quint64(9));
+        QCOMPARE(r.De, QString());
+        QCOMPARE(r.EmailDestA, QString());
+        QCOMPARE(r.EmailTHtml, QString());
+        if (!plain.isNull()) QCOMPARE(r.EmailPText, plain);
+        QCOMPARE(r.EmailPJ, pj);
+        QCOMPARE(r.EmailDate, fetch::DateRepli());
+        QVERIFY(r.EmailNo);
+        QCOMPARE(r.EmailNo->rawBytes, answer);
+        QVERIFY(!r.EmailTaille.isEmpty());
+    }
+
+    // Mailboxes of more than 32767 messages.
+    void largeServerNumber() {
+        MainState etat;
+        test::addAccount(etat);
+        const MessageRecord r =
+            fetch::CreerTabEmail(top(QByteArray(kEnTetes) + "\nbody\n"), 40000, etat.Comptes[0].Id, 20,
+                                 fetch::ContexteMessage{m_encod, m_codes, m_etat});
+        QCOMPARE(r.ID, 40000);
+        const int row = fetch::ListerMessage(etat, r, filter::Vue::Aucune, false);
+        QCOMPARE(etat.Liste.cell(row, ColID), QStringLiteral("40000"));
+        QCOMPARE(etat.Liste.cell(row, ColCpte), etat.Comptes[0].UserCpte);
+    }
+
+    void verdict_data() {
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<bool>("verifDest");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("help");
+        const QByteArray offre = top(QByteArray(kEnTetes) + "\nCheap pills, best offer\n");
+        QTest::newRow("block word in the body")
+            << QStringList{"pills"} << QStringList{} << false << offre << int(Verdict::Spam)
+            << "1" + Localisation::Txt_spam() << u"? : 0\n• : 0"_qs;
+        QTest::newRow("block word in an encoded subject")
+            << QStringList{u"crème"_qs} << QStringList{} << false
+            << top("From: a@example.net\nTo: me@example.com\nSubject: =?UTF-8?Q?cr=C3=A8me?=\n\nhi\n")
+            << int(Verdict::Spam) << "1" + Localisation::Txt_spam() << u"? : 0\n• : 0"_qs;
+        QTest::newRow("let-pass word wins")
+            << QStringList{"pills"} << QStringList{"best offer"} << false << offre << int(Verdict::Connu)
+            << "0" + Localisation::Txt_spam() << u"? : 0\n• : 1"_qs;
+        QTest::newRow("no word") << QStringList{"casino"} << QStringList{} << false << offre
+                                 << int(Verdict::Inco) << "0" + Localisation::Txt_spam()
+                                 << u"? : 1\n• : 0"_qs;
+        // The account's address on the second line of a folded To is found.
+        QTest::newRow("recipient on a folded To line")
+            << QStringList{} << QStringList{} << true
+            << top("From: a@example.net\nTo: Alice <alice@example.org>,\n me@example.com\nSubject: s\n\nhi\n")
+            << int(Verdict::Inco) << "0" + Localisation::Txt_spam() << u"? : 1\n• : 0"_qs;
+        QTest::newRow("recipient in a compact cc")
+            << QStringList{} << QStringList{} << true
+            << top("From: a@example.net\nto:alice@example.org\ncc:me@example.com\nSubject: s\n\nhi\n")
+            << int(Verdict::Inco) << "0" + Localisation::Txt_spam() << u"? : 1\n• : 0"_qs;
+        QTest::newRow("recipient missing")
+            << QStringList{} << QStringList{} << true
+            << top("From: a@example.net\nTo: alice@example.org\nSubject: s\n\nhi\n") << int(Verdict::Spam)
+            << "1" + Localisation::Txt_spam() << u"? : 0\n• : 0"_qs;
+    }
+
+    void verdict() {
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(bool, verifDest);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, verdict);
+        QFETCH(QString, label);
+        QFETCH(QString, help);
+        MainState etat;
+        Hooks hooks;
+        etat.Hooks = &hooks;
+        test::addAccount(etat, QStringLiteral("me@example.com"));
+        etat.MotsBloquer = block;
+        etat.MotsPasser = pass;
+        etat.PtitRond = Verdict(verdict) == Verdict::Spam ? Verdict::Connu : Verdict::Spam;
+        const MessageRecord r = fetch::CreerTabEmail(answer, 5, etat.Comptes[0].Id, 20,
+                                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
+
+        const int row = fetch::ListerMessage(etat, r, filter::Vue::Resume, verifDest);
+        QCOMPARE(row, 0);
+        QCOMPARE(etat.Liste.rowCount(), 1);
+        const MessageRecord* listed = etat.Liste.record(row);
+        QCOMPARE(listed->No, 1);
+        QCOMPARE(int(listed->Decision), verdict);
+        QCOMPARE(int(listed->Test), verdict);
+        QCOMPARE(etat.Liste.cell(row, ColDecision), etat.Liste.cell(row, ColTest));
+        QCOMPARE(int(etat.PtitRond), verdict);
+        QCOMPARE(hooks.refreshes, 1);
+        QCOMPARE(hooks.spamLabel, label);
+        QCOMPARE(hooks.spamHelp, help);
+        QVERIFY(hooks.internes.isEmpty());
+        // The source pane shows the message fetched last.
+        QCOMPARE(hooks.sources, 1);
+        QVERIFY(etat.TxtAreaSource.contains(listed->Objet));
+    }
+
+    // Counters and labels follow each listed message; the pane is left alone when no view is asked.
+    void severalMessages() {
+        MainState etat;
+        Hooks hooks;
+        etat.Hooks = &hooks;
+        test::addAccount(etat);
+        etat.MotsBloquer = {QStringLiteral("pills")};
+        const fetch::ContexteMessage ctx{m_encod, m_codes, m_etat};
+        const QByteArray spam = top(QByteArray(kEnTetes) + "\npills\n");
+        const QByteArray bon = top(QByteArray(kEnTetes) + "\nlunch?\n");
+        for (int i = 1; i <= 3; ++i)
+            fetch::ListerMessage(etat,
+                                 fetch::CreerTabEmail(i == 2 ? bon : spam, i, etat.Comptes[0].Id, 20, ctx),
+                                 filter::Vue::Aucune, false);
+        QCOMPARE(etat.Liste.rowCount(), 3);
+        QCOMPARE(test::column(etat, ColNo), (QStringList{"1", "2", "3"}));
+        QCOMPARE(test::column(etat, ColDecision), (QStringList{"spam", "inco", "spam"}));
+        QCOMPARE(hooks.spamLabel, "2" + Localisation::Txt_spam());
+        QCOMPARE(hooks.spamHelp, u"? : 1\n• : 0"_qs);
+        QCOMPARE(etat.PtitRond, Verdict::Spam);
+        QCOMPARE(hooks.sources, 0);
+        QVERIFY(etat.TxtAreaSource.isEmpty());
+    }
+};
+
+QM_TEST_MAIN(TestEnregistrement)
+#include "tst_enregistrement.moc"
