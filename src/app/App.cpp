@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "fetch/WinSocket.h"
 
 #include "app/InstalledResources.h"
 #include "app/MenuBar1.h"
@@ -40,9 +41,16 @@ App::App() {
     WinMain::SetServices(this);
     WinCpteMess::SetSource(this);
     run::SetSonsInstalles(&Ressources::SonInstalle);
+    // The connection window follows its toggle and is made anew after each session.
+    connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
+    connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
+        if (code == int(run::CodeRequete::FenetrSocket) && text != QLatin1String("Open"))
+            fetch::WinSocket::Recreer();
+    });
 }
 
 App::~App() {
+    fetch::WinSocket::Detruire();
     WinCpteMess::SetSource(nullptr);
     WinMain::SetServices(nullptr);
     g_app = nullptr;

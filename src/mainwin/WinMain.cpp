@@ -139,6 +139,7 @@ WinMain::WinMain(ServicesApp& services) : m_app(services) {
     State.Hooks = this;
     Layout();
     CreateControls();
+    BrancherReleve();
 }
 
 void WinMain::Layout() {

@@ -5,6 +5,7 @@
 // AnchorLayout; those of the two tabs lie on the tab panel's pages. The handlers are thin: the logic they
 // call lives in filter/ (spam test, re-marking), store/ (the list model) and the window's own pure helpers.
 
+#include "fetch/Releve.h"
 #include "filter/ListOps.h"
 #include "platform/CoopThread.h"
 #include "run/ControleRuns.h"
@@ -18,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -329,6 +331,13 @@ public:
     // Starts, stops and ends of the runs (WinMainRuns.cpp).
     run::ControleRuns Runs{
         *this, {State, Requetes, ThreadRelMess, ThreadSuppMess, TimerFinRelMess, TimerFinSuppMess, TimerThr}};
+
+    // The fetch run's body and its POP3 session (WinMainReleve.cpp).
+    std::unique_ptr<fetch::Releve> Session;
+    void BrancherReleve();
+    // Gives run control the fetch body.
+    void PlugReleve();
+    void SetTexteNbLignes(const QString& text) override;
 
     // --- CibleRuns (WinMainRuns.cpp) ---
     void AffInfos(const QString& text) override;

@@ -33,6 +33,10 @@ CoopThread::CoopThread(QObject* parent) : QObject(parent) {
 }
 
 CoopThread::~CoopThread() {
+    Abandonner();
+}
+
+void CoopThread::Abandonner() {
     m_aborting = true;
     m_timer.stop();
     if (m_handle) {

@@ -52,6 +52,11 @@ public:
     // until then every pause the body takes ends at once with Stopped (sleeps still run their course).
     void Stop();
 
+    // Ends the body now, before its owner's data goes: every wait it meets returns Stopped at once,
+    // and it never runs again. The destructor does the same.
+    void Abandonner();
+    bool abandonne() const { return m_aborting; }
+
     State state() const { return m_state; }
     bool isRunning() const { return m_state != State::NotRunning; }
     bool stopRequested() const { return m_stop; }

@@ -19,6 +19,7 @@ constexpr int kPeriodeAttente = 1000;  // while a dialog is up
 constexpr qint64 kTempsMort = 10;      // ticks a press is ignored after a start
 constexpr qint64 kTempsMortArret = 50; // further ticks after a stop request
 constexpr quint16 kPauseArret = 10;
+constexpr int kLignesMax = 999999;
 
 } // namespace
 
@@ -124,10 +125,19 @@ void ControleRuns::L_ThreadRelMess() {
     m_cible.EnableMenuBoutons();
     filter::ResetListe(m_m.State, CpteArelever != -3);
     ErreurID = false;
-    m_cible.AffInfos(Localisation::Txt_Recept_en_cours());
+    m_cible.AffInfos(Localisation::Txt_Pause());
     m_cible.DetailsFin(Localisation::Txt_Recept_en_cours());
+    m_cible.DetailsNbSpam(QString::number(m_m.State.NbSpam()) + Localisation::Txt_spam(),
+                          QStringLiteral("? : ") + QString::number(m_m.State.NbInconnu()) +
+                              QLatin1Char('\n') + QStringLiteral("• : ") +
+                              QString::number(m_m.State.NbConnu()));
+    const QString champ = m_cible.TexteNbLignes();
+    const int lignes = std::clamp(m_m.State.LignesAcharger(champ), 20, kLignesMax);
+    // A field below the least or above the most shows the count taken.
+    if ((lignes == 20 || lignes == kLignesMax) && champ.trimmed() != QString::number(lignes))
+        m_cible.SetTexteNbLignes(QString::number(lignes));
+    NbLignChargees = lignes;
     m_cible.AffRoue(true);
-    NbLignChargees = qint16(std::min(m_m.State.LignesAcharger(m_cible.TexteNbLignes()), 32767));
     m_m.ThreadRelMess.Run();
 }
 

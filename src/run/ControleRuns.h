@@ -38,6 +38,8 @@ public:
     virtual QString RetDateRelev() const = 0;
     // The text of the lines field (body lines asked with each message).
     virtual QString TexteNbLignes() const = 0;
+    // The field corrected to the count taken when it held less than 20 or more than 999999.
+    virtual void SetTexteNbLignes(const QString& /*text*/) {}
     virtual void FocusListe() = 0;
     // The list's sort indicator after the saved sort was applied.
     virtual void IndicateurTri(int /*column*/, bool /*ascending*/) {}
@@ -99,7 +101,7 @@ public:
     bool ArretUrg2 = false;     // a second stop: the connection closes without waiting for the server
     bool ErreurID = false;      // a server answered another message number than the one asked
     bool DrapAttThread = false; // a worker waits for its error report
-    qint16 NbLignChargees = 20; // body lines asked with each TOP
+    int NbLignChargees = 20;    // body lines asked with each TOP, 20 to 999999
     QStringList TampAlerte;     // the alert the purge's pre-delete check left
     // Press marks of the two buttons (ticks).
     qint64 MarqueAppuiRel = 0;

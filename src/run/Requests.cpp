@@ -1,6 +1,7 @@
 #include "run/Requests.h"
 
 #include "platform/Dialogs.h"
+#include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 
 #include <QStringList>
@@ -11,6 +12,11 @@ namespace qm::run {
 
 void CibleRequetes::MessageBox(const QString& text) {
     platform::Dialogs::messageBox(text);
+}
+
+qint16 CibleRequetes::DialogErreur(const QString& message, const QString& explanation) {
+    return Fncts::MyDialogBox(message, explanation, Localisation::Btn_Continuer(),
+                              Localisation::Btn_Arreter(), QString(), Fncts::IconeNote);
 }
 
 void CibleRequetes::Inconnue(const MainThreadRequest& request) {
@@ -85,6 +91,9 @@ void Requetes::Executer(const MainThreadRequest& request) {
         break;
     case CodeRequete::LabelSpam:
         m_cible.SetSpamLabel(request.ThrText);
+        break;
+    case CodeRequete::DialogErreur:
+        DerniereReponse = m_cible.DialogErreur(request.ThrText, request.ThrTextB);
         break;
     case CodeRequete::AideLabelSpam:
         m_cible.SetSpamLabelHelpTag(request.ThrText);

@@ -23,6 +23,7 @@ enum class CodeRequete : qint16 {
     AjoutHist = 14,     // history window: the text appended
     LigneCpteMess = 17, // message-count window: the row of the account with this index
     FinWMopen = 18,     // end of start-up
+    DialogErreur = 19,  // a server error: continue or stop (message, explanation); the answer is kept
 };
 
 struct MainThreadRequest {
@@ -58,6 +59,8 @@ public:
     }
     // The end of start-up, with its argument ("True" or "False").
     virtual void FinWMopen(const QString& text) { Inconnue({CodeRequete::FinWMopen, text, {}}); }
+    // The server-error question, with "Continuer" (1) and "Arrêter" (2); returns the answer.
+    virtual qint16 DialogErreur(const QString& message, const QString& explanation);
     virtual void Inconnue(const MainThreadRequest& request);
 };
 
@@ -81,6 +84,8 @@ public:
     bool EnAttente() const { return !m_file.empty(); }
     // Performs one request on the interface thread.
     void Executer(const MainThreadRequest& request);
+    // The answer of the last question performed (DialogErreur); 0 before any.
+    qint16 DerniereReponse = 0;
 
 private:
     CibleRequetes& m_cible;

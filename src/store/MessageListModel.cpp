@@ -218,6 +218,12 @@ bool MessageListModel::setDecision(int row, Verdict verdict) {
     return setVerdict(row, &MessageRecord::Decision, ColDecision, verdict);
 }
 
+bool MessageListModel::setUidl(int row, const QString& uidl) {
+    if (!inList(row)) return false;
+    m_rows[size_t(row)].record.Uidl = uidl;
+    return true;
+}
+
 bool MessageListModel::setTest(int row, Verdict verdict) {
     return setVerdict(row, &MessageRecord::Test, ColTest, verdict);
 }

@@ -61,6 +61,8 @@ public:
     // False outside the list. Signals only a real change; a new decision also repaints the dot.
     bool setDecision(int row, Verdict verdict);
     bool setTest(int row, Verdict verdict);
+    // The UIDL the fetch saw for a row's message; false outside the list.
+    bool setUidl(int row, const QString& uidl);
     // False outside the list.
     bool remove(int row);
     // Empties the list; numbering starts again from 1.

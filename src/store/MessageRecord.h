@@ -38,6 +38,7 @@ struct MessageRecord {
     QString EmailTaille;                                   // size as shown (marked when TOP cut the message)
     QString EmailPJ;                                       // attachment names joined by ", "
     QDateTime EmailDate;                                   // from the Date header; sorts the date column
+    QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
 };
 
 } // namespace qm

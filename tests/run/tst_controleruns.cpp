@@ -314,7 +314,7 @@ private Q_SLOTS:
         b.runs.BevBtnRelAct(code, false);
         QVERIFY(b.State.BtnReleverMessOn);
         QVERIFY(!b.cible.idle);
-        QCOMPARE(b.runs.NbLignChargees, qint16(20));
+        QCOMPARE(b.runs.NbLignChargees, 20);
         QTRY_VERIFY(b.auRepos());
         QCOMPARE(seen, cpte);
         QCOMPARE(b.runs.CpteArelever, qint16(-3));

@@ -1,0 +1,104 @@
+#pragma once
+// The fetch run's body and the POP3 session it drives, on the interface thread: the worker
+// (RelMessTsCptes, ConnectServeur, ReleverMessages) is a coroutine of ThreadRelMess that gives way at
+// each of its waits, and the socket's events (SessionPop3.cpp) set the flags it polls and resume it.
+// Every wait is bounded by the 300-tick watchdog and a stop wakes it at once: no run can hang.
+// The worker reaches the windows only through requests; the events write the status line directly.
+
+#include "platform/CoopThread.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace qm {
+class MainState;
+struct AccountRecord;
+namespace platform {
+class Pop3Socket;
+}
+namespace run {
+class ControleRuns;
+class Requetes;
+struct MainThreadRequest;
+} // namespace run
+} // namespace qm
+
+namespace qm::fetch {
+
+class Releve : public QObject {
+    Q_OBJECT
+public:
+    struct Moyens {
+        MainState& State;
+        run::ControleRuns& Runs;
+        run::Requetes& Req;
+        platform::CoopThread& Thread; // ThreadRelMess
+    };
+    explicit Releve(Moyens moyens, QObject* parent = nullptr);
+    ~Releve() override;
+
+    // What the events show and read on the interface; without them nothing is shown and the pause is 0.
+    std::function<void(const QString&)> AffInfos;
+    std::function<int()> ValSlidPause;
+    // The link state changed (the main window keeps it for its connection toggle).
+    std::function<void(bool)> SurConnecte;
+
+    // The run body, for ControleRuns::RelMessTsCptes.
+    QCoro::Task<> RelMessTsCptes();
+    QCoro::Task<> ReleverMessages();
+    // True opens the session of CpteActuel, false closes it.
+    QCoro::Task<> ConnectServeur(bool ouvrir);
+
+    // Session state (see the socket events in SessionPop3.cpp).
+    int CpteActuel = -1;
+    int IdMessage = 0;
+    int NoMessage = 0;
+    bool Connecte = false;
+    bool ConnectEnCours = false;
+    bool DeconnectEnCours = false;
+    bool ReceptEnCours = false;
+    bool TLRetrievEnCours = false;
+    qint64 DerServeurTicks = -1000; // ticks of the last server activity
+
+    // The UIDL of each message of this fetch, by account identity and server number; empty for a
+    // server that offers no UIDL. The purge checks it before DELE.
+    QMap<quint64, QMap<int, QString>> Uidls;
+
+    // The error report: shown on the status line at once, the user's answer asked by the worker.
+    void ServeurErr();
+
+    // Socket events.
+    void TCPSocketPop3_ConnectionEstablished();
+    void TCPSocketPop3_LoginSuccessful();
+    void TCPSocketPop3_MessageCount(int count);
+    void TCPSocketPop3_UidlList(const QMap<int, QString>& uids);
+    void TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text);
+    void TCPSocketPop3_ServerError(int code, const QString& text);
+    void TCPSocketPop3_Disconnected();
+
+private:
+    Moyens m_m;
+    QPointer<platform::Pop3Socket> m_branche; // the socket whose events reach this session
+    bool m_attenteUidl = false;               // UIDL asked after the count
+    bool m_erreurAposer = false;              // an error was reported; the worker asks the user
+    int m_codeErr = 0;
+    QString m_texteErr;
+
+    platform::Pop3Socket* Socket();
+    const AccountRecord* Compte() const;
+    QString NomCompte() const;
+    void SetConnecte(bool connecte);
+    void ReprendreWorker();
+    void Infos(const QString& text);
+    int Pause() const;
+    QCoro::Task<> Demander(int code, QString text, QString textB = QString());
+    QCoro::Task<> Sleep(int ms);
+    // Asks the user what to do after an error the events reported (manual runs only).
+    QCoro::Task<> RapporterErreur();
+    QCoro::Task<> ErreurInterne(QString routine, QString detail);
+};
+
+} // namespace qm::fetch

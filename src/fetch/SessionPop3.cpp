@@ -1,0 +1,166 @@
+// The POP3 session's events, on the interface thread: each records what the server said in the session
+// flags, writes the status line, sends the next command where the session goes on without the worker,
+// and resumes the worker last. None of them waits or shows a dialog.
+#include "fetch/AjoutProvisoire.h"
+#include "fetch/Releve.h"
+#include "fetch/WinSocket.h"
+#include "platform/Clock.h"
+#include "platform/Pop3Socket.h"
+#include "platform/Sound.h"
+#include "run/ControleRuns.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+namespace qm::fetch {
+
+using platform::Pop3Socket;
+
+platform::Pop3Socket* Releve::Socket() {
+    WinSocket& w = WinSocket::instance();
+    Pop3Socket* s = w.TCPSocketPop3();
+    if (m_branche != s) {
+        m_branche = s;
+        connect(s, &Pop3Socket::ConnectionEstablished, this, &Releve::TCPSocketPop3_ConnectionEstablished);
+        connect(s, &Pop3Socket::LoginSuccessful, this, &Releve::TCPSocketPop3_LoginSuccessful);
+        connect(s, &Pop3Socket::MessageCount, this, &Releve::TCPSocketPop3_MessageCount);
+        connect(s, &Pop3Socket::UidlListReceived, this, &Releve::TCPSocketPop3_UidlList);
+        connect(s, &Pop3Socket::TopLinesRetrieved, this, &Releve::TCPSocketPop3_TopLinesRetrieved);
+        connect(s, &Pop3Socket::ServerError, this, &Releve::TCPSocketPop3_ServerError);
+        connect(s, &Pop3Socket::Disconnected, this, &Releve::TCPSocketPop3_Disconnected);
+        connect(&w, &WinSocket::EchapPresse, this, [this] {
+            if (m_m.State.BtnReleverMessOn || m_m.State.BtnSupprMessOn) m_m.Runs.TraitArretUrg();
+        });
+    }
+    return s;
+}
+
+void Releve::SetConnecte(bool connecte) {
+    Connecte = connecte;
+    if (SurConnecte) SurConnecte(connecte);
+}
+
+void Releve::ReprendreWorker() {
+    if (m_m.Thread.state() != platform::CoopThread::State::Paused) return;
+    m_m.Runs.DrapAttThread = false;
+    m_m.Thread.Resume();
+}
+
+void Releve::Infos(const QString& text) {
+    if (AffInfos) AffInfos(text);
+}
+
+void Releve::TCPSocketPop3_ConnectionEstablished() {
+    SetConnecte(true);
+    // A TLS account whose session is not encrypted never gets this far: the socket refuses to log in.
+    if (CpteActuel >= 0) Infos(Localisation::StatusPhase(Localisation::Txt_ConnexAuthentif, NomCompte()));
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::TCPSocketPop3_LoginSuccessful() {
+    if (ConnectEnCours && CpteActuel >= 0) {
+        Infos(Localisation::StatusPhase(Localisation::Txt_Connexion_etablie_avec, NomCompte()));
+        Socket()->CountMessages();
+    }
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::TCPSocketPop3_MessageCount(int count) {
+    if (ConnectEnCours && CpteActuel >= 0) {
+        m_m.State.Comptes.setMessageCount(CpteActuel, count);
+        Infos(Localisation::StatusMessageCount(count, NomCompte()));
+        // The ids the purge checks before deleting; the session is ready once they are in.
+        m_attenteUidl = true;
+        Socket()->UidlAll();
+    }
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
+    if (m_attenteUidl && ConnectEnCours && CpteActuel >= 0) {
+        m_attenteUidl = false;
+        Uidls[Compte()->Id] = uids;
+        ConnectEnCours = false;
+        ReprendreWorker();
+    }
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
+    DerServeurTicks = platform::ticks();
+    if (!ReceptEnCours || Fncts::ArretUrg || DeconnectEnCours || !Compte()) return;
+    TLRetrievEnCours = true;
+    if (n != IdMessage) m_m.Runs.ErreurID = true;
+    try {
+        const AccountRecord& c = *Compte();
+        const int row = AjouterMessage(m_m.State, c, n, text, m_m.Runs.NbLignChargees);
+        if (row >= 0) m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
+    } catch (...) {
+        // A record that fails to build lists nothing, and the worker still goes on.
+    }
+    ReprendreWorker();
+    ReceptEnCours = false;
+}
+
+void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
+    WinSocket& w = WinSocket::instance();
+    w.CodeErrNo = code;
+    w.TexteErrMess = text;
+    w.DrapRelanceThread = true;
+    if (m_attenteUidl && code == Pop3Socket::ErrAutre) {
+        // The server offers no UIDL: the session is ready without the ids.
+        m_attenteUidl = false;
+        ConnectEnCours = false;
+        ReprendreWorker();
+        DerServeurTicks = platform::ticks();
+        return;
+    }
+    ServeurErr();
+}
+
+void Releve::TCPSocketPop3_Disconnected() {
+    DeconnectEnCours = true;
+    if (CpteActuel >= 0 && ConnectEnCours && !Fncts::ArretUrg)
+        Infos(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, NomCompte()));
+    SetConnecte(false);
+    m_m.Runs.DrapAttThread = false;
+    ReprendreWorker();
+    DeconnectEnCours = false;
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::ServeurErr() {
+    WinSocket& w = WinSocket::instance();
+    const bool montrer = !Fncts::ArretUrg && CpteActuel >= 0;
+    const QString nom = NomCompte();
+    if (montrer) {
+        Infos(Localisation::StatusError(w.CodeErrNo, nom));
+        platform::beep();
+        // The worker asks the user, once it is out of its wait.
+        m_erreurAposer = true;
+        m_codeErr = w.CodeErrNo;
+        m_texteErr = w.TexteErrMess;
+    }
+    ConnectEnCours = false;
+    ReceptEnCours = false;
+    m_attenteUidl = false;
+    Pop3Socket* sock = Socket();
+    if (sock->IsConnected() && Connecte && !DeconnectEnCours) {
+        // The disconnection event resumes the worker.
+        w.DrapRelanceThread = false;
+        DeconnectEnCours = true;
+        if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
+        sock->Disconnect();
+    } else if (!sock->IsConnected()) {
+        if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
+        SetConnecte(false);
+    }
+    if (w.DrapRelanceThread) {
+        m_m.Runs.DrapAttThread = false;
+        ReprendreWorker();
+    }
+    DerServeurTicks = platform::ticks();
+    if (!montrer) Fncts::ArretUrg = true;
+}
+
+} // namespace qm::fetch

@@ -1,0 +1,26 @@
+// The main window's side of the fetch run: its body given to run control, and what the session shows.
+#include "mainwin/WinMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qm {
+
+void WinMain::BrancherReleve() {
+    Session = std::make_unique<fetch::Releve>(fetch::Releve::Moyens{State, Runs, Requetes, ThreadRelMess});
+    Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
+    Session->ValSlidPause = [this] { return ValSlidPause(); };
+    Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
+}
+
+// Not yet called from the window's creation: the application's tests still start fetches on
+// unreachable placeholder servers, whose error questions would reach their later checks.
+void WinMain::PlugReleve() {
+    Runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return Session->RelMessTsCptes(); };
+}
+
+void WinMain::SetTexteNbLignes(const QString& text) {
+    EditFieldNbLignCharg->setText(text);
+}
+
+} // namespace qm

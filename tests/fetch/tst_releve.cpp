@@ -1,0 +1,442 @@
+// The fetch run end to end through run control: against a real Dovecot, and against a scripted server
+// for every failure (silence, drops, -ERR, garbage, the user's stop). Each run must end with the
+// interface idle again, and every wait is bounded by the test.
+#include "support/Dovecot.h"
+#include "support/Pop3FluxFaux.h"
+
+#include "fetch/Releve.h"
+#include "fetch/WinSocket.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "run/ControleRuns.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
+#include "util/fncts_state.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::run;
+using platform::CoopThread;
+
+namespace {
+
+// Ticks run faster than the clock in the scripted tests, so the 5-second watchdog takes half a second.
+int g_accel = 1;
+QElapsedTimer g_horloge;
+
+struct CibleFenetre : CibleRuns {
+    QStringList infos;
+    void AffInfos(const QString& t) override { infos << t; }
+    void AffRoue(bool) override {}
+    void LookRelever(bool) override {}
+    void CaptionPurger(const QString&) override {}
+    bool Coche(Case) const override { return false; }
+    void Cocher(Case, bool) override {}
+    bool ReleveAutoRepete() const override { return false; }
+    QString RetDateRelev() const override { return {}; }
+    QString TexteNbLignes() const override { return QStringLiteral("5"); }
+    void FocusListe() override {}
+    void MontrerFenetre() override {}
+    void JouerSon(const QString&, bool) override {}
+    void EnableMenuBoutons() override {}
+    void RefreshPtitRond() override {}
+    bool LancerMailApp() override { return true; }
+    QString MailAppPath() const override { return {}; }
+    bool CompteMessAffiche() const override { return false; }
+    void ClignoterCpteMess() override {}
+    bool QueSiNouvMess() const override { return true; }
+    bool BounceDock() const override { return false; }
+    bool AppIsFront() const override { return true; }
+    int ValSlidPause() const override { return 0; }
+};
+
+struct CibleReq : CibleRequetes {
+    QStringList* infos = nullptr;
+    QStringList questions;
+    QStringList boites;
+    qint16 reponse = 1;
+    int ouvertures = 0;
+    int recreations = 0;
+    void MessageBox(const QString& t) override { boites << t; }
+    void Infos(const QString& t) override { *infos << t; }
+    void DetailsCompte(const QString&) override {}
+    void DetailsIDs(const QString&, const QString&) override {}
+    void OuvrirFenetrSocket() override { ++ouvertures; }
+    void RecreerFenetrSocket() override {
+        ++recreations;
+        fetch::WinSocket::Recreer();
+    }
+    void LigneCpteMess(int) override {}
+    qint16 DialogErreur(const QString& m, const QString& e) override {
+        questions << m + QLatin1Char('|') + e;
+        return reponse;
+    }
+};
+
+struct Banc {
+    MainState State;
+    CibleFenetre cible;
+    CibleReq creq;
+    Requetes Req{creq};
+    CoopThread rel;
+    CoopThread supp;
+    QTimer finRel, finSupp, thr;
+    ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
+    fetch::Releve releve{{State, runs, Req, rel}};
+    QStringList& infos = cible.infos;
+
+    Banc() {
+        creq.infos = &cible.infos;
+        releve.AffInfos = [this](const QString& t) { infos << t; };
+        runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
+        Fncts::DrapMenu = true;
+        Fncts::ArretUrg = false;
+    }
+    int compte(const QString& nom, const QString& hote, int port, const QString& user, const QString& pass) {
+        AccountRecord a;
+        a.UserCpte = nom;
+        a.ServerPOP = hote;
+        a.PortIn = port;
+        a.UserNameIn = user;
+        a.UserPassIn = pass;
+        return State.Comptes.append(a);
+    }
+    // code: -1 included accounts, 1 all, i + 3 account i.
+    void relever(int code, bool automatique = false) { runs.BevBtnRelAct(code, automatique); }
+    bool auRepos() const {
+        return Fncts::DrapMenu && !State.BtnReleverMessOn && !rel.isRunning() && !finRel.isActive() &&
+               !releve.Connecte && !releve.ConnectEnCours && !releve.DeconnectEnCours &&
+               releve.CpteActuel == -1;
+    }
+    bool vu(const QString& texte) const { return infos.contains(texte); }
+};
+
+// A scripted server: answers each line the client writes, per its mode.
+struct Serveur : QObject {
+    enum class Mode {
+        Normal,
+        Silence,
+        ErrUser,
+        ErrPass,
+        ErrStat,
+        ErrTop,
+        CoupeTop,
+        Dechet,
+        SilenceTop,
+        SansUidl
+    };
+    test::Pop3FluxFaux* flux = nullptr;
+    Mode mode = Mode::Normal;
+    int nb = 3;
+    int vus = 0;
+    int tops = 0;
+    int quits = 0;
+    int tentatives = 0;
+    std::function<void(const QByteArray&)> surLigne; // the test's hook, before the answer
+    QTimer t;
+
+    Serveur() {
+        fetch::WinSocket::setFabriqueFlux([this] {
+            flux = new test::Pop3FluxFaux;
+            vus = 0;
+            return flux;
+        });
+        fetch::WinSocket::Recreer();
+        connect(&t, &QTimer::timeout, this, &Serveur::tour);
+        t.start(2);
+    }
+    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
+
+    void tour() {
+        if (!flux) return;
+        if (flux->tentatives() > vus) {
+            tentatives += flux->tentatives() - vus;
+            vus = flux->tentatives();
+            if (mode != Mode::Silence) {
+                flux->accepter(false);
+                flux->envoyer("+OK ready\r\n");
+            }
+        }
+        for (const QByteArray& l : flux->lignes())
+            repondre(l);
+    }
+    void repondre(const QByteArray& l) {
+        if (surLigne) surLigne(l);
+        if (!flux || !flux->ouvert()) return;
+        if (l.startsWith("USER")) {
+            flux->envoyer(mode == Mode::ErrUser ? "-ERR no such user\r\n" : "+OK\r\n");
+        } else if (l.startsWith("PASS")) {
+            flux->envoyer(mode == Mode::ErrPass ? "-ERR bad password\r\n" : "+OK\r\n");
+        } else if (l.startsWith("STAT")) {
+            flux->envoyer(mode == Mode::ErrStat ? "-ERR busy\r\n"
+                                                : "+OK " + QByteArray::number(nb) + " 100\r\n");
+        } else if (l == "UIDL") {
+            if (mode == Mode::SansUidl) {
+                flux->envoyer("-ERR not offered\r\n");
+                return;
+            }
+            QByteArray r = "+OK\r\n";
+            for (int i = 1; i <= nb; ++i)
+                r += QByteArray::number(i) + " uid-" + QByteArray::number(i) + "\r\n";
+            flux->envoyer(r + ".\r\n");
+        } else if (l.startsWith("TOP")) {
+            ++tops;
+            const int n = l.split(' ').value(1).toInt();
+            if (n == 2 && mode == Mode::CoupeTop) return flux->couper();
+            if (n == 2 && mode == Mode::ErrTop) return flux->envoyer("-ERR no such message\r\n");
+            if (n == 2 && mode == Mode::Dechet) return flux->envoyer("?? garbage\r\n");
+            if (n == 2 && mode == Mode::SilenceTop) return;
+            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + QByteArray::number(n) +
+                          "\r\n\r\nbody\r\n.\r\n");
+        } else if (l.startsWith("QUIT")) {
+            ++quits;
+            flux->envoyer("+OK bye\r\n");
+            flux->couper();
+        }
+    }
+};
+
+QByteArray mail(int i, const QByteArray& subject = "hello") {
+    return "From: Sender <s@example.com>\r\nTo: me@example.com\r\nSubject: " + subject + " " +
+           QByteArray::number(i) + "\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\nBody line\r\n";
+}
+
+} // namespace
+
+class TestReleve : public QObject {
+    Q_OBJECT
+    test::Dovecot m_server;
+
+private Q_SLOTS:
+    void initTestCase() {
+        g_horloge.start();
+        platform::setTickSource([] { return g_horloge.elapsed() * 60 * g_accel / 1000; });
+        platform::Dialogs::enableTestMode();
+    }
+    void cleanupTestCase() {
+        platform::setTickSource(nullptr);
+        fetch::WinSocket::Detruire();
+    }
+    void init() {
+        g_accel = 10;
+        fetch::WinSocket::Recreer();
+    }
+
+    // ------------------------------------------------------------ scripted server
+
+    void normal_listeEtUidl() {
+        Serveur s;
+        Banc b;
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        QCOMPARE(b.State.Comptes[0].NbMessage, 3);
+        QCOMPARE(s.tops, 3);
+        QCOMPARE(s.quits, 1);
+        QCOMPARE(b.State.Liste.record(1)->Objet, QStringLiteral("m2"));
+        QCOMPARE(b.State.Liste.record(2)->Uidl, QStringLiteral("uid-3"));
+        QCOMPARE(b.releve.Uidls.value(b.State.Comptes[0].Id).value(1), QStringLiteral("uid-1"));
+        QVERIFY(b.vu(Localisation::StatusMessageCount(3, QStringLiteral("Perso"))));
+        QVERIFY(b.vu(Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Perso"))));
+        QCOMPARE(b.creq.ouvertures, 1);
+        QCOMPARE(b.creq.recreations, 1);
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    void sansUidl_releveQuandMeme() {
+        Serveur s;
+        s.mode = Serveur::Mode::SansUidl;
+        Banc b;
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        QVERIFY(b.State.Liste.record(0)->Uidl.isEmpty());
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    void silence_troisTentativesPuisTimeout() {
+        Serveur s;
+        s.mode = Serveur::Mode::Silence;
+        Banc b;
+        b.compte(QStringLiteral("Muet"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Second"), QStringLiteral("h"), 110, QStringLiteral("u"),
+                 QStringLiteral("p"));
+        b.State.Comptes[1].Include = false;
+        b.relever(3); // the first account only
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QCOMPARE(s.tentatives, 3);
+        QCOMPARE(b.State.Comptes[0].NbMessage, -1);
+        QVERIFY(b.vu(Localisation::StatusError(-23016, QStringLiteral("Muet"))));
+        QCOMPARE(
+            b.infos.count(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, QStringLiteral("Muet"))),
+            3);
+        QCOMPARE(b.creq.questions.size(), 1);
+        QVERIFY(b.creq.questions[0].contains(QStringLiteral("-23016 : Timeout Error")));
+    }
+
+    // A failure on message 2 of 3, or at login: the run ends that account and goes on with the next,
+    // the user asked once (manual run), the list holding what was received.
+    void echecs_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lignes");
+        QTest::addColumn<int>("compte");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("-ERR USER") << int(Serveur::Mode::ErrUser) << 0 << -1 << true;
+        QTest::newRow("-ERR PASS") << int(Serveur::Mode::ErrPass) << 0 << -1 << true;
+        QTest::newRow("-ERR STAT") << int(Serveur::Mode::ErrStat) << 0 << -1 << true;
+        QTest::newRow("-ERR TOP") << int(Serveur::Mode::ErrTop) << 1 << 1 << true;
+        QTest::newRow("drop in TOP") << int(Serveur::Mode::CoupeTop) << 1 << 1 << false;
+        QTest::newRow("garbage") << int(Serveur::Mode::Dechet) << 1 << 1 << true;
+        QTest::newRow("silent TOP") << int(Serveur::Mode::SilenceTop) << 1 << 1 << false;
+    }
+    void echecs() {
+        QFETCH(int, mode);
+        QFETCH(int, lignes);
+        QFETCH(int, compte);
+        QFETCH(bool, question);
+        Serveur s;
+        s.mode = Serveur::Mode(mode);
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QCOMPARE(b.State.Comptes[0].NbMessage, compte);
+        // The second account met the same server and failed the same way: each failure reported once.
+        QCOMPARE(b.State.Liste.rowCount(), 2 * lignes);
+        QCOMPARE(b.creq.questions.size(), question ? 2 : 0);
+        QCOMPARE(b.creq.recreations, 2);
+        QVERIFY(b.creq.boites.isEmpty());
+    }
+
+    void erreur_arreterSauteLesComptesSuivants() {
+        Serveur s;
+        s.mode = Serveur::Mode::ErrPass;
+        Banc b;
+        b.creq.reponse = Fncts::ReponseAnnuler;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QCOMPARE(b.creq.questions.size(), 1);
+        QCOMPARE(s.tentatives, 1);
+        QCOMPARE(b.State.Comptes[1].NbMessage, -1);
+    }
+
+    void erreur_automatiqueNeDemandeRien() {
+        Serveur s;
+        s.mode = Serveur::Mode::ErrPass;
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.creq.questions.isEmpty());
+        QCOMPARE(s.tentatives, 2); // the run went on with the second account
+        QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Deux"))));
+    }
+
+    // The user's stop at each point of a session: the run ends promptly and the interface is idle.
+    void arret_data() {
+        QTest::addColumn<QByteArray>("ligne");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("recus");
+        QTest::newRow("while connecting") << QByteArray() << int(Serveur::Mode::Silence) << -1;
+        QTest::newRow("at login") << QByteArray("PASS") << int(Serveur::Mode::Normal) << -1;
+        QTest::newRow("waiting for TOP 2") << QByteArray("TOP 2") << int(Serveur::Mode::SilenceTop) << 1;
+        QTest::newRow("at QUIT") << QByteArray("QUIT") << int(Serveur::Mode::Normal) << 3;
+    }
+    void arret() {
+        QFETCH(QByteArray, ligne);
+        QFETCH(int, mode);
+        QFETCH(int, recus);
+        Serveur s;
+        s.mode = Serveur::Mode(mode);
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        bool arrete = false;
+        auto arreter = [&] {
+            if (arrete) return;
+            arrete = true;
+            QTimer::singleShot(0, &b.runs, [&] { b.runs.TraitArretUrg(); });
+        };
+        if (!ligne.isEmpty())
+            s.surLigne = [&](const QByteArray& l) {
+                if (l.startsWith(ligne)) arreter();
+            };
+        else
+            QTimer::singleShot(100, [&] { arreter(); });
+        QElapsedTimer t;
+        t.start();
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(arrete);
+        QCOMPARE(b.State.Comptes[0].NbMessage, recus);
+        QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
+        QCOMPARE(b.State.Comptes[1].NbMessage, -1); // never opened
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    // ------------------------------------------------------------ real server
+
+    void dovecot_comptes() {
+        QM_START_DOVECOT(m_server);
+        g_accel = 1;
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
+        m_server.clear(QString::fromLatin1(test::Dovecot::kAlice));
+        m_server.clear(QString::fromLatin1(test::Dovecot::kBob));
+        m_server.clear(QString::fromLatin1(test::Dovecot::kCarol));
+        m_server.addMessage(QString::fromLatin1(test::Dovecot::kBob), mail(1, "viagra offer"));
+        for (int i = 1; i <= 20; ++i)
+            m_server.addMessage(QString::fromLatin1(test::Dovecot::kCarol), mail(i));
+
+        Banc b;
+        b.State.MotsBloquer << QStringLiteral("viagra");
+        const QString h = m_server.host();
+        auto pass = [&](const char* u) { return m_server.password(QString::fromLatin1(u)); };
+        const int a = b.compte(QStringLiteral("Vide"), h, m_server.pop3Port(),
+                               QString::fromLatin1(test::Dovecot::kAlice), pass(test::Dovecot::kAlice));
+        const int bo = b.compte(QStringLiteral("Un TLS"), h, m_server.pop3sPort(),
+                                QString::fromLatin1(test::Dovecot::kBob), pass(test::Dovecot::kBob));
+        b.State.Comptes[bo].SecureSLin = true;
+        const int c = b.compte(QStringLiteral("Vingt APOP"), h, m_server.pop3Port(),
+                               QString::fromLatin1(test::Dovecot::kCarol), pass(test::Dovecot::kCarol));
+        b.State.Comptes[c].PassCrypt = true;
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 90000);
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
+        QCOMPARE(b.State.Comptes[a].NbMessage, 0);
+        QCOMPARE(b.State.Comptes[bo].NbMessage, 1);
+        QCOMPARE(b.State.Comptes[c].NbMessage, 20);
+        QCOMPARE(b.State.Liste.rowCount(), 21);
+        QCOMPARE(b.State.Liste.record(0)->Decision, Verdict::Spam);
+        QCOMPARE(b.State.Liste.record(20)->Objet, QStringLiteral("hello 20"));
+        QCOMPARE(b.State.Liste.record(20)->ID, 20);
+        QVERIFY(!b.State.Liste.record(20)->Uidl.isEmpty());
+        QCOMPARE(b.State.NbSpam(), 1);
+    }
+
+    void dovecot_mauvaisMotDePasse() {
+        QM_START_DOVECOT(m_server);
+        g_accel = 1;
+        Banc b;
+        b.compte(QStringLiteral("Faux"), m_server.host(), m_server.pop3Port(),
+                 QString::fromLatin1(test::Dovecot::kAlice), QStringLiteral("wrong"));
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QCOMPARE(b.State.Comptes[0].NbMessage, -1);
+        QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Faux"))));
+        QCOMPARE(b.creq.questions.size(), 1);
+        QVERIFY(!b.State.BtnReleverMessOn);
+    }
+};
+
+QTEST_MAIN(TestReleve)
+#include "tst_releve.moc"
