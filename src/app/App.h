@@ -192,6 +192,8 @@ public:
     QString DossierApps() const override { return DossierApplications(); }
     QString FiltreApplications() const override;
     QString TableDecalages() const override;
+    const QList<decode::Encodage>& EncodagesFichiers() const override { return EncodFich; }
+    const decode::CodeTable& TableCodes() const override { return Codes; }
     bool& DrapEventEnCours() override { return m_drapEventEnCours; }
     bool MotDePasseLancement() override;
     void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) override {

@@ -5,6 +5,8 @@
 // Every wait is bounded by the 300-tick watchdog and a stop wakes it at once: no run can hang.
 // The worker reaches the windows only through requests; the events write the status line directly.
 
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
 #include "platform/CoopThread.h"
 
 #include <QMap>
@@ -45,6 +47,12 @@ public:
     std::function<int()> ValSlidPause;
     // The link state changed (the main window keeps it for its connection toggle).
     std::function<void(bool)> SurConnecte;
+    // The tables a record is decoded with (the application's encodings list and code table); without them
+    // the charsets are still found by name and no code is translated.
+    std::function<const QList<decode::Encodage>&()> EncodFich;
+    std::function<const decode::CodeTable&()> Codes;
+    // The recipient check is on ("Vérifier Destinataires"); without it, off.
+    std::function<bool()> VerifDest;
 
     // The run body, for ControleRuns::RelMessTsCptes.
     QCoro::Task<> RelMessTsCptes();

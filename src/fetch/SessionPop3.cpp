@@ -1,9 +1,10 @@
 // The POP3 session's events, on the interface thread: each records what the server said in the session
 // flags, writes the status line, sends the next command where the session goes on without the worker,
 // and resumes the worker last. None of them waits or shows a dialog.
-#include "fetch/AjoutProvisoire.h"
+#include "fetch/EnregistrementMessage.h"
 #include "fetch/Releve.h"
 #include "fetch/WinSocket.h"
+#include "filter/SpamTest.h"
 #include "platform/Clock.h"
 #include "platform/Pop3Socket.h"
 #include "platform/Sound.h"
@@ -93,7 +94,14 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     if (n != IdMessage) m_m.Runs.ErreurID = true;
     try {
         const AccountRecord& c = *Compte();
-        const int row = AjouterMessage(m_m.State, c, n, text, m_m.Runs.NbLignChargees);
+        static const QList<decode::Encodage> aucuneEncodage;
+        static const decode::CodeTable aucunCode;
+        const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
+                                         Codes ? Codes() : aucunCode, m_m.State};
+        MessageRecord record = CreerTabEmail(text, n, c.Id, m_m.Runs.NbLignChargees, ctx);
+        // The pane is left to the user's own choice of message.
+        const int row =
+            ListerMessage(m_m.State, std::move(record), filter::Vue::Aucune, VerifDest ? VerifDest() : false);
         if (row >= 0) m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
     } catch (...) {
         // A record that fails to build lists nothing, and the worker still goes on.

@@ -100,6 +100,9 @@ public:
     // The stored form of a program path (see App::FaireMailAppPath) and the programs' folder.
     virtual QString FaireMailAppPath(const QString& path) const = 0;
     virtual QString DossierApps() const = 0;
+    // The encodings list and the code table that messages are decoded with.
+    virtual const QList<decode::Encodage>& EncodagesFichiers() const = 0;
+    virtual const decode::CodeTable& TableCodes() const = 0;
     // The installed table of time-zone names and their offsets ("Z_Tab_Dec_Hor.txt"), whole.
     virtual QString TableDecalages() const = 0;
     // The filter text of the application file type, for the chooser.

@@ -1,6 +1,7 @@
 // The main window's side of the fetch run: its body given to run control, and what the session shows.
 #include "mainwin/WinMain.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,6 +12,9 @@ void WinMain::BrancherReleve() {
     Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
     Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
+    Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };
+    Session->Codes = [this]() -> const decode::CodeTable& { return m_app.TableCodes(); };
+    Session->VerifDest = [this] { return CheckBoxVerifDest->isChecked(); };
 }
 
 // Not yet called from the window's creation: the application's tests still start fetches on
