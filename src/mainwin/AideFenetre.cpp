@@ -1,5 +1,7 @@
 #include "mainwin/AideFenetre.h"
 
+#include "store/WindowPlaces.h"
+
 #include "util/fncts_email.h"
 
 #include <QFileInfo>
@@ -10,9 +12,6 @@
 
 namespace qm::mainwin {
 namespace {
-
-constexpr int kSepHautMin = 100;  // the list keeps room for a few rows
-constexpr int kSepMargeBas = 160; // the source text and the buttons below it keep theirs
 
 constexpr std::array<bool, 128> tableAdresse() {
     std::array<bool, 128> table{};
@@ -75,10 +74,7 @@ Nombre lireNombre(const QString& text) {
 } // namespace
 
 Separ SeparFenetres(Separ now, int y, int windowHeight) {
-    if (y < kSepHautMin)
-        y = kSepHautMin;
-    else if (y > windowHeight - kSepMargeBas)
-        y = windowHeight - kSepMargeBas;
+    y = store::SeparClamp(y, windowHeight);
     const int d = y - now.sepTop;
     now.sepTop = y;
     now.liste.setHeight(now.liste.height() + d);

@@ -194,12 +194,16 @@ void Pop3Socket::RetrieveLines(int n, int lines) {
     ajouter(Cmd::Top, "TOP " + QByteArray::number(n) + ' ' + QByteArray::number(lines), n);
 }
 
-void Pop3Socket::Uidl(int n) {
+void Pop3Socket::ajouterNumero(Cmd cmd, const QByteArray& word, int n) {
     if (n < 1) {
-        differer(ErrEtat, QStringLiteral("Invalid UIDL %1").arg(n));
+        differer(ErrEtat, QStringLiteral("Invalid %1 %2").arg(QString::fromLatin1(word)).arg(n));
         return;
     }
-    ajouter(Cmd::Uidl, "UIDL " + QByteArray::number(n), n);
+    ajouter(cmd, word + ' ' + QByteArray::number(n), n);
+}
+
+void Pop3Socket::Uidl(int n) {
+    ajouterNumero(Cmd::Uidl, "UIDL", n);
 }
 
 void Pop3Socket::UidlAll() {
@@ -207,11 +211,7 @@ void Pop3Socket::UidlAll() {
 }
 
 void Pop3Socket::DeleteMessage(int n) {
-    if (n < 1) {
-        differer(ErrEtat, QStringLiteral("Invalid DELE %1").arg(n));
-        return;
-    }
-    ajouter(Cmd::Dele, "DELE " + QByteArray::number(n), n);
+    ajouterNumero(Cmd::Dele, "DELE", n);
 }
 
 void Pop3Socket::Disconnect() {

@@ -163,6 +163,8 @@ private:
     bool traiterReponse(const QByteArray& ligne);
     bool traiterCorps(const QByteArray& ligne);
     void ajouter(Cmd cmd, const QByteArray& ligne, int n = 0);
+    // A command on one message number, refused (later, as an error) for a number below 1.
+    void ajouterNumero(Cmd cmd, const QByteArray& word, int n);
     void envoyerSuivante();
     // Drops the link and reports a fault; False, for the readers' return.
     bool faute(int code, const QString& text);

@@ -2,6 +2,7 @@
 // server answer raises, the credentials it refuses to send, the bounds on what a server can make it
 // hold; and over real TLS against a local server with a certificate made for the test.
 #include "platform/Pop3Socket.h"
+#include "support/Certificats.h"
 #include "support/Pop3FluxFaux.h"
 #include "support/TestSupport.h"
 
@@ -136,29 +137,7 @@ QString jouer(Banc& b, const QStringList& script) {
     return {};
 }
 
-struct Certificat {
-    QSslCertificate cert;
-    QSslKey key;
-};
-
-// A self-signed certificate for host, made with openssl now.
-Certificat fabriquer(const QString& dir, const QString& host) {
-    const QString cert = QDir(dir).filePath(host + ".crt");
-    const QString key = QDir(dir).filePath(host + ".key");
-    QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-             key, "-out", cert, "-days", "2", "-subj", "/CN=" + host, "-addext",
-             "subjectAltName=DNS:" + host});
-    p.waitForFinished(30000);
-    Certificat c;
-    QFile fc(cert);
-    QFile fk(key);
-    if (p.exitCode() != 0 || !fc.open(QIODevice::ReadOnly) || !fk.open(QIODevice::ReadOnly)) return c;
-    c.cert = QSslCertificate(fc.readAll());
-    c.key = QSslKey(fk.readAll(), QSsl::Ec);
-    return c;
-}
+using test::Certificat;
 
 // A POP3 server on loopback, TLS when given a certificate, that greets and accepts any login; it keeps
 // every line it was sent.
@@ -596,8 +575,8 @@ private Q_SLOTS:
         QFETCH(bool, connecte);
         if (cas > 0 && !QSslSocket::supportsSsl()) QSKIP("no TLS backend");
         if (cas > 0 && m_local.cert.isNull()) {
-            m_local = fabriquer(m_dir.path(), QStringLiteral("localhost"));
-            m_autre = fabriquer(m_dir.path(), QStringLiteral("other.example"));
+            m_local = test::fabriquerCertificat(m_dir.path(), QStringLiteral("localhost"));
+            m_autre = test::fabriquerCertificat(m_dir.path(), QStringLiteral("other.example"));
             QVERIFY(!m_local.cert.isNull() && !m_local.key.isNull() && !m_autre.cert.isNull());
         }
         const Certificat* c = cas == 0 ? nullptr : cas == 3 ? &m_autre : &m_local;

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "run/VerMaJ.h"
+#include "support/Certificats.h"
 #include "support/TestSupport.h"
 #include "util/fncts_state.h"
 #include "util/fncts_update.h"
@@ -20,29 +21,7 @@ using namespace qm;
 
 namespace {
 
-struct Certificat {
-    QSslCertificate cert;
-    QSslKey key;
-};
-
-// A self-signed certificate for host, made with openssl now.
-Certificat fabriquer(const QString& dir, const QString& host) {
-    const QString cert = QDir(dir).filePath(host + ".crt");
-    const QString key = QDir(dir).filePath(host + ".key");
-    QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-             key, "-out", cert, "-days", "2", "-subj", "/CN=" + host, "-addext",
-             "subjectAltName=DNS:" + host});
-    p.waitForFinished(30000);
-    Certificat c;
-    QFile fc(cert);
-    QFile fk(key);
-    if (p.exitCode() != 0 || !fc.open(QIODevice::ReadOnly) || !fk.open(QIODevice::ReadOnly)) return c;
-    c.cert = QSslCertificate(fc.readAll());
-    c.key = QSslKey(fk.readAll(), QSsl::Ec);
-    return c;
-}
+using test::Certificat;
 
 // Answers every GET with body.
 class Serveur : public QSslServer {
@@ -105,8 +84,8 @@ class TestVerMaJ : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
-        m_local = fabriquer(m_dir.path(), QStringLiteral("localhost"));
-        m_autre = fabriquer(m_dir.path(), QStringLiteral("other.example"));
+        m_local = test::fabriquerCertificat(m_dir.path(), QStringLiteral("localhost"));
+        m_autre = test::fabriquerCertificat(m_dir.path(), QStringLiteral("other.example"));
         QVERIFY(!m_local.cert.isNull() && !m_local.key.isNull());
         QVERIFY(!m_autre.cert.isNull());
     }
