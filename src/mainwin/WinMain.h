@@ -337,9 +337,8 @@ public:
 
     // The fetch run's body and its POP3 session (WinMainReleve.cpp).
     std::unique_ptr<fetch::Releve> Session;
+    // Gives run control the fetch body and the session what it shows.
     void BrancherReleve();
-    // Gives run control the fetch body.
-    void PlugReleve();
     void SetTexteNbLignes(const QString& text) override;
 
     // --- CibleRuns (WinMainRuns.cpp) ---

@@ -15,11 +15,6 @@ void WinMain::BrancherReleve() {
     Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };
     Session->Codes = [this]() -> const decode::CodeTable& { return m_app.TableCodes(); };
     Session->VerifDest = [this] { return CheckBoxVerifDest->isChecked(); };
-}
-
-// Not yet called from the window's creation: the application's tests still start fetches on
-// unreachable placeholder servers, whose error questions would reach their later checks.
-void WinMain::PlugReleve() {
     Runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return Session->RelMessTsCptes(); };
 }
 

@@ -24,10 +24,10 @@ void runOnce(const std::function<void(App&, WinMain&)>& change) {
     WinMain& w = WinMain::instance();
     QVERIFY(test::waitForStartupEnd());
     QVERIFY(w.isVisible());
-    // The automatic fetch of start-up keeps the interface busy until run control ends it; without a run
-    // actually going, the interface is made idle as that end would.
-    if (!QTest::qWaitFor([] { return Fncts::DrapMenu; }, 1000) && !w.State.BtnReleverMessOn)
-        Fncts::DrapMenu = true;
+    // The automatic fetch of start-up (placeholder servers that do not exist: an automatic run asks
+    // nothing) keeps the interface busy until it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(Fncts::DrapMenu && !w.State.BtnReleverMessOn && !w.ThreadRelMess.isRunning(),
+                             30000);
     change(app, w);
     QTimer::singleShot(0, &w, [&w] { w.close(); });
     QCOMPARE(QCoreApplication::exec(), 0);

@@ -171,6 +171,12 @@ private Q_SLOTS:
         QVERIFY(win.PushButtRel->isEnabled());
         win.PushButtRel->click();
         QCOMPARE(demandes.count(), 1);
+        // That fetch goes to the placeholder servers, which do not exist: one question per account, each
+        // answered "go on", and the interface idle again.
+        QTRY_VERIFY_WITH_TIMEOUT(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                                     !w().TimerFinRelMess.isActive() && Fncts::DrapMenu,
+                                 30000);
+        QCOMPARE(platform::Dialogs::takeRecords().size(), w().State.Comptes.size());
     }
 
     void markerCommands() {

@@ -682,9 +682,15 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 2);
         QCOMPARE(spy[0], (QList<QVariant>{3, false}));
         QCOMPARE(spy[1], (QList<QVariant>{-1, false}));
-        // The first started a fetch (the second, right after, fell in its dead time); it ends at once.
-        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
-                    !w().TimerFinRelMess.isActive());
+        // The first started a fetch of that account (the second, right after, fell in its dead time): its
+        // placeholder server does not exist, so the user is asked once whether to go on, and the run ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                                     !w().TimerFinRelMess.isActive(),
+                                 20000);
+        const QList<platform::Dialogs::Record> asked = platform::Dialogs::takeRecords();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].message.message.contains(w().State.Comptes[0].UserCpte));
+        QVERIFY(asked[0].message.explanation.contains(QLatin1String("Host not found")));
         // During a fetch: no entry, and no message while the button reads "Arrêter" with the arrow hidden.
         w().State.BtnReleverMessOn = true;
         w().InitBevButtRel(false);
