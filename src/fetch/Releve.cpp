@@ -160,6 +160,7 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     const QString nom = NomCompte();
     platform::Pop3Socket* sock = nullptr;
     if (ouvrir) {
+        ++m_session;
         ConnectEnCours = true;
         co_await Demander(int(CodeRequete::Infos),
                           Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));

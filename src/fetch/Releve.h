@@ -91,6 +91,7 @@ private:
     Moyens m_m;
     QPointer<platform::Pop3Socket> m_branche; // the socket whose events reach this session
     bool m_attenteUidl = false;               // UIDL asked after the count
+    int m_session = 0;                        // numbers the sessions, so a paced step never reaches the next
     bool m_erreurAposer = false;              // an error was reported; the worker asks the user
     int m_codeErr = 0;
     QString m_texteErr;
@@ -100,6 +101,8 @@ private:
     QString NomCompte() const;
     void SetConnecte(bool connecte);
     void ReprendreWorker();
+    // Runs suite after a pause of ticks (at once for 0), without holding the interface.
+    void Apres(int ticks, std::function<void()> suite);
     void Infos(const QString& text);
     int Pause() const;
     QCoro::Task<> Demander(int code, QString text, QString textB = QString());

@@ -6,12 +6,17 @@
 #include "fetch/WinSocket.h"
 #include "filter/SpamTest.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/Pop3Socket.h"
 #include "platform/Sound.h"
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
+#include "store/PrefsValues.h"
 #include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
+
+#include <QTimer>
 
 namespace qm::fetch {
 
@@ -51,19 +56,49 @@ void Releve::Infos(const QString& text) {
     if (AffInfos) AffInfos(text);
 }
 
+void Releve::Apres(int ticks, std::function<void()> suite) {
+    if (ticks <= 0) {
+        suite();
+        return;
+    }
+    // Paced by a timer rather than a nested event loop: no other socket event runs inside this one.
+    QTimer::singleShot(platform::ticksToMs(ticks), Qt::PreciseTimer, this, std::move(suite));
+}
+
 void Releve::TCPSocketPop3_ConnectionEstablished() {
     SetConnecte(true);
-    // A TLS account whose session is not encrypted never gets this far: the socket refuses to log in.
-    if (CpteActuel >= 0) Infos(Localisation::StatusPhase(Localisation::Txt_ConnexAuthentif, NomCompte()));
+    if (const AccountRecord* c = Compte()) {
+        Infos(Localisation::StatusPhase(Localisation::Txt_ConnexAuthentif, NomCompte()));
+        // The socket refuses to log in on a session that should be encrypted and is not; a mismatch
+        // here is a fault of ours, told to the user after this event, and the session goes on.
+        const bool chiffre = m_branche && m_branche->IsEncrypted();
+        if (chiffre != c->SecureSLin) {
+            const QString texte = Fncts::TexteErreurInterne(
+                {QStringLiteral("ConnectionEstablished, should be the same value :"),
+                 QStringLiteral("Me.SSLConnected : ") + store::TexteBool(chiffre),
+                 QStringLiteral("SecureSL(CpteActuel)) : ") + store::TexteBool(c->SecureSLin)});
+            QTimer::singleShot(0, this, [texte] { platform::Dialogs::messageBox(texte); });
+        }
+    }
     DerServeurTicks = platform::ticks();
 }
 
 void Releve::TCPSocketPop3_LoginSuccessful() {
-    if (ConnectEnCours && CpteActuel >= 0) {
-        Infos(Localisation::StatusPhase(Localisation::Txt_Connexion_etablie_avec, NomCompte()));
-        Socket()->CountMessages();
-    }
     DerServeurTicks = platform::ticks();
+    if (!ConnectEnCours || CpteActuel < 0) return;
+    // The status line and the count are paced by the pause slider, once before and once after the text.
+    const int session = m_session;
+    const auto valide = [this, session] { return session == m_session && ConnectEnCours && CpteActuel >= 0; };
+    Apres(Pause(), [this, valide] {
+        if (!valide()) return;
+        Infos(Localisation::StatusPhase(Localisation::Txt_Connexion_etablie_avec, NomCompte()));
+        DerServeurTicks = platform::ticks();
+        Apres(Pause(), [this, valide] {
+            if (!valide()) return;
+            Socket()->CountMessages();
+            DerServeurTicks = platform::ticks();
+        });
+    });
 }
 
 void Releve::TCPSocketPop3_MessageCount(int count) {
@@ -128,13 +163,20 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
 
 void Releve::TCPSocketPop3_Disconnected() {
     DeconnectEnCours = true;
-    if (CpteActuel >= 0 && ConnectEnCours && !Fncts::ArretUrg)
-        Infos(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, NomCompte()));
-    SetConnecte(false);
-    m_m.Runs.DrapAttThread = false;
-    ReprendreWorker();
-    DeconnectEnCours = false;
-    DerServeurTicks = platform::ticks();
+    const int session = m_session;
+    const auto fin = [this, session] {
+        // The worker closed this session itself meanwhile and went on to the next: nothing is left to do.
+        if (session != m_session) return;
+        if (CpteActuel >= 0 && ConnectEnCours && !Fncts::ArretUrg)
+            Infos(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, NomCompte()));
+        SetConnecte(false);
+        m_m.Runs.DrapAttThread = false;
+        ReprendreWorker();
+        DeconnectEnCours = false;
+        DerServeurTicks = platform::ticks();
+    };
+    // A session's end is paced too, so the server sees no new connection right after its close.
+    Apres(CpteActuel >= 0 ? 10 + Pause() : 0, fin);
 }
 
 void Releve::ServeurErr() {

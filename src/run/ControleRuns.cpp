@@ -138,7 +138,15 @@ void ControleRuns::L_ThreadRelMess() {
         m_cible.SetTexteNbLignes(QString::number(lignes));
     NbLignChargees = lignes;
     m_cible.AffRoue(true);
-    m_m.ThreadRelMess.Run();
+    // A body still ending the previous run is let finish first; the new one starts after it.
+    if (!m_m.ThreadRelMess.Run() && m_m.ThreadRelMess.isRunning())
+        connect(
+            &m_m.ThreadRelMess, &platform::CoopThread::finished, this,
+            [this] {
+                m_m.TimerFinRelMess.stop(); // that run's end is this run's to make
+                m_m.ThreadRelMess.Run();
+            },
+            Qt::SingleShotConnection);
 }
 
 void ControleRuns::L_ThreadSuppMess() {

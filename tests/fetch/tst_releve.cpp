@@ -131,6 +131,7 @@ struct Serveur : QObject {
     };
     test::Pop3FluxFaux* flux = nullptr;
     Mode mode = Mode::Normal;
+    bool chiffre = false; // the link comes up encrypted
     int nb = 3;
     int vus = 0;
     int tops = 0;
@@ -157,7 +158,7 @@ struct Serveur : QObject {
             tentatives += flux->tentatives() - vus;
             vus = flux->tentatives();
             if (mode != Mode::Silence) {
-                flux->accepter(false);
+                flux->accepter(chiffre);
                 flux->envoyer("+OK ready\r\n");
             }
         }
@@ -313,6 +314,69 @@ private Q_SLOTS:
         QCOMPARE(b.creq.questions.size(), question ? 2 : 0);
         QCOMPARE(b.creq.recreations, 2);
         QVERIFY(b.creq.boites.isEmpty());
+    }
+
+    // The pause slider paces the login: the status text after one pause, the count after a second.
+    void pause_rythmeLaConnexion() {
+        Serveur s;
+        Banc b;
+        b.releve.ValSlidPause = [] { return 12; }; // 200 ms
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        QElapsedTimer t;
+        qint64 pass = -1, stat = -1, etablie = -1;
+        const QString texte = Localisation::StatusPhase(Localisation::Txt_Connexion_etablie_avec, "Perso");
+        b.releve.AffInfos = [&](const QString& x) {
+            b.infos << x;
+            if (x == texte) etablie = t.elapsed();
+        };
+        s.surLigne = [&](const QByteArray& l) {
+            if (l.startsWith("PASS")) pass = t.elapsed();
+            if (l.startsWith("STAT")) stat = t.elapsed();
+        };
+        t.start();
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        QVERIFY(pass >= 0 && etablie > pass && stat > etablie);
+        QVERIFY2(etablie - pass >= 195, qPrintable(QString::number(etablie - pass)));
+        QVERIFY2(stat - etablie >= 195, qPrintable(QString::number(stat - etablie)));
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    // A link whose encryption differs from the account's setting is our own fault: the user is told,
+    // and no credential goes over a link that should be encrypted and is not.
+    void tls_etatDifferent_data() {
+        QTest::addColumn<bool>("compteTls");
+        QTest::addColumn<bool>("lienChiffre");
+        QTest::addColumn<int>("lignes");
+        QTest::newRow("plain account, encrypted link") << false << true << 3;
+        QTest::newRow("TLS account, plain link") << true << false << 0;
+    }
+    void tls_etatDifferent() {
+        QFETCH(bool, compteTls);
+        QFETCH(bool, lienChiffre);
+        QFETCH(int, lignes);
+        Serveur s;
+        s.chiffre = lienChiffre;
+        bool identifiants = false;
+        s.surLigne = [&](const QByteArray& l) {
+            identifiants |= l.startsWith("USER") || l.startsWith("PASS");
+        };
+        Banc b;
+        const int i = b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"),
+                               QStringLiteral("p"));
+        b.State.Comptes[i].SecureSLin = compteTls;
+        platform::Dialogs::takeRecords();
+        b.relever(1);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
+        QCOMPARE(boites.size(), 1);
+        QCOMPARE(boites[0].text, QStringLiteral("Error ! Please contact the authors.\n"
+                                                "ConnectionEstablished, should be the same value :\n"
+                                                "Me.SSLConnected : %1\nSecureSL(CpteActuel)) : %2")
+                                     .arg(lienChiffre ? "True" : "False", compteTls ? "True" : "False"));
+        QCOMPARE(b.State.Liste.rowCount(), lignes);
+        QCOMPARE(identifiants, lignes > 0);
     }
 
     void erreur_arreterSauteLesComptesSuivants() {

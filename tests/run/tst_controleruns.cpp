@@ -398,6 +398,24 @@ private Q_SLOTS:
         QCOMPARE(messages(platform::Dialogs::takeRecords()), QStringList{Localisation::Txt_PasDeMessASupp()});
     }
 
+    // A run started while the body of the previous one is still ending waits for it, then runs whole.
+    void startWaitsForTheEndingBody() {
+        Banc b;
+        int debuts = 0, fins = 0;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            ++debuts;
+            co_await b.rel.Sleep(300);
+            ++fins;
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_COMPARE(b.rel.state(), CoopThread::State::Sleeping);
+        b.State.BtnReleverMessOn = false; // as if that run's interface had already been released
+        b.runs.L_ThreadRelMess();
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QCOMPARE(debuts, 2);
+        QCOMPARE(fins, 2);
+    }
+
     // A stop that comes before the worker's next pause ends that pause at once: the run ends.
     void stopBeforeThePauseStillEndsTheRun() {
         Banc b;
