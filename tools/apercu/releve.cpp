@@ -1,0 +1,100 @@
+// Developer preview of a real fetch: starts the local test Dovecot with a small mixed mailbox, points the
+// program's first account at it (POP3 over TLS, the test CA trusted) and presses "Relever" once start-up
+// is done. Settings go to the usual preferences folder, so run it with a scratch HOME.
+#include "support/Dovecot.h"
+
+#include "app/App.h"
+#include "app/Startup.h"
+#include "filter/WordLists.h"
+#include "mainwin/WinMain.h"
+#include "platform/Pop3Socket.h"
+#include "util/fncts_state.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+using namespace qm;
+
+namespace {
+
+QByteArray courrier(const QByteArray& de, const QByteArray& a, const QByteArray& objet,
+                    const QByteArray& corps, int jour) {
+    return "From: " + de + "\r\nTo: " + a + "\r\nSubject: " + objet +
+           "\r\nDate: " + QByteArray::number(jour) + " Dec 2026 09:1" + QByteArray::number(jour % 10) +
+           ":00 +0100\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+           corps + "\r\n";
+}
+
+QByteArray avecPieceJointe() {
+    return "From: Dupont <dupont@example.com>\r\nTo: alice@example.org\r\nSubject: Facture 2026-118\r\n"
+           "Date: 9 Dec 2026 11:00:00 +0100\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n--b1\r\n"
+           "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+           "quoted-printable\r\n\r\n"
+           "Veuillez trouver la facture jointe, r=E9gl=E9e =E0 30 jours.\r\n--b1\r\n"
+           "Content-Type: application/pdf; name=\"facture.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
+           "Content-Disposition: attachment; "
+           "filename=\"facture.pdf\"\r\n\r\nJVBERi0xLjQKJcfsj6IK\r\n--b1--\r\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    test::Dovecot serveur;
+    if (!serveur.start()) {
+        std::fprintf(stderr, "Dovecot did not start: %s\n", qPrintable(serveur.error()));
+        return 1;
+    }
+    const QString moi = QStringLiteral("alice@example.org");
+    const QList<QByteArray> boite{
+        courrier("Claire <claire@example.org>", "alice@example.org", "Re: devis",
+                 "Merci, je valide le devis.", 1),
+        courrier("Promo <deals@cheap-pills.example>", "alice@example.org", "CHEAP PILLS -80%",
+                 "Free shipping today only.", 2),
+        courrier("Bob <bob@example.net>", "alice@example.org",
+                 "=?UTF-8?B?UGhvdG9zIGRlcyB2YWNhbmNlcyDimIA=?=", "Voici les photos promises.", 3),
+        courrier("Lottery <win@lotto.example>", "alice@example.org",
+                 "=?iso-8859-1?Q?Vous_avez_gagn=E9_!?=", "You are a WINNER, claim your prize.", 4),
+        courrier("Newsletter <news@shop.example>", "someone-else@example.com", "Nos offres de Noel",
+                 "Decouvrez nos offres.", 5),
+        courrier("Banque <noreply@bank.example>", "alice@example.org", "Votre relevé de novembre",
+                 "Votre relevé est disponible.", 6),
+        avecPieceJointe(),
+    };
+    for (const QByteArray& m : boite)
+        serveur.addMessage(QString::fromLatin1(test::Dovecot::kAlice), m);
+    platform::Pop3FluxSsl::setCaCertificatesForTests({serveur.caCertificate()});
+
+    std::unique_ptr<App> app = Demarrer();
+    WinMain& w = WinMain::instance();
+    if (w.State.Comptes.size() > 0) {
+        AccountRecord& a = w.State.Comptes[0];
+        a.UserCpte = QStringLiteral("Alice");
+        a.UserEmail = moi;
+        a.ServerPOP = serveur.host();
+        a.PortIn = serveur.pop3sPort();
+        a.SecureSLin = true;
+        a.UserNameIn = QString::fromLatin1(test::Dovecot::kAlice);
+        a.UserPassIn = serveur.password(a.UserNameIn);
+    }
+    QTimer relever;
+    relever.setInterval(200);
+    QObject::connect(&relever, &QTimer::timeout, &relever, [&] {
+        if (!Fncts::AinitProg || !Fncts::DrapMenu) return;
+        relever.stop();
+        // Set once start-up has loaded the saved lists, which would replace them.
+        filter::SetMotsPasser(w.State,
+                              {QStringLiteral("claire@example.org"), QStringLiteral("bank.example")});
+        filter::SetMotsBloquer(w.State, {QStringLiteral("pills"), QStringLiteral("winner")});
+        w.AfficherMots();
+        w.PushButtRelever->click();
+    });
+    relever.start();
+    const int rc = QApplication::exec();
+    Terminer(app);
+    return rc;
+}
