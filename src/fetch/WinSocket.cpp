@@ -88,6 +88,7 @@ void WinSocket::Recreer() {
         WinSocket* ancien = s_instance.data();
         place = ancien->geometry().topLeft();
         ancien->LacherSocket();
+        // The closing rule lets this close through.
         ResetSocket = true;
         ancien->close();
         s_instance = nullptr;
@@ -95,6 +96,7 @@ void WinSocket::Recreer() {
     }
     WinSocket& w = instance();
     if (place) w.setGeometry(QRect(*place, w.size()));
+    // Shown later, the window reports this place as a move: it is not the user's.
     w.m_placePosee = w.geometry().topLeft();
     w.RePosFenetr(false, false);
     ResetSocket = false;
