@@ -41,16 +41,27 @@ App::App() {
     WinMain::SetServices(this);
     WinCpteMess::SetSource(this);
     run::SetSonsInstalles(&Ressources::SonInstalle);
-    // The connection window follows its toggle and is made anew after each session.
+    // The connection window docks to the main window, closes only with the quit, follows its toggle and
+    // is made anew after each session.
+    fetch::WinSocket::SetLiens({
+        .winMain = []() -> QWidget* { return WinMain::exists() ? &WinMain::instance() : nullptr; },
+        .appQuitte = [this] { return m_appQuitte; },
+        .quitAccepte = [this] { return DrapOkQuit; },
+        .armerQuit = [this] { ArmerQuit(); },
+        .oublierFenetrFront = [this] { FenetrFront = nullptr; },
+        .imgConnect = &Ressources::ImgConnect,
+    });
     connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
     connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
         if (code == int(run::CodeRequete::FenetrSocket) && text != QLatin1String("Open"))
             fetch::WinSocket::Recreer();
     });
+    connect(this, &App::SatellitesRePos, this, [] { fetch::WinSocket::SuivreWinMain(); });
 }
 
 App::~App() {
     fetch::WinSocket::Detruire();
+    fetch::WinSocket::SetLiens({});
     WinCpteMess::SetSource(nullptr);
     WinMain::SetServices(nullptr);
     g_app = nullptr;
@@ -298,6 +309,15 @@ bool App::PrefsCharger() {
 bool App::ChargerPrefs() {
     const bool firstRun = PrefsCharger();
     return firstRun && !g_prefsLoadFailed;
+}
+
+void App::SatellitesAuChargement() {
+    fetch::WinSocket::PlacerAuChargement(Fenetres.SocketPlaceRead,
+                                         QPoint(Fenetres.SocketL, Fenetres.SocketT));
+}
+
+QRect App::BornesWinSocket() const {
+    return fetch::WinSocket::Bornes();
 }
 
 bool App::PrefsIllisibles() const {

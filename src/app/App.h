@@ -199,9 +199,10 @@ public:
     void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) override {
         Q_EMIT WinDetailsInit(fin, nbSpam, aideNbSpam);
     }
-    // Neither window exists yet: nothing to record.
+    // The fetch-details window does not exist yet: nothing to record.
     QRect BornesWinDetails() const override { return {}; }
-    QRect BornesWinSocket() const override { return {}; }
+    QRect BornesWinSocket() const override;
+    void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
     void CocherWinProgMenu(bool checked) override;
 

@@ -626,6 +626,8 @@ void WinMain::AppliquerReglages() {
     EditFieldNbLignCharg->setText(f.NbLignCharg);
     SegButtDetails->setChecked(f.SegDetails);
     SegButtConnect->setChecked(f.SegSocket);
+    // They dock to this window's restored place.
+    m_app.SatellitesAuChargement();
 }
 
 void WinMain::LireReglages() {

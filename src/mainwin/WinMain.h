@@ -121,6 +121,8 @@ public:
     virtual QRect BornesWinSocket() const = 0;
     // The fetch-details and connection windows placed again beside the main window.
     virtual void RePosSatellites() = 0;
+    // The main window has its loaded place: the satellite windows take their saved places beside it.
+    virtual void SatellitesAuChargement() {}
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
     // A worker's request for a satellite window (fetch details, connection, history), handed to it.

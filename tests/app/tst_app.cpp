@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
+#include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
@@ -14,27 +15,7 @@
 
 using namespace qm;
 
-namespace {
-
-// One start of the program up to its main window, then its quit; between the two, change runs.
-void runOnce(const std::function<void(App&, WinMain&)>& change) {
-    Fncts::InitModule();
-    App app;
-    app.Event_Opening();
-    WinMain& w = WinMain::instance();
-    QVERIFY(test::waitForStartupEnd());
-    QVERIFY(w.isVisible());
-    // The automatic fetch of start-up (placeholder servers that do not exist: an automatic run asks
-    // nothing) keeps the interface busy until it ends.
-    QTRY_VERIFY_WITH_TIMEOUT(Fncts::DrapMenu && !w.State.BtnReleverMessOn && !w.ThreadRelMess.isRunning(),
-                             30000);
-    change(app, w);
-    QTimer::singleShot(0, &w, [&w] { w.close(); });
-    QCOMPARE(QCoreApplication::exec(), 0);
-    WinMain::release();
-}
-
-} // namespace
+using test::runProgramOnce;
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -74,7 +55,7 @@ private Q_SLOTS:
 
     // Two starts: what the first run changed is there at the second, passwords included.
     void settingsSurviveARestart() {
-        runOnce([](App& app, WinMain& w) {
+        runProgramOnce([](App& app, WinMain& w) {
             AccountRecord a = DefaultAccount();
             a.UserCpte = QStringLiteral("Deuxième");
             a.UserNameIn = QStringLiteral("second");
@@ -88,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(prefs));
         QVERIFY(Fncts::DossierPref.startsWith(m_home.path()));
 
-        runOnce([](App& app, WinMain& w) {
+        runProgramOnce([](App& app, WinMain& w) {
             QCOMPARE(w.State.Comptes.size(), 2);
             QCOMPARE(w.State.Comptes[1].UserCpte, QStringLiteral("Deuxième"));
             QCOMPARE(w.State.Comptes[1].UserPassIn, QStringLiteral("mot de passe ☂"));
@@ -102,7 +83,7 @@ private Q_SLOTS:
 
     // A history file that could not be read at start is still there, as it was, after the quit.
     void unreadableHistoryIsNotOverwritten() {
-        runOnce([](App&, WinMain&) {});
+        runProgramOnce([](App&, WinMain&) {});
         const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
         const QByteArray damaged("entry \xff\xfe\n");
         {
@@ -110,7 +91,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(damaged);
         }
-        runOnce([](App& app, WinMain&) {
+        runProgramOnce([](App& app, WinMain&) {
             QVERIFY(app.Settings.HistMessSupp.isEmpty());
             app.Settings.HistMessSupp = QStringLiteral("new entry\n");
         });
