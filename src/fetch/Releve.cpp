@@ -28,6 +28,11 @@ Releve::Releve(Moyens moyens, QObject* parent) : QObject(parent), m_m(moyens) {}
 Releve::~Releve() {
     // The body must not outlive the session it works on.
     if (m_m.Thread.isRunning()) m_m.Thread.Abandonner();
+    if (m_m.ThreadSupp && m_m.ThreadSupp->isRunning()) m_m.ThreadSupp->Abandonner();
+}
+
+platform::CoopThread& Releve::Actif() {
+    return m_m.Runs.SupprOn && m_m.ThreadSupp ? *m_m.ThreadSupp : m_m.Thread;
 }
 
 int Releve::Pause() const {
@@ -54,7 +59,7 @@ QCoro::Task<> Releve::Demander(int code, QString text, QString textB) {
 }
 
 QCoro::Task<> Releve::Sleep(int ms) {
-    co_await m_m.Thread.Sleep(ms);
+    co_await Actif().Sleep(ms);
 }
 
 QCoro::Task<> Releve::ErreurInterne(QString routine, QString detail) {
@@ -118,9 +123,9 @@ QCoro::Task<> Releve::ReleverMessages() {
             ReceptEnCours = true;
             DerServeurTicks = platform::ticks();
             Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
-            co_await m_m.Thread.PauseSelf();
+            co_await Actif().PauseSelf();
             co_await Sleep((Pause() + 4) * 15);
-            while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !m_m.Thread.abandonne()) {
+            while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !Actif().abandonne()) {
                 if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
                     // The server stopped answering: the link is given up like a lost one.
                     Socket()->Close();
@@ -162,6 +167,9 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     if (ouvrir) {
         ++m_session;
         ConnectEnCours = true;
+        QuitAcceptee = false;
+        UidlsSession.clear();
+        Supprimes.clear();
         co_await Demander(int(CodeRequete::Infos),
                           Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
         co_await Demander(int(CodeRequete::DetailsCompte), nom);
@@ -181,8 +189,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         int tentative = 1;
         DerServeurTicks = platform::ticks();
         sock->Connect();
-        co_await m_m.Thread.PauseSelf();
-        while (ConnectEnCours && !Fncts::ArretUrg && !m_m.Thread.abandonne()) {
+        co_await Actif().PauseSelf();
+        while (ConnectEnCours && !Fncts::ArretUrg && !Actif().abandonne()) {
             if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
                 const bool etaitConnecte = sock->IsConnected();
                 sock->Close();
@@ -226,12 +234,12 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
             co_await Demander(int(CodeRequete::Infos),
                               Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
             sock->Disconnect();
-            co_await m_m.Thread.PauseSelf();
+            co_await Actif().PauseSelf();
         }
     }
     co_await Sleep(60);
     while (Connecte) {
-        if (m_m.Runs.ArretUrg2 || m_m.Thread.abandonne() ||
+        if (m_m.Runs.ArretUrg2 || Actif().abandonne() ||
             platform::ticks() > DerServeurTicks + kChienDeGarde) {
             if (sock->IsConnected()) {
                 sock->Close();

@@ -37,7 +37,8 @@ public:
         MainState& State;
         run::ControleRuns& Runs;
         run::Requetes& Req;
-        platform::CoopThread& Thread; // ThreadRelMess
+        platform::CoopThread& Thread;               // ThreadRelMess
+        platform::CoopThread* ThreadSupp = nullptr; // ThreadSuppMess, when the session also serves purges
     };
     explicit Releve(Moyens moyens, QObject* parent = nullptr);
     ~Releve() override;
@@ -53,6 +54,9 @@ public:
     std::function<const decode::CodeTable&()> Codes;
     // The recipient check is on ("Vérifier Destinataires"); without it, off.
     std::function<bool()> VerifDest;
+    // A re-read message answered under another number than the one asked is not confirmed ("Ne pas
+    // supprimer message si ID ≠"); without it, on.
+    std::function<bool()> PasSuppSiIdDiff;
 
     // The run body, for ControleRuns::RelMessTsCptes.
     QCoro::Task<> RelMessTsCptes();
@@ -74,6 +78,16 @@ public:
     // The UIDL of each message of this fetch, by account identity and server number; empty for a
     // server that offers no UIDL. The purge checks it before DELE.
     QMap<quint64, QMap<int, QString>> Uidls;
+    // The ids the server gave in the session under way (empty when it offers none).
+    QMap<int, QString> UidlsSession;
+
+    // The purge's re-check: the row (NoMessage) and the number asked (IdMessage) are set by the purge
+    // before its TOP; the answer sets CtrlMail when the server still holds that very message.
+    bool CtrlMail = false;
+    // The numbers whose DELE the server acknowledged in the session under way (the purge empties it).
+    QList<int> Supprimes;
+    // The server answered +OK to the last session's QUIT, so its acknowledged deletions are done.
+    bool QuitAcceptee = false;
 
     // The error report: shown on the status line at once, the user's answer asked by the worker.
     void ServeurErr();
@@ -84,6 +98,7 @@ public:
     void TCPSocketPop3_MessageCount(int count);
     void TCPSocketPop3_UidlList(const QMap<int, QString>& uids);
     void TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text);
+    void TCPSocketPop3_MessageDeleted(int n);
     void TCPSocketPop3_ServerError(int code, const QString& text);
     void TCPSocketPop3_Disconnected();
 
@@ -96,10 +111,17 @@ private:
     int m_codeErr = 0;
     QString m_texteErr;
 
+    // The worker of the run under way: the purge's while a purge runs, else the fetch's.
+    platform::CoopThread& Actif();
+    void ReverifierMessage(int n, const QByteArray& text);
+
+public:
     platform::Pop3Socket* Socket();
+    void SetConnecte(bool connecte);
+
+private:
     const AccountRecord* Compte() const;
     QString NomCompte() const;
-    void SetConnecte(bool connecte);
     void ReprendreWorker();
     // Runs suite after a pause of ticks (at once for 0), without holding the interface.
     void Apres(int ticks, std::function<void()> suite);

@@ -7,6 +7,7 @@
 #include "filter/SpamTest.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
 #include "platform/Sound.h"
 #include "run/ControleRuns.h"
@@ -32,6 +33,7 @@ platform::Pop3Socket* Releve::Socket() {
         connect(s, &Pop3Socket::MessageCount, this, &Releve::TCPSocketPop3_MessageCount);
         connect(s, &Pop3Socket::UidlListReceived, this, &Releve::TCPSocketPop3_UidlList);
         connect(s, &Pop3Socket::TopLinesRetrieved, this, &Releve::TCPSocketPop3_TopLinesRetrieved);
+        connect(s, &Pop3Socket::MessageDeleted, this, &Releve::TCPSocketPop3_MessageDeleted);
         connect(s, &Pop3Socket::ServerError, this, &Releve::TCPSocketPop3_ServerError);
         connect(s, &Pop3Socket::Disconnected, this, &Releve::TCPSocketPop3_Disconnected);
         connect(&w, &WinSocket::EchapPresse, this, [this] {
@@ -47,9 +49,10 @@ void Releve::SetConnecte(bool connecte) {
 }
 
 void Releve::ReprendreWorker() {
-    if (m_m.Thread.state() != platform::CoopThread::State::Paused) return;
+    platform::CoopThread& t = Actif();
+    if (t.state() != platform::CoopThread::State::Paused) return;
     m_m.Runs.DrapAttThread = false;
-    m_m.Thread.Resume();
+    t.Resume();
 }
 
 void Releve::Infos(const QString& text) {
@@ -95,7 +98,13 @@ void Releve::TCPSocketPop3_LoginSuccessful() {
         DerServeurTicks = platform::ticks();
         Apres(Pause(), [this, valide] {
             if (!valide()) return;
-            Socket()->CountMessages();
+            // A fetch asks the count; a purge only the ids it checks before each deletion.
+            if (m_m.Runs.SupprOn) {
+                m_attenteUidl = true;
+                Socket()->UidlAll();
+            } else {
+                Socket()->CountMessages();
+            }
             DerServeurTicks = platform::ticks();
         });
     });
@@ -115,7 +124,8 @@ void Releve::TCPSocketPop3_MessageCount(int count) {
 void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     if (m_attenteUidl && ConnectEnCours && CpteActuel >= 0) {
         m_attenteUidl = false;
-        Uidls[Compte()->Id] = uids;
+        UidlsSession = uids;
+        if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
         ConnectEnCours = false;
         ReprendreWorker();
     }
@@ -125,6 +135,12 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     DerServeurTicks = platform::ticks();
     if (!ReceptEnCours || Fncts::ArretUrg || DeconnectEnCours || !Compte()) return;
+    if (m_m.Runs.SupprOn) {
+        ReverifierMessage(n, text);
+        ReprendreWorker();
+        ReceptEnCours = false;
+        return;
+    }
     TLRetrievEnCours = true;
     if (n != IdMessage) m_m.Runs.ErreurID = true;
     try {
@@ -145,6 +161,29 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     ReceptEnCours = false;
 }
 
+void Releve::ReverifierMessage(int n, const QByteArray& text) {
+    if (n != IdMessage) m_m.Runs.ErreurID = true;
+    CtrlMail = false;
+    const MessageRecord* listee = m_m.State.Liste.record(NoMessage);
+    if (!listee || !listee->EmailNo) return;
+    const platform::EmailMessage relue = platform::EmailMessage::parse(text);
+    // Compared as the server wrote them (undecoded), letter case aside; the subjects only when the
+    // senders agree.
+    const auto adresse = [](const platform::EmailMessage& m) {
+        return m.fromAddresses().isEmpty() ? QString() : m.fromAddresses().constFirst().address;
+    };
+    CtrlMail = adresse(relue).compare(adresse(*listee->EmailNo), Qt::CaseInsensitive) == 0 &&
+               relue.Subject().compare(listee->EmailNo->Subject(), Qt::CaseInsensitive) == 0;
+    if (n != IdMessage && (!PasSuppSiIdDiff || PasSuppSiIdDiff())) CtrlMail = false;
+}
+
+void Releve::TCPSocketPop3_MessageDeleted(int n) {
+    Supprimes.append(n);
+    ReceptEnCours = false;
+    ReprendreWorker();
+    DerServeurTicks = platform::ticks();
+}
+
 void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
     WinSocket& w = WinSocket::instance();
     w.CodeErrNo = code;
@@ -163,6 +202,7 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
 
 void Releve::TCPSocketPop3_Disconnected() {
     DeconnectEnCours = true;
+    QuitAcceptee = m_branche && m_branche->QuitAccepte();
     const int session = m_session;
     const auto fin = [this, session] {
         // The worker closed this session itself meanwhile and went on to the next: nothing is left to do.

@@ -8,6 +8,7 @@
 #include "fetch/Releve.h"
 #include "filter/ListOps.h"
 #include "platform/CoopThread.h"
+#include "purge/Purge.h"
 #include "run/ControleRuns.h"
 #include "run/Reponse.h"
 #include "run/Requests.h"
@@ -339,6 +340,8 @@ public:
 
     // The fetch run's body and its POP3 session (WinMainReleve.cpp).
     std::unique_ptr<fetch::Releve> Session;
+    // The purge run's body, on the same session (WinMainReleve.cpp).
+    std::unique_ptr<purge::Purge> Purge;
     // Gives run control the fetch body and the session what it shows.
     void BrancherReleve();
     void SetTexteNbLignes(const QString& text) override;
@@ -407,6 +410,7 @@ private:
         int NbLignesListe() const override;
         void OuvrirFenetrSocket() override;
         void LigneCpteMess(int account) override;
+        QStringList LigneListe(int row) override;
         void FinWMopen(const QString& text) override;
         void DetailsCompte(const QString& text) override;
         void DetailsIDs(const QString& asked, const QString& received) override;

@@ -8,14 +8,22 @@
 namespace qm {
 
 void WinMain::BrancherReleve() {
-    Session = std::make_unique<fetch::Releve>(fetch::Releve::Moyens{State, Runs, Requetes, ThreadRelMess});
+    Session = std::make_unique<fetch::Releve>(
+        fetch::Releve::Moyens{State, Runs, Requetes, ThreadRelMess, &ThreadSuppMess});
     Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
     Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
     Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };
     Session->Codes = [this]() -> const decode::CodeTable& { return m_app.TableCodes(); };
     Session->VerifDest = [this] { return CheckBoxVerifDest->isChecked(); };
+    Session->PasSuppSiIdDiff = [this] { return m_app.ReglagesFenetres().PasSuppSiIdDiff; };
     Runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return Session->RelMessTsCptes(); };
+
+    Purge =
+        std::make_unique<purge::Purge>(purge::Purge::Moyens{State, Runs, Requetes, *Session, ThreadSuppMess});
+    Purge->ValSlidPause = [this] { return ValSlidPause(); };
+    Purge->AjouterHistorique = [this](const QString& text) { m_app.Reglages().HistMessSupp += text; };
+    Runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return Purge->SuppMessTsCptes(); };
 }
 
 void WinMain::SetTexteNbLignes(const QString& text) {

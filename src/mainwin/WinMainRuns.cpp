@@ -170,6 +170,14 @@ void WinMain::CibleRequetesFenetre::FinWMopen(const QString&) {
     w.FinWMopen();
 }
 
+QStringList WinMain::CibleRequetesFenetre::LigneListe(int row) {
+    QStringList cells;
+    if (row < 0 || row >= w.State.Liste.rowCount()) return cells;
+    for (int c = ColDot; c <= ColDecision; ++c)
+        cells << w.State.Liste.cell(row, c);
+    return cells;
+}
+
 void WinMain::CibleRequetesFenetre::LigneCpteMess(int account) {
     if (!w.SegButtCpteMess->isChecked()) return;
     if (account < 0 || account >= w.State.Comptes.size()) return;

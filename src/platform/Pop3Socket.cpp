@@ -174,6 +174,7 @@ void Pop3Socket::setLimites(qsizetype ligneMax, qsizetype reponseMax) {
 void Pop3Socket::Connect() {
     if (m_etat != Etat::Ferme) fermerLien();
     ++m_generation;
+    m_quitAccepte = false;
     if (m_port < 1 || m_port > 65535) {
         differer(ErrEtat, QStringLiteral("Port %1 is out of range").arg(m_port));
         return;
@@ -399,7 +400,9 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
                      QStringLiteral("Invalid server reply: %1").arg(texteServeur(ligne.left(200))));
     const Commande c = m_file.constFirst();
     if (c.cmd == Cmd::Quit) {
-        // Whatever the answer, the session ends; Disconnected comes from the stream.
+        // Whatever the answer, the session ends; Disconnected comes from the stream. Only a +OK
+        // commits the session's deletions.
+        m_quitAccepte = ok;
         m_etat = Etat::Quitte;
         m_file.clear();
         m_enVol = false;

@@ -129,6 +129,9 @@ public:
     void Close();
     bool IsConnected() const;
     bool IsEncrypted() const;
+    // The server answered +OK to this session's QUIT: the deletions it acknowledged are done (a link
+    // lost before that deletes nothing).
+    bool QuitAccepte() const { return m_quitAccepte; }
 
 Q_SIGNALS:
     void ConnectionEstablished();
@@ -184,6 +187,7 @@ private:
 
     Etat m_etat = Etat::Ferme;
     QList<Commande> m_file;
+    bool m_quitAccepte = false;
     bool m_enVol = false;      // the head of m_file was sent and awaits its answer
     bool m_multiLigne = false; // the head's +OK came, its lines follow
     QByteArray m_corps;

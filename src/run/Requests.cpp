@@ -83,6 +83,10 @@ void Requetes::Executer(const MainThreadRequest& request) {
     case CodeRequete::AjoutHist:
         m_cible.AjoutHist(request.ThrText);
         break;
+    case CodeRequete::LigneListe:
+        // Not cut to 16 bits: a list can hold more rows than that.
+        ThrListBoxM = m_cible.LigneListe(request.ThrText.trimmed().toInt());
+        break;
     case CodeRequete::LigneCpteMess:
         m_cible.LigneCpteMess(ValeurDecimale(request.ThrText));
         break;

@@ -4,6 +4,7 @@
 // then resumes it. With no worker running, a request is performed at once.
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@ enum class CodeRequete : qint16 {
     AideLabelSpam = 12, // fetch-details window: that label's help tag
     FenetrSocket = 13,  // "Open": show the connection window; else a new connection window
     AjoutHist = 14,     // history window: the text appended
+    LigneListe = 16,    // the message list's row (its number as text): cells 0 to 10 copied for the worker
     LigneCpteMess = 17, // message-count window: the row of the account with this index
     FinWMopen = 18,     // end of start-up
     DialogErreur = 19,  // a server error: continue or stop (message, explanation); the answer is kept
@@ -53,6 +55,11 @@ public:
     virtual void RecreerFenetrSocket() { Inconnue({CodeRequete::FenetrSocket, QStringLiteral("Close"), {}}); }
     // The history window takes a block of text (when its toggle is on and it is not closing).
     virtual void AjoutHist(const QString& text) { Inconnue({CodeRequete::AjoutHist, text, {}}); }
+    // Cells 0 to 10 of a row of the message list; empty for a row it does not hold.
+    virtual QStringList LigneListe(int row) {
+        Inconnue({CodeRequete::LigneListe, QString::number(row), {}});
+        return {};
+    }
     // The message-count window's row of an account (when its toggle is on).
     virtual void LigneCpteMess(int account) {
         Inconnue({CodeRequete::LigneCpteMess, QString::number(account), {}});
@@ -86,6 +93,8 @@ public:
     void Executer(const MainThreadRequest& request);
     // The answer of the last question performed (DialogErreur); 0 before any.
     qint16 DerniereReponse = 0;
+    // The row copied by the last LigneListe.
+    QStringList ThrListBoxM;
 
 private:
     CibleRequetes& m_cible;

@@ -1,0 +1,404 @@
+// The purge against a real Dovecot: exactly the marked messages go, the history holds exactly them, and
+// another client changing the mailbox between the fetch and the purge never makes it delete another
+// message; against a scripted server: a link lost before QUIT deletes nothing and writes no history.
+#include "support/Dovecot.h"
+#include "support/Pop3FluxFaux.h"
+
+#include "fetch/Releve.h"
+#include "fetch/WinSocket.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "purge/Purge.h"
+#include "run/ControleRuns.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::run;
+using platform::CoopThread;
+
+namespace {
+
+QElapsedTimer g_horloge;
+
+struct CibleFenetre : CibleRuns {
+    QStringList infos;
+    void AffInfos(const QString& t) override { infos << t; }
+    void AffRoue(bool) override {}
+    void LookRelever(bool) override {}
+    void CaptionPurger(const QString&) override {}
+    bool Coche(Case) const override { return false; }
+    void Cocher(Case, bool) override {}
+    bool ReleveAutoRepete() const override { return false; }
+    QString RetDateRelev() const override { return {}; }
+    QString TexteNbLignes() const override { return QStringLiteral("20"); }
+    void FocusListe() override {}
+    void MontrerFenetre() override {}
+    void JouerSon(const QString&, bool) override {}
+    void EnableMenuBoutons() override {}
+    void RefreshPtitRond() override {}
+    bool LancerMailApp() override { return true; }
+    QString MailAppPath() const override { return {}; }
+    bool CompteMessAffiche() const override { return false; }
+    void ClignoterCpteMess() override {}
+    bool QueSiNouvMess() const override { return true; }
+    bool BounceDock() const override { return false; }
+    bool AppIsFront() const override { return true; }
+    int ValSlidPause() const override { return 0; }
+};
+
+struct CibleReq : CibleRequetes {
+    MainState* state = nullptr;
+    QStringList infos;
+    QStringList questions;
+    QString hist; // what the history window was given
+    std::function<void(const MainThreadRequest&)> espion;
+    void MessageBox(const QString&) override {}
+    void Infos(const QString& t) override {
+        infos << t;
+        if (espion) espion({CodeRequete::Infos, t, {}});
+    }
+    void DetailsCompte(const QString&) override {}
+    void DetailsIDs(const QString& a, const QString& b) override {
+        if (espion) espion({CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b, {}});
+    }
+    void OuvrirFenetrSocket() override {}
+    void RecreerFenetrSocket() override { fetch::WinSocket::Recreer(); }
+    void AjoutHist(const QString& t) override { hist += t; }
+    void LigneCpteMess(int) override {}
+    QStringList LigneListe(int row) override {
+        QStringList cells;
+        for (int c = ColDot; c <= ColDecision && row < state->Liste.rowCount(); ++c)
+            cells << state->Liste.cell(row, c);
+        return cells;
+    }
+    qint16 DialogErreur(const QString& m, const QString& e) override {
+        questions << m + QLatin1Char('|') + e;
+        return 1;
+    }
+};
+
+struct Banc {
+    MainState State;
+    CibleFenetre cible;
+    CibleReq creq;
+    Requetes Req{creq};
+    CoopThread rel;
+    CoopThread supp;
+    QTimer finRel, finSupp, thr;
+    ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
+    fetch::Releve releve{{State, runs, Req, rel, &supp}};
+    purge::Purge purge{{State, runs, Req, releve, supp}};
+    QString historique;
+    std::function<void()> avantDele; // the test's hook, as each history block is made
+
+    Banc() {
+        creq.state = &State;
+        runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
+        runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
+        purge.FaireHist = [this](int row) {
+            if (avantDele) avantDele();
+            const MessageRecord* r = State.Liste.record(row);
+            return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
+        };
+        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
+        Fncts::DrapMenu = true;
+        Fncts::ArretUrg = false;
+    }
+    int compte(const QString& nom, const test::Dovecot& d, const QString& user) {
+        AccountRecord a;
+        a.UserCpte = nom;
+        a.ServerPOP = d.host();
+        a.PortIn = d.pop3Port();
+        a.UserNameIn = user;
+        a.UserPassIn = d.password(user);
+        return State.Comptes.append(a);
+    }
+    bool auRepos() const {
+        return Fncts::DrapMenu && !State.BtnReleverMessOn && !State.BtnSupprMessOn && !rel.isRunning() &&
+               !supp.isRunning() && !finRel.isActive() && !finSupp.isActive() && !releve.Connecte &&
+               releve.CpteActuel == -1;
+    }
+    bool relever() {
+        runs.BevBtnRelAct(1, false);
+        return QTest::qWaitFor([this] { return auRepos(); }, 30000);
+    }
+    // Marks the rows whose subject is listed.
+    void marquer(const QStringList& objets) {
+        for (int row = 0; row < State.Liste.rowCount(); ++row)
+            if (objets.contains(State.Liste.record(row)->Objet)) State.Liste.setDecision(row, Verdict::Spam);
+    }
+    bool purger() {
+        runs.BevBtnPurgAct(false);
+        return QTest::qWaitFor([this] { return auRepos(); }, 30000);
+    }
+};
+
+QByteArray mail(const QByteArray& subject, const QByteArray& body = "Body line") {
+    return "From: Sender <s@example.com>\r\nTo: me@example.com\r\nSubject: " + subject +
+           "\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\n" + body + "\r\n";
+}
+
+// Subjects of the messages the server still holds, in delivery order.
+QStringList restants(const test::Dovecot& d, const QString& user) {
+    QMap<QString, QString> parNom;
+    for (const QString& sous : {QStringLiteral("new"), QStringLiteral("cur")}) {
+        QDirIterator it(QDir(d.maildir(user)).filePath(sous), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith("Subject: ")) parNom[it.fileName()] = QString::fromUtf8(l.mid(9).trimmed());
+        }
+    }
+    return parNom.values();
+}
+
+void retirer(const test::Dovecot& d, const QString& user, const QString& objet) {
+    for (const QString& sous : {QStringLiteral("new"), QStringLiteral("cur")}) {
+        QDirIterator it(QDir(d.maildir(user)).filePath(sous), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Subject: " + objet.toUtf8() + "\r\n"))
+                QFile::remove(it.filePath());
+        }
+    }
+}
+
+// A scripted server of three messages, with a fault at the end of the session.
+struct Serveur : QObject {
+    enum class Fin { Normale, CoupeAvantQuit, QuitRefuse, DeleRefuse };
+    test::Pop3FluxFaux* flux = nullptr;
+    Fin fin = Fin::Normale;
+    int vus = 0;
+    QList<QByteArray> dele;
+    QTimer t;
+
+    Serveur() {
+        fetch::WinSocket::setFabriqueFlux([this] {
+            flux = new test::Pop3FluxFaux;
+            vus = 0;
+            return flux;
+        });
+        fetch::WinSocket::Recreer();
+        connect(&t, &QTimer::timeout, this, &Serveur::tour);
+        t.start(2);
+    }
+    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
+    void tour() {
+        if (!flux) return;
+        if (flux->tentatives() > vus) {
+            vus = flux->tentatives();
+            flux->accepter(false);
+            flux->envoyer("+OK ready\r\n");
+        }
+        for (const QByteArray& l : flux->lignes())
+            repondre(l);
+    }
+    void repondre(const QByteArray& l) {
+        if (!flux || !flux->ouvert()) return;
+        if (l.startsWith("USER") || l.startsWith("PASS")) {
+            flux->envoyer("+OK\r\n");
+        } else if (l.startsWith("STAT")) {
+            flux->envoyer("+OK 3 300\r\n");
+        } else if (l == "UIDL") {
+            flux->envoyer("+OK\r\n1 u1\r\n2 u2\r\n3 u3\r\n.\r\n");
+        } else if (l.startsWith("TOP")) {
+            const QByteArray n = l.split(' ').value(1);
+            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody\r\n.\r\n");
+        } else if (l.startsWith("DELE")) {
+            dele << l;
+            flux->envoyer(fin == Fin::DeleRefuse && l == "DELE 3" ? "-ERR locked\r\n" : "+OK\r\n");
+        } else if (l.startsWith("QUIT")) {
+            if (fin == Fin::CoupeAvantQuit) return flux->couper();
+            flux->envoyer(fin == Fin::QuitRefuse ? "-ERR could not commit\r\n" : "+OK bye\r\n");
+            flux->couper();
+        }
+    }
+};
+
+} // namespace
+
+class TestPurge : public QObject {
+    Q_OBJECT
+    test::Dovecot m_server;
+    const QString m_user = QString::fromLatin1(test::Dovecot::kBob);
+
+private Q_SLOTS:
+    void initTestCase() {
+        g_horloge.start();
+        platform::setTickSource([] { return g_horloge.elapsed() * 60 / 1000; });
+        platform::Dialogs::enableTestMode();
+        QM_START_DOVECOT(m_server);
+    }
+    void cleanupTestCase() {
+        platform::setTickSource(nullptr);
+        fetch::WinSocket::Detruire();
+    }
+    void init() {
+        m_server.clear(m_user);
+        fetch::WinSocket::Recreer();
+    }
+
+    void deletesExactlyTheMarked() {
+        for (const char* s : {"m1", "m2", "m3", "m4", "m5"})
+            m_server.addMessage(m_user, mail(s));
+        Banc b;
+        b.compte(QStringLiteral("Bob"), m_server, m_user);
+        QVERIFY(b.relever());
+        QCOMPARE(b.State.Liste.rowCount(), 5);
+        b.State.NbTsMessMem = 5; // as a fetch of the included accounts leaves it
+        b.marquer({"m2", "m4"});
+        QVERIFY(b.purger());
+        QCOMPARE(restants(m_server, m_user), (QStringList{"m1", "m3", "m5"}));
+        QCOMPARE(b.historique, QStringLiteral("H:m2\nH:m4\n"));
+        QCOMPARE(b.creq.hist, b.historique);
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        QCOMPARE(b.State.NbTsMessMem, 3);
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    // Another client changes the mailbox between the fetch and the purge: never is a message deleted
+    // that the user did not see marked.
+    void anotherClientBetweenFetchAndPurge_data() {
+        QTest::addColumn<QStringList>("boite");
+        QTest::addColumn<QStringList>("marques");
+        QTest::addColumn<QString>("retire"); // deleted by the other client
+        QTest::addColumn<QString>("ajoute"); // added by the other client
+        QTest::addColumn<QStringList>("reste");
+        QTest::addColumn<QString>("histo");
+        QTest::newRow("an earlier message deleted: numbers shift")
+            << QStringList{"a", "b", "c"} << QStringList{"c"} << "a"
+            << "" << QStringList{"b", "c"} << "";
+        QTest::newRow("the marked message itself deleted")
+            << QStringList{"a", "b", "c"} << QStringList{"b"} << "b"
+            << "" << QStringList{"a", "c"} << "";
+        QTest::newRow("a message added: numbers kept") << QStringList{"a", "b", "c"} << QStringList{"b"} << ""
+                                                       << "d" << QStringList{"a", "c", "d"} << "H:b\n";
+        QTest::newRow("a later message deleted") << QStringList{"a", "b", "c"} << QStringList{"a"} << "c"
+                                                 << "" << QStringList{"b"} << "H:a\n";
+    }
+    void anotherClientBetweenFetchAndPurge() {
+        QFETCH(QStringList, boite);
+        QFETCH(QStringList, marques);
+        QFETCH(QString, retire);
+        QFETCH(QString, ajoute);
+        QFETCH(QStringList, reste);
+        QFETCH(QString, histo);
+        for (const QString& s : boite)
+            m_server.addMessage(m_user, mail(s.toUtf8()));
+        Banc b;
+        b.compte(QStringLiteral("Bob"), m_server, m_user);
+        QVERIFY(b.relever());
+        b.marquer(marques);
+        if (!retire.isEmpty()) retirer(m_server, m_user, retire);
+        if (!ajoute.isEmpty()) m_server.addMessage(m_user, mail(ajoute.toUtf8()));
+        QVERIFY(b.purger());
+        QCOMPARE(restants(m_server, m_user), reste);
+        QCOMPARE(b.historique, histo);
+        QCOMPARE(b.runs.TampAlerte.isEmpty(), !histo.isEmpty());
+    }
+
+    // Two messages alike in sender and subject: when the first goes and the second takes its number,
+    // only the unique id tells them apart.
+    void twinMessagesAreNeverTakenForEachOther() {
+        m_server.addMessage(m_user, mail("first"));
+        m_server.addMessage(m_user, mail("twin", "the one marked"));
+        m_server.addMessage(m_user, mail("twin", "the other one"));
+        Banc b;
+        b.compte(QStringLiteral("Bob"), m_server, m_user);
+        QVERIFY(b.relever());
+        b.State.Liste.setDecision(1, Verdict::Spam); // the first twin, number 2
+        retirer(m_server, m_user, QStringLiteral("first"));
+        QVERIFY(b.purger());
+        QCOMPARE(m_server.messageCount(m_user), 2);
+        QVERIFY(b.historique.isEmpty());
+        QCOMPARE(b.runs.TampAlerte.value(0), Localisation::Txt_Pas_bon_email_a_eff());
+    }
+
+    // Deletions count only once the server acknowledged them and accepted the session's QUIT: a link
+    // lost before, or a refused QUIT, deletes nothing on a POP3 server, so nothing goes to the history.
+    void historyOnlyForCommittedDeletions_data() {
+        QTest::addColumn<int>("fin");
+        QTest::addColumn<QString>("histo");
+        QTest::addColumn<int>("envoyes"); // DELE commands the server saw
+        QTest::addColumn<int>("memoire"); // the remembered count after the purge (3 before)
+        QTest::newRow("QUIT accepted") << int(Serveur::Fin::Normale) << "H:m1\nH:m3\n" << 2 << 1;
+        QTest::newRow("link lost before QUIT") << int(Serveur::Fin::CoupeAvantQuit) << "" << 2 << 3;
+        QTest::newRow("QUIT refused") << int(Serveur::Fin::QuitRefuse) << "" << 2 << 3;
+        // A refused DELE is a server error: the session ends there, with nothing deleted, and the
+        // remembered count is let go as after any session lost during the deletions.
+        QTest::newRow("a DELE refused") << int(Serveur::Fin::DeleRefuse) << "" << 1 << 0;
+    }
+    void historyOnlyForCommittedDeletions() {
+        QFETCH(int, fin);
+        QFETCH(QString, histo);
+        QFETCH(int, envoyes);
+        QFETCH(int, memoire);
+        Serveur s;
+        s.fin = Serveur::Fin(fin);
+        Banc b;
+        AccountRecord a;
+        a.UserCpte = QStringLiteral("Faux");
+        a.ServerPOP = QStringLiteral("h");
+        a.UserNameIn = a.UserPassIn = QStringLiteral("u");
+        b.State.Comptes.append(a);
+        QVERIFY(b.relever());
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        b.marquer({"m1", "m3"});
+        b.State.NbTsMessMem = 3;
+        QVERIFY(b.purger());
+        QCOMPARE(s.dele, (QList<QByteArray>{"DELE 3", "DELE 1"}.mid(0, envoyes)));
+        QCOMPARE(b.historique, histo);
+        QCOMPARE(b.creq.hist, histo);
+        QCOMPARE(b.State.NbTsMessMem, memoire);
+    }
+
+    // The user's stop at each step: what the server deleted and what the history holds always agree.
+    void stopAtEachStep_data() {
+        QTest::addColumn<int>("quand");
+        QTest::addColumn<int>("supprimes");
+        QTest::newRow("before the account's pass") << 0 << 0;
+        QTest::newRow("during the re-check") << 1 << 0;
+        QTest::newRow("during the deletions") << 2 << 2;
+    }
+    void stopAtEachStep() {
+        QFETCH(int, quand);
+        QFETCH(int, supprimes);
+        for (const char* s : {"m1", "m2", "m3", "m4"})
+            m_server.addMessage(m_user, mail(s));
+        Banc b;
+        b.compte(QStringLiteral("Bob"), m_server, m_user);
+        QVERIFY(b.relever());
+        b.marquer({"m1", "m3"});
+        bool fait = false;
+        const auto arreter = [&] {
+            if (fait) return;
+            fait = true;
+            b.runs.TraitArretUrg();
+        };
+        if (quand == 0)
+            b.creq.espion = [&](const MainThreadRequest& r) {
+                if (r.ThrText.startsWith(Localisation::Txt_Supp_mess_du_cpte())) arreter();
+            };
+        if (quand == 1)
+            b.creq.espion = [&](const MainThreadRequest& r) {
+                if (r.ThrNo == CodeRequete::DetailsIDs) QTimer::singleShot(0, arreter);
+            };
+        if (quand == 2) b.avantDele = arreter;
+        QVERIFY(b.purger());
+        QVERIFY(fait);
+        QCOMPARE(m_server.messageCount(m_user), 4 - supprimes);
+        QCOMPARE(b.historique.count(QStringLiteral("H:")), supprimes);
+        QCOMPARE(b.cible.infos.count(Localisation::Txt_SuppMess_a_ete_annulee()), 1);
+    }
+};
+
+QTEST_MAIN(TestPurge)
+#include "tst_purge.moc"
