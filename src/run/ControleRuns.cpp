@@ -170,7 +170,15 @@ void ControleRuns::L_ThreadSuppMess() {
     m_cible.DetailsFin(Localisation::Txt_Supp_en_cours());
     SupprOn = true;
     m_cible.AffRoue(true);
-    m_m.ThreadSuppMess.Run();
+    // A body still ending the previous run is let finish first; the new one starts after it.
+    if (!m_m.ThreadSuppMess.Run() && m_m.ThreadSuppMess.isRunning())
+        connect(
+            &m_m.ThreadSuppMess, &platform::CoopThread::finished, this,
+            [this] {
+                m_m.TimerFinSuppMess.stop(); // that run's end is this run's to make
+                m_m.ThreadSuppMess.Run();
+            },
+            Qt::SingleShotConnection);
 }
 
 void ControleRuns::TraitArretUrg() {

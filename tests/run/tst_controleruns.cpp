@@ -414,6 +414,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
         QCOMPARE(debuts, 2);
         QCOMPARE(fins, 2);
+        // The same for the purge.
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            ++debuts;
+            co_await b.supp.Sleep(300);
+            ++fins;
+        };
+        b.lister(1, 1);
+        b.runs.BevBtnPurgAct(false);
+        QTRY_COMPARE(b.supp.state(), CoopThread::State::Sleeping);
+        b.State.BtnSupprMessOn = false;
+        b.runs.L_ThreadSuppMess();
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QCOMPARE(debuts, 4);
+        QCOMPARE(fins, 4);
     }
 
     // A stop that comes before the worker's next pause ends that pause at once: the run ends.
