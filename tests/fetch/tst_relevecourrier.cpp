@@ -1,0 +1,721 @@
+// Real mail through the whole fetch run against a real Dovecot: encoded and folded headers, attachments,
+// odd charsets, dates, cut bodies and the verdicts of a mixed mailbox, read where the user reads them
+// (the list's cells and the message records). One mailbox of varied messages, fetched twice: the
+// recipient check off, then on.
+#include "support/BancReleve.h"
+#include "support/Dovecot.h"
+
+#include "app/InstalledResources.h"
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
+#include "fetch/TabDecHor.h"
+#include "fetch/WinSocket.h"
+#include "filter/WordLists.h"
+#include "platform/Dialogs.h"
+#include "platform/EmailMessage.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+constexpr const char* kMoi = "alice@example.com";
+
+// One message of the mailbox and what the user must see of it.
+struct Cas {
+    const char* nom;
+    QByteArray brut; // as stored, LF line ends
+    QString objet;
+    QString de;
+    QString pj;          // the attachments' names; also gives the count the list shows
+    int nbPJ = 0;        // that count
+    Verdict sans;        // the verdict with the recipient check off
+    Verdict avec;        // and on
+    QString corps = {};  // a text the shown body holds; empty: the body is not looked at
+    QString absent = {}; // a text the shown body must not hold
+    QDateTime date = {}; // the instant of the date, in UTC; invalid: not looked at
+    int coupe = -1;      // the size marked as cut (1) or not (0); -1: not looked at
+};
+
+QByteArray b64(const QByteArray& octets) {
+    return octets.toBase64();
+}
+
+// A message with the usual headers; extra holds headers of its own, which come first.
+QByteArray courrier(const QByteArray& sujet, const QByteArray& corps, const QByteArray& extra = {},
+                    const QByteArray& de = "Sender <sender@example.net>",
+                    const QByteArray& a = "To: alice@example.com\n",
+                    const QByteArray& date = "Mon, 1 Jan 2024 10:00:00 +0000") {
+    QByteArray m = extra + "From: " + de + "\n" + a;
+    if (!sujet.isNull()) m += "Subject: " + sujet + "\n";
+    if (!date.isNull()) m += "Date: " + date + "\n";
+    return m + "\n" + corps;
+}
+
+QByteArray lignes(int n, const QByteArray& texte = "ligne", int motA = 0, const QByteArray& mot = {}) {
+    QByteArray out;
+    for (int i = 1; i <= n; ++i)
+        out += (i == motA ? mot : texte + ' ' + QByteArray::number(i)) + "\n";
+    return out;
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+const QByteArray kTexteUtf8 = "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n";
+
+QByteArray typeTexte(const QByteArray& charset, const QByteArray& transfert = "8bit") {
+    QByteArray t = "MIME-Version: 1.0\nContent-Type: text/plain";
+    if (!charset.isEmpty()) t += "; charset=" + charset;
+    return t + "\nContent-Transfer-Encoding: " + transfert + "\n";
+}
+
+const QList<Cas>& lesCas() {
+    static const QList<Cas> cas = [] {
+        const Verdict I = Verdict::Inco, S = Verdict::Spam, C = Verdict::Connu;
+        const QString de = QStringLiteral("Sender <sender@example.net>");
+        QList<Cas> l;
+        // ---- encoded subjects
+        l.append({"B word",
+                  courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9 cr\xc3\xa8me") + "?=", "x\n"),
+                  u"Café crème"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"Q word, _ as a space",
+                  courrier("=?iso-8859-1?q?Caf=E9_cr=E8me_br=FBl=E9e?=", "x\n"),
+                  u"Café crème brûlée"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"UTF-8 character cut between two Q words",
+                  courrier("=?UTF-8?Q?Caf=C3?= =?UTF-8?Q?=A9_au_lait?=", "x\n"),
+                  u"Café au lait"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append(
+            {"UTF-8 character cut between two B words on folded lines",
+             courrier("=?UTF-8?B?" + b64("Caf\xc3") + "?=\n =?UTF-8?B?" + b64("\xa9 noir") + "?=", "x\n"),
+             u"Café noir"_qs,
+             de,
+             {},
+             0,
+             I,
+             I});
+        l.append({"adjacent words of two charsets joined",
+                  courrier("=?ISO-8859-1?Q?d=E9j=E0?=  =?UTF-8?B?" + b64(" vu") + "?=", "x\n"),
+                  u"déjà vu"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"encoded words amid plain text",
+                  courrier("Re: =?utf-8?q?r=C3=A9union?= demain =?utf-8?q?=C3=A0?= 10h", "x\n"),
+                  u"Re: réunion demain à 10h"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"B word without its padding",
+                  courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9").replace("=", "") + "?=", "x\n"),
+                  u"Café"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"charset with a language",
+                  courrier("=?utf-8*fr?q?=C3=A9t=C3=A9?=", "x\n"),
+                  u"été"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"malformed word left as written",
+                  courrier("prix =?UTF-8?Q?sans fin", "x\n"),
+                  u"prix =?UTF-8?Q?sans fin"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"encoded question marks, word stuck to plain text",
+                  courrier("Re:=?UTF-8?Q?Quoi=3F_Vraiment=3F?= - =?UTF8?Q?s=C3=BBr?=", "x\n"),
+                  u"Re:Quoi? Vraiment? - sûr"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"empty subject", courrier("", "x\n"), Localisation::Txt_AucunObj(), de, {}, 0, I, I});
+        l.append({"unknown charset read as Latin-1",
+                  courrier("=?x-inconnu?Q?caf=E9?=", "x\n"),
+                  u"café"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"8-bit subject without encoded word",
+                  courrier("Fran\xe7"
+                           "ais",
+                           "x\n"),
+                  u"Français"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        // ---- folded headers
+        l.append({"folded subject",
+                  courrier("Une ligne\n qui continue\n\tet finit", "x\n"),
+                  u"Une ligne qui continue et finit"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"folded From with an encoded name",
+                  courrier("de", "x\n", {}, "=?UTF-8?Q?J=C3=A9r=C3=B4me?=\n <jerome@example.net>"),
+                  u"de"_qs,
+                  u"Jérôme <jerome@example.net>"_qs,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"8-bit sender name",
+                  courrier("de 8 bits", "x\n", {}, "Andr\xe9 <andre@example.net>"),
+                  u"de 8 bits"_qs,
+                  u"André <andre@example.net>"_qs,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"folded To, the account on the second line",
+                  courrier("to plie", "x\n", {}, "Sender <sender@example.net>",
+                           "To: Bob <bob@example.org>,\n alice@example.com\n"),
+                  u"to plie"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append(
+            {"folded Cc, the account on the second line",
+             courrier("cc plie", "x\n", {}, "Sender <sender@example.net>",
+                      "To: bob@example.org\nCc: Carol <carol@example.org>,\n\tAlice <alice@example.com>\n"),
+             u"cc plie"_qs,
+             de,
+             {},
+             0,
+             I,
+             I});
+        l.append(
+            {"compact to: in another case",
+             courrier("compact", "x\n", {}, "Sender <sender@example.net>", "to:Alice <ALICE@Example.COM>\n"),
+             u"compact"_qs,
+             de,
+             {},
+             0,
+             I,
+             I});
+        // ---- attachments
+        l.append({"plain body and a base64 attachment",
+                  courrier("rapport",
+                           "--b1\n"
+                           "Content-Type: text/plain; charset=utf-8\n"
+                           "Content-Transfer-Encoding: 8bit\n\n"
+                           "Voici le rapport, bonne lecture.\n"
+                           "--b1\n"
+                           "Content-Type: application/pdf; name=\"rapport.pdf\"\n"
+                           "Content-Disposition: attachment; filename=\"rapport.pdf\"\n"
+                           "Content-Transfer-Encoding: base64\n\n"
+                           "JVBERi0xLjQKJcOkw7zDtsOfCjIgMCBvYmoKPDwvTGVuZ3RoIDMgMCBSL0ZpbHRl\n"
+                           "--b1--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b1\"\n"),
+                  u"rapport"_qs, de, u"rapport.pdf"_qs, 1, I, I, u"Voici le rapport, bonne lecture."_qs,
+                  u"JVBER"_qs});
+        l.append({"quoted-printable body and two attachments with encoded names",
+                  courrier("photos",
+                           "--b2\n"
+                           "Content-Type: text/plain; charset=utf-8\n"
+                           "Content-Transfer-Encoding: quoted-printable\n\n"
+                           "Bonjour =C3=A0 tous, ci-joint le r=C3=A9sum=C3=A9 et une tr=C3=A8s longue=\n"
+                           " phrase.\n"
+                           "--b2\n"
+                           "Content-Type: text/plain; charset=utf-8\n"
+                           "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.txt\n"
+                           "Content-Transfer-Encoding: base64\n\n" +
+                               b64("r\xc3\xa9sum\xc3\xa9\n") +
+                               "\n--b2\n"
+                               "Content-Type: image/jpeg; name=\"=?UTF-8?Q?photo_=C3=A9t=C3=A9.jpg?=\"\n"
+                               "Content-Disposition: attachment\n"
+                               "Content-Transfer-Encoding: base64\n\n"
+                               "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkS\n"
+                               "--b2--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b2\n"),
+                  u"photos"_qs, de, u"résumé.txt, photo été.jpg"_qs, 2, I, I,
+                  u"Bonjour à tous, ci-joint le résumé et une très longue phrase."_qs, u"=C3"_qs});
+        l.append({"nested alternative body beside an attachment",
+                  courrier("imbrique",
+                           "--ext\n"
+                           "Content-Type: multipart/alternative; boundary=int\n\n"
+                           "--int\n"
+                           "Content-Type: text/plain; charset=iso-8859-1\n"
+                           "Content-Transfer-Encoding: quoted-printable\n\n"
+                           "Texte brut =E9t=E9\n"
+                           "--int\n"
+                           "Content-Type: text/html; charset=utf-8\n\n"
+                           "<p>Texte <b>html</b></p>\n"
+                           "--int--\n"
+                           "--ext\n"
+                           "Content-Type: application/octet-stream; name=\"a, b.bin\"\n"
+                           "Content-Transfer-Encoding: base64\n\n"
+                           "AAEC\n"
+                           "--ext--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=ext\n"),
+                  u"imbrique"_qs, de, u"a,b.bin"_qs, 1, I, I, u"Texte brut été"_qs});
+        l.append({"attachment name over continued parameters",
+                  courrier("suite",
+                           "--b3\n"
+                           "Content-Type: text/plain\n\n"
+                           "corps\n"
+                           "--b3\n"
+                           "Content-Type: application/pdf\n"
+                           "Content-Disposition: attachment;\n"
+                           " filename*0*=UTF-8''tr%C3%A8s%20long;\n"
+                           " filename*1*=%20nom.pdf\n"
+                           "Content-Transfer-Encoding: base64\n\n"
+                           "JVBERi0xLjQK\n"
+                           "--b3--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b3\n"),
+                  u"suite"_qs, de, u"très long nom.pdf"_qs, 1, I, I, u"corps"_qs});
+        l.append({"lines that begin with a dot",
+                  courrier("points", "avant\n.\n..deux\n.trois\napres\n"),
+                  u"points"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"avant\n.\n..deux\n.trois\napres"_qs});
+        l.append({"text attachment before the body",
+                  courrier("avant",
+                           "--b4\n"
+                           "Content-Type: text/plain; charset=utf-8; name=notes.txt\n"
+                           "Content-Disposition: attachment; filename=notes.txt\n\n"
+                           "pas le corps\n"
+                           "--b4\n"
+                           "Content-Type: text/plain; charset=utf-8\n\n"
+                           "le vrai corps\n"
+                           "--b4--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b4\n"),
+                  u"avant"_qs, de, u"notes.txt"_qs, 1, I, I, u"le vrai corps"_qs, u"pas le corps"_qs});
+        l.append(
+            {"attachment cut by the lines asked",
+             courrier("coupee",
+                      "--b5\n"
+                      "Content-Type: text/plain\n\n"
+                      "voir l'archive\n"
+                      "--b5\n"
+                      "Content-Type: application/zip; name=\"gros.zip\"\n"
+                      "Content-Disposition: attachment; filename=\"gros.zip\"\n"
+                      "Content-Transfer-Encoding: base64\n\n" +
+                          lignes(60, "UEsDBBQAAAAIAAAAIQBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5") + "--b5--\n",
+                      "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b5\n"),
+             u"coupee"_qs, de, u"gros.zip"_qs, 1, I, I, u"voir l'archive"_qs});
+        l.append({"HTML only, charset in its meta",
+                  courrier("html seul",
+                           "<html><head><meta charset=\"windows-1252\"></head>"
+                           "<body><p>Caf\xe9 &amp; th\xe9 \x80</p></body></html>\n",
+                           "MIME-Version: 1.0\nContent-Type: text/html\nContent-Transfer-Encoding: 8bit\n"),
+                  u"html seul"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"Café & thé €"_qs});
+        // ---- odd charsets
+        l.append({"windows-1252",
+                  courrier("=?windows-1252?Q?=80_et_=93guillemets=94?=",
+                           "Prix : 10 \x80, \x93"
+                           "cit\xe9\x94 \x85\n",
+                           typeTexte("windows-1252")),
+                  u"€ et “guillemets”"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"Prix : 10 €, “cité” …"_qs});
+        l.append({"iso-8859-15",
+                  courrier("=?iso-8859-15?q?=A4uro?=", "\xa4 \xbd\xbe \xa6\n", typeTexte("iso-8859-15")),
+                  u"€uro"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"€ œŸ Š"_qs});
+        l.append({"koi8-r",
+                  courrier("=?koi8-r?B?" + b64("\xf0\xd2\xc9\xd7\xc5\xd4") + "?=",
+                           "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2\n", typeTexte("koi8-r")),
+                  u"Привет"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"Привет, мир"_qs});
+        l.append({"unknown charset name in the body",
+                  courrier("inconnu", "caf\xe9 cr\xe8me\n", typeTexte("x-inconnu")),
+                  u"inconnu"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"café crème"_qs});
+        l.append({"8-bit without a charset",
+                  courrier("sans charset", "na\xefve\n", typeTexte({})),
+                  u"sans charset"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"naïve"_qs});
+        l.append({"8-bit without a content type",
+                  courrier("sans type", "d\xe9j\xe0\n"),
+                  u"sans type"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"déjà"_qs});
+        // ---- dates
+        const auto date = [&](const char* nom, const QByteArray& texte, const QDateTime& instant) {
+            Cas c{
+                nom,
+                courrier("date", "x\n", {}, "Sender <sender@example.net>", "To: alice@example.com\n", texte),
+                u"date"_qs,
+                de,
+                {},
+                0,
+                I,
+                I};
+            c.date = instant;
+            l.append(c);
+        };
+        date("date, east offset", "Tue, 12 Mar 2024 10:11:12 +0100", utc(2024, 3, 12, 9, 11, 12));
+        date("date, two-digit year, no seconds, west offset", "12 Mar 24 10:11 -0500",
+             utc(2024, 3, 12, 15, 11));
+        date("date, zone name", "Tue, 12 Mar 2024 10:11:12 CET", utc(2024, 3, 12, 9, 11, 12));
+        date("date, comment after the offset", "Tue, 12 Mar 2024 10:11:12 +0000 (UTC)",
+             utc(2024, 3, 12, 10, 11, 12));
+        date("date with dashes", "12-Mar-2024 10:11:12 +0200", utc(2024, 3, 12, 8, 11, 12));
+        date("asctime form", "Tue Mar 12 10:11:12 2024", utc(2024, 3, 12, 10, 11, 12));
+        date("lower-case month, one-digit hour, GMT", "12 mar 2024 9:05 GMT", utc(2024, 3, 12, 9, 5));
+        date("no blank after the day name", "Tue,12 Mar 2024 10:11:12 +0100", utc(2024, 3, 12, 9, 11, 12));
+        date("summer zone name", "Tue, 12 Mar 2024 10:11:12 EDT", utc(2024, 3, 12, 14, 11, 12));
+        date("folded date", "Tue, 12 Mar 2024\n 10:11:12 +0100 (CET)", utc(2024, 3, 12, 9, 11, 12));
+        date("unreadable date", "someday soon", QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
+        date("no date", QByteArray(), QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
+        // ---- cut bodies and verdicts
+        {
+            Cas c{"short body",
+                  courrier("court", lignes(12, QByteArray(80, 'z'))),
+                  u"court"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  QString(80, u'z') + u" 12"_qs};
+            c.coupe = 0;
+            l.append(c);
+        }
+        {
+            Cas c{"body of exactly the lines asked",
+                  courrier("juste", lignes(30)),
+                  u"juste"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"ligne 30"_qs};
+            c.coupe = 1; // the server may have cut it there
+            l.append(c);
+        }
+        {
+            Cas c{"body one line short of the lines asked",
+                  courrier("presque", lignes(29)),
+                  u"presque"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"ligne 29"_qs};
+            c.coupe = 0;
+            l.append(c);
+        }
+        {
+            Cas c{"block word past the lines asked",
+                  courrier("long", lignes(40, "ligne", 34, "casino ici")),
+                  u"long"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I,
+                  u"ligne 30"_qs,
+                  u"ligne 31"_qs};
+            c.coupe = 1;
+            l.append(c);
+        }
+        l.append({"known sender, block word in the subject",
+                  courrier("casino ce soir ?", "x\n", {}, "Ami <ami@connu.example>"),
+                  u"casino ce soir ?"_qs,
+                  u"Ami <ami@connu.example>"_qs,
+                  {},
+                  0,
+                  C,
+                  C});
+        l.append({"block word in the subject",
+                  courrier("Gagnez au CASINO", "x\n"),
+                  u"Gagnez au CASINO"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S});
+        l.append({"block word in an encoded subject",
+                  courrier("=?UTF-8?B?" + b64("CASINO gratuit") + "?=", "x\n"),
+                  u"CASINO gratuit"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S});
+        l.append({"block word cut by a soft line break",
+                  courrier("cesure", "le cas=\nino du port\n", typeTexte("us-ascii", "quoted-printable")),
+                  u"cesure"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S,
+                  u"le casino du port"_qs});
+        l.append({"block word in a base64 body",
+                  courrier("b64", b64("Venez au casino.\n") + "\n", typeTexte("utf-8", "base64")),
+                  u"b64"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S,
+                  u"Venez au casino."_qs});
+        l.append({"known sender with an encoded name",
+                  courrier("salut", "x\n", {}, "=?UTF-8?Q?Ami_=C3=A9tranger?= <ami@connu.example>"),
+                  u"salut"_qs,
+                  u"Ami étranger <ami@connu.example>"_qs,
+                  {},
+                  0,
+                  C,
+                  C});
+        l.append({"block word in the first body lines",
+                  courrier("bonne affaire", lignes(6, "ligne", 3, "Le Casino vous attend")),
+                  u"bonne affaire"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S,
+                  u"Le Casino vous attend"_qs});
+        l.append({"not addressed to the account",
+                  courrier("pour Bob", "x\n", {}, "Sender <sender@example.net>", "To: bob@example.org\n"),
+                  u"pour Bob"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  S});
+        l.append({"To with a blank before its colon",
+                  courrier("blanc", "x\n", {}, "Sender <sender@example.net>", "To : alice@example.com\n"),
+                  u"blanc"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"account only in Bcc-like header",
+                  courrier("cache", "x\n", {}, "Sender <sender@example.net>",
+                           "Delivered-To: alice@example.com\nTo: undisclosed-recipients:;\n"),
+                  u"cache"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  S});
+        l.append({"unknown sender, no word",
+                  courrier("bonjour", "Rien de spécial.\n"),
+                  u"bonjour"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        return l;
+    }();
+    return cas;
+}
+
+} // namespace
+
+class TestReleveCourrier : public QObject {
+    Q_OBJECT
+    test::Dovecot m_server;
+    QList<decode::Encodage> m_encod;
+    decode::CodeTable m_codes;
+    std::unique_ptr<test::Banc> m_sans; // recipient check off
+    std::unique_ptr<test::Banc> m_avec; // on
+
+    std::unique_ptr<test::Banc> relever(bool verifDest) {
+        auto b = std::make_unique<test::Banc>();
+        b->State.Opening(QDateTime::currentDateTime(), QLocale::c());
+        fetch::CreerTabDecHor(b->State, Ressources::Z_Tab_Dec_Hor());
+        filter::SetMotsBloquer(b->State, {QStringLiteral("casino")});
+        filter::SetMotsPasser(b->State, {QStringLiteral("ami@connu.example")});
+        b->cible.nbLignes = QStringLiteral("30");
+        b->releve.EncodFich = [this]() -> const QList<decode::Encodage>& { return m_encod; };
+        b->releve.Codes = [this]() -> const decode::CodeTable& { return m_codes; };
+        b->releve.VerifDest = [verifDest] { return verifDest; };
+        const int a = b->compte(QStringLiteral("Alice"), m_server.host(), m_server.pop3Port(),
+                                QString::fromLatin1(test::Dovecot::kAlice),
+                                m_server.password(QString::fromLatin1(test::Dovecot::kAlice)));
+        b->State.Comptes[a].UserEmail = QString::fromLatin1(kMoi);
+        b->relever(1);
+        if (!b->attendreRepos(120000)) return nullptr;
+        return b;
+    }
+
+    const MessageRecord* trouver(const test::Banc& b, int id, int* ligne) {
+        for (int r = 0; r < b.State.Liste.rowCount(); ++r) {
+            if (b.State.Liste.record(r)->ID == id) {
+                *ligne = r;
+                return b.State.Liste.record(r);
+            }
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        platform::Dialogs::enableTestMode();
+        QM_START_DOVECOT(m_server);
+        decode::CreerEncodTab(m_encod);
+        m_codes = decode::CreerTabCodes();
+        const QString alice = QString::fromLatin1(test::Dovecot::kAlice);
+        m_server.clear(alice);
+        for (const Cas& c : lesCas())
+            QVERIFY(!m_server.addMessage(alice, c.brut).isEmpty());
+        m_sans = relever(false);
+        QVERIFY2(m_sans, "the run with the recipient check off did not end");
+        m_avec = relever(true);
+        QVERIFY2(m_avec, "the run with the recipient check on did not end");
+    }
+    void cleanupTestCase() {
+        m_sans.reset();
+        m_avec.reset();
+        fetch::WinSocket::Detruire();
+    }
+
+    // Both runs took every message, asked nothing and counted the verdicts they gave.
+    void lesDeuxReleves() {
+        const int n = int(lesCas().size());
+        for (const test::Banc* b : {m_sans.get(), m_avec.get()}) {
+            QVERIFY2(b->creq.questions.isEmpty(), qPrintable(b->creq.questions.join(QLatin1Char('\n'))));
+            QVERIFY(b->creq.boites.isEmpty());
+            QCOMPARE(b->State.Comptes[0].NbMessage, n);
+            QCOMPARE(b->State.Liste.rowCount(), n);
+        }
+        for (const Verdict v : {Verdict::Spam, Verdict::Inco, Verdict::Connu}) {
+            const auto compter = [&](Verdict Cas::*champ) {
+                return int(std::count_if(lesCas().begin(), lesCas().end(),
+                                         [&](const Cas& c) { return c.*champ == v; }));
+            };
+            QCOMPARE(m_sans->State.Liste.count(v), compter(&Cas::sans));
+            QCOMPARE(m_avec->State.Liste.count(v), compter(&Cas::avec));
+        }
+    }
+
+    void message_data() {
+        QTest::addColumn<int>("indice");
+        for (int i = 0; i < lesCas().size(); ++i)
+            QTest::newRow(lesCas()[i].nom) << i;
+    }
+    void message() {
+        QFETCH(int, indice);
+        const Cas& c = lesCas()[indice];
+        for (const test::Banc* b : {m_sans.get(), m_avec.get()}) {
+            const bool verif = b == m_avec.get();
+            int ligne = -1;
+            const MessageRecord* r = trouver(*b, indice + 1, &ligne);
+            QVERIFY(r);
+            const MessageListModel& liste = b->State.Liste;
+            QCOMPARE(liste.cell(ligne, ColObjet), c.objet);
+            QCOMPARE(liste.cell(ligne, ColDe), c.de);
+            QCOMPARE(r->EmailPJ, c.pj);
+            QCOMPARE(liste.cell(ligne, ColPJ),
+                     c.nbPJ ? QString(QChar(0x050E)) + QLatin1Char(' ') + QString::number(c.nbPJ)
+                            : QString());
+            const Verdict attendu = verif ? c.avec : c.sans;
+            QCOMPARE(liste.cell(ligne, ColDecision), TexteVerdict(attendu));
+            QCOMPARE(liste.cell(ligne, ColTest), TexteVerdict(attendu));
+            // The pane shows the plain body, or the HTML one when there is no plain one.
+            const QString montre = r->EmailPText.isEmpty() ? r->EmailTHtml : r->EmailPText;
+            if (!c.corps.isEmpty()) QVERIFY2(montre.contains(c.corps), qPrintable(montre));
+            if (!c.absent.isEmpty()) QVERIFY2(!montre.contains(c.absent), qPrintable(montre));
+            if (c.date.isValid()) QCOMPARE(r->EmailDate.toUTC(), c.date);
+            if (c.coupe != -1)
+                QCOMPARE(liste.cell(ligne, ColTaille).startsWith(QLatin1Char('>')), c.coupe == 1);
+            QVERIFY(!r->Uidl.isEmpty());
+        }
+    }
+
+    // The size of an uncut message is the size of what the server sent, in groups of three digits.
+    void tailleNonCoupee() {
+        const qsizetype i =
+            std::find_if(lesCas().begin(), lesCas().end(), [](const Cas& c) { return c.coupe == 0; }) -
+            lesCas().begin();
+        int ligne = -1;
+        const MessageRecord* r = trouver(*m_sans, int(i) + 1, &ligne);
+        QVERIFY(r);
+        QByteArray crlf = lesCas()[i].brut;
+        crlf.replace("\n", "\r\n");
+        QCOMPARE(m_sans->State.Liste.cell(ligne, ColTaille), fetch::TexteTaille(crlf.size(), false));
+    }
+};
+
+QTEST_MAIN(TestReleveCourrier)
+#include "tst_relevecourrier.moc"
