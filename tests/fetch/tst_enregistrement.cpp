@@ -101,6 +101,11 @@ private Q_SLOTS:
             << top(QByteArray(kEnTetes) +
                    "Content-Type: text/plain; charset=utf-8\n\nCaf=C3=A9 &amp; th=\ne<BR>end\n")
             << u"Café & the\nend\n"_qs << QString();
+        // Read as ASCII, every 8-bit byte was lost (U+FFFD).
+        QTest::newRow("plain, 8-bit labelled US-ASCII")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=us-ascii\n"
+                                          "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")
+            << u"café\n"_qs << QString();
         QTest::newRow("plain, its own 8-bit charset")
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=iso-8859-1\n"
                                           "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")

@@ -338,6 +338,17 @@ private Q_SLOTS:
         QCOMPARE(s.tops, tops);
         QCOMPARE(s.tentatives, 1);
         QVERIFY(b.creq.questions.isEmpty());
+
+        // Nothing of the stop is left for the next run: it takes both accounts whole.
+        s.surLigne = nullptr;
+        s.muetSur.clear();
+        s.mode = Serveur::Mode::Normal;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(20000));
+        QCOMPARE(b.State.Comptes[0].NbMessage, 3);
+        QCOMPARE(b.State.Comptes[1].NbMessage, 3);
+        QCOMPARE(b.State.Liste.rowCount(), 6);
+        QVERIFY(b.creq.questions.isEmpty());
     }
 
     // What a server sends is bounded: a greeting line over the client's bound, or a TOP answer over it,
