@@ -353,29 +353,38 @@ private Q_SLOTS:
 
     // What a server sends is bounded: a greeting line over the client's bound, or a TOP answer over it,
     // ends the session with the error reported, and the run goes idle; a 1 MB line inside a message is
-    // mail (under the answer's bound) and is listed.
+    // mail (under the answer's bound) and is listed, decoded in bounded time.
     void lignesGeantes_data() {
         QTest::addColumn<QByteArray>("accueil");
         QTest::addColumn<QByteArray>("corps");
         QTest::addColumn<int>("recus");
-        QTest::addColumn<int>("erreur"); // the error asked about; 0: none
+        QTest::addColumn<int>("erreur");    // the error asked about; 0: none
+        QTest::addColumn<QString>("debut"); // how the bodies of the big messages begin
         const QByteArray mega(1024 * 1024, 'a');
-        QTest::newRow("1 MB greeting line") << "+OK " + mega + "\r\n"
-                                            << QByteArray() << -1 << platform::Pop3Socket::ErrTropLong;
+        QTest::newRow("1 MB greeting line")
+            << "+OK " + mega + "\r\n"
+            << QByteArray() << -1 << platform::Pop3Socket::ErrTropLong << QString();
         QTest::newRow("1 MB line in a TOP answer") << QByteArray("+OK ready\r\n") << "x" + mega + "\r\n"
-                                                   << 3 << 0;
+                                                   << 3 << 0 << QLatin1Char('x') + QString(1000, u'a');
+        // Codes, entities and tags all the way: every decoding step has work on each byte.
+        QByteArray codes;
+        while (codes.size() < mega.size())
+            codes += "a&amp;b=3Dc<b>d</b>&#233;=\r\n";
+        QTest::newRow("1 MB of codes and tags in a TOP answer")
+            << QByteArray("+OK ready\r\n") << "x" + codes << 3 << 0 << u"xa&b=cdéa&b=cdé"_qs;
         QByteArray trop;
         const QByteArray ligne = QByteArray(1000, 'b') + "\r\n";
         while (trop.size() <= platform::Pop3Socket::kReponseMax)
             trop += ligne;
         QTest::newRow("TOP answer over its bound")
-            << QByteArray("+OK ready\r\n") << trop << 1 << platform::Pop3Socket::ErrTropLong;
+            << QByteArray("+OK ready\r\n") << trop << 1 << platform::Pop3Socket::ErrTropLong << QString();
     }
     void lignesGeantes() {
         QFETCH(QByteArray, accueil);
         QFETCH(QByteArray, corps);
         QFETCH(int, recus);
         QFETCH(int, erreur);
+        QFETCH(QString, debut);
         Serveur s;
         s.accueil = accueil;
         s.corpsTop = corps;
@@ -396,8 +405,9 @@ private Q_SLOTS:
             QVERIFY(b.vu(Localisation::StatusError(erreur, QStringLiteral("Un"))));
         } else {
             QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
-            QVERIFY(b.State.Liste.record(1)->EmailPText.startsWith(QLatin1Char('x') + QString(1000, 'a')));
-            QVERIFY(b.State.Liste.cell(1, ColTaille).startsWith(QStringLiteral("1 0")));
+            QVERIFY(b.State.Liste.record(1)->EmailPText.startsWith(debut));
+            QVERIFY(
+                b.State.Liste.cell(1, ColTaille).remove(QLatin1Char('>')).startsWith(QStringLiteral("1 0")));
         }
         QVERIFY(!b.State.BtnReleverMessOn);
         QVERIFY(!b.rel.isRunning());

@@ -6,8 +6,6 @@
 #include "support/Dovecot.h"
 
 #include "app/InstalledResources.h"
-#include "decode/CodeTable.h"
-#include "decode/Encodings.h"
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/TabDecHor.h"
 #include "fetch/WinSocket.h"
@@ -17,6 +15,7 @@
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -352,6 +351,21 @@ const QList<Cas>& lesCas() {
                   I,
                   I,
                   u"Café & thé €"_qs});
+        l.append({"forwarded message attached",
+                  courrier("transfert",
+                           "--b6\n"
+                           "Content-Type: text/plain\n\n"
+                           "voir ci-dessous\n"
+                           "--b6\n"
+                           "Content-Type: message/rfc822\n"
+                           "Content-Disposition: attachment\n\n"
+                           "From: x@example.org\n"
+                           "Subject: ancien\n\n"
+                           "ancien corps\n"
+                           "--b6--\n",
+                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b6\n"),
+                  u"transfert"_qs, de, u"message/rfc822"_qs, 1, I, I, u"voir ci-dessous"_qs,
+                  u"ancien corps"_qs});
         // ---- odd charsets
         l.append({"windows-1252",
                   courrier("=?windows-1252?Q?=80_et_=93guillemets=94?=",
@@ -503,6 +517,12 @@ const QList<Cas>& lesCas() {
         date("no blank after the day name", "Tue,12 Mar 2024 10:11:12 +0100", utc(2024, 3, 12, 9, 11, 12));
         date("summer zone name", "Tue, 12 Mar 2024 10:11:12 EDT", utc(2024, 3, 12, 14, 11, 12));
         date("folded date", "Tue, 12 Mar 2024\n 10:11:12 +0100 (CET)", utc(2024, 3, 12, 9, 11, 12));
+        date("zone name holding another", "Tue, 12 Mar 2024 10:11:12 CEST", utc(2024, 3, 12, 8, 11, 12));
+        date("Pacific zone name", "Tue, 12 Mar 2024 10:11:12 PST", utc(2024, 3, 12, 18, 11, 12));
+        date("offset across midnight", "Tue, 1 Oct 2024 00:30:00 +0200", utc(2024, 9, 30, 22, 30));
+        date("two-digit year 99", "Fri, 31 Dec 99 23:59:59 +0000", utc(1999, 12, 31, 23, 59, 59));
+        date("two-digit year 49", "1 Jan 49 00:00:00 +0000", utc(2049, 1, 1, 0, 0));
+        date("offset with a colon", "Tue, 12 Mar 2024 10:11:12 +01:00", utc(2024, 3, 12, 9, 11, 12));
         date("unreadable date", "someday soon", QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
         date("no date", QByteArray(), QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
         // ---- cut bodies and verdicts
@@ -643,6 +663,24 @@ const QList<Cas>& lesCas() {
                   0,
                   I,
                   S});
+        l.append({"no To, compact upper-case Cc",
+                  courrier("cc seul", "x\n", {}, "Sender <sender@example.net>", "CC:alice@example.com\n"),
+                  u"cc seul"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append(
+            {"folded To, the account on the third line",
+             courrier("trois lignes", "x\n", {}, "Sender <sender@example.net>",
+                      "To: Bob <bob@example.org>,\n\tCarol <carol@example.org>,\n    alice@example.com\n"),
+             u"trois lignes"_qs,
+             de,
+             {},
+             0,
+             I,
+             I});
         l.append({"unknown sender, no word",
                   courrier("bonjour", "Rien de spécial.\n"),
                   u"bonjour"_qs,
@@ -661,8 +699,6 @@ const QList<Cas>& lesCas() {
 class TestReleveCourrier : public QObject {
     Q_OBJECT
     test::Dovecot m_server;
-    QList<decode::Encodage> m_encod;
-    decode::CodeTable m_codes;
     std::unique_ptr<test::Banc> m_sans; // recipient check off
     std::unique_ptr<test::Banc> m_avec; // on
 
@@ -673,8 +709,6 @@ class TestReleveCourrier : public QObject {
         filter::SetMotsBloquer(b->State, {QStringLiteral("casino")});
         filter::SetMotsPasser(b->State, {QStringLiteral("ami@connu.example")});
         b->cible.nbLignes = QStringLiteral("30");
-        b->releve.EncodFich = [this]() -> const QList<decode::Encodage>& { return m_encod; };
-        b->releve.Codes = [this]() -> const decode::CodeTable& { return m_codes; };
         b->releve.VerifDest = [verifDest] { return verifDest; };
         const int a = b->compte(QStringLiteral("Alice"), m_server.host(), m_server.pop3Port(),
                                 QString::fromLatin1(test::Dovecot::kAlice),
@@ -699,8 +733,6 @@ private Q_SLOTS:
     void initTestCase() {
         platform::Dialogs::enableTestMode();
         QM_START_DOVECOT(m_server);
-        decode::CreerEncodTab(m_encod);
-        m_codes = decode::CreerTabCodes();
         const QString alice = QString::fromLatin1(test::Dovecot::kAlice);
         m_server.clear(alice);
         for (const Cas& c : lesCas())
@@ -725,6 +757,16 @@ private Q_SLOTS:
             QCOMPARE(b->State.Comptes[0].NbMessage, n);
             QCOMPARE(b->State.Liste.rowCount(), n);
         }
+        // Each row holds its own server number and UIDL, the same in both runs.
+        QSet<QString> uidls;
+        for (int r = 0; r < n; ++r) {
+            const MessageRecord* e = m_sans->State.Liste.record(r);
+            QCOMPARE(m_sans->State.Liste.cell(r, ColID), QString::number(r + 1));
+            QCOMPARE(m_sans->State.Liste.cell(r, ColCpte), QStringLiteral("Alice"));
+            QCOMPARE(m_avec->State.Liste.record(r)->Uidl, e->Uidl);
+            uidls.insert(e->Uidl);
+        }
+        QCOMPARE(uidls.size(), n);
         for (const Verdict v : {Verdict::Spam, Verdict::Inco, Verdict::Connu}) {
             const auto compter = [&](Verdict Cas::*champ) {
                 return int(std::count_if(lesCas().begin(), lesCas().end(),

@@ -1,6 +1,7 @@
 #pragma once
 // A fetch run with run control and the POP3 session, without a window: the targets stand in for the
-// main window and the request side, and record what they were asked. Shared by the fetch-run tests.
+// main window and the request side, and record what they were asked; messages are decoded with the
+// application's encodings list and code table. Shared by the fetch-run tests.
 
 #include "fetch/Releve.h"
 #include "platform/CoopThread.h"
