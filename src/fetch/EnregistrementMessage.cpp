@@ -136,6 +136,7 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     t.remove(QLatin1Char('\n'));
     t = decode::NettoieIso(t);
     t = decode::NettoieHtml(t, false, false);
+    t = decode::ReferencesAlphanum(t);
     // Quoted-printable codes are decoded once: by the part's own decoding when it had one.
     return decode::DecodeTexte(ctx.Codes, t,
                                tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
@@ -151,6 +152,7 @@ QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) 
     if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
     t = decode::NettoieHtml(t, false, true);
     t = decode::NettoieIso(t);
+    t = decode::ReferencesAlphanum(t);
     return decode::DecodeTexte(ctx.Codes, t,
                                tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
 }

@@ -121,7 +121,7 @@ QString textePlain(const QString& texte, const decode::Encodage& enc, const deco
         const QString relu = decode::LireOctets(texte.toLatin1(), enc);
         if (!relu.isEmpty()) lu = relu;
     }
-    return decode::DecodeTexte(codes, lu, decode::kQpHtmlVersCar);
+    return decode::DecodeTexte(codes, decode::ReferencesAlphanum(lu), decode::kQpHtmlVersCar);
 }
 
 } // namespace

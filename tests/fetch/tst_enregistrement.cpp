@@ -131,6 +131,11 @@ private Q_SLOTS:
                                           "<html><body><b>Bonjour =C3=A0 tous</b> &amp; bienvenue, ami=\n"
                                           "s.\n</body></html>\n")
                                    << QString() << u"Bonjour à tous & bienvenue, amis.\n"_qs;
+        // Letters have no row in the character table: "&#97;" once stayed, and hid the word.
+        QTest::newRow("HTML, letters written as references")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
+                                          "<p>c&#97;sin&#x6F; &#233;t&eacute;</p>\n")
+            << QString() << u"\n\ncasino été\n\n"_qs;
         QTest::newRow("HTML soft breaks without a declared encoding")
             << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
                                           "<p>un=\ndeux</p>\ntrois\n")

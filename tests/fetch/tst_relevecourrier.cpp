@@ -621,6 +621,32 @@ const QList<Cas>& lesCas() {
                   S,
                   S,
                   u"Venez au casino."_qs});
+        l.append({"accented block word in capitals, encoded",
+                  courrier("=?UTF-8?Q?OFFRE_SP=C3=89CIALE?=", "x\n"),
+                  u"OFFRE SPÉCIALE"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S});
+        l.append({"block word in HTML, written with an entity and cut by a tag",
+                  courrier("html", "<p>Le c&#97;si<b></b>no et le <i>port</i> &eacute;t&eacute;</p>\n",
+                           "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"),
+                  u"html"_qs,
+                  de,
+                  {},
+                  0,
+                  S,
+                  S,
+                  u"Le casino et le port été"_qs});
+        l.append({"encoded word inside a quoted sender name",
+                  courrier("guillemets", "x\n", {}, "\"=?UTF-8?Q?Jos=C3=A9?=\" <jose@example.net>"),
+                  u"guillemets"_qs,
+                  u"\"José\" <jose@example.net>"_qs,
+                  {},
+                  0,
+                  I,
+                  I});
         l.append({"known sender with an encoded name",
                   courrier("salut", "x\n", {}, "=?UTF-8?Q?Ami_=C3=A9tranger?= <ami@connu.example>"),
                   u"salut"_qs,
@@ -706,7 +732,7 @@ class TestReleveCourrier : public QObject {
         auto b = std::make_unique<test::Banc>();
         b->State.Opening(QDateTime::currentDateTime(), QLocale::c());
         fetch::CreerTabDecHor(b->State, Ressources::Z_Tab_Dec_Hor());
-        filter::SetMotsBloquer(b->State, {QStringLiteral("casino")});
+        filter::SetMotsBloquer(b->State, {QStringLiteral("casino"), QStringLiteral("offre spéciale")});
         filter::SetMotsPasser(b->State, {QStringLiteral("ami@connu.example")});
         b->cible.nbLignes = QStringLiteral("30");
         b->releve.VerifDest = [verifDest] { return verifDest; };
