@@ -158,7 +158,7 @@ private Q_SLOTS:
         Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QCOMPARE(b.State.Comptes[0].NbMessage, 3);
         QCOMPARE(s.tops, 3);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QVERIFY(b.State.Liste.record(0)->Uidl.isEmpty());
         QVERIFY(b.creq.questions.isEmpty());
@@ -194,7 +194,7 @@ private Q_SLOTS:
                  QStringLiteral("p"));
         b.State.Comptes[1].Include = false;
         b.relever(3); // the first account only
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(s.tentatives, 3);
         QCOMPARE(b.State.Comptes[0].NbMessage, -1);
         QVERIFY(b.vu(Localisation::StatusError(-23016, QStringLiteral("Muet"))));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(b.State.Comptes[0].NbMessage, compte);
         // The second account met the same server and failed the same way: each failure reported once.
         QCOMPARE(b.State.Liste.rowCount(), 2 * lignes);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.creq.questions.size(), 1);
         QCOMPARE(s.tentatives, 1);
         QCOMPARE(b.State.Comptes[1].NbMessage, -1);
@@ -261,7 +261,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1, true);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QVERIFY(b.creq.questions.isEmpty());
         QCOMPARE(s.tentatives, 2); // the run went on with the second account
         QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Deux"))));
@@ -439,7 +439,7 @@ private Q_SLOTS:
                                QString::fromLatin1(test::Dovecot::kCarol), pass(test::Dovecot::kCarol));
         b.State.Comptes[c].PassCrypt = true;
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 90000);
+        QVERIFY(b.attendreRepos(90000));
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
         QCOMPARE(b.State.Comptes[a].NbMessage, 0);
         QCOMPARE(b.State.Comptes[bo].NbMessage, 1);
@@ -459,7 +459,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Faux"), m_server.host(), m_server.pop3Port(),
                  QString::fromLatin1(test::Dovecot::kAlice), QStringLiteral("wrong"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(b.State.Comptes[0].NbMessage, -1);
         QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Faux"))));
         QCOMPARE(b.creq.questions.size(), 1);

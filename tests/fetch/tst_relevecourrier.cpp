@@ -23,7 +23,8 @@ using namespace qm;
 
 namespace {
 
-constexpr const char* kMoi = "alice@example.com";
+// The account's own addresses, as the user types them.
+constexpr const char* kMoi = "alice@example.com  Alias@Example.ORG";
 
 // One message of the mailbox and what the user must see of it.
 struct Cas {
@@ -692,6 +693,14 @@ const QList<Cas>& lesCas() {
         l.append({"no To, compact upper-case Cc",
                   courrier("cc seul", "x\n", {}, "Sender <sender@example.net>", "CC:alice@example.com\n"),
                   u"cc seul"_qs,
+                  de,
+                  {},
+                  0,
+                  I,
+                  I});
+        l.append({"the account's second address, in capitals, empty To",
+                  courrier("alias", "x\n", {}, "Sender <sender@example.net>", "To:\nCc: ALIAS@EXAMPLE.ORG\n"),
+                  u"alias"_qs,
                   de,
                   {},
                   0,
