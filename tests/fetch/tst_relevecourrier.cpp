@@ -26,20 +26,50 @@ namespace {
 // The account's own addresses, as the user types them.
 constexpr const char* kMoi = "alice@example.com  Alias@Example.ORG";
 
-// One message of the mailbox and what the user must see of it.
+// One message of the mailbox and what the user must see of it: by default a subject, the usual sender,
+// no attachment, "inco" whether the recipient check is on or off; the rest is looked at when given.
 struct Cas {
     const char* nom;
     QByteArray brut; // as stored, LF line ends
     QString objet;
-    QString de;
-    QString pj;          // the attachments' names; also gives the count the list shows
-    int nbPJ = 0;        // that count
-    Verdict sans;        // the verdict with the recipient check off
-    Verdict avec;        // and on
-    QString corps = {};  // a text the shown body holds; empty: the body is not looked at
-    QString absent = {}; // a text the shown body must not hold
-    QDateTime date = {}; // the instant of the date, in UTC; invalid: not looked at
-    int coupe = -1;      // the size marked as cut (1) or not (0); -1: not looked at
+    QString de = QStringLiteral("Sender <sender@example.net>");
+    QString pj;                   // the attachments' names
+    int nbPJ = 0;                 // the count the list shows
+    Verdict sans = Verdict::Inco; // the verdict with the recipient check off
+    Verdict avec = Verdict::Inco; // and on
+    QString corps;                // a text the shown body holds
+    QString absent;               // a text the shown body must not hold
+    QDateTime date;               // the instant of the date, in UTC
+    int coupe = -1;               // the size marked as cut (1) or not (0)
+
+    Cas(const char* n, QByteArray b, QString o) : nom(n), brut(std::move(b)), objet(std::move(o)) {}
+    Cas& expediteur(QString t) {
+        de = std::move(t);
+        return *this;
+    }
+    Cas& jointes(QString noms, int n) {
+        pj = std::move(noms);
+        nbPJ = n;
+        return *this;
+    }
+    Cas& verdicts(Verdict sansVerif, Verdict avecVerif) {
+        sans = sansVerif;
+        avec = avecVerif;
+        return *this;
+    }
+    Cas& montre(QString present, QString pas = {}) {
+        corps = std::move(present);
+        absent = std::move(pas);
+        return *this;
+    }
+    Cas& dateUtc(QDateTime instant) {
+        date = std::move(instant);
+        return *this;
+    }
+    Cas& coupee(bool c) {
+        coupe = c ? 1 : 0;
+        return *this;
+    }
 };
 
 QByteArray b64(const QByteArray& octets) {
@@ -68,8 +98,6 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
-const QByteArray kTexteUtf8 = "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n";
-
 QByteArray typeTexte(const QByteArray& charset, const QByteArray& transfert = "8bit") {
     QByteArray t = "MIME-Version: 1.0\nContent-Type: text/plain";
     if (!charset.isEmpty()) t += "; charset=" + charset;
@@ -79,432 +107,245 @@ QByteArray typeTexte(const QByteArray& charset, const QByteArray& transfert = "8
 const QList<Cas>& lesCas() {
     static const QList<Cas> cas = [] {
         const Verdict I = Verdict::Inco, S = Verdict::Spam, C = Verdict::Connu;
-        const QString de = QStringLiteral("Sender <sender@example.net>");
         QList<Cas> l;
         // ---- encoded subjects
-        l.append({"B word",
-                  courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9 cr\xc3\xa8me") + "?=", "x\n"),
-                  u"Café crème"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"Q word, _ as a space",
-                  courrier("=?iso-8859-1?q?Caf=E9_cr=E8me_br=FBl=E9e?=", "x\n"),
-                  u"Café crème brûlée"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"UTF-8 character cut between two Q words",
-                  courrier("=?UTF-8?Q?Caf=C3?= =?UTF-8?Q?=A9_au_lait?=", "x\n"),
-                  u"Café au lait"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append(
-            {"UTF-8 character cut between two B words on folded lines",
-             courrier("=?UTF-8?B?" + b64("Caf\xc3") + "?=\n =?UTF-8?B?" + b64("\xa9 noir") + "?=", "x\n"),
-             u"Café noir"_qs,
-             de,
-             {},
-             0,
-             I,
-             I});
-        l.append({"adjacent words of two charsets joined",
-                  courrier("=?ISO-8859-1?Q?d=E9j=E0?=  =?UTF-8?B?" + b64(" vu") + "?=", "x\n"),
-                  u"déjà vu"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"encoded words amid plain text",
-                  courrier("Re: =?utf-8?q?r=C3=A9union?= demain =?utf-8?q?=C3=A0?= 10h", "x\n"),
-                  u"Re: réunion demain à 10h"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"B word without its padding",
-                  courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9").replace("=", "") + "?=", "x\n"),
-                  u"Café"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"charset with a language",
-                  courrier("=?utf-8*fr?q?=C3=A9t=C3=A9?=", "x\n"),
-                  u"été"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"malformed word left as written",
-                  courrier("prix =?UTF-8?Q?sans fin", "x\n"),
-                  u"prix =?UTF-8?Q?sans fin"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"encoded question marks, word stuck to plain text",
-                  courrier("Re:=?UTF-8?Q?Quoi=3F_Vraiment=3F?= - =?UTF8?Q?s=C3=BBr?=", "x\n"),
-                  u"Re:Quoi? Vraiment? - sûr"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"empty subject", courrier("", "x\n"), Localisation::Txt_AucunObj(), de, {}, 0, I, I});
-        l.append({"unknown charset read as Latin-1",
-                  courrier("=?x-inconnu?Q?caf=E9?=", "x\n"),
-                  u"café"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"8-bit subject without encoded word",
-                  courrier("Fran\xe7"
-                           "ais",
-                           "x\n"),
-                  u"Français"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
+        l << Cas("B word", courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9 cr\xc3\xa8me") + "?=", "x\n"),
+                 u"Café crème"_qs);
+        l << Cas("Q word, _ as a space", courrier("=?iso-8859-1?q?Caf=E9_cr=E8me_br=FBl=E9e?=", "x\n"),
+                 u"Café crème brûlée"_qs);
+        l << Cas("UTF-8 character cut between two Q words",
+                 courrier("=?UTF-8?Q?Caf=C3?= =?UTF-8?Q?=A9_au_lait?=", "x\n"), u"Café au lait"_qs);
+        l << Cas("UTF-8 character cut between two B words on folded lines",
+                 courrier("=?UTF-8?B?" + b64("Caf\xc3") + "?=\n =?UTF-8?B?" + b64("\xa9 noir") + "?=", "x\n"),
+                 u"Café noir"_qs);
+        l << Cas("adjacent words of two charsets joined",
+                 courrier("=?ISO-8859-1?Q?d=E9j=E0?=  =?UTF-8?B?" + b64(" vu") + "?=", "x\n"), u"déjà vu"_qs);
+        l << Cas("encoded words amid plain text",
+                 courrier("Re: =?utf-8?q?r=C3=A9union?= demain =?utf-8?q?=C3=A0?= 10h", "x\n"),
+                 u"Re: réunion demain à 10h"_qs);
+        l << Cas("B word without its padding",
+                 courrier("=?UTF-8?B?" + b64("Caf\xc3\xa9").replace("=", "") + "?=", "x\n"), u"Café"_qs);
+        l << Cas("charset with a language", courrier("=?utf-8*fr?q?=C3=A9t=C3=A9?=", "x\n"), u"été"_qs);
+        l << Cas("malformed word left as written", courrier("prix =?UTF-8?Q?sans fin", "x\n"),
+                 u"prix =?UTF-8?Q?sans fin"_qs);
+        l << Cas("encoded question marks, word stuck to plain text",
+                 courrier("Re:=?UTF-8?Q?Quoi=3F_Vraiment=3F?= - =?UTF8?Q?s=C3=BBr?=", "x\n"),
+                 u"Re:Quoi? Vraiment? - sûr"_qs);
+        l << Cas("empty subject", courrier("", "x\n"), Localisation::Txt_AucunObj());
+        l << Cas("unknown charset read as Latin-1", courrier("=?x-inconnu?Q?caf=E9?=", "x\n"), u"café"_qs);
+        l << Cas("8-bit subject without encoded word", courrier("Gar\xe7on", "x\n"), u"Garçon"_qs);
         // ---- folded headers
-        l.append({"folded subject",
-                  courrier("Une ligne\n qui continue\n\tet finit", "x\n"),
-                  u"Une ligne qui continue et finit"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"folded From with an encoded name",
-                  courrier("de", "x\n", {}, "=?UTF-8?Q?J=C3=A9r=C3=B4me?=\n <jerome@example.net>"),
-                  u"de"_qs,
-                  u"Jérôme <jerome@example.net>"_qs,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"8-bit sender name",
-                  courrier("de 8 bits", "x\n", {}, "Andr\xe9 <andre@example.net>"),
-                  u"de 8 bits"_qs,
-                  u"André <andre@example.net>"_qs,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"folded To, the account on the second line",
-                  courrier("to plie", "x\n", {}, "Sender <sender@example.net>",
-                           "To: Bob <bob@example.org>,\n alice@example.com\n"),
-                  u"to plie"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append(
-            {"folded Cc, the account on the second line",
-             courrier("cc plie", "x\n", {}, "Sender <sender@example.net>",
-                      "To: bob@example.org\nCc: Carol <carol@example.org>,\n\tAlice <alice@example.com>\n"),
-             u"cc plie"_qs,
-             de,
-             {},
-             0,
-             I,
-             I});
-        l.append(
-            {"compact to: in another case",
-             courrier("compact", "x\n", {}, "Sender <sender@example.net>", "to:Alice <ALICE@Example.COM>\n"),
-             u"compact"_qs,
-             de,
-             {},
-             0,
-             I,
-             I});
+        l << Cas("folded subject", courrier("Une ligne\n qui continue\n\tet finit", "x\n"),
+                 u"Une ligne qui continue et finit"_qs);
+        l << Cas("folded From with an encoded name",
+                 courrier("de", "x\n", {}, "=?UTF-8?Q?J=C3=A9r=C3=B4me?=\n <jerome@example.net>"), u"de"_qs)
+                 .expediteur(u"Jérôme <jerome@example.net>"_qs);
+        l << Cas("8-bit sender name", courrier("de 8 bits", "x\n", {}, "Andr\xe9 <andre@example.net>"),
+                 u"de 8 bits"_qs)
+                 .expediteur(u"André <andre@example.net>"_qs);
+        l << Cas("folded To, the account on the second line",
+                 courrier("to plie", "x\n", {}, "Sender <sender@example.net>",
+                          "To: Bob <bob@example.org>,\n alice@example.com\n"),
+                 u"to plie"_qs);
+        l << Cas(
+            "folded Cc, the account on the second line",
+            courrier("cc plie", "x\n", {}, "Sender <sender@example.net>",
+                     "To: bob@example.org\nCc: Carol <carol@example.org>,\n\tAlice <alice@example.com>\n"),
+            u"cc plie"_qs);
+        l << Cas(
+            "compact to: in another case",
+            courrier("compact", "x\n", {}, "Sender <sender@example.net>", "to:Alice <ALICE@Example.COM>\n"),
+            u"compact"_qs);
         // ---- attachments
-        l.append({"plain body and a base64 attachment",
-                  courrier("rapport",
-                           "--b1\n"
-                           "Content-Type: text/plain; charset=utf-8\n"
-                           "Content-Transfer-Encoding: 8bit\n\n"
-                           "Voici le rapport, bonne lecture.\n"
-                           "--b1\n"
-                           "Content-Type: application/pdf; name=\"rapport.pdf\"\n"
-                           "Content-Disposition: attachment; filename=\"rapport.pdf\"\n"
-                           "Content-Transfer-Encoding: base64\n\n"
-                           "JVBERi0xLjQKJcOkw7zDtsOfCjIgMCBvYmoKPDwvTGVuZ3RoIDMgMCBSL0ZpbHRl\n"
-                           "--b1--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b1\"\n"),
-                  u"rapport"_qs, de, u"rapport.pdf"_qs, 1, I, I, u"Voici le rapport, bonne lecture."_qs,
-                  u"JVBER"_qs});
-        l.append({"quoted-printable body and two attachments with encoded names",
-                  courrier("photos",
-                           "--b2\n"
-                           "Content-Type: text/plain; charset=utf-8\n"
-                           "Content-Transfer-Encoding: quoted-printable\n\n"
-                           "Bonjour =C3=A0 tous, ci-joint le r=C3=A9sum=C3=A9 et une tr=C3=A8s longue=\n"
-                           " phrase.\n"
-                           "--b2\n"
-                           "Content-Type: text/plain; charset=utf-8\n"
-                           "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.txt\n"
-                           "Content-Transfer-Encoding: base64\n\n" +
-                               b64("r\xc3\xa9sum\xc3\xa9\n") +
-                               "\n--b2\n"
-                               "Content-Type: image/jpeg; name=\"=?UTF-8?Q?photo_=C3=A9t=C3=A9.jpg?=\"\n"
-                               "Content-Disposition: attachment\n"
-                               "Content-Transfer-Encoding: base64\n\n"
-                               "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkS\n"
-                               "--b2--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b2\n"),
-                  u"photos"_qs, de, u"résumé.txt, photo été.jpg"_qs, 2, I, I,
-                  u"Bonjour à tous, ci-joint le résumé et une très longue phrase."_qs, u"=C3"_qs});
-        l.append({"nested alternative body beside an attachment",
-                  courrier("imbrique",
-                           "--ext\n"
-                           "Content-Type: multipart/alternative; boundary=int\n\n"
-                           "--int\n"
-                           "Content-Type: text/plain; charset=iso-8859-1\n"
-                           "Content-Transfer-Encoding: quoted-printable\n\n"
-                           "Texte brut =E9t=E9\n"
-                           "--int\n"
-                           "Content-Type: text/html; charset=utf-8\n\n"
-                           "<p>Texte <b>html</b></p>\n"
-                           "--int--\n"
-                           "--ext\n"
-                           "Content-Type: application/octet-stream; name=\"a, b.bin\"\n"
-                           "Content-Transfer-Encoding: base64\n\n"
-                           "AAEC\n"
-                           "--ext--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=ext\n"),
-                  u"imbrique"_qs, de, u"a,b.bin"_qs, 1, I, I, u"Texte brut été"_qs});
-        l.append({"attachment name over continued parameters",
-                  courrier("suite",
-                           "--b3\n"
-                           "Content-Type: text/plain\n\n"
-                           "corps\n"
-                           "--b3\n"
-                           "Content-Type: application/pdf\n"
-                           "Content-Disposition: attachment;\n"
-                           " filename*0*=UTF-8''tr%C3%A8s%20long;\n"
-                           " filename*1*=%20nom.pdf\n"
-                           "Content-Transfer-Encoding: base64\n\n"
-                           "JVBERi0xLjQK\n"
-                           "--b3--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b3\n"),
-                  u"suite"_qs, de, u"très long nom.pdf"_qs, 1, I, I, u"corps"_qs});
-        l.append({"lines that begin with a dot",
-                  courrier("points", "avant\n.\n..deux\n.trois\napres\n"),
-                  u"points"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"avant\n.\n..deux\n.trois\napres"_qs});
-        l.append({"text attachment before the body",
-                  courrier("avant",
-                           "--b4\n"
-                           "Content-Type: text/plain; charset=utf-8; name=notes.txt\n"
-                           "Content-Disposition: attachment; filename=notes.txt\n\n"
-                           "pas le corps\n"
-                           "--b4\n"
-                           "Content-Type: text/plain; charset=utf-8\n\n"
-                           "le vrai corps\n"
-                           "--b4--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b4\n"),
-                  u"avant"_qs, de, u"notes.txt"_qs, 1, I, I, u"le vrai corps"_qs, u"pas le corps"_qs});
-        l.append(
-            {"attachment cut by the lines asked",
-             courrier("coupee",
-                      "--b5\n"
-                      "Content-Type: text/plain\n\n"
-                      "voir l'archive\n"
-                      "--b5\n"
-                      "Content-Type: application/zip; name=\"gros.zip\"\n"
-                      "Content-Disposition: attachment; filename=\"gros.zip\"\n"
-                      "Content-Transfer-Encoding: base64\n\n" +
-                          lignes(60, "UEsDBBQAAAAIAAAAIQBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5") + "--b5--\n",
-                      "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b5\n"),
-             u"coupee"_qs, de, u"gros.zip"_qs, 1, I, I, u"voir l'archive"_qs});
-        l.append({"HTML only, charset in its meta",
-                  courrier("html seul",
-                           "<html><head><meta charset=\"windows-1252\"></head>"
-                           "<body><p>Caf\xe9 &amp; th\xe9 \x80</p></body></html>\n",
-                           "MIME-Version: 1.0\nContent-Type: text/html\nContent-Transfer-Encoding: 8bit\n"),
-                  u"html seul"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"Café & thé €"_qs});
-        l.append({"forwarded message attached",
-                  courrier("transfert",
-                           "--b6\n"
-                           "Content-Type: text/plain\n\n"
-                           "voir ci-dessous\n"
-                           "--b6\n"
-                           "Content-Type: message/rfc822\n"
-                           "Content-Disposition: attachment\n\n"
-                           "From: x@example.org\n"
-                           "Subject: ancien\n\n"
-                           "ancien corps\n"
-                           "--b6--\n",
-                           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b6\n"),
-                  u"transfert"_qs, de, u"message/rfc822"_qs, 1, I, I, u"voir ci-dessous"_qs,
-                  u"ancien corps"_qs});
+        l << Cas("plain body and a base64 attachment",
+                 courrier("rapport",
+                          "--b1\n"
+                          "Content-Type: text/plain; charset=utf-8\n"
+                          "Content-Transfer-Encoding: 8bit\n\n"
+                          "Voici le rapport, bonne lecture.\n"
+                          "--b1\n"
+                          "Content-Type: application/pdf; name=\"rapport.pdf\"\n"
+                          "Content-Disposition: attachment; filename=\"rapport.pdf\"\n"
+                          "Content-Transfer-Encoding: base64\n\n"
+                          "JVBERi0xLjQKJcOkw7zDtsOfCjIgMCBvYmoKPDwvTGVuZ3RoIDMgMCBSL0ZpbHRl\n"
+                          "--b1--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b1\"\n"),
+                 u"rapport"_qs)
+                 .jointes(u"rapport.pdf"_qs, 1)
+                 .montre(u"Voici le rapport, bonne lecture."_qs, u"JVBER"_qs);
+        l << Cas("quoted-printable body and two attachments with encoded names",
+                 courrier("photos",
+                          "--b2\n"
+                          "Content-Type: text/plain; charset=utf-8\n"
+                          "Content-Transfer-Encoding: quoted-printable\n\n"
+                          "Bonjour =C3=A0 tous, ci-joint le r=C3=A9sum=C3=A9 et une tr=C3=A8s longue=\n"
+                          " phrase.\n"
+                          "--b2\n"
+                          "Content-Type: text/plain; charset=utf-8\n"
+                          "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.txt\n"
+                          "Content-Transfer-Encoding: base64\n\n" +
+                              b64("r\xc3\xa9sum\xc3\xa9\n") +
+                              "\n--b2\n"
+                              "Content-Type: image/jpeg; name=\"=?UTF-8?Q?photo_=C3=A9t=C3=A9.jpg?=\"\n"
+                              "Content-Disposition: attachment\n"
+                              "Content-Transfer-Encoding: base64\n\n"
+                              "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkS\n"
+                              "--b2--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b2\n"),
+                 u"photos"_qs)
+                 .jointes(u"résumé.txt, photo été.jpg"_qs, 2)
+                 .montre(u"Bonjour à tous, ci-joint le résumé et une très longue phrase."_qs, u"=C3"_qs);
+        l << Cas("nested alternative body beside an attachment",
+                 courrier("imbrique",
+                          "--ext\n"
+                          "Content-Type: multipart/alternative; boundary=int\n\n"
+                          "--int\n"
+                          "Content-Type: text/plain; charset=iso-8859-1\n"
+                          "Content-Transfer-Encoding: quoted-printable\n\n"
+                          "Texte brut =E9t=E9\n"
+                          "--int\n"
+                          "Content-Type: text/html; charset=utf-8\n\n"
+                          "<p>Texte <b>html</b></p>\n"
+                          "--int--\n"
+                          "--ext\n"
+                          "Content-Type: application/octet-stream; name=\"a, b.bin\"\n"
+                          "Content-Transfer-Encoding: base64\n\n"
+                          "AAEC\n"
+                          "--ext--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=ext\n"),
+                 u"imbrique"_qs)
+                 .jointes(u"a,b.bin"_qs, 1)
+                 .montre(u"Texte brut été"_qs);
+        l << Cas("attachment name over continued parameters",
+                 courrier("suite",
+                          "--b3\n"
+                          "Content-Type: text/plain\n\n"
+                          "corps\n"
+                          "--b3\n"
+                          "Content-Type: application/pdf\n"
+                          "Content-Disposition: attachment;\n"
+                          " filename*0*=UTF-8''tr%C3%A8s%20long;\n"
+                          " filename*1*=%20nom.pdf\n"
+                          "Content-Transfer-Encoding: base64\n\n"
+                          "JVBERi0xLjQK\n"
+                          "--b3--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b3\n"),
+                 u"suite"_qs)
+                 .jointes(u"très long nom.pdf"_qs, 1)
+                 .montre(u"corps"_qs);
+        l << Cas("lines that begin with a dot", courrier("points", "avant\n.\n..deux\n.trois\napres\n"),
+                 u"points"_qs)
+                 .montre(u"avant\n.\n..deux\n.trois\napres"_qs);
+        l << Cas("text attachment before the body",
+                 courrier("avant",
+                          "--b4\n"
+                          "Content-Type: text/plain; charset=utf-8; name=notes.txt\n"
+                          "Content-Disposition: attachment; filename=notes.txt\n\n"
+                          "pas le corps\n"
+                          "--b4\n"
+                          "Content-Type: text/plain; charset=utf-8\n\n"
+                          "le vrai corps\n"
+                          "--b4--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b4\n"),
+                 u"avant"_qs)
+                 .jointes(u"notes.txt"_qs, 1)
+                 .montre(u"le vrai corps"_qs, u"pas le corps"_qs);
+        l << Cas("attachment cut by the lines asked",
+                 courrier("coupee",
+                          "--b5\n"
+                          "Content-Type: text/plain\n\n"
+                          "voir l'archive\n"
+                          "--b5\n"
+                          "Content-Type: application/zip; name=\"gros.zip\"\n"
+                          "Content-Disposition: attachment; filename=\"gros.zip\"\n"
+                          "Content-Transfer-Encoding: base64\n\n" +
+                              lignes(60, "UEsDBBQAAAAIAAAAIQBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5") + "--b5--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b5\n"),
+                 u"coupee"_qs)
+                 .jointes(u"gros.zip"_qs, 1)
+                 .montre(u"voir l'archive"_qs);
+        l << Cas("HTML only, charset in its meta",
+                 courrier("html seul",
+                          "<html><head><meta charset=\"windows-1252\"></head>"
+                          "<body><p>Caf\xe9 &amp; th\xe9 \x80</p></body></html>\n",
+                          "MIME-Version: 1.0\nContent-Type: text/html\nContent-Transfer-Encoding: 8bit\n"),
+                 u"html seul"_qs)
+                 .montre(u"Café & thé €"_qs);
+        l << Cas("forwarded message attached",
+                 courrier("transfert",
+                          "--b6\n"
+                          "Content-Type: text/plain\n\n"
+                          "voir ci-dessous\n"
+                          "--b6\n"
+                          "Content-Type: message/rfc822\n"
+                          "Content-Disposition: attachment\n\n"
+                          "From: x@example.org\n"
+                          "Subject: ancien\n\n"
+                          "ancien corps\n"
+                          "--b6--\n",
+                          "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b6\n"),
+                 u"transfert"_qs)
+                 .jointes(u"message/rfc822"_qs, 1)
+                 .montre(u"voir ci-dessous"_qs, u"ancien corps"_qs);
         // ---- odd charsets
-        l.append({"windows-1252",
-                  courrier("=?windows-1252?Q?=80_et_=93guillemets=94?=",
-                           "Prix : 10 \x80, \x93"
-                           "cit\xe9\x94 \x85\n",
-                           typeTexte("windows-1252")),
-                  u"€ et “guillemets”"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"Prix : 10 €, “cité” …"_qs});
-        l.append({"iso-8859-15",
-                  courrier("=?iso-8859-15?q?=A4uro?=", "\xa4 \xbd\xbe \xa6\n", typeTexte("iso-8859-15")),
-                  u"€uro"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"€ œŸ Š"_qs});
-        l.append({"koi8-r",
-                  courrier("=?koi8-r?B?" + b64("\xf0\xd2\xc9\xd7\xc5\xd4") + "?=",
-                           "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2\n", typeTexte("koi8-r")),
-                  u"Привет"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"Привет, мир"_qs});
-        l.append({"iso-2022-jp",
-                  courrier("=?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=", "\x1b$B%F%9%H\x1b(B\n",
-                           typeTexte("iso-2022-jp", "7bit")),
-                  u"テスト"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"テスト"_qs});
-        l.append({"shift_jis",
-                  courrier("=?shift_jis?B?g2WDWINn?=", "\x83\x65\x83\x58\x83\x67\n", typeTexte("Shift_JIS")),
-                  u"テスト"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"テスト"_qs});
-        l.append({"gb2312",
-                  courrier("=?gb2312?B?1tDOxA==?=", "\xd6\xd0\xce\xc4\n", typeTexte("gb2312")),
-                  u"中文"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"中文"_qs});
-        l.append({"big5",
-                  courrier("=?big5?B?pKSk5Q==?=", "\xa4\xa4\xa4\xe5\n", typeTexte("big5")),
-                  u"中文"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"中文"_qs});
-        l.append({"ks_c_5601-1987",
-                  courrier("=?ks_c_5601-1987?B?x9Gxub7u?=", "\xc7\xd1\xb1\xb9\xbe\xee\n",
-                           typeTexte("ks_c_5601-1987")),
-                  u"한국어"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"한국어"_qs});
-        l.append({"8-bit text labelled us-ascii",
-                  courrier("=?us-ascii?Q?na=EFf?=", "caf\xe9\n", typeTexte("us-ascii")),
-                  u"naïf"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"café"_qs});
-        l.append(
-            {"utf-8 with aliases",
-             courrier("=?UTF8?Q?=C3=A9?= =?latin1?Q?=E9?=", "\xc3\xa9t\xc3\xa9\n", typeTexte("\"UTF-8\"")),
-             u"éé"_qs,
-             de,
-             {},
-             0,
-             I,
-             I,
-             u"été"_qs});
-        l.append({"unknown charset name in the body",
-                  courrier("inconnu", "caf\xe9 cr\xe8me\n", typeTexte("x-inconnu")),
-                  u"inconnu"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"café crème"_qs});
-        l.append({"8-bit without a charset",
-                  courrier("sans charset", "na\xefve\n", typeTexte({})),
-                  u"sans charset"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"naïve"_qs});
-        l.append({"8-bit without a content type",
-                  courrier("sans type", "d\xe9j\xe0\n"),
-                  u"sans type"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"déjà"_qs});
+        l << Cas("windows-1252",
+                 courrier("=?windows-1252?Q?=80_et_=93guillemets=94?=",
+                          "Prix : 10 \x80, \x93"
+                          "cit\xe9\x94 \x85\n",
+                          typeTexte("windows-1252")),
+                 u"€ et “guillemets”"_qs)
+                 .montre(u"Prix : 10 €, “cité” …"_qs);
+        l << Cas("iso-8859-15",
+                 courrier("=?iso-8859-15?q?=A4uro?=", "\xa4 \xbd\xbe \xa6\n", typeTexte("iso-8859-15")),
+                 u"€uro"_qs)
+                 .montre(u"€ œŸ Š"_qs);
+        l << Cas("koi8-r",
+                 courrier("=?koi8-r?B?" + b64("\xf0\xd2\xc9\xd7\xc5\xd4") + "?=",
+                          "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2\n", typeTexte("koi8-r")),
+                 u"Привет"_qs)
+                 .montre(u"Привет, мир"_qs);
+        l << Cas("iso-2022-jp",
+                 courrier("=?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=", "\x1b$B%F%9%H\x1b(B\n",
+                          typeTexte("iso-2022-jp", "7bit")),
+                 u"テスト"_qs)
+                 .montre(u"テスト"_qs);
+        l << Cas("shift_jis",
+                 courrier("=?shift_jis?B?g2WDWINn?=", "\x83\x65\x83\x58\x83\x67\n", typeTexte("Shift_JIS")),
+                 u"テスト"_qs)
+                 .montre(u"テスト"_qs);
+        l << Cas("gb2312", courrier("=?gb2312?B?1tDOxA==?=", "\xd6\xd0\xce\xc4\n", typeTexte("gb2312")),
+                 u"中文"_qs)
+                 .montre(u"中文"_qs);
+        l << Cas("big5", courrier("=?big5?B?pKSk5Q==?=", "\xa4\xa4\xa4\xe5\n", typeTexte("big5")), u"中文"_qs)
+                 .montre(u"中文"_qs);
+        l << Cas("ks_c_5601-1987",
+                 courrier("=?ks_c_5601-1987?B?x9Gxub7u?=", "\xc7\xd1\xb1\xb9\xbe\xee\n",
+                          typeTexte("ks_c_5601-1987")),
+                 u"한국어"_qs)
+                 .montre(u"한국어"_qs);
+        l << Cas("8-bit text labelled us-ascii",
+                 courrier("=?us-ascii?Q?na=EFf?=", "caf\xe9\n", typeTexte("us-ascii")), u"naïf"_qs)
+                 .montre(u"café"_qs);
+        l << Cas("utf-8 with aliases",
+                 courrier("=?UTF8?Q?=C3=A9?= =?latin1?Q?=E9?=", "\xc3\xa9t\xc3\xa9\n",
+                          typeTexte("\"UTF-8\"")),
+                 u"éé"_qs)
+                 .montre(u"été"_qs);
+        l << Cas("unknown charset name in the body",
+                 courrier("inconnu", "caf\xe9 cr\xe8me\n", typeTexte("x-inconnu")), u"inconnu"_qs)
+                 .montre(u"café crème"_qs);
+        l << Cas("8-bit without a charset", courrier("sans charset", "na\xefve\n", typeTexte({})),
+                 u"sans charset"_qs)
+                 .montre(u"naïve"_qs);
+        l << Cas("8-bit without a content type", courrier("sans type", "d\xe9j\xe0\n"), u"sans type"_qs)
+                 .montre(u"déjà"_qs);
         // ---- dates
         const auto date = [&](const char* nom, const QByteArray& texte, const QDateTime& instant) {
-            Cas c{
-                nom,
-                courrier("date", "x\n", {}, "Sender <sender@example.net>", "To: alice@example.com\n", texte),
-                u"date"_qs,
-                de,
-                {},
-                0,
-                I,
-                I};
-            c.date = instant;
-            l.append(c);
+            l << Cas(nom,
+                     courrier("date", "x\n", {}, "Sender <sender@example.net>", "To: alice@example.com\n",
+                              texte),
+                     u"date"_qs)
+                     .dateUtc(instant);
         };
         date("date, east offset", "Tue, 12 Mar 2024 10:11:12 +0100", utc(2024, 3, 12, 9, 11, 12));
         date("date, two-digit year, no seconds, west offset", "12 Mar 24 10:11 -0500",
@@ -527,203 +368,85 @@ const QList<Cas>& lesCas() {
         date("unreadable date", "someday soon", QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
         date("no date", QByteArray(), QDateTime(QDate(1600, 1, 1), QTime(12, 0)).toUTC());
         // ---- cut bodies and verdicts
-        {
-            Cas c{"short body",
-                  courrier("court", lignes(12, QByteArray(80, 'z'))),
-                  u"court"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  QString(80, u'z') + u" 12"_qs};
-            c.coupe = 0;
-            l.append(c);
-        }
-        {
-            Cas c{"body of exactly the lines asked",
-                  courrier("juste", lignes(30)),
-                  u"juste"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"ligne 30"_qs};
-            c.coupe = 1; // the server may have cut it there
-            l.append(c);
-        }
-        {
-            Cas c{"body one line short of the lines asked",
-                  courrier("presque", lignes(29)),
-                  u"presque"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"ligne 29"_qs};
-            c.coupe = 0;
-            l.append(c);
-        }
-        {
-            Cas c{"block word past the lines asked",
-                  courrier("long", lignes(40, "ligne", 34, "casino ici")),
-                  u"long"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I,
-                  u"ligne 30"_qs,
-                  u"ligne 31"_qs};
-            c.coupe = 1;
-            l.append(c);
-        }
-        l.append({"known sender, block word in the subject",
-                  courrier("casino ce soir ?", "x\n", {}, "Ami <ami@connu.example>"),
-                  u"casino ce soir ?"_qs,
-                  u"Ami <ami@connu.example>"_qs,
-                  {},
-                  0,
-                  C,
-                  C});
-        l.append({"block word in the subject",
-                  courrier("Gagnez au CASINO", "x\n"),
-                  u"Gagnez au CASINO"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S});
-        l.append({"block word in an encoded subject",
-                  courrier("=?UTF-8?B?" + b64("CASINO gratuit") + "?=", "x\n"),
-                  u"CASINO gratuit"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S});
-        l.append({"block word cut by a soft line break",
-                  courrier("cesure", "le cas=\nino du port\n", typeTexte("us-ascii", "quoted-printable")),
-                  u"cesure"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S,
-                  u"le casino du port"_qs});
-        l.append({"block word in a base64 body",
-                  courrier("b64", b64("Venez au casino.\n") + "\n", typeTexte("utf-8", "base64")),
-                  u"b64"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S,
-                  u"Venez au casino."_qs});
-        l.append({"accented block word in capitals, encoded",
-                  courrier("=?UTF-8?Q?OFFRE_SP=C3=89CIALE?=", "x\n"),
-                  u"OFFRE SPÉCIALE"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S});
-        l.append({"block word in HTML, written with an entity and cut by a tag",
-                  courrier("html", "<p>Le c&#97;si<b></b>no et le <i>port</i> &eacute;t&eacute;</p>\n",
-                           "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"),
-                  u"html"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S,
-                  u"Le casino et le port été"_qs});
-        l.append({"encoded word inside a quoted sender name",
-                  courrier("guillemets", "x\n", {}, "\"=?UTF-8?Q?Jos=C3=A9?=\" <jose@example.net>"),
-                  u"guillemets"_qs,
-                  u"\"José\" <jose@example.net>"_qs,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"known sender with an encoded name",
-                  courrier("salut", "x\n", {}, "=?UTF-8?Q?Ami_=C3=A9tranger?= <ami@connu.example>"),
-                  u"salut"_qs,
-                  u"Ami étranger <ami@connu.example>"_qs,
-                  {},
-                  0,
-                  C,
-                  C});
-        l.append({"block word in the first body lines",
-                  courrier("bonne affaire", lignes(6, "ligne", 3, "Le Casino vous attend")),
-                  u"bonne affaire"_qs,
-                  de,
-                  {},
-                  0,
-                  S,
-                  S,
-                  u"Le Casino vous attend"_qs});
-        l.append({"not addressed to the account",
-                  courrier("pour Bob", "x\n", {}, "Sender <sender@example.net>", "To: bob@example.org\n"),
-                  u"pour Bob"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  S});
-        l.append({"To with a blank before its colon",
-                  courrier("blanc", "x\n", {}, "Sender <sender@example.net>", "To : alice@example.com\n"),
-                  u"blanc"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"account only in Bcc-like header",
-                  courrier("cache", "x\n", {}, "Sender <sender@example.net>",
-                           "Delivered-To: alice@example.com\nTo: undisclosed-recipients:;\n"),
-                  u"cache"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  S});
-        l.append({"no To, compact upper-case Cc",
-                  courrier("cc seul", "x\n", {}, "Sender <sender@example.net>", "CC:alice@example.com\n"),
-                  u"cc seul"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append({"the account's second address, in capitals, empty To",
-                  courrier("alias", "x\n", {}, "Sender <sender@example.net>", "To:\nCc: ALIAS@EXAMPLE.ORG\n"),
-                  u"alias"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
-        l.append(
-            {"folded To, the account on the third line",
-             courrier("trois lignes", "x\n", {}, "Sender <sender@example.net>",
-                      "To: Bob <bob@example.org>,\n\tCarol <carol@example.org>,\n    alice@example.com\n"),
-             u"trois lignes"_qs,
-             de,
-             {},
-             0,
-             I,
-             I});
-        l.append({"unknown sender, no word",
-                  courrier("bonjour", "Rien de spécial.\n"),
-                  u"bonjour"_qs,
-                  de,
-                  {},
-                  0,
-                  I,
-                  I});
+        l << Cas("short body", courrier("court", lignes(12, QByteArray(80, 'z'))), u"court"_qs)
+                 .montre(QString(80, u'z') + u" 12"_qs)
+                 .coupee(false);
+        // The server may have cut it there.
+        l << Cas("body of exactly the lines asked", courrier("juste", lignes(30)), u"juste"_qs)
+                 .montre(u"ligne 30"_qs)
+                 .coupee(true);
+        l << Cas("body one line short of the lines asked", courrier("presque", lignes(29)), u"presque"_qs)
+                 .montre(u"ligne 29"_qs)
+                 .coupee(false);
+        l << Cas("block word past the lines asked", courrier("long", lignes(40, "ligne", 34, "casino ici")),
+                 u"long"_qs)
+                 .montre(u"ligne 30"_qs, u"ligne 31"_qs)
+                 .coupee(true);
+        l << Cas("known sender, block word in the subject",
+                 courrier("casino ce soir ?", "x\n", {}, "Ami <ami@connu.example>"), u"casino ce soir ?"_qs)
+                 .expediteur(u"Ami <ami@connu.example>"_qs)
+                 .verdicts(C, C);
+        l << Cas("block word in the subject", courrier("Gagnez au CASINO", "x\n"), u"Gagnez au CASINO"_qs)
+                 .verdicts(S, S);
+        l << Cas("block word in an encoded subject",
+                 courrier("=?UTF-8?B?" + b64("CASINO gratuit") + "?=", "x\n"), u"CASINO gratuit"_qs)
+                 .verdicts(S, S);
+        l << Cas("block word cut by a soft line break",
+                 courrier("cesure", "le cas=\nino du port\n", typeTexte("us-ascii", "quoted-printable")),
+                 u"cesure"_qs)
+                 .verdicts(S, S)
+                 .montre(u"le casino du port"_qs);
+        l << Cas("block word in a base64 body",
+                 courrier("b64", b64("Venez au casino.\n") + "\n", typeTexte("utf-8", "base64")), u"b64"_qs)
+                 .verdicts(S, S)
+                 .montre(u"Venez au casino."_qs);
+        l << Cas("accented block word in capitals, encoded",
+                 courrier("=?UTF-8?Q?OFFRE_SP=C3=89CIALE?=", "x\n"), u"OFFRE SPÉCIALE"_qs)
+                 .verdicts(S, S);
+        l << Cas("block word in HTML, written with an entity and cut by a tag",
+                 courrier("html", "<p>Le c&#97;si<b></b>no et le <i>port</i> &eacute;t&eacute;</p>\n",
+                          "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"),
+                 u"html"_qs)
+                 .verdicts(S, S)
+                 .montre(u"Le casino et le port été"_qs);
+        l << Cas("encoded word inside a quoted sender name",
+                 courrier("guillemets", "x\n", {}, "\"=?UTF-8?Q?Jos=C3=A9?=\" <jose@example.net>"),
+                 u"guillemets"_qs)
+                 .expediteur(u"\"José\" <jose@example.net>"_qs);
+        l << Cas("known sender with an encoded name",
+                 courrier("salut", "x\n", {}, "=?UTF-8?Q?Ami_=C3=A9tranger?= <ami@connu.example>"),
+                 u"salut"_qs)
+                 .expediteur(u"Ami étranger <ami@connu.example>"_qs)
+                 .verdicts(C, C);
+        l << Cas("block word in the first body lines",
+                 courrier("bonne affaire", lignes(6, "ligne", 3, "Le Casino vous attend")),
+                 u"bonne affaire"_qs)
+                 .verdicts(S, S)
+                 .montre(u"Le Casino vous attend"_qs);
+        l << Cas("not addressed to the account",
+                 courrier("pour Bob", "x\n", {}, "Sender <sender@example.net>", "To: bob@example.org\n"),
+                 u"pour Bob"_qs)
+                 .verdicts(I, S);
+        l << Cas("To with a blank before its colon",
+                 courrier("blanc", "x\n", {}, "Sender <sender@example.net>", "To : alice@example.com\n"),
+                 u"blanc"_qs);
+        l << Cas("account only in Bcc-like header",
+                 courrier("cache", "x\n", {}, "Sender <sender@example.net>",
+                          "Delivered-To: alice@example.com\nTo: undisclosed-recipients:;\n"),
+                 u"cache"_qs)
+                 .verdicts(I, S);
+        l << Cas("no To, compact upper-case Cc",
+                 courrier("cc seul", "x\n", {}, "Sender <sender@example.net>", "CC:alice@example.com\n"),
+                 u"cc seul"_qs);
+        l << Cas("the account's second address, in capitals, empty To",
+                 courrier("alias", "x\n", {}, "Sender <sender@example.net>", "To:\nCc: ALIAS@EXAMPLE.ORG\n"),
+                 u"alias"_qs);
+        l << Cas(
+            "folded To, the account on the third line",
+            courrier("trois lignes", "x\n", {}, "Sender <sender@example.net>",
+                     "To: Bob <bob@example.org>,\n\tCarol <carol@example.org>,\n    alice@example.com\n"),
+            u"trois lignes"_qs);
+        l << Cas("unknown sender, no word", courrier("bonjour", "Rien de neuf.\n"), u"bonjour"_qs);
         return l;
     }();
     return cas;
