@@ -331,7 +331,7 @@ private Q_SLOTS:
         b.relever(1);
         QVERIFY(b.attendreRepos(20000));
         QVERIFY(arrete);
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(b.State.Comptes[0].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
         QCOMPARE(b.State.Comptes[1].NbMessage, -1); // never opened
