@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringView>
+#include <algorithm>
 
 namespace qm::decode {
 namespace {
@@ -140,6 +142,14 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text) {
         if (e.utilisable() && !e.InternetName.isEmpty() && mots.contains(e.InternetName.toLower())) return e;
     }
     return EncodageLatin1();
+}
+
+QString LireOctets(const QByteArray& octets, const Encodage& enc) {
+    const bool huitBits = std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) > 0x7F; });
+    if (huitBits && enc.Code == QByteArrayLiteral("US-ASCII")) return QString::fromLatin1(octets);
+    QStringDecoder decoder(enc.Convertisseur.constData());
+    if (!decoder.isValid()) return QString::fromLatin1(octets);
+    return decoder.decode(octets);
 }
 
 } // namespace qm::decode

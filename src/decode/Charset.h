@@ -20,4 +20,9 @@ Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QSt
 // text as a whole word.
 Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text);
 
+// Bytes of a fetched message's text read in enc. A name without a converter here reads as ISO 8859-1,
+// and so do bytes over 127 labelled US-ASCII: such a label says nothing of them (it is what many
+// mailers write for any 8-bit text), and read as ASCII every one of them would be lost.
+QString LireOctets(const QByteArray& octets, const Encodage& enc);
+
 } // namespace qm::decode

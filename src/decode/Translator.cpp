@@ -519,4 +519,41 @@ QString NettoieIso(const QString& text) {
     return out;
 }
 
+QString ReferencesAlphanum(const QString& text) {
+    const auto chiffre = [](QChar c, bool hexa) -> int {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') return u - u'0';
+        if (hexa && u >= u'a' && u <= u'f') return u - u'a' + 10;
+        if (hexa && u >= u'A' && u <= u'F') return u - u'A' + 10;
+        return -1;
+    };
+    QString out;
+    qsizetype copie = 0; // the text before this place is in out
+    for (qsizetype p = text.indexOf(QLatin1String("&#")); p != -1;
+         p = text.indexOf(QLatin1String("&#"), p + 1)) {
+        qsizetype i = p + 2;
+        const bool hexa = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+        if (hexa) ++i;
+        const qsizetype debut = i;
+        uint valeur = 0;
+        // Eight digits hold any code point; a longer run is no letter.
+        for (; i < text.size() && i - debut < 8; ++i) {
+            const int c = chiffre(text[i], hexa);
+            if (c < 0) break;
+            valeur = valeur * (hexa ? 16 : 10) + uint(c);
+        }
+        if (i == debut || i >= text.size() || text[i] != u';') continue;
+        const bool alphanum = (valeur >= '0' && valeur <= '9') || (valeur >= 'A' && valeur <= 'Z') ||
+                              (valeur >= 'a' && valeur <= 'z');
+        if (!alphanum) continue;
+        out += QStringView(text).mid(copie, p - copie);
+        out += QChar(char16_t(valeur));
+        copie = i + 1;
+        p = i;
+    }
+    if (copie == 0) return text;
+    out += QStringView(text).mid(copie);
+    return out;
+}
+
 } // namespace qm::decode

@@ -31,4 +31,10 @@ QString DecodeTexte(const CodeTable& table, const QString& text, int mode);
 // and, two characters further, another "?" stays.
 QString NettoieIso(const QString& text);
 
+// Numeric references to ASCII letters and digits ("&#97;", "&#x61;", either case, leading zeros
+// allowed) turned into those characters. The table has no rows for letters and digits, so without this
+// step they stay as written in a message's text, and a word spelt with them escapes the word lists. Run
+// before DecodeTexte; every other reference is left to it.
+QString ReferencesAlphanum(const QString& text);
+
 } // namespace qm::decode

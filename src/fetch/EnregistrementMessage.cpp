@@ -10,7 +10,6 @@
 #include "util/fncts_dialogs.h"
 #include "util/fncts_sound.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -24,12 +23,6 @@ const QString kEol = QStringLiteral("\n");
 
 // The transfer encoding a body part declares for itself.
 enum class Transfert { Aucun, QuotedPrintable, Base64 };
-
-QString lire(const QByteArray& octets, const decode::Encodage& enc) {
-    QStringDecoder decoder(enc.Convertisseur.constData());
-    if (!decoder.isValid()) return QString::fromLatin1(octets);
-    return decoder.decode(octets);
-}
 
 QString finsLF(QString text) {
     text.replace(QLatin1String("\r\n"), kEol);
@@ -137,12 +130,13 @@ QString sansCoupuresDouces(QString t) {
 QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.htmlBytes().isEmpty()) return {};
     const Transfert tr = transfertDuCorps(m.Source, true);
-    QString t = finsLF(lire(m.htmlBytes(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
+    QString t = finsLF(decode::LireOctets(m.htmlBytes(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
     if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
     // Markup decides the layout: the text's own line ends are not part of it.
     t.remove(QLatin1Char('\n'));
     t = decode::NettoieIso(t);
     t = decode::NettoieHtml(t, false, false);
+    t = decode::ReferencesAlphanum(t);
     // Quoted-printable codes are decoded once: by the part's own decoding when it had one.
     return decode::DecodeTexte(ctx.Codes, t,
                                tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
@@ -151,12 +145,14 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
 QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.plainTextBytes().isEmpty()) return {};
     const Transfert tr = transfertDuCorps(m.Source, false);
-    QString t = finsLF(lire(m.plainTextBytes(), encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
+    QString t =
+        finsLF(decode::LireOctets(m.plainTextBytes(), encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
     // Base64 text is the sender's text exactly: codes and tags in it are meant as written.
     if (tr == Transfert::Base64) return t;
     if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
     t = decode::NettoieHtml(t, false, true);
     t = decode::NettoieIso(t);
+    t = decode::ReferencesAlphanum(t);
     return decode::DecodeTexte(ctx.Codes, t,
                                tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
 }

@@ -5,7 +5,6 @@
 #include "texts/Localisation.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 #include <algorithm>
 #include <optional>
 
@@ -22,12 +21,6 @@ struct Morceau {
     decode::Encodage enc; // encoded word: its charset
     QString texte;        // plain text as written
 };
-
-QString lire(const QByteArray& octets, const decode::Encodage& enc) {
-    QStringDecoder decoder(enc.Convertisseur.constData());
-    if (!decoder.isValid()) return QString::fromLatin1(octets);
-    return decoder.decode(octets);
-}
 
 bool hex(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -125,10 +118,10 @@ QString textePlain(const QString& texte, const decode::Encodage& enc, const deco
     QString lu = texte;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (octets) {
-        const QString relu = lire(texte.toLatin1(), enc);
+        const QString relu = decode::LireOctets(texte.toLatin1(), enc);
         if (!relu.isEmpty()) lu = relu;
     }
-    return decode::DecodeTexte(codes, lu, decode::kQpHtmlVersCar);
+    return decode::DecodeTexte(codes, decode::ReferencesAlphanum(lu), decode::kQpHtmlVersCar);
 }
 
 } // namespace
@@ -141,7 +134,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     decode::Encodage encAttente;
     bool enAttente = false;
     const auto vider = [&] {
-        if (enAttente) result += lire(attente, encAttente);
+        if (enAttente) result += decode::LireOctets(attente, encAttente);
         attente.clear();
         enAttente = false;
     };

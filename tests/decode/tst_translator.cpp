@@ -9,6 +9,7 @@ using namespace qm;
 using decode::CodeTable;
 using decode::DecodeTexte;
 using decode::NettoieIso;
+using decode::ReferencesAlphanum;
 namespace Dialogs = platform::Dialogs;
 
 namespace {
@@ -452,6 +453,31 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(NettoieIso(text), expected);
+    }
+
+    // Letters and digits have no row in the table: their references are read before it.
+    void referencesAlphanum_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal, hexadecimal, either case") << "c&#97;s&#x69;n&#X6F; &#48;&#x4A;"
+                                                           << "casino 0J";
+        QTest::newRow("leading zeros") << "&#0000097;&#x0041;"
+                                       << "aA";
+        QTest::newRow("other characters left to the table") << "&#233; &#38;amp; &#59; &#x20;"
+                                                            << "&#233; &#38;amp; &#59; &#x20;";
+        QTest::newRow("an escaped reference stays escaped") << "&amp;#97;"
+                                                            << "&amp;#97;";
+        QTest::newRow("no semicolon, no digits, too long") << "&#97 &#; &#x; &#000000097;"
+                                                           << "&#97 &#; &#x; &#000000097;";
+        QTest::newRow("beside each other and at the ends") << "&#65;&#66;x&#67;"
+                                                           << "ABxC";
+        QTest::newRow("huge number") << "&#99999999999;"
+                                     << "&#99999999999;";
+    }
+    void referencesAlphanum() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ReferencesAlphanum(text), expected);
     }
 };
 

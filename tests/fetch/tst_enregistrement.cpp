@@ -101,6 +101,11 @@ private Q_SLOTS:
             << top(QByteArray(kEnTetes) +
                    "Content-Type: text/plain; charset=utf-8\n\nCaf=C3=A9 &amp; th=\ne<BR>end\n")
             << u"Café & the\nend\n"_qs << QString();
+        // Read as ASCII, every 8-bit byte was lost (U+FFFD).
+        QTest::newRow("plain, 8-bit labelled US-ASCII")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=us-ascii\n"
+                                          "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")
+            << u"café\n"_qs << QString();
         QTest::newRow("plain, its own 8-bit charset")
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=iso-8859-1\n"
                                           "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")
@@ -126,6 +131,11 @@ private Q_SLOTS:
                                           "<html><body><b>Bonjour =C3=A0 tous</b> &amp; bienvenue, ami=\n"
                                           "s.\n</body></html>\n")
                                    << QString() << u"Bonjour à tous & bienvenue, amis.\n"_qs;
+        // Letters have no row in the character table: "&#97;" once stayed, and hid the word.
+        QTest::newRow("HTML, letters written as references")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
+                                          "<p>c&#97;sin&#x6F; &#233;t&eacute;</p>\n")
+            << QString() << u"\n\ncasino été\n\n"_qs;
         QTest::newRow("HTML soft breaks without a declared encoding")
             << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
                                           "<p>un=\ndeux</p>\ntrois\n")

@@ -1,6 +1,7 @@
 // The fetch run end to end through run control: against a real Dovecot, and against a scripted server
 // for every failure (silence, drops, -ERR, garbage, the user's stop). Each run must end with the
 // interface idle again, and every wait is bounded by the test.
+#include "support/BancReleve.h"
 #include "support/Dovecot.h"
 #include "support/Pop3FluxFaux.h"
 
@@ -28,92 +29,7 @@ namespace {
 int g_accel = 1;
 QElapsedTimer g_horloge;
 
-struct CibleFenetre : CibleRuns {
-    QStringList infos;
-    void AffInfos(const QString& t) override { infos << t; }
-    void AffRoue(bool) override {}
-    void LookRelever(bool) override {}
-    void CaptionPurger(const QString&) override {}
-    bool Coche(Case) const override { return false; }
-    void Cocher(Case, bool) override {}
-    bool ReleveAutoRepete() const override { return false; }
-    QString RetDateRelev() const override { return {}; }
-    QString TexteNbLignes() const override { return QStringLiteral("5"); }
-    void FocusListe() override {}
-    void MontrerFenetre() override {}
-    void JouerSon(const QString&, bool) override {}
-    void EnableMenuBoutons() override {}
-    void RefreshPtitRond() override {}
-    bool LancerMailApp() override { return true; }
-    QString MailAppPath() const override { return {}; }
-    bool CompteMessAffiche() const override { return false; }
-    void ClignoterCpteMess() override {}
-    bool QueSiNouvMess() const override { return true; }
-    bool BounceDock() const override { return false; }
-    bool AppIsFront() const override { return true; }
-    int ValSlidPause() const override { return 0; }
-};
-
-struct CibleReq : CibleRequetes {
-    QStringList* infos = nullptr;
-    QStringList questions;
-    QStringList boites;
-    qint16 reponse = 1;
-    int ouvertures = 0;
-    int recreations = 0;
-    void MessageBox(const QString& t) override { boites << t; }
-    void Infos(const QString& t) override { *infos << t; }
-    void DetailsCompte(const QString&) override {}
-    void DetailsIDs(const QString&, const QString&) override {}
-    void OuvrirFenetrSocket() override { ++ouvertures; }
-    void RecreerFenetrSocket() override {
-        ++recreations;
-        fetch::WinSocket::Recreer();
-    }
-    void LigneCpteMess(int) override {}
-    qint16 DialogErreur(const QString& m, const QString& e) override {
-        questions << m + QLatin1Char('|') + e;
-        return reponse;
-    }
-};
-
-struct Banc {
-    MainState State;
-    CibleFenetre cible;
-    CibleReq creq;
-    Requetes Req{creq};
-    CoopThread rel;
-    CoopThread supp;
-    QTimer finRel, finSupp, thr;
-    ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
-    fetch::Releve releve{{State, runs, Req, rel}};
-    QStringList& infos = cible.infos;
-
-    Banc() {
-        creq.infos = &cible.infos;
-        releve.AffInfos = [this](const QString& t) { infos << t; };
-        runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
-        Fncts::DrapMenu = true;
-        Fncts::ArretUrg = false;
-    }
-    int compte(const QString& nom, const QString& hote, int port, const QString& user, const QString& pass) {
-        AccountRecord a;
-        a.UserCpte = nom;
-        a.ServerPOP = hote;
-        a.PortIn = port;
-        a.UserNameIn = user;
-        a.UserPassIn = pass;
-        return State.Comptes.append(a);
-    }
-    // code: -1 included accounts, 1 all, i + 3 account i.
-    void relever(int code, bool automatique = false) { runs.BevBtnRelAct(code, automatique); }
-    bool auRepos() const {
-        return Fncts::DrapMenu && !State.BtnReleverMessOn && !rel.isRunning() && !finRel.isActive() &&
-               !releve.Connecte && !releve.ConnectEnCours && !releve.DeconnectEnCours &&
-               releve.CpteActuel == -1;
-    }
-    bool vu(const QString& texte) const { return infos.contains(texte); }
-};
+using test::Banc;
 
 // A scripted server: answers each line the client writes, per its mode.
 struct Serveur : QObject {
@@ -138,6 +54,10 @@ struct Serveur : QObject {
     int quits = 0;
     int tentatives = 0;
     std::function<void(const QByteArray&)> surLigne; // the test's hook, before the answer
+    QByteArray accueil = "+OK ready\r\n";
+    QByteArray muetSur;  // a command the server leaves unanswered (after sending partiel)
+    QByteArray partiel;  // the first bytes of that answer
+    QByteArray corpsTop; // the body of every TOP answer but the first, "body" by default
     QTimer t;
 
     Serveur() {
@@ -159,7 +79,7 @@ struct Serveur : QObject {
             vus = flux->tentatives();
             if (mode != Mode::Silence) {
                 flux->accepter(chiffre);
-                flux->envoyer("+OK ready\r\n");
+                flux->envoyer(accueil);
             }
         }
         for (const QByteArray& l : flux->lignes())
@@ -168,6 +88,11 @@ struct Serveur : QObject {
     void repondre(const QByteArray& l) {
         if (surLigne) surLigne(l);
         if (!flux || !flux->ouvert()) return;
+        if (l.startsWith("TOP")) ++tops;
+        if (!muetSur.isEmpty() && l.startsWith(muetSur)) {
+            if (!partiel.isEmpty()) flux->envoyer(partiel);
+            return;
+        }
         if (l.startsWith("USER")) {
             flux->envoyer(mode == Mode::ErrUser ? "-ERR no such user\r\n" : "+OK\r\n");
         } else if (l.startsWith("PASS")) {
@@ -185,14 +110,14 @@ struct Serveur : QObject {
                 r += QByteArray::number(i) + " uid-" + QByteArray::number(i) + "\r\n";
             flux->envoyer(r + ".\r\n");
         } else if (l.startsWith("TOP")) {
-            ++tops;
             const int n = l.split(' ').value(1).toInt();
             if (n == 2 && mode == Mode::CoupeTop) return flux->couper();
             if (n == 2 && mode == Mode::ErrTop) return flux->envoyer("-ERR no such message\r\n");
             if (n == 2 && mode == Mode::Dechet) return flux->envoyer("?? garbage\r\n");
             if (n == 2 && mode == Mode::SilenceTop) return;
-            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + QByteArray::number(n) +
-                          "\r\n\r\nbody\r\n.\r\n");
+            const QByteArray corps = n > 1 && !corpsTop.isNull() ? corpsTop : QByteArray("body\r\n");
+            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + QByteArray::number(n) + "\r\n\r\n" +
+                          corps + ".\r\n");
         } else if (l.startsWith("QUIT")) {
             ++quits;
             flux->envoyer("+OK bye\r\n");
@@ -234,7 +159,7 @@ private Q_SLOTS:
         Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QCOMPARE(b.State.Comptes[0].NbMessage, 3);
         QCOMPARE(s.tops, 3);
@@ -255,7 +180,7 @@ private Q_SLOTS:
         Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QVERIFY(b.State.Liste.record(0)->Uidl.isEmpty());
         QVERIFY(b.creq.questions.isEmpty());
@@ -270,7 +195,7 @@ private Q_SLOTS:
                  QStringLiteral("p"));
         b.State.Comptes[1].Include = false;
         b.relever(3); // the first account only
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(s.tentatives, 3);
         QCOMPARE(b.State.Comptes[0].NbMessage, -1);
         QVERIFY(b.vu(Localisation::StatusError(-23016, QStringLiteral("Muet"))));
@@ -307,7 +232,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(b.State.Comptes[0].NbMessage, compte);
         // The second account met the same server and failed the same way: each failure reported once.
         QCOMPARE(b.State.Liste.rowCount(), 2 * lignes);
@@ -335,7 +260,7 @@ private Q_SLOTS:
         };
         t.start();
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QVERIFY(pass >= 0 && etablie > pass && stat > etablie);
         QVERIFY2(etablie - pass >= 195, qPrintable(QString::number(etablie - pass)));
@@ -368,7 +293,7 @@ private Q_SLOTS:
         b.State.Comptes[i].SecureSLin = compteTls;
         platform::Dialogs::takeRecords();
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
         QCOMPARE(boites.size(), 1);
         QCOMPARE(boites[0].text, QStringLiteral("Error ! Please contact the authors.\n"
@@ -387,7 +312,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QCOMPARE(b.creq.questions.size(), 1);
         QCOMPARE(s.tentatives, 1);
         QCOMPARE(b.State.Comptes[1].NbMessage, -1);
@@ -400,28 +325,56 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.relever(1, true);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QVERIFY(b.creq.questions.isEmpty());
         QCOMPARE(s.tentatives, 2); // the run went on with the second account
         QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Deux"))));
     }
 
-    // The user's stop at each point of a session: the run ends promptly and the interface is idle.
+    // The user's stop at each point of a session: the run ends promptly, the interface is idle, the
+    // messages whose answer came are listed, no TOP goes out after the stop and the next account is
+    // never opened. The stop comes when the server reads the given command; with muet, the server
+    // leaves that command unanswered (after the first bytes of its answer, when given), so the stop
+    // finds the client waiting.
     void arret_data() {
         QTest::addColumn<QByteArray>("ligne");
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("muet");
+        QTest::addColumn<QByteArray>("partiel");
         QTest::addColumn<int>("recus");
-        QTest::newRow("while connecting") << QByteArray() << int(Serveur::Mode::Silence) << -1;
-        QTest::newRow("at login") << QByteArray("PASS") << int(Serveur::Mode::Normal) << -1;
-        QTest::newRow("waiting for TOP 2") << QByteArray("TOP 2") << int(Serveur::Mode::SilenceTop) << 1;
-        QTest::newRow("at QUIT") << QByteArray("QUIT") << int(Serveur::Mode::Normal) << 3;
+        QTest::addColumn<int>("tops");
+        const int normal = int(Serveur::Mode::Normal);
+        QTest::newRow("while connecting")
+            << QByteArray() << int(Serveur::Mode::Silence) << false << QByteArray() << -1 << 0;
+        QTest::newRow("at login") << QByteArray("PASS") << normal << false << QByteArray() << -1 << 0;
+        QTest::newRow("waiting for the login")
+            << QByteArray("PASS") << normal << true << QByteArray() << -1 << 0;
+        QTest::newRow("after login, before the count")
+            << QByteArray("STAT") << normal << true << QByteArray() << -1 << 0;
+        QTest::newRow("during UIDL") << QByteArray("UIDL") << normal << true
+                                     << QByteArray("+OK\r\n1 uid-1\r\n") << -1 << 0;
+        QTest::newRow("between TOPs") << QByteArray("TOP 1 ") << normal << false << QByteArray() << 1 << 1;
+        QTest::newRow("waiting for TOP 2")
+            << QByteArray("TOP 2") << int(Serveur::Mode::SilenceTop) << false << QByteArray() << 1 << 2;
+        QTest::newRow("during the TOP 2 answer")
+            << QByteArray("TOP 2 ") << normal << true << QByteArray("+OK\r\nFrom: a@example.com\r\nSubj") << 1
+            << 2;
+        QTest::newRow("at QUIT") << QByteArray("QUIT") << normal << false << QByteArray() << 3 << 3;
+        QTest::newRow("QUIT unanswered") << QByteArray("QUIT") << normal << true << QByteArray() << 3 << 3;
     }
     void arret() {
         QFETCH(QByteArray, ligne);
         QFETCH(int, mode);
+        QFETCH(bool, muet);
+        QFETCH(QByteArray, partiel);
         QFETCH(int, recus);
+        QFETCH(int, tops);
         Serveur s;
         s.mode = Serveur::Mode(mode);
+        if (muet) {
+            s.muetSur = ligne;
+            s.partiel = partiel;
+        }
         Banc b;
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
@@ -440,12 +393,88 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 20000);
+        QVERIFY(b.attendreRepos(20000));
         QVERIFY(arrete);
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(b.State.Comptes[0].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
         QCOMPARE(b.State.Comptes[1].NbMessage, -1); // never opened
+        QCOMPARE(s.tops, tops);
+        QCOMPARE(s.tentatives, 1);
         QVERIFY(b.creq.questions.isEmpty());
+
+        // Nothing of the stop is left for the next run: it takes both accounts whole.
+        s.surLigne = nullptr;
+        s.muetSur.clear();
+        s.mode = Serveur::Mode::Normal;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(20000));
+        QCOMPARE(b.State.Comptes[0].NbMessage, 3);
+        QCOMPARE(b.State.Comptes[1].NbMessage, 3);
+        QCOMPARE(b.State.Liste.rowCount(), 6);
+        QVERIFY(b.creq.questions.isEmpty());
+    }
+
+    // What a server sends is bounded: a greeting line over the client's bound, or a TOP answer over it,
+    // ends the session with the error reported, and the run goes idle; a 1 MB line inside a message is
+    // mail (under the answer's bound) and is listed, decoded in bounded time.
+    void lignesGeantes_data() {
+        QTest::addColumn<QByteArray>("accueil");
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<int>("recus");
+        QTest::addColumn<int>("erreur");    // the error asked about; 0: none
+        QTest::addColumn<QString>("debut"); // how the bodies of the big messages begin
+        const QByteArray mega(1024 * 1024, 'a');
+        QTest::newRow("1 MB greeting line")
+            << "+OK " + mega + "\r\n"
+            << QByteArray() << -1 << platform::Pop3Socket::ErrTropLong << QString();
+        QTest::newRow("1 MB line in a TOP answer") << QByteArray("+OK ready\r\n") << "x" + mega + "\r\n"
+                                                   << 3 << 0 << QLatin1Char('x') + QString(1000, u'a');
+        // Codes, entities and tags all the way: every decoding step has work on each byte.
+        QByteArray codes;
+        while (codes.size() < mega.size())
+            codes += "a&amp;b=3Dc<b>d</b>&#233;=\r\n";
+        QTest::newRow("1 MB of codes and tags in a TOP answer")
+            << QByteArray("+OK ready\r\n") << "x" + codes << 3 << 0 << u"xa&b=cdéa&b=cdé"_qs;
+        QByteArray trop;
+        const QByteArray ligne = QByteArray(1000, 'b') + "\r\n";
+        while (trop.size() <= platform::Pop3Socket::kReponseMax)
+            trop += ligne;
+        QTest::newRow("TOP answer over its bound")
+            << QByteArray("+OK ready\r\n") << trop << 1 << platform::Pop3Socket::ErrTropLong << QString();
+    }
+    void lignesGeantes() {
+        QFETCH(QByteArray, accueil);
+        QFETCH(QByteArray, corps);
+        QFETCH(int, recus);
+        QFETCH(int, erreur);
+        QFETCH(QString, debut);
+        Serveur s;
+        s.accueil = accueil;
+        s.corpsTop = corps;
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        QElapsedTimer t;
+        t.start();
+        b.relever(1);
+        QVERIFY(b.attendreRepos(30000));
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(b.State.Comptes[0].NbMessage, recus);
+        QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
+        QCOMPARE(s.tentatives, 1);
+        if (erreur) {
+            QCOMPARE(b.creq.questions.size(), 1);
+            QVERIFY2(b.creq.questions[0].contains(QString::number(erreur) + QStringLiteral(" : ")),
+                     qPrintable(b.creq.questions[0]));
+            QVERIFY(b.vu(Localisation::StatusError(erreur, QStringLiteral("Un"))));
+        } else {
+            QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
+            QVERIFY(b.State.Liste.record(1)->EmailPText.startsWith(debut));
+            QVERIFY(
+                b.State.Liste.cell(1, ColTaille).remove(QLatin1Char('>')).startsWith(QStringLiteral("1 0")));
+        }
+        QVERIFY(!b.State.BtnReleverMessOn);
+        QVERIFY(!b.rel.isRunning());
     }
 
     // ------------------------------------------------------------ real server
@@ -474,7 +503,7 @@ private Q_SLOTS:
                                QString::fromLatin1(test::Dovecot::kCarol), pass(test::Dovecot::kCarol));
         b.State.Comptes[c].PassCrypt = true;
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 90000);
+        QVERIFY(b.attendreRepos(90000));
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
         QCOMPARE(b.State.Comptes[a].NbMessage, 0);
         QCOMPARE(b.State.Comptes[bo].NbMessage, 1);
@@ -494,7 +523,7 @@ private Q_SLOTS:
         b.compte(QStringLiteral("Faux"), m_server.host(), m_server.pop3Port(),
                  QString::fromLatin1(test::Dovecot::kAlice), QStringLiteral("wrong"));
         b.relever(1);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 30000);
+        QVERIFY(b.attendreRepos(30000));
         QCOMPARE(b.State.Comptes[0].NbMessage, -1);
         QVERIFY(b.vu(Localisation::StatusError(1, QStringLiteral("Faux"))));
         QCOMPARE(b.creq.questions.size(), 1);

@@ -93,6 +93,9 @@ private Q_SLOTS:
         // Charsets.
         QTest::newRow("unknown charset reads as Latin-1") << "=?x-unknown?Q?caf=E9?=" << u"café"_qs;
         QTest::newRow("charset alias") << "=?latin1?Q?caf=E9?=" << u"café"_qs;
+        // Read as ASCII, the 8-bit byte was lost (U+FFFD).
+        QTest::newRow("8-bit labelled US-ASCII") << "=?us-ascii?Q?caf=E9?=" << u"café"_qs;
+        QTest::newRow("US-ASCII, 7-bit") << "=?US-ASCII?Q?cafe?=" << u"cafe"_qs;
         QTest::newRow("charset with language") << "=?UTF-8*fr?Q?caf=C3=A9?=" << u"café"_qs;
         QTest::newRow("Windows-1252 euro") << "=?windows-1252?Q?=80_5?=" << u"€ 5"_qs;
 

@@ -1,0 +1,83 @@
+#include "support/BancReleve.h"
+
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/WinSocket.h"
+#include "util/fncts_state.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+namespace qm::test {
+
+void CibleReq::RecreerFenetrSocket() {
+    ++recreations;
+    fetch::WinSocket::Recreer();
+}
+
+namespace {
+
+// The application's tables, built once per test program as the application builds them at start.
+const QList<decode::Encodage>& encodages() {
+    static const QList<decode::Encodage> liste = [] {
+        QList<decode::Encodage> l;
+        decode::CreerEncodTab(l);
+        return l;
+    }();
+    return liste;
+}
+
+const decode::CodeTable& codes() {
+    static const decode::CodeTable table = decode::CreerTabCodes();
+    return table;
+}
+
+} // namespace
+
+Banc::Banc() {
+    creq.infos = &cible.infos;
+    releve.EncodFich = []() -> const QList<decode::Encodage>& { return encodages(); };
+    releve.Codes = []() -> const decode::CodeTable& { return codes(); };
+    releve.AffInfos = [this](const QString& t) { infos << t; };
+    runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
+    Fncts::DrapMenu = true;
+    Fncts::ArretUrg = false;
+}
+
+int Banc::compte(const QString& nom, const QString& hote, int port, const QString& user,
+                 const QString& pass) {
+    AccountRecord a;
+    a.UserCpte = nom;
+    a.ServerPOP = hote;
+    a.PortIn = port;
+    a.UserNameIn = user;
+    a.UserPassIn = pass;
+    return State.Comptes.append(a);
+}
+
+bool Banc::auRepos() const {
+    return Fncts::DrapMenu && !State.BtnReleverMessOn && !rel.isRunning() && !finRel.isActive() &&
+           !releve.Connecte && !releve.ConnectEnCours && !releve.DeconnectEnCours && releve.CpteActuel == -1;
+}
+
+bool Banc::attendreRepos(int ms) {
+    return attendre([this] { return auRepos(); }, ms);
+}
+
+bool attendre(const std::function<bool()>& cond, int ms) {
+    if (cond()) return true;
+    QEventLoop boucle;
+    QTimer regard;
+    QElapsedTimer ecoule;
+    ecoule.start();
+    bool vrai = false;
+    QObject::connect(&regard, &QTimer::timeout, &boucle, [&] {
+        vrai = cond();
+        if (vrai || ecoule.elapsed() > ms) boucle.quit();
+    });
+    regard.start(1);
+    boucle.exec();
+    return vrai;
+}
+
+} // namespace qm::test

@@ -1,0 +1,91 @@
+#pragma once
+// A fetch run with run control and the POP3 session, without a window: the targets stand in for the
+// main window and the request side, and record what they were asked; messages are decoded with the
+// application's encodings list and code table. Shared by the fetch-run tests.
+
+#include "fetch/Releve.h"
+#include "platform/CoopThread.h"
+#include "run/ControleRuns.h"
+#include "run/Requests.h"
+#include "store/MainState.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+namespace qm::test {
+
+struct CibleFenetre : run::CibleRuns {
+    QStringList infos;
+    QString nbLignes = QStringLiteral("5"); // the line-count field: TOP asks at least 20
+    void AffInfos(const QString& t) override { infos << t; }
+    void AffRoue(bool) override {}
+    void LookRelever(bool) override {}
+    void CaptionPurger(const QString&) override {}
+    bool Coche(Case) const override { return false; }
+    void Cocher(Case, bool) override {}
+    bool ReleveAutoRepete() const override { return false; }
+    QString RetDateRelev() const override { return {}; }
+    QString TexteNbLignes() const override { return nbLignes; }
+    void FocusListe() override {}
+    void MontrerFenetre() override {}
+    void JouerSon(const QString&, bool) override {}
+    void EnableMenuBoutons() override {}
+    void RefreshPtitRond() override {}
+    bool LancerMailApp() override { return true; }
+    QString MailAppPath() const override { return {}; }
+    bool CompteMessAffiche() const override { return false; }
+    void ClignoterCpteMess() override {}
+    bool QueSiNouvMess() const override { return true; }
+    bool BounceDock() const override { return false; }
+    bool AppIsFront() const override { return true; }
+    int ValSlidPause() const override { return 0; }
+};
+
+struct CibleReq : run::CibleRequetes {
+    QStringList* infos = nullptr;
+    QStringList questions;
+    QStringList boites;
+    qint16 reponse = 1;
+    int ouvertures = 0;
+    int recreations = 0;
+    void MessageBox(const QString& t) override { boites << t; }
+    void Infos(const QString& t) override { *infos << t; }
+    void DetailsCompte(const QString&) override {}
+    void DetailsIDs(const QString&, const QString&) override {}
+    void OuvrirFenetrSocket() override { ++ouvertures; }
+    void RecreerFenetrSocket() override;
+    void LigneCpteMess(int) override {}
+    qint16 DialogErreur(const QString& m, const QString& e) override {
+        questions << m + QLatin1Char('|') + e;
+        return reponse;
+    }
+};
+
+struct Banc {
+    MainState State;
+    CibleFenetre cible;
+    CibleReq creq;
+    run::Requetes Req{creq};
+    platform::CoopThread rel;
+    platform::CoopThread supp;
+    QTimer finRel, finSupp, thr;
+    run::ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
+    fetch::Releve releve{{State, runs, Req, rel}};
+    QStringList& infos = cible.infos;
+
+    Banc();
+    int compte(const QString& nom, const QString& hote, int port, const QString& user, const QString& pass);
+    // code: -1 included accounts, 1 all, i + 3 account i.
+    void relever(int code, bool automatique = false) { runs.BevBtnRelAct(code, automatique); }
+    bool auRepos() const;
+    // Runs the event loop until the run is over and the interface idle; false when it is not within ms.
+    bool attendreRepos(int ms);
+    bool vu(const QString& texte) const { return infos.contains(texte); }
+};
+
+// Runs the event loop until cond holds, looking after every millisecond; false when it still does not
+// after ms. The loop keeps serving timers and sockets on time, unlike a wait that sleeps between looks.
+bool attendre(const std::function<bool()>& cond, int ms);
+
+} // namespace qm::test
