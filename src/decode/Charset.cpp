@@ -152,4 +152,14 @@ QString LireOctets(const QByteArray& octets, const Encodage& enc) {
     return decoder.decode(octets);
 }
 
+QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc) {
+    const bool huitBits = std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) > 0x7F; });
+    if (huitBits) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString texte = utf8.decode(octets);
+        if (!utf8.hasError()) return texte;
+    }
+    return LireOctets(octets, enc);
+}
+
 } // namespace qm::decode

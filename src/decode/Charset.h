@@ -24,5 +24,8 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text);
 // and so do bytes over 127 labelled US-ASCII: such a label says nothing of them (it is what many
 // mailers write for any 8-bit text), and read as ASCII every one of them would be lost.
 QString LireOctets(const QByteArray& octets, const Encodage& enc);
+// Bytes whose charset nobody declared: 8-bit bytes that form valid UTF-8 are UTF-8 (what mailers send
+// today, raw in headers too); anything else reads in the fallback enc.
+QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc);
 
 } // namespace qm::decode

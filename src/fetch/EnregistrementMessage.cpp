@@ -120,6 +120,12 @@ decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& d
                 : decode::ChercheEncod(ctx.EncodFich, false, m.Source, m.RawSource);
 }
 
+// A part's bytes in its declared charset; undeclared, valid UTF-8 is taken for what it is.
+QString lireCorps(const QByteArray& octets, const QByteArray& declare, const decode::Encodage& enc) {
+    return declare.trimmed().isEmpty() ? decode::LireOctetsNonDeclares(octets, enc)
+                                       : decode::LireOctets(octets, enc);
+}
+
 // Soft line breaks that the part's own decoding did not take away (text sent without a declared
 // quoted-printable encoding).
 QString sansCoupuresDouces(QString t) {
@@ -130,7 +136,8 @@ QString sansCoupuresDouces(QString t) {
 QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.htmlBytes().isEmpty()) return {};
     const Transfert tr = transfertDuCorps(m.Source, true);
-    QString t = finsLF(decode::LireOctets(m.htmlBytes(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
+    QString t =
+        finsLF(lireCorps(m.htmlBytes(), m.htmlCharset(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
     if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
     // Markup decides the layout: the text's own line ends are not part of it.
     t.remove(QLatin1Char('\n'));
@@ -145,8 +152,8 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
 QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.plainTextBytes().isEmpty()) return {};
     const Transfert tr = transfertDuCorps(m.Source, false);
-    QString t =
-        finsLF(decode::LireOctets(m.plainTextBytes(), encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
+    QString t = finsLF(lireCorps(m.plainTextBytes(), m.plainTextCharset(),
+                                 encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
     // Base64 text is the sender's text exactly: codes and tags in it are meant as written.
     if (tr == Transfert::Base64) return t;
     if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);

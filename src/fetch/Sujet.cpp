@@ -113,12 +113,15 @@ bool blanc(const QString& texte) {
     return true;
 }
 
-// Plain text: its bytes read in enc, then the character table.
-QString textePlain(const QString& texte, const decode::Encodage& enc, const decode::CodeTable& codes) {
+// Plain text: its bytes read in enc (raw UTF-8 as such when no encoded word named a charset before it),
+// then the character table.
+QString textePlain(const QString& texte, const decode::Encodage& enc, bool encNomme,
+                   const decode::CodeTable& codes) {
     QString lu = texte;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (octets) {
-        const QString relu = decode::LireOctets(texte.toLatin1(), enc);
+        const QString relu = encNomme ? decode::LireOctets(texte.toLatin1(), enc)
+                                      : decode::LireOctetsNonDeclares(texte.toLatin1(), enc);
         if (!relu.isEmpty()) lu = relu;
     }
     return decode::DecodeTexte(codes, decode::ReferencesAlphanum(lu), decode::kQpHtmlVersCar);
@@ -158,7 +161,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
         if (entreDeuxMots && blanc(m.texte)) continue;
         vider();
         const decode::Encodage enc = encPrecedent ? *encPrecedent : decode::CherchEncod2(encodFich, m.texte);
-        result += textePlain(m.texte, enc, codes);
+        result += textePlain(m.texte, enc, encPrecedent.has_value(), codes);
     }
     vider();
     return result;

@@ -106,6 +106,13 @@ private Q_SLOTS:
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=us-ascii\n"
                                           "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")
             << u"café\n"_qs << QString();
+        // Read as Latin-1, undeclared UTF-8 became "cafÃ©".
+        QTest::newRow("plain, undeclared UTF-8")
+            << top(QByteArray(kEnTetes) + "Content-Transfer-Encoding: 8bit\n\ncaf\xc3\xa9\n") << u"café\n"_qs
+            << QString();
+        QTest::newRow("plain, undeclared Latin-1")
+            << top(QByteArray(kEnTetes) + "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n") << u"café\n"_qs
+            << QString();
         QTest::newRow("plain, its own 8-bit charset")
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=iso-8859-1\n"
                                           "Content-Transfer-Encoding: 8bit\n\ncaf\xe9\n")

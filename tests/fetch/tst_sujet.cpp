@@ -96,6 +96,12 @@ private Q_SLOTS:
         // Read as ASCII, the 8-bit byte was lost (U+FFFD).
         QTest::newRow("8-bit labelled US-ASCII") << "=?us-ascii?Q?caf=E9?=" << u"café"_qs;
         QTest::newRow("US-ASCII, 7-bit") << "=?US-ASCII?Q?cafe?=" << u"cafe"_qs;
+        // Raw 8-bit headers (each byte one character, as the parser gives them): valid UTF-8 was read
+        // as Latin-1 ("relevÃ©").
+        QTest::newRow("raw UTF-8") << QString::fromLatin1("Votre relev\xc3\xa9") << u"Votre relevé"_qs;
+        QTest::newRow("raw Latin-1") << QString::fromLatin1("Votre relev\xe9") << u"Votre relevé"_qs;
+        QTest::newRow("raw Latin-1 after a Latin-1 word")
+            << QString::fromLatin1("=?ISO-8859-1?Q?caf=E9?= cr\xe8me") << u"café crème"_qs;
         QTest::newRow("charset with language") << "=?UTF-8*fr?Q?caf=C3=A9?=" << u"café"_qs;
         QTest::newRow("Windows-1252 euro") << "=?windows-1252?Q?=80_5?=" << u"€ 5"_qs;
 
