@@ -82,6 +82,7 @@ bool WinLog::exists() {
 void WinLog::Afficher(bool shown) {
     if (shown) {
         WinLog& w = instance();
+        if (w.isMinimized()) w.showNormal();
         w.raise();
         w.activateWindow();
         return;

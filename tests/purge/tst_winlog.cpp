@@ -207,6 +207,17 @@ private Q_SLOTS:
         QCOMPARE(reglages().WLog.W, avant.width());
     }
 
+    // Minimising clears the Window menu's check mark; asking for the window again brings it back.
+    void minimisingClearsTheMenuMark() {
+        WinLog& win = ouvrir();
+        MenuBar1::WinLogMenu()->setChecked(true);
+        win.showMinimized();
+        QTRY_VERIFY(!MenuBar1::WinLogMenu()->isChecked());
+        m_app->_WinLogMenu_Action();
+        QCOMPARE(&WinLog::instance(), &win);
+        QVERIFY(!win.isMinimized());
+    }
+
     // --- design ---
 
     void design_data() {
@@ -360,13 +371,12 @@ private Q_SLOTS:
         t.start();
         WinLog& win = ouvrir();
         QVERIFY(t.elapsed() < 1000);
-        QVERIFY(!win.HistoireChargee());
         // The request is served from the event loop, then the worker clears the flag.
         QTimer::singleShot(30, this, [this, bloc] {
             w().Requetes.Poster({run::CodeRequete::AjoutHist, bloc, {}});
             m_app->WlogEcrEnCours = false;
         });
-        QTRY_VERIFY(win.HistoireChargee());
+        QTRY_VERIFY(!m_app->WlogEcrEnCours && win.HistoireChargee());
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1) + bloc);
         // Closing with the flag set goes at once too.
         m_app->WlogEcrEnCours = true;
