@@ -55,7 +55,6 @@ QPushButton* bouton(QWidget* parent, const char* name, const QString& caption) {
 
 WinLog::WinLog() {
     setObjectName(kClasse);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Layout();
     CreateControls();
 }
