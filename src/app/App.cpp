@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "purge/WinLog.h"
 #include "run/Sons.h"
 #include "status/WinCpteMess.h"
 #include "store/HistoryFile.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -33,7 +35,45 @@
 namespace qm {
 namespace {
 App* g_app = nullptr;
-}
+
+// What the history window asks of the program.
+class ServicesLogApp : public purge::ServicesLog {
+public:
+    explicit ServicesLogApp(App& app) : m_app(app) {}
+    AppSettings& Reglages() override { return m_app.Settings; }
+    const QList<decode::Encodage>& EncodagesFichiers() const override { return m_app.EncodFich; }
+    bool HistEcritureEnCours() const override { return m_app.WlogEcrEnCours; }
+    bool HistIllisible() const override { return m_app.HistIllisible(); }
+    void HistSauver(const QString& file, const QByteArray& encoding) override {
+        m_app.HistSauver(file, encoding);
+    }
+    QString FiltreTexte() const override { return FileTypes::QueText().filter(); }
+    int TailleTexte() const override {
+        return WinMain::exists() ? WinMain::instance().PopupTailleTextEdField->currentText().toInt() : 0;
+    }
+    bool BasculeCochee() const override {
+        return WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked();
+    }
+    void Cocher(bool on) override {
+        if (WinMain::exists()) WinMain::instance().SegButtAffLog->setChecked(on);
+    }
+    bool RunActive() const override { return m_app.RunActive(); }
+    void ArretUrgence() override {
+        if (WinMain::exists()) WinMain::instance().TraitArretUrg();
+    }
+    bool QuitEnCours() const override { return m_app.AppQuitte(); }
+    bool QuitAccepte() const override { return m_app.DrapOkQuit; }
+    void ArmerQuit() override { m_app.ArmerQuit(); }
+    void MenusSur(QMainWindow* window) override { m_app.MenusSur(window); }
+    void Activee(QWidget* window) override { m_app.FenetreActivee(window); }
+    void DecocherMenu() override {
+        if (MenuBar1::exists()) MenuBar1::WinLogMenu()->setChecked(false);
+    }
+
+private:
+    App& m_app;
+};
+} // namespace
 
 App::App() {
     Q_ASSERT(!g_app);
@@ -57,9 +97,23 @@ App::App() {
             fetch::WinSocket::Recreer();
     });
     connect(this, &App::SatellitesRePos, this, [] { fetch::WinSocket::SuivreWinMain(); });
+    // The history window: its toggle, the Window menu, the main window's text size and the purge's entries.
+    m_servicesLog = std::make_unique<ServicesLogApp>(*this);
+    purge::WinLog::SetServices(m_servicesLog.get());
+    connect(this, &App::WinLogAffichage, this, [](bool shown) { purge::WinLog::Afficher(shown); });
+    connect(this, &App::WinLogDemandee, this, [] { purge::WinLog::Afficher(true); });
+    connect(this, &App::TailleTexteLog, this, [](int nouvelle, int ancienne) {
+        if (purge::WinLog::exists()) purge::WinLog::instance().TailleTexte(nouvelle, ancienne);
+    });
+    connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
+        if (code == int(run::CodeRequete::AjoutHist) && purge::WinLog::exists())
+            purge::WinLog::instance().AjoutHist(text);
+    });
 }
 
 App::~App() {
+    purge::WinLog::Detruire();
+    purge::WinLog::SetServices(nullptr);
     fetch::WinSocket::Detruire();
     fetch::WinSocket::SetLiens({});
     WinCpteMess::SetSource(nullptr);

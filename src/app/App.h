@@ -17,10 +17,15 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QAbstractItemView;
 class QWidget;
+
+namespace qm::purge {
+class ServicesLog;
+}
 
 namespace qm {
 
@@ -138,6 +143,11 @@ public:
     void HistSauver(const QString& file, const QByteArray& encoding);
     // The history file in the preferences folder; "" without a folder.
     QString FichierHistorique() const;
+    // The history file could not be read at start: this run never writes it.
+    bool HistIllisible() const { return m_histLoadFailed; }
+    // Set by a purge from just before it appends entries to the history until the history window has
+    // been handed them (request 14).
+    bool WlogEcrEnCours = false;
     // The stored form of a program path (relative to the applications folder when inside it), or with an
     // empty path the absolute form of MailAppPath.
     QString FaireMailAppPath(const QString& path) const;
@@ -246,6 +256,7 @@ Q_SIGNALS:
 
 private:
     bool m_histLoadFailed = false;
+    std::unique_ptr<purge::ServicesLog> m_servicesLog;
     bool m_appQuitte = false;
 };
 

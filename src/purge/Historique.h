@@ -1,0 +1,33 @@
+#pragma once
+// The history entry of one message deleted on its server: a fixed run of labelled lines, the message's
+// body, and a closing row of 89 asterisks, every line ended by the platform's line end. The history's
+// size cut finds entries by that last row.
+
+#include "store/MessageRecord.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace qm {
+class MainState;
+}
+
+namespace qm::purge {
+
+// The line end of texts the program builds line by line.
+#ifdef Q_OS_WIN
+inline const QString kFinDeLigne = QStringLiteral("\r\n");
+#else
+inline const QString kFinDeLigne = QStringLiteral("\n");
+#endif
+
+// The row that closes every entry.
+inline const QString kLigneEtoiles(89, QLatin1Char('*'));
+
+// The entry of message e, whose list row shows the sender de and the subject objet (the texts the user
+// saw). The labels are read in the current language and the date is the long form with the time, in
+// locale; the body is the HTML part's text when there is one, else the plain part, taken as it is.
+QString FaireHist(const MessageRecord& e, const QString& de, const QString& objet, const MainState& state,
+                  const QLocale& locale = QLocale());
+
+} // namespace qm::purge

@@ -1,0 +1,140 @@
+// The history entry of a deleted message: its exact lines, and entries that the history's size cut
+// keeps or drops whole.
+#include "purge/Historique.h"
+#include "store/HistoryFile.h"
+#include "store/MainState.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
+using namespace qm;
+
+namespace {
+
+const QString kEtoiles(89, QLatin1Char('*'));
+
+MessageRecord record(const QString& to, const QString& cc, const QString& taille, const QString& pj,
+                     const QString& html, const QString& plain) {
+    MessageRecord e;
+    e.EmailDate = QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7), QTimeZone::utc());
+    e.EmailDestA = to;
+    e.EmailDestCC = cc;
+    e.EmailTaille = taille;
+    e.EmailPJ = pj;
+    e.EmailTHtml = html;
+    e.EmailPText = plain;
+    // The record's own sender and subject are not what the entry shows: the list row's are.
+    e.De = QStringLiteral("record sender");
+    e.Objet = QStringLiteral("record subject");
+    return e;
+}
+
+// The expected entry, its lines joined by the platform's line end.
+QString lignes(const QStringList& l) {
+    QString out;
+    for (const QString& line : l)
+        out += line + purge::kFinDeLigne;
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(qm::MessageRecord)
+
+class TestHistorique : public QObject {
+    Q_OBJECT
+
+    MainState m_state;
+    const QLocale m_fr{QLocale::French, QLocale::France};
+    const QString m_date = QStringLiteral("Date : jeudi 14 mars 2024 09:05:07");
+
+private Q_SLOTS:
+    void entries_data() {
+        QTest::addColumn<MessageRecord>("e");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("objet");
+        QTest::addColumn<QString>("expected");
+        const QString eol = purge::kFinDeLigne;
+
+        QTest::newRow("no Cc, no attachment: seven fixed lines, Aucune")
+            << record("moi@example.org", "", "1 234", "", "", "Bonjour") << "Alice <alice@example.net>"
+            << "Réunion"
+            << lignes({m_date, "De : Alice <alice@example.net>", "À : moi@example.org", "Objet : Réunion",
+                       "Taille : 1 234 octets", "Pièces jointes : Aucune", "Bonjour", kEtoiles});
+        QTest::newRow("Cc and attachments: eight fixed lines")
+            << record("a@x.org, b@x.org", "c@x.org", ">12 345 678", "devis.pdf, photo.jpg", "", "Ci-joint.")
+            << "Bob"
+            << "Devis"
+            << lignes({m_date, "De : Bob", "À : a@x.org, b@x.org", "Cc : c@x.org", "Objet : Devis",
+                       "Taille : >12 345 678 octets", "Pièces jointes : devis.pdf, photo.jpg", "Ci-joint.",
+                       kEtoiles});
+        QTest::newRow("HTML text wins over the plain part")
+            << record("moi@example.org", "", "900", "", "from html", "from plain") << "Carol"
+            << "Promo"
+            << lignes({m_date, "De : Carol", "À : moi@example.org", "Objet : Promo", "Taille : 900 octets",
+                       "Pièces jointes : Aucune", "from html", kEtoiles});
+        QTest::newRow("multi-line body kept as it is")
+            << record("moi@example.org", "", "2 000", "", "", "ligne 1" + eol + eol + "ligne 3") << "Dan"
+            << "Nouvelles"
+            << lignes({m_date, "De : Dan", "À : moi@example.org", "Objet : Nouvelles",
+                       "Taille : 2 000 octets", "Pièces jointes : Aucune", "ligne 1", "", "ligne 3",
+                       kEtoiles});
+        QTest::newRow("both bodies empty: an empty line before the row")
+            << record("", "", "0", "", "", "") << ""
+            << ""
+            << lignes({m_date, "De : ", "À : ", "Objet : ", "Taille : 0 octets", "Pièces jointes : Aucune",
+                       "", kEtoiles});
+        QTest::newRow("body ending with its own line end: an empty line before the row")
+            << record("moi@example.org", "", "10", "", "", "fin" + eol) << "Eve"
+            << "Objet"
+            << lignes({m_date, "De : Eve", "À : moi@example.org", "Objet : Objet", "Taille : 10 octets",
+                       "Pièces jointes : Aucune", "fin", "", kEtoiles});
+    }
+    void entries() {
+        QFETCH(MessageRecord, e);
+        QFETCH(QString, de);
+        QFETCH(QString, objet);
+        QFETCH(QString, expected);
+        const QString entry = purge::FaireHist(e, de, objet, m_state, m_fr);
+        QCOMPARE(entry, expected);
+        // The row is always the last line, exactly 89 asterisks, with one line end after it.
+        QVERIFY(entry.endsWith(purge::kFinDeLigne + kEtoiles + purge::kFinDeLigne));
+    }
+
+    // The date follows the locale it is built in.
+    void dateInTheGivenLocale() {
+        const MessageRecord e = record("x@y.z", "", "1", "", "", "b");
+        const QString entry =
+            purge::FaireHist(e, "s", "o", m_state, QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(
+            entry.startsWith(QStringLiteral("Date : Thursday, March 14, 2024 09:05:07") + purge::kFinDeLigne),
+            qPrintable(entry));
+    }
+
+    // Entries built here are what the history's size cut finds: a history over its cap loses whole
+    // entries from its start, and what stays begins with an entry's date line.
+    void theSizeCutKeepsWholeEntries() {
+        QString hist;
+        QStringList entries;
+        for (int i = 0; i < 6; ++i) {
+            const QString body = QString(300, QLatin1Char('a' + i));
+            entries << purge::FaireHist(record("moi@example.org", "", "300", "", "", body),
+                                        QStringLiteral("Expéditeur %1").arg(i),
+                                        QStringLiteral("Objet %1").arg(i), m_state, m_fr);
+            hist += entries.last();
+        }
+        QVERIFY(hist.toUtf8().size() > 2000);
+        store::CouperHistorique(hist, 1); // 1000 bytes
+        QVERIFY(hist.toUtf8().size() <= 1000);
+        QVERIFY(!hist.isEmpty());
+        QVERIFY(hist.startsWith(m_date));
+        // Exactly a run of the newest entries.
+        const qsizetype kept = hist.count(kEtoiles);
+        QCOMPARE(hist, entries.mid(entries.size() - kept).join(QString()));
+    }
+};
+
+QM_TEST_MAIN(TestHistorique)
+#include "tst_historique.moc"
