@@ -214,6 +214,7 @@ public:
     QRect BornesWinSocket() const override;
     void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
+    void EcritureHistorique(bool enCours) override { WlogEcrEnCours = enCours; }
     void CocherWinProgMenu(bool checked) override;
 
     // --- SourceCpteMess: what the count windows ask of the program ---

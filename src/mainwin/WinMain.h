@@ -124,6 +124,8 @@ public:
     virtual void RePosSatellites() = 0;
     // The main window has its loaded place: the satellite windows take their saved places beside it.
     virtual void SatellitesAuChargement() {}
+    // Up while the purge appends to the history: the history window does not load it meanwhile.
+    virtual void EcritureHistorique(bool enCours) = 0;
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
     // A worker's request for a satellite window (fetch details, connection, history), handed to it.

@@ -1,6 +1,8 @@
 // The main window's side of the fetch run: its body given to run control, and what the session shows.
 #include "mainwin/WinMain.h"
 
+#include "purge/Historique.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,13 @@ void WinMain::BrancherReleve() {
         std::make_unique<purge::Purge>(purge::Purge::Moyens{State, Runs, Requetes, *Session, ThreadSuppMess});
     Purge->ValSlidPause = [this] { return ValSlidPause(); };
     Purge->AjouterHistorique = [this](const QString& text) { m_app.Reglages().HistMessSupp += text; };
+    Purge->EcritureHistorique = [this](bool enCours) { m_app.EcritureHistorique(enCours); };
+    // The sender and subject as the list shows them, the rest from the message's record.
+    Purge->FaireHist = [this](int row) {
+        const MessageRecord* r = State.Liste.record(row);
+        return r ? purge::FaireHist(*r, State.Liste.cell(row, ColDe), State.Liste.cell(row, ColObjet), State)
+                 : QString();
+    };
     Runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return Purge->SuppMessTsCptes(); };
 }
 

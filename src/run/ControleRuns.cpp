@@ -65,7 +65,6 @@ ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_
 
     m_m.Req.WorkerRunning = [this] { return ThreadActif().isRunning(); };
     m_m.Req.PauseWorker = [this] {
-        ++m_postes;
         ThreadActif().Pause();
         m_m.TimerThr.start();
     };
@@ -215,7 +214,6 @@ void ControleRuns::TimerThr_Action() {
     m_dansTimerThr = true;
     while (std::optional<MainThreadRequest> r = m_m.Req.Prendre()) {
         m_m.Req.Executer(*r);
-        ++m_faits;
     }
     m_dansTimerThr = false;
     DrapAttThread = false;
@@ -228,9 +226,9 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
     const bool queued = worker.isRunning();
     m_m.Req.Poster(std::move(request));
     if (!queued) co_return;
-    const quint64 mine = m_postes;
+    const quint64 mine = m_m.Req.DernierPoste();
     // Each wait is time-limited; the worker goes on once its request is done or a stop came.
-    while (m_faits < mine && !Fncts::ArretUrg) {
+    while (m_m.Req.DernierFait() < mine && !Fncts::ArretUrg) {
         if (co_await worker.PauseSelf() == platform::WaitResult::Stopped) break;
     }
 }

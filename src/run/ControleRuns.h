@@ -132,8 +132,6 @@ private:
     // True while a dialog is up: the end timer is armed again for a second later.
     bool AttendreDialogue(QTimer& timer);
     Moyens m_m;
-    quint64 m_postes = 0; // requests queued by a worker, and performed
-    quint64 m_faits = 0;
     bool m_dansTimerThr = false;
 
     QString LigneStatut() const;

@@ -5,7 +5,7 @@
 #include "util/fncts_dialogs.h"
 
 #include <QStringList>
-
+#include <algorithm>
 #include <utility>
 
 namespace qm::run {
@@ -44,6 +44,7 @@ void Requetes::Poster(MainThreadRequest request) {
         Executer(request);
         return;
     }
+    request.Numero = ++m_numero;
     m_file.push_back(std::move(request));
     if (PauseWorker) PauseWorker();
 }
@@ -56,6 +57,11 @@ std::optional<MainThreadRequest> Requetes::Prendre() {
 }
 
 void Requetes::Executer(const MainThreadRequest& request) {
+    struct Fait {
+        Requetes& r;
+        quint64 n;
+        ~Fait() { r.m_fait = std::max(r.m_fait, n); }
+    } fait{*this, request.Numero};
     switch (request.ThrNo) {
     case CodeRequete::MessageBox:
         m_cible.MessageBox(request.ThrText);

@@ -32,6 +32,7 @@ struct MainThreadRequest {
     CodeRequete ThrNo = CodeRequete::MessageBox;
     QString ThrText;
     QString ThrTextB;
+    quint64 Numero = 0; // place in the queue, given when queued
 };
 
 // What performing a request does; the windows give their own. Until a window gives its effect, the
@@ -85,7 +86,14 @@ public:
     // At once when no worker runs; else queued behind the others and the worker paused.
     void Poster(MainThreadRequest request);
     // Queued for the request timer even with no worker running: performed from the event loop later.
-    void Differer(MainThreadRequest request) { m_file.push_back(std::move(request)); }
+    void Differer(MainThreadRequest request) {
+        request.Numero = ++m_numero;
+        m_file.push_back(std::move(request));
+    }
+    // The number of the last request queued, and of the last one performed: a request is done once
+    // the second has reached its number (the queue is performed in order).
+    quint64 DernierPoste() const { return m_numero; }
+    quint64 DernierFait() const { return m_fait; }
     // The oldest request not yet taken.
     std::optional<MainThreadRequest> Prendre();
     bool EnAttente() const { return !m_file.empty(); }
@@ -99,6 +107,8 @@ public:
 private:
     CibleRequetes& m_cible;
     std::deque<MainThreadRequest> m_file;
+    quint64 m_numero = 0;
+    quint64 m_fait = 0;
 };
 
 } // namespace qm::run

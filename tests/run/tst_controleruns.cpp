@@ -259,6 +259,26 @@ private Q_SLOTS:
         QCOMPARE(journal, (QStringList{"worker after a", "worker after b", "worker after c"}));
     }
 
+    // A request the interface queued for later (the end of start-up) counts for nobody's wait: a
+    // worker's request is still performed before the worker reads its result. Counting it once made
+    // every later wait end one request early.
+    void aDeferredRequestDoesNotShortenTheNextWait() {
+        Banc b;
+        b.Req.Differer({CodeRequete::LabelSpam, QStringLiteral("deferred"), {}});
+        b.thr.start();
+        QTRY_VERIFY(!b.Req.EnAttente());
+        QStringList vus;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            for (const QString& t : {QStringLiteral("a"), QStringLiteral("b")}) {
+                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                vus << QString::number(b.creq.fait.size()) + QLatin1Char(':') + b.creq.fait.last();
+            }
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY(b.auRepos());
+        QCOMPARE(vus, (QStringList{"2:infos a", "3:infos b"}));
+    }
+
     // The dispatcher resumes the paused worker of the active run only.
     void dispatcherResumesTheActiveWorker() {
         Banc b;

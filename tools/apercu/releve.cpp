@@ -1,6 +1,7 @@
 // Developer preview of a real fetch: starts the local test Dovecot with a small mixed mailbox, points the
 // program's first account at it (POP3 over TLS, the test CA trusted) and presses "Relever" once start-up
-// is done. Settings go to the usual preferences folder, so run it with a scratch HOME.
+// is done (with --purger, then purges the spam and opens the history). Settings go to the usual preferences
+// folder, so run it with a scratch HOME.
 #include "support/Dovecot.h"
 
 #include "app/App.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 
 using namespace qm;
@@ -81,11 +83,24 @@ int main(int argc, char** argv) {
         a.UserNameIn = QString::fromLatin1(test::Dovecot::kAlice);
         a.UserPassIn = serveur.password(a.UserNameIn);
     }
+    // With --purger, the spam found is then purged and the history window opened.
+    const bool purger = QCoreApplication::arguments().contains(QStringLiteral("--purger"));
+    int etape = 0;
     QTimer relever;
     relever.setInterval(200);
     QObject::connect(&relever, &QTimer::timeout, &relever, [&] {
         if (!Fncts::AinitProg || !Fncts::DrapMenu) return;
-        relever.stop();
+        if (etape == 1) {
+            ++etape;
+            if (purger) w.PushButtPurger->click();
+            return;
+        }
+        if (etape == 2) {
+            relever.stop();
+            w.SegButtAffLog->click();
+            return;
+        }
+        ++etape;
         // Set once start-up has loaded the saved lists, which would replace them.
         filter::SetMotsPasser(w.State,
                               {QStringLiteral("claire@example.org"), QStringLiteral("bank.example")});
