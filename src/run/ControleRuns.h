@@ -135,6 +135,7 @@ private:
     quint64 m_postes = 0; // requests queued by a worker, and performed
     quint64 m_faits = 0;
     bool m_dansTimerThr = false;
+    bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop
 
     QString LigneStatut() const;
     bool PurgeSuit() const;
