@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QtDebug>
 #include <exception>
 
@@ -21,9 +22,7 @@ WaitResult CoopThread::Wait::await_resume() const noexcept {
 }
 
 CoopThread::CoopThread(QObject* parent) : QObject(parent) {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer); // a sleep never ends early
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    connect(&m_timer, &Reveil::timeout, this, [this] {
         if (m_state == State::Paused) {
             wakeNow(WaitResult::TimedOut);
         } else {
@@ -111,6 +110,7 @@ void CoopThread::Stop() {
 
 void CoopThread::suspend(std::coroutine_handle<> handle, Wait::Kind kind, int ms) {
     m_handle = handle;
+    if (kind == Wait::Kind::Sleep) m_sommeilsMs += qMax(0, ms);
     ++m_generation;
     m_sleepAfterPauseMs = -1;
     if (m_stop && (kind == Wait::Kind::Pause || m_pauseRequested)) {

@@ -5,8 +5,9 @@
 //
 // A body awaits only the waits of its own thread (Sleep, PauseSelf, WaitUntil).
 
+#include "platform/Reveil.h"
+
 #include <QObject>
-#include <QTimer>
 #include <coroutine>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -60,6 +61,10 @@ public:
     State state() const { return m_state; }
     bool isRunning() const { return m_state != State::NotRunning; }
     bool stopRequested() const { return m_stop; }
+    // The milliseconds of sleep the body has asked since the last reset (what a run must spend
+    // asleep, whatever the timers make of it).
+    qint64 sommeilsDemandesMs() const { return m_sommeilsMs; }
+    void remettreSommeils() { m_sommeilsMs = 0; }
 
     // Waits for the body to co_await.
     [[nodiscard]] Wait Sleep(int ms) { return Wait(this, Wait::Kind::Sleep, ms); }
@@ -90,9 +95,10 @@ private:
     bool m_aborting = false;
     int m_sleepAfterPauseMs = -1;
     quint64 m_generation = 0; // tells a stale queued wake from the current wait
+    qint64 m_sommeilsMs = 0;
     std::coroutine_handle<> m_handle;
     WaitResult m_result = WaitResult::Done;
-    QTimer m_timer;
+    Reveil m_timer; // sleeps and pause limits: a sleep ends neither early nor late
 };
 
 } // namespace qm::platform

@@ -123,6 +123,8 @@ void Pop3FluxSsl::connectToHost(const QString& host, quint16 port, bool tls) {
 
 void Pop3FluxSsl::write(const QByteArray& bytes) {
     m_socket.write(bytes);
+    // Sent now, not at the next turn of the event loop: every command waits for its answer.
+    m_socket.flush();
 }
 
 QByteArray Pop3FluxSsl::readAll() {

@@ -67,6 +67,21 @@ ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_
     m_m.Req.PauseWorker = [this] {
         ThreadActif().Pause();
         m_m.TimerThr.start();
+        // Performed at the next turn of the event loop, once the poster has returned and the worker has
+        // given way, rather than a timer period later: a fetch posts several requests per message.
+        // The timer stays as the backstop.
+        if (!m_executionPrevue) {
+            m_executionPrevue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_executionPrevue = false;
+                    if (!m_m.Req.EnAttente()) return;
+                    m_m.TimerThr.stop();
+                    TimerThr_Action();
+                },
+                Qt::QueuedConnection);
+        }
     };
 }
 
@@ -217,8 +232,9 @@ void ControleRuns::TimerThr_Action() {
     }
     m_dansTimerThr = false;
     DrapAttThread = false;
-    platform::CoopThread& worker = ThreadActif();
-    if (worker.state() == platform::CoopThread::State::Paused) worker.Resume();
+    // Wakes the paused worker; one whose wake is already on its way (a socket event resumed it) has its
+    // pause, asked with the requests now done, called off, or its next sleep would wait for nothing.
+    ThreadActif().Resume();
 }
 
 QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {

@@ -133,6 +133,7 @@ private:
     bool AttendreDialogue(QTimer& timer);
     Moyens m_m;
     bool m_dansTimerThr = false;
+    bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop
 
     QString LigneStatut() const;
     bool PurgeSuit() const;

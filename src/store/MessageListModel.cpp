@@ -94,7 +94,10 @@ int MessageListModel::compareKeys(const SortKey& a, const SortKey& b, int column
     return ascending ? result : -result;
 }
 
-MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {}
+MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {
+    m_liberation.setInterval(0);
+    connect(&m_liberation, &QTimer::timeout, this, &MessageListModel::libererUnPeu);
+}
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -239,10 +242,24 @@ bool MessageListModel::remove(int row) {
 
 void MessageListModel::clear() {
     beginResetModel();
+    // Freeing thousands of records (each holding its parsed message) at once would hold the interface
+    // for tens of milliseconds: they go a few hundred per turn of the event loop instead.
+    for (Row& row : m_rows)
+        m_aLiberer.push_back(std::move(row));
     m_rows.clear();
     m_counts = {};
     m_lastNo = 0;
     endResetModel();
+    if (!m_aLiberer.empty()) m_liberation.start();
+}
+
+void MessageListModel::libererUnPeu() {
+    constexpr size_t kParTour = 300;
+    m_aLiberer.erase(m_aLiberer.end() - qsizetype(std::min(kParTour, m_aLiberer.size())), m_aLiberer.end());
+    if (m_aLiberer.empty()) {
+        m_liberation.stop();
+        m_aLiberer.shrink_to_fit();
+    }
 }
 
 void MessageListModel::accountsChanged() {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -115,6 +116,10 @@ private:
     static int compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle);
 
     std::vector<Row> m_rows;
+    // Rows of a cleared list, freed a few at a time from the event loop.
+    std::vector<Row> m_aLiberer;
+    QTimer m_liberation;
+    void libererUnPeu();
     std::array<int, 3> m_counts{};
     int m_lastNo = 0;
     const Accounts* m_accounts = nullptr;

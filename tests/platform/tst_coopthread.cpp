@@ -46,6 +46,28 @@ private Q_SLOTS:
         QVERIFY2(slept >= 119, qPrintable(QString::number(slept)));
     }
 
+    // What the body asked to sleep, summed as asked: a sleep that a pause from outside held up counts
+    // once, and a wait for a resume is no sleep.
+    void sleepsAskedAreSummed() {
+        CoopThread t;
+        t.setBody([&]() -> QCoro::Task<> {
+            co_await t.Sleep(300);
+            co_await t.Sleep(0);
+            co_await t.PauseSelf(20);
+            co_await t.Sleep(25);
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QTRY_COMPARE(t.state(), State::Sleeping);
+        t.Pause();
+        QTRY_COMPARE(t.state(), State::Paused);
+        t.Resume();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(t.sommeilsDemandesMs(), 325);
+        t.remettreSommeils();
+        QCOMPARE(t.sommeilsDemandesMs(), 0);
+    }
+
     void ownPauseWaitsForResumeOnly() {
         CoopThread t;
         WaitResult result = WaitResult::TimedOut;

@@ -157,6 +157,7 @@ public:
         }
         connect(m_serveur, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* s = m_serveur->nextPendingConnection()) {
+                dernier = s;
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     while (s->canReadLine()) {
                         const QByteArray l = s->readLine().trimmed();
@@ -173,6 +174,7 @@ public:
     bool listen() { return m_serveur->listen(QHostAddress::LocalHost); }
     quint16 port() const { return m_serveur->serverPort(); }
     QByteArrayList recu;
+    QPointer<QTcpSocket> dernier; // the server's side of the last connection
 
 private:
     QTcpServer* m_serveur;
@@ -612,6 +614,24 @@ private Q_SLOTS:
             QVERIFY(!client.IsConnected());
             QVERIFY(serveur.recu.isEmpty());
         }
+    }
+    // A command leaves when it is given, not at the event loop's next turn: a fetch waits for the answer
+    // to every command, so a turn saved is saved per message.
+    void commandeEnvoyeeAussitot() {
+        ServeurPop serveur(nullptr);
+        QVERIFY(serveur.listen());
+        Pop3Socket client;
+        Journal journal(client);
+        client.setAddress("127.0.0.1");
+        client.setPort(serveur.port());
+        client.setUsername("bob");
+        client.setPassword("secret");
+        client.Connect();
+        QTRY_COMPARE_WITH_TIMEOUT(journal.lignes, (QStringList{"Established", "Login"}), 10000);
+        client.RetrieveLines(1, 20);
+        // The server reads while this thread's event loop stands still.
+        QVERIFY(serveur.dernier && serveur.dernier->waitForReadyRead(3000));
+        QCOMPARE(serveur.recu.last(), "TOP 1 20");
     }
     void connexionRefusee() {
         QTcpServer libre;

@@ -8,6 +8,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
+#include <QElapsedTimer>
 #include <map>
 #include <memory>
 
@@ -305,6 +306,51 @@ private Q_SLOTS:
         b.runs.SupprOn = false;
         b.runs.TimerThr_Action();
         QTRY_COMPARE(relWoken, 1);
+    }
+
+    // The requests are performed at the next turn of the event loop, not a timer period later: a fetch
+    // posts several for every message.
+    void requestsDoNotWaitForTheTimerPeriod() {
+        Banc b;
+        b.thr.setInterval(2000);
+        QStringList vus;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                vus << b.creq.fait.last();
+            }
+        };
+        QElapsedTimer e;
+        e.start();
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 10000);
+        QCOMPARE(vus, (QStringList{"infos a", "infos b", "infos c"}));
+        QVERIFY2(e.elapsed() < 1500, qPrintable(QString::number(e.elapsed())));
+    }
+
+    // A socket event posts a request and resumes the waiting worker, and the requests are performed
+    // before the worker's wake comes: the pause asked with them is called off, so the worker's next sleep
+    // lasts its own time, not the pause's time limit.
+    void requestsDoneBeforeTheWakeLeaveNoPauseBehind() {
+        Banc b;
+        qint64 dormi = -1;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            co_await b.rel.PauseSelf(60000); // the server's answer
+            QElapsedTimer e;
+            e.start();
+            co_await b.rel.Sleep(50);
+            dormi = e.elapsed();
+        };
+        b.runs.BevBtnRelAct(0, false);
+        QTRY_COMPARE(b.rel.state(), CoopThread::State::Paused);
+        b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("1 spam"), {}});
+        b.rel.Resume();
+        // The request timer fires before the wake comes.
+        b.thr.stop();
+        b.runs.TimerThr_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 10000);
+        QCOMPARE(b.creq.fait.count(QStringLiteral("label 1 spam")), 1);
+        QVERIFY2(dormi >= 49 && dormi < 1000, qPrintable(QString::number(dormi)));
     }
 
     // ---------------------------------------------------------------- buttons

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "platform/EmailMessage.h"
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "texts/Localisation.h"
@@ -567,6 +568,39 @@ private Q_SLOTS:
         checkCounts(model);
         model.append(message(5));
         QCOMPARE(model.record(0)->No, 1);
+    }
+
+    // A large list is emptied at once, but its records (each holding its parsed message) are freed a
+    // few at a time from the event loop, so the interface is never held long; every one goes, also
+    // when a second clear comes meanwhile.
+    void clearFreesTheRecordsFromTheEventLoop() {
+        MessageListModel model;
+        std::vector<std::weak_ptr<const platform::EmailMessage>> messages;
+        auto fill = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                MessageRecord r = message(i + 1);
+                r.EmailNo = std::make_shared<const platform::EmailMessage>(
+                    platform::EmailMessage::parse("Subject: s\r\n\r\nbody\r\n"));
+                messages.push_back(r.EmailNo);
+                model.append(std::move(r));
+            }
+        };
+        auto alive = [&] {
+            return std::count_if(messages.begin(), messages.end(),
+                                 [](const auto& m) { return !m.expired(); });
+        };
+        fill(2000);
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        checkCounts(model);
+        QVERIFY(alive() > 1000); // not all freed inside clear()
+        QCoreApplication::processEvents();
+        fill(500);
+        model.clear();
+        model.append(message(9));
+        QCOMPARE(model.record(0)->No, 1);
+        QTRY_COMPARE(alive(), 0);
+        QCOMPARE(model.rowCount(), 1);
     }
 };
 
