@@ -197,7 +197,6 @@ std::optional<FigReleve> mesurerReleve(App& app, int messages) {
     a.UserPassIn = QString::fromUtf8(pass);
     const int indice = win.State.Comptes.append(a);
     win.EditFieldNbLignCharg->setText(QString::number(kLignes));
-    win.PlugReleve();
     if (app.ValSlidPause() != 0) std::fprintf(stderr, "fetch: the pause slider is not at 0\n");
 
     win.ThreadRelMess.remettreSommeils();
