@@ -322,6 +322,28 @@ private Q_SLOTS:
         QCOMPARE(b.runs.TampAlerte.value(0), Localisation::Txt_Pas_bon_email_a_eff());
     }
 
+    // The link dropped after the deletions but before QUIT: Dovecot deletes nothing, and no history.
+    void linkDroppedBeforeQuitDeletesNothing() {
+        for (const char* s : {"m1", "m2", "m3"})
+            m_server.addMessage(m_user, mail(s));
+        Banc b;
+        b.compte(QStringLiteral("Bob"), m_server, m_user);
+        QVERIFY(b.relever());
+        b.marquer({"m1", "m2"});
+        const QString deconnexion =
+            Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Bob"));
+        int deleAcquittes = -1;
+        b.creq.espion = [&](const MainThreadRequest& r) {
+            if (r.ThrText != deconnexion || deleAcquittes >= 0) return;
+            deleAcquittes = int(b.releve.Supprimes.size());
+            b.releve.Socket()->Close(); // as a lost link would, before the QUIT goes out
+        };
+        QVERIFY(b.purger());
+        QCOMPARE(deleAcquittes, 2);
+        QCOMPARE(restants(m_server, m_user), (QStringList{"m1", "m2", "m3"}));
+        QVERIFY(b.historique.isEmpty());
+    }
+
     // Deletions count only once the server acknowledged them and accepted the session's QUIT: a link
     // lost before, or a refused QUIT, deletes nothing on a POP3 server, so nothing goes to the history.
     void historyOnlyForCommittedDeletions_data() {
