@@ -1,6 +1,7 @@
 // The purge against a real Dovecot: exactly the marked messages go, the history holds exactly them, and
 // another client changing the mailbox between the fetch and the purge never makes it delete another
 // message; against a scripted server: a link lost before QUIT deletes nothing and writes no history.
+#include "support/BancReleve.h"
 #include "support/Dovecot.h"
 #include "support/Pop3FluxFaux.h"
 
@@ -27,107 +28,25 @@ namespace {
 
 QElapsedTimer g_horloge;
 
-struct CibleFenetre : CibleRuns {
-    QStringList infos;
-    void AffInfos(const QString& t) override { infos << t; }
-    void AffRoue(bool) override {}
-    void LookRelever(bool) override {}
-    void CaptionPurger(const QString&) override {}
-    bool Coche(Case) const override { return false; }
-    void Cocher(Case, bool) override {}
-    bool ReleveAutoRepete() const override { return false; }
-    QString RetDateRelev() const override { return {}; }
-    QString TexteNbLignes() const override { return QStringLiteral("20"); }
-    void FocusListe() override {}
-    void MontrerFenetre() override {}
-    void JouerSon(const QString&, bool) override {}
-    void EnableMenuBoutons() override {}
-    void RefreshPtitRond() override {}
-    bool LancerMailApp() override { return true; }
-    QString MailAppPath() const override { return {}; }
-    bool CompteMessAffiche() const override { return false; }
-    void ClignoterCpteMess() override {}
-    bool QueSiNouvMess() const override { return true; }
-    bool BounceDock() const override { return false; }
-    bool AppIsFront() const override { return true; }
-    int ValSlidPause() const override { return 0; }
-};
-
-struct CibleReq : CibleRequetes {
-    MainState* state = nullptr;
-    QStringList infos;
-    QStringList questions;
-    QString hist; // what the history window was given
-    std::function<void(const MainThreadRequest&)> espion;
-    void MessageBox(const QString&) override {}
-    void Infos(const QString& t) override {
-        infos << t;
-        if (espion) espion({CodeRequete::Infos, t, {}});
-    }
-    void DetailsCompte(const QString&) override {}
-    void DetailsIDs(const QString& a, const QString& b) override {
-        if (espion) espion({CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b, {}});
-    }
-    void OuvrirFenetrSocket() override {}
-    void RecreerFenetrSocket() override { fetch::WinSocket::Recreer(); }
-    void AjoutHist(const QString& t) override { hist += t; }
-    void LigneCpteMess(int) override {}
-    QStringList LigneListe(int row) override {
-        QStringList cells;
-        for (int c = ColDot; c <= ColDecision && row < state->Liste.rowCount(); ++c)
-            cells << state->Liste.cell(row, c);
-        return cells;
-    }
-    qint16 DialogErreur(const QString& m, const QString& e) override {
-        questions << m + QLatin1Char('|') + e;
-        return 1;
-    }
-};
-
-struct Banc {
-    MainState State;
-    CibleFenetre cible;
-    CibleReq creq;
-    Requetes Req{creq};
-    CoopThread rel;
-    CoopThread supp;
-    QTimer finRel, finSupp, thr;
-    ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
-    fetch::Releve releve{{State, runs, Req, rel, &supp}};
-    purge::Purge purge{{State, runs, Req, releve, supp}};
+// The shared bench, with the history the purge writes and a hook as each history block is made.
+struct Banc : test::Banc {
     QString historique;
-    std::function<void()> avantDele; // the test's hook, as each history block is made
+    std::function<void()> avantDele;
 
     Banc() {
-        creq.state = &State;
-        runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
-        runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
         purge.FaireHist = [this](int row) {
             if (avantDele) avantDele();
             const MessageRecord* r = State.Liste.record(row);
             return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
         };
         purge.AjouterHistorique = [this](const QString& t) { historique += t; };
-        Fncts::DrapMenu = true;
-        Fncts::ArretUrg = false;
     }
     int compte(const QString& nom, const test::Dovecot& d, const QString& user) {
-        AccountRecord a;
-        a.UserCpte = nom;
-        a.ServerPOP = d.host();
-        a.PortIn = d.pop3Port();
-        a.UserNameIn = user;
-        a.UserPassIn = d.password(user);
-        return State.Comptes.append(a);
-    }
-    bool auRepos() const {
-        return Fncts::DrapMenu && !State.BtnReleverMessOn && !State.BtnSupprMessOn && !rel.isRunning() &&
-               !supp.isRunning() && !finRel.isActive() && !finSupp.isActive() && !releve.Connecte &&
-               releve.CpteActuel == -1;
+        return test::Banc::compte(nom, d.host(), d.pop3Port(), user, d.password(user));
     }
     bool relever() {
         runs.BevBtnRelAct(1, false);
-        return QTest::qWaitFor([this] { return auRepos(); }, 30000);
+        return attendreRepos(30000);
     }
     // Marks the rows whose subject is listed.
     void marquer(const QStringList& objets) {
@@ -136,7 +55,7 @@ struct Banc {
     }
     bool purger() {
         runs.BevBtnPurgAct(false);
-        return QTest::qWaitFor([this] { return auRepos(); }, 30000);
+        return attendreRepos(30000);
     }
 };
 

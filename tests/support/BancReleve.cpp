@@ -10,6 +10,13 @@
 
 namespace qm::test {
 
+QStringList CibleReq::LigneListe(int row) {
+    QStringList cells;
+    for (int c = ColDot; c <= ColDecision && state && row < state->Liste.rowCount(); ++c)
+        cells << state->Liste.cell(row, c);
+    return cells;
+}
+
 void CibleReq::RecreerFenetrSocket() {
     ++recreations;
     fetch::WinSocket::Recreer();
@@ -36,10 +43,12 @@ const decode::CodeTable& codes() {
 
 Banc::Banc() {
     creq.infos = &cible.infos;
+    creq.state = &State;
     releve.EncodFich = []() -> const QList<decode::Encodage>& { return encodages(); };
     releve.Codes = []() -> const decode::CodeTable& { return codes(); };
     releve.AffInfos = [this](const QString& t) { infos << t; };
     runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
+    runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
     Fncts::DrapMenu = true;
     Fncts::ArretUrg = false;
 }
@@ -56,8 +65,9 @@ int Banc::compte(const QString& nom, const QString& hote, int port, const QStrin
 }
 
 bool Banc::auRepos() const {
-    return Fncts::DrapMenu && !State.BtnReleverMessOn && !rel.isRunning() && !finRel.isActive() &&
-           !releve.Connecte && !releve.ConnectEnCours && !releve.DeconnectEnCours && releve.CpteActuel == -1;
+    return Fncts::DrapMenu && !State.BtnReleverMessOn && !State.BtnSupprMessOn && !rel.isRunning() &&
+           !supp.isRunning() && !finRel.isActive() && !finSupp.isActive() && !releve.Connecte &&
+           !releve.ConnectEnCours && !releve.DeconnectEnCours && releve.CpteActuel == -1;
 }
 
 bool Banc::attendreRepos(int ms) {

@@ -1,10 +1,11 @@
 #pragma once
-// A fetch run with run control and the POP3 session, without a window: the targets stand in for the
-// main window and the request side, and record what they were asked; messages are decoded with the
-// application's encodings list and code table. Shared by the fetch-run tests.
+// A fetch or purge run with run control and the POP3 session, without a window: the targets stand in for
+// the main window and the request side, and record what they were asked; messages are decoded with the
+// application's encodings list and code table. Shared by the fetch-run and purge tests.
 
 #include "fetch/Releve.h"
 #include "platform/CoopThread.h"
+#include "purge/Purge.h"
 #include "run/ControleRuns.h"
 #include "run/Requests.h"
 #include "store/MainState.h"
@@ -43,16 +44,27 @@ struct CibleFenetre : run::CibleRuns {
 };
 
 struct CibleReq : run::CibleRequetes {
+    MainState* state = nullptr; // the list whose rows LigneListe copies
     QStringList* infos = nullptr;
+    QString hist; // what the history window was given
+    // The test's look at the status texts and the asked numbers, as they are performed.
+    std::function<void(const run::MainThreadRequest&)> espion;
     QStringList questions;
     QStringList boites;
     qint16 reponse = 1;
     int ouvertures = 0;
     int recreations = 0;
     void MessageBox(const QString& t) override { boites << t; }
-    void Infos(const QString& t) override { *infos << t; }
+    void Infos(const QString& t) override {
+        *infos << t;
+        if (espion) espion({run::CodeRequete::Infos, t, {}});
+    }
     void DetailsCompte(const QString&) override {}
-    void DetailsIDs(const QString&, const QString&) override {}
+    void DetailsIDs(const QString& a, const QString& b) override {
+        if (espion) espion({run::CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b, {}});
+    }
+    void AjoutHist(const QString& t) override { hist += t; }
+    QStringList LigneListe(int row) override;
     void OuvrirFenetrSocket() override { ++ouvertures; }
     void RecreerFenetrSocket() override;
     void LigneCpteMess(int) override {}
@@ -71,7 +83,8 @@ struct Banc {
     platform::CoopThread supp;
     QTimer finRel, finSupp, thr;
     run::ControleRuns runs{cible, {State, Req, rel, supp, finRel, finSupp, thr}};
-    fetch::Releve releve{{State, runs, Req, rel}};
+    fetch::Releve releve{{State, runs, Req, rel, &supp}};
+    purge::Purge purge{{State, runs, Req, releve, supp}};
     QStringList& infos = cible.infos;
 
     Banc();
