@@ -209,7 +209,9 @@ private Q_SLOTS:
         Banc b;
         QStringList seenByWorker;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
-            co_await b.runs.Demander({CodeRequete(code), text, textB});
+            // A named request: GCC mishandles a braced temporary that lives across the wait.
+            MainThreadRequest requete{CodeRequete(code), text, textB};
+            co_await b.runs.Demander(std::move(requete));
             seenByWorker = b.creq.fait;
         };
         b.runs.BevBtnRelAct(0, false);
@@ -225,7 +227,8 @@ private Q_SLOTS:
         bool after = false;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             b.runs.DrapAttThread = true;
-            co_await b.runs.Demander({CodeRequete(5), QStringLiteral("x"), {}});
+            MainThreadRequest requete{CodeRequete(5), QStringLiteral("x"), {}};
+            co_await b.runs.Demander(std::move(requete));
             after = true;
         };
         b.runs.BevBtnRelAct(0, false);
@@ -243,7 +246,8 @@ private Q_SLOTS:
         QStringList journal;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
-                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                co_await b.runs.Demander(std::move(requete));
                 journal << QStringLiteral("worker after ") + t;
                 if (t == QLatin1String("a")) {
                     // The interface posts while the worker is between two requests of its own.
@@ -271,7 +275,8 @@ private Q_SLOTS:
         QStringList vus;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b")}) {
-                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                co_await b.runs.Demander(std::move(requete));
                 vus << QString::number(b.creq.fait.size()) + QLatin1Char(':') + b.creq.fait.last();
             }
         };
@@ -316,7 +321,8 @@ private Q_SLOTS:
         QStringList vus;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
-                co_await b.runs.Demander({CodeRequete::Infos, t, {}});
+                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                co_await b.runs.Demander(std::move(requete));
                 vus << b.creq.fait.last();
             }
         };
