@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/Rectangle.h"
 #include "status/WinCpteMess.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
