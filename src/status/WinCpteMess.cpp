@@ -123,10 +123,12 @@ WinCpteMess::WinCpteMess(const QString& name, bool global)
     ListBoxCpteMess->setAttribute(Qt::WA_MacShowFocusRect, false);
     ListBoxCpteMess->header()->setStretchLastSection(true);
     ListBoxCpteMess->header()->setSectionResizeMode(QHeaderView::Fixed);
-    ListBoxCpteMess->setColumnWidth(0, kColonneCompte); // the count; the name takes the rest
     QFont policeListe = ListBoxCpteMess->font();
     policeListe.setPointSize(kPoliceListe);
     ListBoxCpteMess->setFont(policeListe);
+    // The count column is 30 wide whatever the font: the header's own minimum would widen it.
+    ListBoxCpteMess->header()->setMinimumSectionSize(1);
+    ListBoxCpteMess->setColumnWidth(0, kColonneCompte); // the count; the name takes the rest
     m_layout->place(ListBoxCpteMess, kListe, kAncresListe);
     ListBoxCpteMess_Opening();
 
