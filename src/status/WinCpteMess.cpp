@@ -210,7 +210,12 @@ void WinCpteMess::ReleaseAll() {
 
 void WinCpteMess::Fermer(bool global) {
     QPointer<WinCpteMess> w = global ? static_cast<WinCpteMess*>(g_global) : g_normal;
-    if (!w || !w->isVisible()) return;
+    if (!w) return;
+    if (!w->isVisible()) {
+        // Made by a request but never opened: nothing to keep of it.
+        delete w.data();
+        return;
+    }
     w->m_parProgramme = true;
     w->close();
     if (w) w->m_parProgramme = false;

@@ -377,6 +377,12 @@ private Q_SLOTS:
         QVERIFY(!WinCpteMessN::exists());
         QCOMPARE(m_src.affichages, (QList<bool>{true, false}));
         Q_UNUSED(win);
+        // A variant made by a request but never opened goes too, without touching the saved place.
+        m_src.sauvees.clear();
+        WinCpteMessG::instance().AjouterMaj(0, 1);
+        WinCpteMess::Fermer(true);
+        QVERIFY(!WinCpteMessG::exists());
+        QVERIFY(m_src.sauvees.isEmpty());
     }
 
     // A closed window is gone: the next use opens a new one, with an empty list and its own state.
