@@ -116,6 +116,7 @@ App::~App() {
     purge::WinLog::SetServices(nullptr);
     fetch::WinSocket::Detruire();
     fetch::WinSocket::SetLiens({});
+    WinCpteMess::ReleaseAll();
     WinCpteMess::SetSource(nullptr);
     WinMain::SetServices(nullptr);
     g_app = nullptr;
@@ -262,9 +263,11 @@ void App::AffCpteMess(bool varGlobale, CpteMess changement) {
     const bool rafraich = changement.rafraichir;
     const DecisionCpteMess d =
         DeciderCpteMess(Settings.WinCptMessGlobal, varGlobale, affAvant, affApres, rafraich);
-    if (d.fermerAncien) WinCpteMessEnUsage().close();
+    // The program's closes go through whatever the interface is doing: a refused one would leave the old
+    // variant open beside the new one.
+    if (d.fermerAncien) WinCpteMess::Fermer(Settings.WinCptMessGlobal);
     Settings.WinCptMessGlobal = varGlobale;
-    if (d.fermer) WinCpteMessEnUsage().close();
+    if (d.fermer) WinCpteMess::Fermer(varGlobale);
     if (d.montrer) WinCpteMessEnUsage().show();
     if (d.rafraichir) RefreshCpteMess(-1, -1, true);
 }
@@ -279,12 +282,7 @@ void App::RefreshCpteMess(int ligneOuBounc, int nbMessCpte, bool parLigne) {
                              QStringLiteral("RefreshCpteMess"));
         return;
     }
-    WinCpteMess& win = WinCpteMessEnUsage();
-    const WinCpteMess::Mode mode = win.ModeBounce();
-    const bool start = ligneOuBounc == 2;
-    if (start ? mode != WinCpteMess::Mode::Off : mode != WinCpteMess::Mode::Multiple) return;
-    win.MarqueurSurListe();
-    win.SetModeBounce(start ? WinCpteMess::Mode::Multiple : WinCpteMess::Mode::Single);
+    WinCpteMessEnUsage().DemandeMarqueur(ligneOuBounc == kDepartMarqueur);
 }
 
 // --- what the count windows ask ---
@@ -330,6 +328,14 @@ void App::MontrerWinMain() {
 void App::Activee() {
     if (DrapOkQuit) return;
     if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, nullptr, nullptr, nullptr)) FenetrFront = nullptr;
+}
+
+void App::ArretUrgence() {
+    if (WinMain::exists()) WinMain::instance().TraitArretUrg();
+}
+
+QWidget* App::FenetreProgramme() const {
+    return WinMain::exists() ? &WinMain::instance() : nullptr;
 }
 
 // --- preferences and history ---

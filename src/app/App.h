@@ -229,6 +229,8 @@ public:
     void Activee() override;
     bool QuitEnCours() const override { return m_appQuitte; }
     void ArmerQuit() override;
+    void ArretUrgence() override;
+    QWidget* FenetreProgramme() const override;
 
 protected:
     // Brings the menu items up to date before a shortcut is matched.

@@ -53,8 +53,14 @@ void AnchorLayout::place(QWidget* control, const QRect& design, Anchors anchors)
         addChildWidget(control);
         m_entries.append({new QWidgetItem(control), design, anchors});
     }
-    // Placed at once, so that a control is where its design says even before the layout runs.
-    const QRect area = geometry().isValid() ? geometry() : QRect(QPoint(0, 0), m_designSize);
+    // Placed at once, so that a control is where its design says even before the layout runs. An
+    // invalidated layout (as after an earlier place) has no geometry: a window given a size stands in.
+    QRect area = geometry();
+    if (!area.isValid()) {
+        const QWidget* window = parentWidget();
+        area = window != nullptr && window->testAttribute(Qt::WA_Resized) ? window->rect()
+                                                                          : QRect(QPoint(0, 0), m_designSize);
+    }
     control->setGeometry(follow(design, anchors, m_designSize, area.size()).translated(area.topLeft()));
     invalidate();
 }

@@ -2,23 +2,25 @@
 // The message-count window: for every account, the number of messages waiting on its server, with a
 // fetch button, a button that shows the main window, and a marker that blinks over the list when a
 // fetch found new mail while the program was not in front. Two variants with the same controls:
-// WinCpteMessG floats above all applications, WinCpteMessN above this one only. Closing only hides a
-// variant; each show is a new opening.
+// WinCpteMessG floats above all applications, WinCpteMessN above this program's windows only. A variant
+// is one instance from its first use until it closes; the next use makes a new one, with fresh state.
 
+#include "status/MarqueurCpteMess.h"
 #include "store/Settings.h"
 
 #include <QList>
+#include <QMap>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <deque>
-#include <utility>
 
 namespace qm::platform {
 class AnchorLayout;
-}
+class Rectangle;
+} // namespace qm::platform
 
-class QFrame;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -49,6 +51,24 @@ public:
     virtual bool QuitEnCours() const = 0;
     virtual bool QuitAccepte() const = 0;
     virtual void ArmerQuit() = 0;
+    // Escape during a run: the user's stop.
+    virtual void ArretUrgence() = 0;
+    // The window the normal variant floats above (none: it floats on its own).
+    virtual QWidget* FenetreProgramme() const = 0;
+};
+
+// What a close request of the count window comes to.
+enum class FermetureCpteMess {
+    Fermer,           // stores the place and closes
+    RefuserArmerQuit, // the quit goes through the main window's closing first
+    RefuserBip,       // the interface is busy without a run
+};
+
+// The window's width and its buttons' width after a resize.
+struct LargeursCpteMess {
+    int fenetre = 0;
+    int boutons = 0;
+    friend bool operator==(const LargeursCpteMess&, const LargeursCpteMess&) = default;
 };
 
 class WinCpteMess : public QWidget {
@@ -57,52 +77,82 @@ public:
     ~WinCpteMess() override;
 
     QTreeWidget* ListBoxCpteMess = nullptr; // count, account name
+    QTimer TimerList;                       // applies the pending row updates
     QPushButton* PushButtRel = nullptr;
     QPushButton* PushButtShow = nullptr;
-    QFrame* RectangleBounce = nullptr;
-    QTimer TimerList;       // applies the pending row updates
+    platform::Rectangle* RectangleBounce = nullptr;
     QTimer TimerBounceRect; // blinks or resets the marker
+    // Member index of the window's blocking-label pair; none for another index.
+    QLabel* LabBlockUI(int index) const;
+
+    // The last row update asked for (-1: the whole list) and its count. Every update is kept until the
+    // list timer applies it, so these only tell the latest one.
+    int Ligne = 0;
+    int NbMessLigne = 0;
 
     // The marker's state is the mode of TimerBounceRect: resting, stopping (one tick left), blinking.
-    enum class Mode { Off, Single, Multiple };
-    Mode ModeBounce() const;
-    // Restarts the period in the given mode.
-    void SetModeBounce(Mode mode);
-    // Lays the marker over the whole list, following the window's right edge.
-    void MarqueurSurListe();
+    using Mode = MarqueurCpteMess::Mode;
+    Mode ModeBounce() const { return m_marqueur.mode(); }
+    const MarqueurCpteMess& Marqueur() const { return m_marqueur; }
+    // A start (depart) or stop of the marker; false when the marker's state does not take it.
+    bool DemandeMarqueur(bool depart);
 
-    // Queues a row update (row -1: the whole list), applied on the next TimerList tick. Updates are kept
-    // in order, so one never hides another still pending.
+    // Queues a row update (row -1: the whole list), applied on the next TimerList tick. A whole-list
+    // rebuild replaces the row updates before it; row updates are each applied, the latest per row.
     void AjouterMaj(int ligne, int nbMess);
     // The text of a count cell: the number, or a blank when not counted.
     static QString TexteCompte(int nbMess);
 
-    // Whole-list rebuilds done since the window was created (each opening does one).
+    // Where the window opens: its saved place when it lies on the first screen at a usable size, else
+    // near that screen's top right corner.
+    static Place PlaceOuverture(const Place& saved, QSize screen);
+    static FermetureCpteMess DecisionFermeture(bool appQuitte, bool quitAccepte, bool runActive,
+                                               bool drapMenu);
+    // Below 136 wide the buttons share the width, unless the shortcut key holds the window at 136.
+    static LargeursCpteMess Largeurs(int largeur, bool raccourci);
+    static constexpr int kLargeurBoutons = 56;
+    static constexpr int kLargeurPleine = 136;
+
+    // Whole-list rebuilds done since the window was created (its opening does one).
     int NbReconstructions() const { return m_reconstructions; }
 
-    // Releases both variants (end of the program).
+    // The program's own close of a variant, when it is open: never refused as a user's close may be.
+    static void Fermer(bool global);
+    // Releases both variants and those closed but not yet deleted (end of the program).
     static void ReleaseAll();
     // The program's side; set before the first variant is made.
     static void SetSource(SourceCpteMess* source);
 
+    void setVisible(bool visible) override;
+
 protected:
-    WinCpteMess(const QString& name, Qt::WindowFlags flags);
+    WinCpteMess(const QString& name, bool global);
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Event_Opening();
+    bool Event_CancelClosing(bool appQuitting);
+    void Event_Resized();
+    bool Event_KeyDown(int key);
+    void ListBoxCpteMess_Opening();
     void TimerList_Action();
     void TimerBounceRect_Action();
     void PushButtRel_Pressed();
     void PushButtShow_Pressed();
-    void MarqueurAuRepos();
+    void appliquerMarqueur();
 
-    std::deque<std::pair<int, int>> m_pending;
-    int m_tick = 0;
+    const bool m_global;
     platform::AnchorLayout* m_layout = nullptr;
     bool m_ouverte = false;
+    bool m_parProgramme = false; // the close under way is the program's
+    bool m_reconstruire = false;
+    QMap<int, int> m_lignes; // row -> count, waiting for TimerList
+    MarqueurCpteMess m_marqueur;
+    MarqueurCpteMess::Placement m_placementMontre = MarqueurCpteMess::Placement::Repos;
     int m_reconstructions = 0;
 };
 

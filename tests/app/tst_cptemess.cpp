@@ -2,13 +2,17 @@
 // fetch button during a purge.
 #include "app/App.h"
 #include "app/Startup.h"
+#include "filter/ListOps.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/Rectangle.h"
+#include "platform/Sound.h"
 #include "status/WinCpteMess.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace qm;
 
@@ -151,6 +156,56 @@ private Q_SLOTS:
         m_app->RefreshCpteMess(2, 12, true);
         QTRY_COMPARE(counts(win).join(','),
                      QStringLiteral("7|%1, |Deux,12|Trois").arg(w().State.Comptes[0].UserCpte));
+    }
+
+    // A reset of the message list blanks every account's count: one row update per account, in one go.
+    void resetBlanksEveryCount() {
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
+        WinCpteMess& win = WinCpteMessN::instance();
+        const QString premier = w().State.Comptes[0].UserCpte;
+        QTRY_COMPARE(counts(win), (QStringList{"1|" + premier, "2|Deux", "3|Trois"}));
+        filter::ResetListe(w().State, true);
+        QTRY_COMPARE(counts(win), (QStringList{" |" + premier, " |Deux", " |Trois"}));
+        for (int i = 0; i < 3; ++i)
+            w().State.Comptes.setMessageCount(i, i + 1);
+    }
+
+    // Row updates and a rebuild handed in one handler: the rebuild reads the counts, the rows after it
+    // are applied, a row the list does not have is left out.
+    void rowsAndRebuildInOneGo() {
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
+        WinCpteMess& win = WinCpteMessN::instance();
+        QTRY_COMPARE(win.ListBoxCpteMess->topLevelItemCount(), 3);
+        m_app->RefreshCpteMess(0, 7, true);
+        m_app->RefreshCpteMess(-1, -1, true);
+        m_app->RefreshCpteMess(2, 12, true);
+        m_app->RefreshCpteMess(5, 3, true);
+        QTRY_VERIFY(!win.TimerList.isActive());
+        QCOMPARE(counts(win).join(','),
+                 QStringLiteral("1|%1,2|Deux,12|Trois").arg(w().State.Comptes[0].UserCpte));
+    }
+
+    // The preferences close with the other variant chosen while the interface is still held (no run):
+    // the old window closes all the same, and exactly one window is left, of the new kind.
+    void variantSwitchWhileBusyLeavesOneWindow() {
+        m_app->Settings.WinCptMessGlobal = false;
+        m_app->AffCpteMess(false, {.avant = false, .apres = true, .rafraichir = true});
+        QVERIFY(shown(false));
+        Fncts::DrapMenu = false;
+        platform::takeBeepCount();
+        m_app->AffCpteMess(true, {.avant = true, .apres = true, .rafraichir = true});
+        Fncts::DrapMenu = true;
+        test::expectBeeps(0);
+        QVERIFY(shown(true));
+        QVERIFY(!WinCpteMessN::exists());
+        QVERIFY(w().SegButtCpteMess->isChecked());
+        auto fenetres = [] {
+            const QWidgetList t = QApplication::topLevelWidgets();
+            return std::count_if(t.begin(), t.end(),
+                                 [](QWidget* f) { return qobject_cast<WinCpteMess*>(f); });
+        };
+        QTRY_COMPARE(fenetres(), 1);
+        QTRY_COMPARE(counts(WinCpteMessG::instance()).size(), 3);
     }
 
     // A count window opened while a purge runs offers no fetch, and its button starts none.

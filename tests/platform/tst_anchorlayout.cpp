@@ -120,6 +120,22 @@ private Q_SLOTS:
         QCOMPARE(stranger.pos(), QPoint(5, 5));
     }
 
+    // A window's handler re-places two controls in a row: the first place invalidates the layout, and the
+    // second must still be laid against the window's size, not the design's.
+    void placesInARowInAGrownWindow() {
+        QWidget window;
+        auto* layout = new AnchorLayout(&window, QSize(200, 100));
+        auto* a = new QPushButton;
+        auto* b = new QPushButton;
+        layout->place(a, QRect(10, 70, 50, 20), {.left = true, .bottom = true});
+        layout->place(b, QRect(140, 70, 50, 20), {.right = true, .bottom = true});
+        resizeAndLayout(window, QSize(300, 160));
+        layout->place(a, QRect(10, 70, 30, 20), {.left = true, .bottom = true});
+        layout->place(b, QRect(160, 70, 30, 20), {.right = true, .bottom = true});
+        QCOMPARE(a->geometry(), QRect(10, 130, 30, 20));
+        QCOMPARE(b->geometry(), QRect(260, 130, 30, 20));
+    }
+
     void destroyedControlLeavesLayout() {
         QWidget window;
         auto* layout = new AnchorLayout(&window, QSize(200, 100));
