@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "prefs/WinPassword.h"
 #include "purge/WinLog.h"
 #include "run/Sons.h"
 #include "status/WinCpteMess.h"
@@ -108,6 +109,12 @@ App::App() {
     connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
         if (code == int(run::CodeRequete::AjoutHist) && purge::WinLog::exists())
             purge::WinLog::instance().AjoutHist(text);
+    });
+    // The launch-password prompt answers the request, unless another receiver (a test bench) does.
+    connect(this, &App::WinPasswordDemandee, this, [this] {
+        if (receivers(SIGNAL(WinPasswordDemandee())) > 1 || !WinMain::exists()) return;
+        WinMain& main = WinMain::instance();
+        prefs::WinPassword::Demander(MotsDePasse, main.State.Comptes, &main);
     });
 }
 

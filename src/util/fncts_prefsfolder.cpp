@@ -62,7 +62,16 @@ QString NomDossAppData() {
 }
 
 QString RetDossCetApp() {
+    if (dossiersForces() && !dossiersForces()->programme.isEmpty()) return dossiersForces()->programme;
     return QCoreApplication::applicationDirPath();
+}
+
+QString DossAppData() {
+    return dossierAppData();
+}
+
+QString DossPortable() {
+    return QDir(RetDossCetApp()).filePath(kNomDossPortable);
 }
 
 void SetDossiersSysteme(std::optional<DossiersSysteme> folders) {

@@ -17,14 +17,21 @@ QString NomDossAppData();
 
 // The folder that holds the program file.
 QString RetDossCetApp();
+// The user's application-data folder, parent of the application-data preferences folder ("" when the
+// system names none).
+QString DossAppData();
+// The portable preferences folder beside the program (whether it exists or not).
+QString DossPortable();
 // Finds (or takes over from an older version, or creates) the application-data preferences folder and
 // points DossierPref at it. True when DossierPref then names an existing folder.
 bool DefDossAppDataPref();
 
-// Test seam: the system's application-data and preferences folders ("" for a missing one).
+// Test seam: the system's application-data and preferences folders ("" for a missing one), and the
+// program's folder ("" keeps the real one).
 struct DossiersSysteme {
     QString appData;
     QString prefs;
+    QString programme;
 };
 void SetDossiersSysteme(std::optional<DossiersSysteme> folders);
 

@@ -28,7 +28,7 @@ void useScratchFolders(const QString& home) {
     const QString config = QDir(home).filePath(QStringLiteral("config"));
     QVERIFY(QDir().mkpath(share));
     QVERIFY(QDir().mkpath(config));
-    Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{share, config});
+    Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{share, config, QString()});
 }
 
 bool waitForStartupEnd(int timeoutMs) {
