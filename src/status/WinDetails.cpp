@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 namespace qm {
 namespace {
@@ -323,6 +324,14 @@ void WinDetails::Event_Activated() {
     // Close command would close.
     if (Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr))
         s_services->OublierFenetrFront();
+}
+
+void WinDetails::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Floating above the main window, not above the other applications' windows.
+    QWidget* main = s_services ? s_services->WinMain() : nullptr;
+    if (main != nullptr && main->windowHandle() != nullptr && windowHandle() != nullptr)
+        windowHandle()->setTransientParent(main->windowHandle());
 }
 
 void WinDetails::changeEvent(QEvent* event) {
