@@ -99,7 +99,7 @@ private:
     App& m_app;
 };
 
-// A worker's request for the fetch-details window.
+// A request for the fetch-details window: a worker's, or the numbers of a TOP answer.
 void RequeteDetails(int code, const QString& text, const QString& textB) {
     switch (run::CodeRequete(code)) {
     case run::CodeRequete::DetailsCompte:
