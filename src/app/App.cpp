@@ -12,6 +12,7 @@
 #include "purge/WinLog.h"
 #include "run/Sons.h"
 #include "status/WinCpteMess.h"
+#include "status/WinDetails.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "store/PrefsValues.h"
@@ -28,6 +29,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -74,6 +77,48 @@ public:
 private:
     App& m_app;
 };
+
+// What the fetch-details window asks of the program.
+class ServicesDetailsApp : public ServicesDetails {
+public:
+    explicit ServicesDetailsApp(App& app) : m_app(app) {}
+    QWidget* WinMain() const override { return WinMain::exists() ? &WinMain::instance() : nullptr; }
+    bool RunActive() const override { return m_app.RunActive(); }
+    void ArretUrgence() override {
+        if (WinMain::exists()) WinMain::instance().TraitArretUrg();
+    }
+    bool AppQuitte() const override { return m_app.AppQuitte(); }
+    bool QuitAccepte() const override { return m_app.DrapOkQuit; }
+    void ArmerQuit() override { m_app.ArmerQuit(); }
+    void Masquee() override {
+        if (WinMain::exists()) WinMain::instance().SegButtDetails->setChecked(false);
+    }
+    void OublierFenetrFront() override { m_app.FenetrFront = nullptr; }
+    void GardeChangee(bool on) override { m_app.Fenetres.PasSuppSiIdDiff = on; }
+
+private:
+    App& m_app;
+};
+
+// A request for the fetch-details window: a worker's, or the numbers of a TOP answer.
+void RequeteDetails(int code, const QString& text, const QString& textB) {
+    switch (run::CodeRequete(code)) {
+    case run::CodeRequete::DetailsCompte:
+        WinDetails::instance().EditFieldCpte->setText(text);
+        break;
+    case run::CodeRequete::DetailsIDs:
+        WinDetails::instance().AffIDs(text, textB);
+        break;
+    case run::CodeRequete::LabelSpam:
+        WinDetails::instance().StaticTextNbSpam->setText(text);
+        break;
+    case run::CodeRequete::AideLabelSpam:
+        WinDetails::instance().AffMasqHelpTag(WinDetails::instance().StaticTextNbSpam->objectName(), text);
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 App::App() {
@@ -92,6 +137,20 @@ App::App() {
         .oublierFenetrFront = [this] { FenetrFront = nullptr; },
         .imgConnect = &Ressources::ImgConnect,
     });
+    // The fetch-details window: shown by its toggle, filled by the runs, docked before the connection window.
+    m_servicesDetails = std::make_unique<ServicesDetailsApp>(*this);
+    WinDetails::SetServices(m_servicesDetails.get());
+    connect(this, &App::WinDetailsAffichage, this,
+            [](bool shown) { WinDetails::instance().setVisible(shown); });
+    connect(this, &App::RequeteFenetreSatellite, this, &RequeteDetails);
+    connect(this, &App::WinDetailsInit, this,
+            [](const QString& fin, const QString& nbSpam, const QString& aide) {
+                WinDetails& d = WinDetails::instance();
+                d.StaticTextFin->setText(fin);
+                d.AffNbSpam(nbSpam, aide);
+                d.StaticTextTest->setText(QStringLiteral("="));
+            });
+    connect(this, &App::SatellitesRePos, this, [] { WinDetails::SuivreWinMain(); });
     connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
     connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
         if (code == int(run::CodeRequete::FenetrSocket) && text != QLatin1String("Open"))
@@ -119,6 +178,8 @@ App::App() {
 }
 
 App::~App() {
+    WinDetails::Detruire();
+    WinDetails::SetServices(nullptr);
     purge::WinLog::Detruire();
     purge::WinLog::SetServices(nullptr);
     fetch::WinSocket::Detruire();
@@ -379,8 +440,35 @@ bool App::ChargerPrefs() {
 }
 
 void App::SatellitesAuChargement() {
+    // The stored guard, silently (start-up has not completed), then the saved place.
+    WinDetails::instance().SetGarde(Fenetres.PasSuppSiIdDiff);
+    WinDetails::PlacerAuChargement(Fenetres.DetailsPlaceRead, QPoint(Fenetres.DetailsL, Fenetres.DetailsT));
     fetch::WinSocket::PlacerAuChargement(Fenetres.SocketPlaceRead,
                                          QPoint(Fenetres.SocketL, Fenetres.SocketT));
+}
+
+QRect App::BornesWinDetails() const {
+    return WinDetails::Bornes();
+}
+
+int App::ValSlidPause() const {
+    return WinDetails::exists() ? WinDetails::instance().ValSlidPause() : 0;
+}
+
+bool App::PasSuppSiIdDiff() {
+    return WinDetails::exists() ? WinDetails::instance().GardeSuppression() : Fenetres.PasSuppSiIdDiff;
+}
+
+void App::DetailsTest(bool erreurID) {
+    WinDetails::instance().AffTest(!erreurID);
+}
+
+void App::DetailsFin(const QString& text) {
+    WinDetails::instance().StaticTextFin->setText(text);
+}
+
+void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
+    WinDetails::instance().AffNbSpam(label, helpTag);
 }
 
 QRect App::BornesWinSocket() const {

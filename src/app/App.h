@@ -28,6 +28,10 @@ class ServicesLog;
 }
 
 namespace qm {
+class ServicesDetails;
+}
+
+namespace qm {
 
 class WinCpteMess;
 
@@ -209,8 +213,13 @@ public:
     void InitWinDetails(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) override {
         Q_EMIT WinDetailsInit(fin, nbSpam, aideNbSpam);
     }
-    // The fetch-details window does not exist yet: nothing to record.
-    QRect BornesWinDetails() const override { return {}; }
+    // The fetch-details window: its bounds, its pause and guard, and what the runs show in it.
+    QRect BornesWinDetails() const override;
+    int ValSlidPause() const override;
+    bool PasSuppSiIdDiff() override;
+    void DetailsTest(bool erreurID) override;
+    void DetailsFin(const QString& text) override;
+    void DetailsNbSpam(const QString& label, const QString& helpTag) override;
     QRect BornesWinSocket() const override;
     void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
@@ -246,7 +255,8 @@ Q_SIGNALS:
     void WinSocketAffichage(bool shown);
     void WinLogAffichage(bool shown);
     void TailleTexteLog(int nouvelle, int ancienne);
-    // A worker's request for the fetch-details (7, 8), connection (13 "Close") or history (14) window.
+    // A worker's request for the fetch-details (7, 8, 11, 12), connection (13 "Close") or history (14)
+    // window.
     void RequeteFenetreSatellite(int code, const QString& text, const QString& textB);
     // The launch-password prompt, modal: a right password opens MotsDePasse.
     void WinPasswordDemandee();
@@ -260,6 +270,7 @@ Q_SIGNALS:
 private:
     bool m_histLoadFailed = false;
     std::unique_ptr<purge::ServicesLog> m_servicesLog;
+    std::unique_ptr<ServicesDetails> m_servicesDetails;
     bool m_appQuitte = false;
 };
 

@@ -46,6 +46,8 @@ public:
     // What the events show and read on the interface; without them nothing is shown and the pause is 0.
     std::function<void(const QString&)> AffInfos;
     std::function<int()> ValSlidPause;
+    // Each TOP answer: the number asked for and the one that came back, shown side by side.
+    std::function<void(int asked, int received)> AffIDs;
     // The link state changed (the main window keeps it for its connection toggle).
     std::function<void(bool)> SurConnecte;
     // The tables a record is decoded with (the application's encodings list and code table); without them

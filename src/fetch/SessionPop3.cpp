@@ -135,6 +135,7 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     DerServeurTicks = platform::ticks();
     if (!ReceptEnCours || Fncts::ArretUrg || DeconnectEnCours || !Compte()) return;
+    if (AffIDs) AffIDs(IdMessage, n);
     if (m_m.Runs.SupprOn) {
         ReverifierMessage(n, text);
         ReprendreWorker();

@@ -135,6 +135,12 @@ public:
     virtual void ClignoterCpteMess() {}
     virtual bool AppAuPremierPlan() const { return true; }
     virtual int ValSlidPause() const { return 0; }
+    // The fetch-details window: the sign of a finished run, the run state, the spam label and its help tag.
+    virtual void DetailsTest(bool /*erreurID*/) {}
+    virtual void DetailsFin(const QString& /*text*/) {}
+    virtual void DetailsNbSpam(const QString& /*label*/, const QString& /*helpTag*/) {}
+    // The delete guard in force (the purge keeps a message whose number came back wrong).
+    virtual bool PasSuppSiIdDiff() { return ReglagesFenetres().PasSuppSiIdDiff; }
 };
 
 class WinMain : public QMainWindow, public InterfaceHooks, public run::CibleRuns {
@@ -368,6 +374,9 @@ public:
     bool BounceDock() const override;
     bool AppIsFront() const override;
     int ValSlidPause() const override;
+    void DetailsTest(bool erreurID) override;
+    void DetailsFin(const QString& text) override;
+    void DetailsNbSpam(const QString& text, const QString& helpTag) override;
 
     // The update request: one GET of address, given up after timeout seconds.
     void URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds);
@@ -416,6 +425,8 @@ private:
         void FinWMopen(const QString& text) override;
         void DetailsCompte(const QString& text) override;
         void DetailsIDs(const QString& asked, const QString& received) override;
+        void SetSpamLabel(const QString& text) override;
+        void SetSpamLabelHelpTag(const QString& text) override;
         void RecreerFenetrSocket() override;
         void AjoutHist(const QString& text) override;
     };

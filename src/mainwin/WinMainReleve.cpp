@@ -14,11 +14,16 @@ void WinMain::BrancherReleve() {
         fetch::Releve::Moyens{State, Runs, Requetes, ThreadRelMess, &ThreadSuppMess});
     Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
+    Session->AffIDs = [this](int asked, int received) {
+        m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, QString::number(asked),
+                               QString::number(received));
+    };
     Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
     Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };
     Session->Codes = [this]() -> const decode::CodeTable& { return m_app.TableCodes(); };
     Session->VerifDest = [this] { return CheckBoxVerifDest->isChecked(); };
-    Session->PasSuppSiIdDiff = [this] { return m_app.ReglagesFenetres().PasSuppSiIdDiff; };
+    // The guard in force: the fetch-details window's once confirmed, the stored one before it exists.
+    Session->PasSuppSiIdDiff = [this] { return m_app.PasSuppSiIdDiff(); };
     Runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return Session->RelMessTsCptes(); };
 
     Purge =

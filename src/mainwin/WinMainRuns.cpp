@@ -134,6 +134,18 @@ int WinMain::ValSlidPause() const {
     return m_app.ValSlidPause();
 }
 
+void WinMain::DetailsTest(bool erreurID) {
+    m_app.DetailsTest(erreurID);
+}
+
+void WinMain::DetailsFin(const QString& text) {
+    m_app.DetailsFin(text);
+}
+
+void WinMain::DetailsNbSpam(const QString& text, const QString& helpTag) {
+    m_app.DetailsNbSpam(text, helpTag);
+}
+
 // ---------------------------------------------------------------- requests
 
 void WinMain::CibleRequetesFenetre::Infos(const QString& text) {
@@ -156,6 +168,14 @@ void WinMain::CibleRequetesFenetre::DetailsCompte(const QString& text) {
 
 void WinMain::CibleRequetesFenetre::DetailsIDs(const QString& asked, const QString& received) {
     w.m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, asked, received);
+}
+
+void WinMain::CibleRequetesFenetre::SetSpamLabel(const QString& text) {
+    w.m_app.RequeteSatellite(run::CodeRequete::LabelSpam, text, QString());
+}
+
+void WinMain::CibleRequetesFenetre::SetSpamLabelHelpTag(const QString& text) {
+    w.m_app.RequeteSatellite(run::CodeRequete::AideLabelSpam, text, QString());
 }
 
 void WinMain::CibleRequetesFenetre::RecreerFenetrSocket() {
