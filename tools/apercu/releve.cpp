@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         }
         if (etape == 2) {
             relever.stop();
-            w.SegButtAffLog->click();
+            if (purger) w.SegButtAffLog->click();
             return;
         }
         ++etape;
