@@ -161,13 +161,7 @@ bool WinMain::Event_KeyDown(int key) {
 }
 
 void WinMain::keyPressEvent(QKeyEvent* event) {
-    int key = 0;
-    if (event->key() == Qt::Key_Escape)
-        key = 27;
-    else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
-        key = 9;
-    else if (!event->text().isEmpty())
-        key = event->text().at(0).unicode();
+    const int key = Fncts::CodeTouche(event);
     if (key == 0 || !Event_KeyDown(key)) {
         QMainWindow::keyPressEvent(event);
         return;

@@ -363,25 +363,7 @@ bool WinLog::Event_KeyDown(int key) {
 }
 
 void WinLog::keyPressEvent(QKeyEvent* event) {
-    int key = 0;
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        key = 27;
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        key = 9;
-        break;
-    case Qt::Key_Return:
-        key = 13;
-        break;
-    case Qt::Key_Enter:
-        key = 3;
-        break;
-    default:
-        key = event->text().isEmpty() ? 0 : event->text().at(0).unicode();
-        break;
-    }
+    const int key = Fncts::CodeTouche(event);
     if (Event_KeyDown(key)) {
         event->accept();
         return;

@@ -304,13 +304,7 @@ bool WinDetails::Event_KeyDown(int key) {
 }
 
 void WinDetails::keyPressEvent(QKeyEvent* event) {
-    int key = 0;
-    if (event->key() == Qt::Key_Escape)
-        key = 27;
-    else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
-        key = 9;
-    else if (!event->text().isEmpty())
-        key = event->text().at(0).unicode();
+    const int key = Fncts::CodeTouche(event);
     if (key == 9 || !Event_KeyDown(key)) {
         QWidget::keyPressEvent(event);
         return;

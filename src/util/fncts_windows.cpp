@@ -8,6 +8,7 @@
 
 #include <QAbstractSpinBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -277,5 +278,21 @@ void WAcrashWinClose(QWidget* window) {
 }
 
 void AppliAuPplan() {}
+
+int CodeTouche(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+        return 13;
+    case Qt::Key_Enter:
+        return 3;
+    default:
+        return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
+    }
+}
 
 } // namespace qm::Fncts

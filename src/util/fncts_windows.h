@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -23,6 +24,10 @@ inline constexpr const char* ControlIndexProperty = "controlIndex";
 QList<QWidget*> ControlsOf(QWidget* window);
 // A control's name key: its name, followed by its index when it is a member of a control array.
 QString NameKey(const QWidget* control);
+
+// A key as the windows' key handlers take it: 27 Esc, 9 Tab, 13 Return, 3 Enter, else the first
+// character it types (0 for none).
+int CodeTouche(const QKeyEvent* event);
 
 // --- blocking labels ---
 inline constexpr int kLabBlockPaire = 0;
