@@ -24,6 +24,9 @@
 
 using namespace qm;
 
+// Declared before the tests' data tables use it.
+Q_DECLARE_METATYPE(qm::DecisionCpteMess)
+
 class TestCpteMess : public QObject {
     Q_OBJECT
 
@@ -317,8 +320,6 @@ private Q_SLOTS:
         w().show();
     }
 };
-
-Q_DECLARE_METATYPE(qm::DecisionCpteMess)
 
 QM_TEST_MAIN(TestCpteMess)
 #include "tst_cptemess.moc"

@@ -66,6 +66,9 @@ EtatInterface Idle(int nbMess, int nbSpam) {
 
 } // namespace
 
+// Declared before the tests' data tables use it.
+Q_DECLARE_METATYPE(qm::EtatInterface)
+
 class TestMenus : public QObject {
     Q_OBJECT
 
@@ -467,8 +470,6 @@ private Q_SLOTS:
         QCOMPARE(m_demandes, QStringList{"BevBtnPurgAct false"});
     }
 };
-
-Q_DECLARE_METATYPE(qm::EtatInterface)
 
 QM_TEST_MAIN(TestMenus)
 #include "tst_menus.moc"

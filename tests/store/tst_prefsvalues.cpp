@@ -9,6 +9,9 @@
 using namespace qm;
 using namespace qm::store;
 
+// Declared before the tests' data tables use it.
+Q_DECLARE_METATYPE(qm::Place)
+
 class TestPrefsValues : public QObject {
     Q_OBJECT
 
@@ -92,6 +95,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(qm::Place)
 QM_TEST_MAIN(TestPrefsValues)
 #include "tst_prefsvalues.moc"
