@@ -102,9 +102,13 @@ void WinPrefs::Afficher() {
         s_instance->activateWindow();
         return;
     }
+    // Modal without a nested event loop: the window blocks the others, and is discarded once closed.
     WinPrefs& w = instance();
-    w.exec();
-    Detruire();
+    connect(&w, &QDialog::finished, &w, [&w] {
+        if (s_instance.data() == &w) s_instance = nullptr;
+        w.deleteLater();
+    });
+    w.open();
 }
 
 void WinPrefs::Detruire() {
@@ -396,8 +400,15 @@ void WinPrefs::Event_Opening() {
     // The shared offsets move the slider 2 down; this window keeps it 1 below its design place.
     Fncts::DecPosCtrl(this);
     if (auto* l = qobject_cast<platform::AnchorLayout*>(layout())) l->moveDesign(SliderVol, 0, -1);
-    // A Dock badge means nothing here.
+    // A Dock badge means nothing here; its room goes to the box beside it, whose caption is longer than
+    // its design width in this toolkit's font.
     CheckBoxBadgeIcon->setVisible(false);
+    if (auto* l = qobject_cast<platform::AnchorLayout*>(layout())) {
+        const QRect badge = l->designRect(CheckBoxBadgeIcon);
+        QRect voisin = l->designRect(CheckBoxMessCpteG);
+        voisin.setRight(badge.right());
+        l->place(CheckBoxMessCpteG, voisin, l->anchors(CheckBoxMessCpteG));
+    }
 
     QWidget* main = s_services ? s_services->WinMain() : nullptr;
     if (main != nullptr) {

@@ -162,7 +162,8 @@ void TestWinPrefs::design_data() {
     r("EditFieldUserEmail", {148, 80, 392, 22}, "LTR", QString());
     r("StaticTextEmailAdr", {20, 81, 121, 20}, "LT", L::StText_EmailAdr());
     r("CheckBoxMotsGras", {20, 276, 365, 20}, "LT", L::ChBoxMotsGras());
-    r("CheckBoxMessCpteG", {20, 420, 295, 20}, "LT", L::ChBoxMessCpteG());
+    // Takes the hidden badge box's room, so that its caption shows whole.
+    r("CheckBoxMessCpteG", {20, 420, 520, 20}, "LT", L::ChBoxMessCpteG());
     r("CheckBoxPasQuitQdClose", {20, 308, 456, 20}, "LT", L::ChBoxPasQuitQdClose());
     r("CheckBoxAutoActivWin", {40, 332, 345, 20}, "LT", L::ChBoxAutoActivWin());
     r("CheckBoxAutoHideWin", {40, 356, 345, 20}, "LT", L::ChBoxAutoHideWin());
