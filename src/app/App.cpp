@@ -204,7 +204,9 @@ App::App() {
     m_servicesPrefs = std::make_unique<ServicesPrefsApp>(*this);
     prefs::WinPrefs::SetServices(m_servicesPrefs.get());
     connect(this, &App::WinPrefsDemandee, this, [this] {
-        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists()) return;
+        // Only the menu's request for now: the first run's request at the end of start-up waits for the
+        // opening to hold the start until the window closes.
+        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists() || !Fncts::AinitProg) return;
         prefs::WinPrefs::Afficher();
     });
     // The launch-password prompt answers the request, unless another receiver (a test bench) does.
