@@ -9,6 +9,7 @@
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
 #include "prefs/WinPassword.h"
+#include "prefs/WinPrefs.h"
 #include "purge/WinLog.h"
 #include "run/Sons.h"
 #include "status/WinCpteMess.h"
@@ -100,6 +101,36 @@ private:
     App& m_app;
 };
 
+// The accounts the preferences window shows: the main window's.
+class ComptesPrefsApp : public prefs::ComptesPrefs {
+public:
+    int NbComptes() const override {
+        return WinMain::exists() ? WinMain::instance().State.Comptes.size() : 0;
+    }
+    const AccountRecord& Compte(int index) const override { return WinMain::instance().State.Comptes[index]; }
+};
+
+// What the preferences window asks of the program.
+class ServicesPrefsApp : public prefs::ServicesPrefs {
+public:
+    explicit ServicesPrefsApp(App& app) : m_app(app) {}
+    QWidget* WinMain() const override { return WinMain::exists() ? &WinMain::instance() : nullptr; }
+    const AppSettings& Reglages() const override { return m_app.Settings; }
+    int LBmessSortCol() const override {
+        return WinMain::exists() ? WinMain::instance().State.LBmessSortCol : 1;
+    }
+    bool LBmessSortDirAsc() const override {
+        return !WinMain::exists() || WinMain::instance().State.LBmessSortDirAsc;
+    }
+    // Only a verifier of the launch password is kept: there is no text to show.
+    QString AppPassW() const override { return QString(); }
+    prefs::ComptesPrefs& Comptes() override { return m_comptes; }
+
+private:
+    App& m_app;
+    ComptesPrefsApp m_comptes;
+};
+
 // A request for the fetch-details window: a worker's, or the numbers of a TOP answer.
 void RequeteDetails(int code, const QString& text, const QString& textB) {
     switch (run::CodeRequete(code)) {
@@ -169,6 +200,15 @@ App::App() {
         if (code == int(run::CodeRequete::AjoutHist) && purge::WinLog::exists())
             purge::WinLog::instance().AjoutHist(text);
     });
+    // The preferences window answers the menu's request, unless another receiver (a test bench) does.
+    m_servicesPrefs = std::make_unique<ServicesPrefsApp>(*this);
+    prefs::WinPrefs::SetServices(m_servicesPrefs.get());
+    connect(this, &App::WinPrefsDemandee, this, [this] {
+        // Only the menu's request for now: the first run's request at the end of start-up waits for the
+        // opening to hold the start until the window closes.
+        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists() || !Fncts::AinitProg) return;
+        prefs::WinPrefs::Afficher();
+    });
     // The launch-password prompt answers the request, unless another receiver (a test bench) does.
     connect(this, &App::WinPasswordDemandee, this, [this] {
         if (receivers(SIGNAL(WinPasswordDemandee())) > 1 || !WinMain::exists()) return;
@@ -178,6 +218,8 @@ App::App() {
 }
 
 App::~App() {
+    prefs::WinPrefs::Detruire();
+    prefs::WinPrefs::SetServices(nullptr);
     WinDetails::Detruire();
     WinDetails::SetServices(nullptr);
     purge::WinLog::Detruire();

@@ -31,6 +31,10 @@ namespace qm {
 class ServicesDetails;
 }
 
+namespace qm::prefs {
+class ServicesPrefs;
+}
+
 namespace qm {
 
 class WinCpteMess;
@@ -271,6 +275,7 @@ private:
     bool m_histLoadFailed = false;
     std::unique_ptr<purge::ServicesLog> m_servicesLog;
     std::unique_ptr<ServicesDetails> m_servicesDetails;
+    std::unique_ptr<prefs::ServicesPrefs> m_servicesPrefs;
     bool m_appQuitte = false;
 };
 

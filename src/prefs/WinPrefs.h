@@ -1,0 +1,180 @@
+#pragma once
+// The preferences window: one movable-modal window that shows one mail account at a time beside the
+// program's global options. Each opening builds a new instance, so nothing carries over between openings;
+// while one is open, asking for the window gives that one. It is left only through its OK button.
+//
+// The window reaches the program through two small services the application gives: ServicesPrefs for
+// the global options and the main window, ComptesPrefs for the accounts (the account editor owns it).
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace qm {
+struct AccountRecord;
+struct AppSettings;
+} // namespace qm
+
+namespace qm::prefs {
+
+// The accounts as the window shows them, in index order.
+class ComptesPrefs {
+public:
+    virtual ~ComptesPrefs() = default;
+    virtual int NbComptes() const = 0;
+    virtual const AccountRecord& Compte(int index) const = 0;
+};
+
+// What the window needs of the rest of the program; the application gives it.
+class ServicesPrefs {
+public:
+    virtual ~ServicesPrefs() = default;
+    // The main window, which the window opens over (none before it exists).
+    virtual QWidget* WinMain() const = 0;
+    virtual const AppSettings& Reglages() const = 0;
+    // The message list's default sort: column (0 to 12) and direction.
+    virtual int LBmessSortCol() const = 0;
+    virtual bool LBmessSortDirAsc() const = 0;
+    // The launch password as it may be shown; empty when none is set or it is kept only as a verifier.
+    virtual QString AppPassW() const = 0;
+    virtual ComptesPrefs& Comptes() = 0;
+};
+
+class WinPrefs : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr QSize kTaille{560, 632};
+
+    static void SetServices(ServicesPrefs* services);
+    // The open window, or a new one (opened: filled and placed) when none is open.
+    static WinPrefs& instance();
+    static bool exists() { return !s_instance.isNull(); }
+    // Builds the window, shows it modally and discards it once it has closed. Does nothing while one is open.
+    static void Afficher();
+    // Discards the open window without its closing work (end of the program, tests).
+    static void Detruire();
+
+    // Top-left over the main window: 30 below its top and centred on it, kept from the left screen edge,
+    // then from the right one, which wins.
+    static QPoint Place(const QRect& winMain, int screenWidth);
+
+    // --- controls, in creation order ---
+    QLabel* StaticTextNomUser = nullptr;
+    QLabel* StaticTextMotPass = nullptr;
+    QLabel* StaticTextServer = nullptr;
+    QLabel* StaticTextPort = nullptr;
+    QLineEdit* EditFieldUserNameIn = nullptr;
+    QLineEdit* EditFieldUserPassIn = nullptr;
+    QLineEdit* EditFieldServerPOP = nullptr;
+    QLineEdit* EditFieldPortIn = nullptr;
+    QCheckBox* CheckBoxSSLin = nullptr;
+    QLineEdit* EditFieldSSLTypeIn = nullptr;
+    QCheckBox* CheckBoxBounceDock = nullptr;
+    QSlider* SliderVol = nullptr;
+    QCheckBox* CheckBoxMobPref = nullptr;
+    QPushButton* PushButtonOk = nullptr;
+    QLabel* StaticTextParamMessag = nullptr;
+    QLabel* StaticTextCompte = nullptr;
+    QComboBox* PopupMenuCompte = nullptr;
+    QCheckBox* CheckBoxInclude = nullptr;
+    QPushButton* PushButtAdd = nullptr;
+    QPushButton* PushButtSupp = nullptr;
+    QPushButton* PushButtRenom = nullptr;
+    QLabel* StaticTextVolume = nullptr;
+    QPushButton* PushButtReord = nullptr;
+    QCheckBox* CheckBoxPassCrypt = nullptr;
+    QLineEdit* EditFieldUserEmail = nullptr;
+    QLabel* StaticTextEmailAdr = nullptr;
+    QCheckBox* CheckBoxMotsGras = nullptr;
+    QCheckBox* CheckBoxMessCpteG = nullptr;
+    QCheckBox* CheckBoxPasQuitQdClose = nullptr;
+    QCheckBox* CheckBoxAutoActivWin = nullptr;
+    QCheckBox* CheckBoxAutoHideWin = nullptr;
+    QCheckBox* CheckBoxQueSiNouvMess = nullptr;
+    QCheckBox* CheckBoxAutoUpdt = nullptr;
+    QLabel* StaticTextTriCol = nullptr;
+    QComboBox* PopupMenuTriCol = nullptr;
+    QCheckBox* CheckBoxAffHlpTg = nullptr;
+    QPushButton* PushButtIntKey = nullptr;
+    QLabel* StTextAppPassW = nullptr;
+    QLineEdit* EditFieldAppPassW = nullptr;
+    QWidget* CanvFocus = nullptr;
+    QPushButton* PushButtLBsortDir = nullptr;
+    QTimer* TimerFocus = nullptr;
+    QPushButton* PushButtWsmtp = nullptr;
+    QCheckBox* CheckBoxBadgeIcon = nullptr;
+    // Member 0 or 1 of the hidden blocking-label pair; null for any other.
+    QLabel* LabBlockUI(int index) const;
+
+    // --- state ---
+    int TampIndex = 0;             // the account shown; -1 while the account popup is rebuilt
+    bool DrapMovableModal = false; // the window may not be closed yet
+    bool DrapMenuTemp = false;     // Fncts::DrapMenu when the window opened
+    bool AlertLireIntKey = false;
+    bool DrapPassChgt = false;
+    bool TampUtilTroussAcces = false;
+    // The outgoing half of the shown account, as edited.
+    QString WsmtpUserName;
+    QString WsmtpUserPass;
+    QString WsmtpServer;
+    int WsmtpPort = 0;
+    bool WsmtpSecureSL = false;
+    int WsmtpSSLType = 0;
+    int WsmtpMode = 0;
+    bool WsmtpAuthentif = false;
+    QString WsmtpSignatur;
+    bool DrapCptesChgt = false;
+
+    // Fills the window from the program: placement, popups, account 0, global options, help tags.
+    void Event_Opening();
+    // Shows the account at index in the account fields and the outgoing buffer.
+    void ChargerCompte(int index);
+    // Empty name: the help tags shown or hidden as the program-wide option says; else that control's tag.
+    void AffMasqHelpTag(const QString& controlName, const QString& helpTag);
+    // True refuses the close.
+    bool Event_CancelClosing(bool appQuitting);
+    // key: the character code (9 Tab, 13 Return, 3 Enter, 27 Esc); true when swallowed.
+    bool Event_KeyDown(int key);
+
+    void PushButtonOk_Pressed();
+    void CheckBoxSSLin_ValueChanged();
+    void CheckBoxPasQuitQdClose_ValueChanged();
+    void TimerFocus_Action();
+
+public Q_SLOTS:
+    // Escape closes nothing here.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    WinPrefs();
+    ~WinPrefs() override;
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void OrdreTabulation();
+    void Connecter();
+
+    static inline QPointer<WinPrefs> s_instance;
+    static inline ServicesPrefs* s_services = nullptr;
+    // The designed help tags, recorded once for the whole process.
+    static inline QStringList s_helpTags;
+};
+
+} // namespace qm::prefs
