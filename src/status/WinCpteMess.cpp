@@ -81,21 +81,6 @@ constexpr int kColonneCompte = 30;
 
 const char* const kLabBlockUI = "LabBlockUI";
 
-int codeTouche(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-        return 13;
-    case Qt::Key_Enter:
-        return 3;
-    default:
-        return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
-    }
-}
 } // namespace
 
 WinCpteMess::WinCpteMess(const QString& name, bool global)
@@ -363,7 +348,7 @@ bool WinCpteMess::Event_KeyDown(int key) {
 }
 
 void WinCpteMess::keyPressEvent(QKeyEvent* event) {
-    if (Event_KeyDown(codeTouche(event))) {
+    if (Event_KeyDown(Fncts::CodeTouche(event))) {
         event->accept();
         return;
     }
