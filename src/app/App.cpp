@@ -108,6 +108,7 @@ public:
         return WinMain::exists() ? WinMain::instance().State.Comptes.size() : 0;
     }
     const AccountRecord& Compte(int index) const override { return WinMain::instance().State.Comptes[index]; }
+    AccountRecord& Compte(int index) override { return WinMain::instance().State.Comptes[index]; }
 };
 
 // What the preferences window asks of the program.

@@ -34,6 +34,7 @@ public:
     virtual ~ComptesPrefs() = default;
     virtual int NbComptes() const = 0;
     virtual const AccountRecord& Compte(int index) const = 0;
+    virtual AccountRecord& Compte(int index) = 0;
 };
 
 // What the window needs of the rest of the program; the application gives it.
@@ -146,6 +147,15 @@ public:
     bool Event_CancelClosing(bool appQuitting);
     // key: the character code (9 Tab, 13 Return, 3 Enter, 27 Esc); true when swallowed.
     bool Event_KeyDown(int key);
+
+    // --- the account editor's checks (built in accounts/) ---
+    // The shown account's fields and outgoing buffer against the stored account at index: unchanged, or
+    // saved / dropped by the user's answer, gives true; false keeps the user on the account.
+    bool DiagSiModif(int index);
+    // Another account than sauf (-1: none skipped) has this name.
+    bool VerifCpteExiste(int sauf, const QString& nom) const;
+    // Another account than sauf has this POP user name on this POP server.
+    bool VerifUserExiste(int sauf, const QString& user, const QString& server) const;
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();

@@ -29,6 +29,7 @@ public:
     std::vector<AccountRecord> liste;
     int NbComptes() const override { return int(liste.size()); }
     const AccountRecord& Compte(int index) const override { return liste.at(size_t(index)); }
+    AccountRecord& Compte(int index) override { return liste.at(size_t(index)); }
 };
 
 class FauxServices : public prefs::ServicesPrefs {
