@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "prefs/DeplDossPref.h"
 #include "prefs/WinPassword.h"
 #include "prefs/WinPrefs.h"
 #include "purge/WinLog.h"
@@ -117,15 +118,45 @@ public:
     explicit ServicesPrefsApp(App& app) : m_app(app) {}
     QWidget* WinMain() const override { return WinMain::exists() ? &WinMain::instance() : nullptr; }
     const AppSettings& Reglages() const override { return m_app.Settings; }
+    AppSettings& Reglages() override { return m_app.Settings; }
     int LBmessSortCol() const override {
         return WinMain::exists() ? WinMain::instance().State.LBmessSortCol : 1;
     }
     bool LBmessSortDirAsc() const override {
         return !WinMain::exists() || WinMain::instance().State.LBmessSortDirAsc;
     }
-    // Only a verifier of the launch password is kept: there is no text to show.
-    QString AppPassW() const override { return QString(); }
+    void SetLBmessSort(int column, bool ascending) override {
+        if (!WinMain::exists()) return;
+        WinMain::instance().State.LBmessSortCol = qint16(column);
+        WinMain::instance().State.LBmessSortDirAsc = ascending;
+    }
+    QString AppPassW() const override { return m_app.MotsDePasse.LaunchPassword(); }
+    bool ChangerAppPassW(const QString& text) override { return m_app.MotsDePasse.SetLaunchPassword(text); }
     prefs::ComptesPrefs& Comptes() override { return m_comptes; }
+    void DefVolSon() override { m_app.DefVolSon(); }
+    void AffMasqHelpTagAutres() override {
+        if (WinMain::exists()) WinMain::instance().AffMasqHelpTag(QString(), QString());
+        WinDetails::instance().AffMasqHelpTag(QString(), QString());
+        // The history window is neither made nor touched while it is not shown.
+        if (WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked() && purge::WinLog::exists())
+            purge::WinLog::instance().AffMasqHelpTag(QString(), QString());
+    }
+    bool MainVisible() const override { return WinMain::exists() && WinMain::instance().isVisible(); }
+    void AfficherMain() override {
+        if (!WinMain::exists()) return;
+        WinMain::instance().show();
+        m_app.CocherWinProgMenu(true);
+    }
+    bool CpteMessAffiche() const override {
+        return WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked();
+    }
+    void AffCpteMess(bool globale, bool affiche) override {
+        m_app.AffCpteMess(globale, {.avant = affiche, .apres = affiche, .rafraichir = true});
+    }
+    QRect BornesDetails() const override { return m_app.BornesWinDetails(); }
+    QRect BornesSocket() const override { return m_app.BornesWinSocket(); }
+    void ChangerDossierPref(bool portable) override { prefs::ChangerDossierPref(portable); }
+    void PrefsSauver() override { m_app.PrefsSauver(false); }
 
 private:
     App& m_app;
@@ -205,9 +236,7 @@ App::App() {
     m_servicesPrefs = std::make_unique<ServicesPrefsApp>(*this);
     prefs::WinPrefs::SetServices(m_servicesPrefs.get());
     connect(this, &App::WinPrefsDemandee, this, [this] {
-        // Only the menu's request for now: the first run's request at the end of start-up waits for the
-        // opening to hold the start until the window closes.
-        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists() || !Fncts::AinitProg) return;
+        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists()) return;
         prefs::WinPrefs::Afficher();
     });
     // The launch-password prompt answers the request, unless another receiver (a test bench) does.
@@ -588,6 +617,15 @@ bool App::MotDePasseLancement() {
     Q_EMIT WinPasswordDemandee();
     // Left without the right password (or with no prompt to give it): the start ends here.
     return !MotsDePasse.Locked();
+}
+
+void App::ApresWinPrefs(QObject* context, std::function<void()> ensuite) {
+    if (!prefs::WinPrefs::exists()) {
+        ensuite();
+        return;
+    }
+    connect(&prefs::WinPrefs::instance(), &QDialog::finished, context, std::move(ensuite),
+            Qt::SingleShotConnection);
 }
 
 void App::CocherWinProgMenu(bool checked) {

@@ -97,6 +97,7 @@ public:
 
     // The windows the commands open; built by their own subsystems.
     void AfficherWinPrefs() override { Q_EMIT WinPrefsDemandee(); }
+    void ApresWinPrefs(QObject* context, std::function<void()> ensuite) override;
     void AfficherWinInfos() override { Q_EMIT WinInfosDemandee(); }
     void AfficherWinLog() { Q_EMIT WinLogDemandee(); }
 

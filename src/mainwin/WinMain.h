@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -113,6 +114,9 @@ public:
     // The windows of the first run, each modal: the about box and the preferences.
     virtual void AfficherWinInfos() = 0;
     virtual void AfficherWinPrefs() = 0;
+    // Runs ensuite once no preferences window is open: at once when none is, else when it has closed
+    // (never when context is gone by then).
+    virtual void ApresWinPrefs(QObject* context, std::function<void()> ensuite) = 0;
     // The launch-password gate: true when the start may go on (no password, or the right one given).
     virtual bool MotDePasseLancement() = 0;
     // The fetch-details window at the end of start-up: its run-state label, spam label and help tag.
@@ -313,6 +317,8 @@ public:
     // --- start, end and window events ---
     // The end of start-up, run from the event loop once the opening has returned (request 18).
     void FinWMopen();
+    // Its second half, once the first run's preferences window has closed.
+    void FinWMopenSuite(bool firstRun);
     // Every close request of the main window: true cancels it.
     bool Event_CancelClosing(bool appQuitting);
     void TimerQuit_Action();

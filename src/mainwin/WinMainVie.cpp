@@ -54,6 +54,14 @@ void WinMain::FinWMopen() {
     if (firstRun) {
         m_app.AfficherWinInfos();
         m_app.AfficherWinPrefs();
+    }
+    // The first run's preferences window holds the rest of the start until the user leaves it.
+    m_app.ApresWinPrefs(this, [this, firstRun] { FinWMopenSuite(firstRun); });
+}
+
+void WinMain::FinWMopenSuite(bool firstRun) {
+    AppSettings& settings = m_app.Reglages();
+    if (firstRun) {
         platform::beep();
         Fncts::MyDialogBox(
             Localisation::Compose(&Localisation::Txt_LireCeci, {Localisation::Btn_Purger_HT()}), QString(),

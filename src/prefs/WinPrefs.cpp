@@ -2,9 +2,11 @@
 
 #include "platform/AnchorLayout.h"
 #include "platform/Sound.h"
+#include "prefs/DeplDossPref.h"
 #include "store/AccountRecord.h"
 #include "store/Settings.h"
 #include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -30,6 +32,9 @@ namespace qm::prefs {
 namespace {
 
 const QColor kNoir(0, 0, 0);
+// The sort-direction glyphs: ascending, descending.
+const QString kTriMontant = QStringLiteral("\u2227");
+const QString kTriDescendant = QStringLiteral("\u2228");
 const QColor kBlanc(255, 255, 255);
 
 // The design's sizes are in the original's unit, where a point is a pixel: taken as pixels, the captions
@@ -385,6 +390,9 @@ void WinPrefs::Connecter() {
     connect(CheckBoxSSLin, &QCheckBox::toggled, this, &WinPrefs::CheckBoxSSLin_ValueChanged);
     connect(CheckBoxPasQuitQdClose, &QCheckBox::toggled, this,
             &WinPrefs::CheckBoxPasQuitQdClose_ValueChanged);
+    connect(CheckBoxAffHlpTg, &QCheckBox::toggled, this, &WinPrefs::CheckBoxAffHlpTg_ValueChanged);
+    connect(PushButtIntKey, &QPushButton::clicked, this, &WinPrefs::PushButtIntKey_Pressed);
+    connect(PushButtLBsortDir, &QPushButton::clicked, this, &WinPrefs::PushButtLBsortDir_Pressed);
     connect(TimerFocus, &QTimer::timeout, this, &WinPrefs::TimerFocus_Action);
 }
 
@@ -454,8 +462,7 @@ void WinPrefs::Event_Opening() {
         CheckBoxQueSiNouvMess->setChecked(r.QueSiNouvMess);
         const int col = s_services->LBmessSortCol();
         if (col >= 0 && col < PopupMenuTriCol->count()) PopupMenuTriCol->setCurrentIndex(col);
-        PushButtLBsortDir->setText(s_services->LBmessSortDirAsc() ? QStringLiteral("∧")
-                                                                  : QStringLiteral("∨"));
+        PushButtLBsortDir->setText(s_services->LBmessSortDirAsc() ? kTriMontant : kTriDescendant);
         CheckBoxAffHlpTg->setChecked(Fncts::AffHelpTag);
         SliderVol->setValue(r.VolSon);
         CheckBoxAutoUpdt->setChecked(r.AutoCheckUpdt);
@@ -523,11 +530,90 @@ void WinPrefs::TimerFocus_Action() {
     CanvFocus->setFocus(Qt::OtherFocusReason);
 }
 
+void WinPrefs::CheckBoxAffHlpTg_ValueChanged() {
+    // A preview on this window only: the program-wide option changes at OK.
+    const bool avant = Fncts::AffHelpTag;
+    Fncts::AffHelpTag = CheckBoxAffHlpTg->isChecked();
+    AffMasqHelpTag(QString(), QString());
+    Fncts::AffHelpTag = avant;
+}
+
+void WinPrefs::PushButtIntKey_Pressed() {
+    platform::beep();
+    Fncts::MyDialogBox(Localisation::Txt_ImposSsWin(), QString(), Localisation::Btn_Ok(), QString(),
+                       QString(), Fncts::IconeNote);
+}
+
+void WinPrefs::PushButtLBsortDir_Pressed() {
+    const QString texte = PushButtLBsortDir->text();
+    if (texte == kTriMontant)
+        PushButtLBsortDir->setText(kTriDescendant);
+    else if (texte == kTriDescendant)
+        PushButtLBsortDir->setText(kTriMontant);
+    else
+        Fncts::ErreurInterne({QStringLiteral("PushButtLBsortDir = ") + texte});
+}
+
 void WinPrefs::PushButtonOk_Pressed() {
-    // Nothing is written back yet: the window only closes, giving the menus back.
+    const int ligne = PopupMenuCompte->currentIndex();
+    if (TampIndex != ligne) {
+        // The fields show another account than the popup: checking them as the popup's account would
+        // write one account's fields into another. The popup goes back to the account shown, and the
+        // user presses OK again.
+        Fncts::ErreurInterne(
+            {QStringLiteral("Should be ="), QStringLiteral("TampIndex = ") + QString::number(TampIndex),
+             QStringLiteral("PopupMenuCompte.SelectedRowIndex = ") + QString::number(ligne)});
+        if (TampIndex >= 0 && TampIndex < PopupMenuCompte->count()) {
+            const int garde = TampIndex;
+            TampIndex = -1; // a silent selection
+            PopupMenuCompte->setCurrentIndex(garde);
+            TampIndex = garde;
+        }
+        return;
+    }
+    if (!DiagSiModif(qint16(ligne))) return;
+    if (s_services == nullptr) return;
+    ServicesPrefs& s = *s_services;
+    AppSettings& r = s.Reglages();
+
+    const bool montrerMain = r.PasQuitQdClose && !CheckBoxPasQuitQdClose->isChecked() && !s.MainVisible();
+
+    // Letter case counts: a launch password differing only by case is another password.
+    const QString passLancement = EditFieldAppPassW->text();
+    if (passLancement != s.AppPassW()) {
+        if (!s.ChangerAppPassW(passLancement)) {
+            Fncts::ErreurInterne({QStringLiteral("The launch password could not be changed.")},
+                                 QStringLiteral("WinPrefs.PushButtonOk"));
+            return;
+        }
+        DrapCptesChgt = true;
+        DrapPassChgt = true;
+    }
+
+    r.MotsGras = CheckBoxMotsGras->isChecked();
+    r.PasQuitQdClose = CheckBoxPasQuitQdClose->isChecked();
+    r.AutoActivWin = CheckBoxAutoActivWin->isChecked();
+    r.AutoHideWin = CheckBoxAutoHideWin->isChecked();
+    r.DrBadgeIcon = CheckBoxBadgeIcon->isChecked();
+    r.BounceDock = CheckBoxBounceDock->isChecked();
+    r.QueSiNouvMess = CheckBoxQueSiNouvMess->isChecked();
+    s.SetLBmessSort(qint16(PopupMenuTriCol->currentIndex()), PushButtLBsortDir->text() == kTriMontant);
+
+    if (CheckBoxAffHlpTg->isChecked() != Fncts::AffHelpTag) {
+        Fncts::AffHelpTag = CheckBoxAffHlpTg->isChecked();
+        s.AffMasqHelpTagAutres();
+    }
+    r.VolSon = qint16(SliderVol->value());
+    s.DefVolSon();
+    r.AutoCheckUpdt = CheckBoxAutoUpdt->isChecked();
+
+    if (montrerMain) s.AfficherMain();
     DrapMovableModal = false;
-    Fncts::DrapMenu = DrapMenuTemp;
-    accept();
+    close();
+}
+
+QString WinPrefs::TexteBornes(const QRect& b) {
+    return QStringLiteral("%1,%2,%3,%4").arg(b.left()).arg(b.top()).arg(b.width()).arg(b.height());
 }
 
 // ---------------------------------------------------------------- window events
@@ -538,6 +624,29 @@ bool WinPrefs::Event_CancelClosing(bool) {
         platform::beep();
         return true;
     }
+    if (s_services != nullptr) {
+        ServicesPrefs& s = *s_services;
+        // The count window may be replaced by the other kind: its close goes through while the
+        // interface counts as idle.
+        Fncts::DrapMenu = true;
+        s.AffCpteMess(CheckBoxMessCpteG->isChecked(), s.CpteMessAffiche());
+        Fncts::DrapMenu = false;
+
+        const bool portable = CheckBoxMobPref->isChecked();
+        if (portable != DossierPortableEnUsage()) s.ChangerDossierPref(portable);
+
+        AppSettings& r = s.Reglages();
+        r.MemParamSauv = {s.CpteMessAffiche() ? QStringLiteral("True") : QStringLiteral("False"),
+                          TexteBornes(s.BornesDetails()), TexteBornes(s.BornesSocket())};
+
+        if (DrapPassChgt && !DrapCptesChgt) {
+            Fncts::ErreurInterne(
+                {QStringLiteral("WinPref.CancelClose, DrapPassChgt is True and DrapCptesChgt is False!")});
+            DrapCptesChgt = true;
+        }
+        if (DrapCptesChgt) s.PrefsSauver();
+    }
+    Fncts::DrapMenu = DrapMenuTemp;
     return false;
 }
 

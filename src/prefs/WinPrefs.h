@@ -47,9 +47,34 @@ public:
     // The message list's default sort: column (0 to 12) and direction.
     virtual int LBmessSortCol() const = 0;
     virtual bool LBmessSortDirAsc() const = 0;
-    // The launch password as it may be shown; empty when none is set or it is kept only as a verifier.
+    // The launch password as given this run (shown masked); empty when none is set.
     virtual QString AppPassW() const = 0;
     virtual ComptesPrefs& Comptes() = 0;
+
+    // --- what OK writes back ---
+    virtual AppSettings& Reglages() = 0;
+    virtual void SetLBmessSort(int column, bool ascending) = 0;
+    // Sets, changes or (empty) removes the launch password; the next save seals every stored password
+    // under it. False when it could not be made: nothing changed.
+    virtual bool ChangerAppPassW(const QString& text) = 0;
+    // The volume setting applied to the installed sounds.
+    virtual void DefVolSon() = 0;
+    // The help tags of the main and fetch-details windows, and of the history window while it is shown,
+    // re-applied after the program-wide option changed.
+    virtual void AffMasqHelpTagAutres() = 0;
+    virtual bool MainVisible() const = 0;
+    virtual void AfficherMain() = 0;
+
+    // --- what the closing does ---
+    // A message-count window is shown (the main window's toggle).
+    virtual bool CpteMessAffiche() const = 0;
+    // The count window's kind: the shown one is refreshed, or replaced when the kind changed.
+    virtual void AffCpteMess(bool globale, bool affiche) = 0;
+    virtual QRect BornesDetails() const = 0;
+    virtual QRect BornesSocket() const = 0;
+    // Carries the preferences folder to the portable place or back (asking the user); see DeplDossPref.
+    virtual void ChangerDossierPref(bool portable) = 0;
+    virtual void PrefsSauver() = 0;
 };
 
 class WinPrefs : public QDialog {
@@ -160,7 +185,13 @@ public:
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
     void CheckBoxPasQuitQdClose_ValueChanged();
+    void CheckBoxAffHlpTg_ValueChanged();
+    void PushButtIntKey_Pressed();
+    void PushButtLBsortDir_Pressed();
     void TimerFocus_Action();
+
+    // A window's bounds as the preferences file keeps them: "left,top,width,height".
+    static QString TexteBornes(const QRect& bounds);
 
 public Q_SLOTS:
     // Escape closes nothing here.

@@ -20,6 +20,7 @@ void PasswordStore::Reset() {
     m_verifier.clear();
     m_salt.clear();
     m_key.reset();
+    m_plain.clear();
     m_stored.clear();
     m_unopened.clear();
 }
@@ -94,11 +95,14 @@ bool PasswordStore::Unlock(const QString& typed, Accounts& accounts, QStringList
     if (!Fncts::VerifMotPasse(m_verifier, typed)) return false;
     std::optional<Fncts::CleSecrete> key = Fncts::CleDeMotPasse(typed, m_salt);
     if (!key) {
-        // The password matched but its salt is damaged: the passwords stay as stored.
+        // The password matched but its salt is damaged: the sealed passwords cannot be opened and stay
+        // as stored, while the same password gets a fresh salt, so that the run is unlocked and what the
+        // user types again can be saved.
         if (problems != nullptr) problems->append(Localisation::Txt_MdPsIllisibles());
-        return true;
+        return SetLaunchPassword(typed);
     }
     m_key = std::move(key);
+    m_plain = typed;
     fill(accounts, *m_key, problems);
     return true;
 }
@@ -108,6 +112,7 @@ bool PasswordStore::SetLaunchPassword(const QString& plain) {
         m_verifier.clear();
         m_salt.clear();
         m_key.reset();
+        m_plain.clear();
         return true;
     }
     const QString verifier = Fncts::VerifMotPasseCreer(plain);
@@ -117,6 +122,7 @@ bool PasswordStore::SetLaunchPassword(const QString& plain) {
     m_verifier = verifier;
     m_salt = salt;
     m_key = std::move(key);
+    m_plain = plain;
     return true;
 }
 

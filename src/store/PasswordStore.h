@@ -35,6 +35,9 @@ public:
 
     // A launch password is set.
     bool LaunchPasswordSet() const { return !m_verifier.isEmpty(); }
+    // The launch password as given or set this run, for the preferences window to show masked; never
+    // written anywhere. Empty when none is set (or it was not given yet).
+    const QString& LaunchPassword() const { return m_plain; }
     // The launch password is set and has not been given yet this run.
     bool Locked() const { return LaunchPasswordSet() && !m_key.has_value(); }
     // Checks a typed launch password; when it matches, opens the pending account passwords.
@@ -59,6 +62,7 @@ private:
     QString m_verifier;
     QString m_salt;
     std::optional<Fncts::CleSecrete> m_key; // launch-password key once given or set
+    QString m_plain;
     // Stored forms by entry key, first entry of each key only, as read from the file.
     QHash<QString, QString> m_stored;
     // Keys whose stored form could not be opened (or not yet): written back unchanged while the

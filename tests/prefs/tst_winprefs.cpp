@@ -5,6 +5,7 @@
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
 #include "store/Settings.h"
+#include "support/ServicesPrefsFaux.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
@@ -24,30 +25,7 @@ using prefs::WinPrefs;
 
 namespace {
 
-class FauxComptes : public prefs::ComptesPrefs {
-public:
-    std::vector<AccountRecord> liste;
-    int NbComptes() const override { return int(liste.size()); }
-    const AccountRecord& Compte(int index) const override { return liste.at(size_t(index)); }
-    AccountRecord& Compte(int index) override { return liste.at(size_t(index)); }
-};
-
-class FauxServices : public prefs::ServicesPrefs {
-public:
-    QWidget* main = nullptr;
-    AppSettings reglages;
-    int sortCol = 1;
-    bool sortAsc = true;
-    QString passLancement;
-    FauxComptes comptes;
-
-    QWidget* WinMain() const override { return main; }
-    const AppSettings& Reglages() const override { return reglages; }
-    int LBmessSortCol() const override { return sortCol; }
-    bool LBmessSortDirAsc() const override { return sortAsc; }
-    QString AppPassW() const override { return passLancement; }
-    prefs::ComptesPrefs& Comptes() override { return comptes; }
-};
+using FauxServices = test::ServicesPrefsFaux;
 
 AccountRecord compte(const QString& nom) {
     AccountRecord a;

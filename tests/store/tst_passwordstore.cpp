@@ -156,6 +156,61 @@ private Q_SLOTS:
         QCOMPARE(viaKeyFile[0].UserPassIn, QStringLiteral("secret-a"));
     }
 
+    // A right password over a damaged salt: the run is unlocked (not left locked behind an accepted
+    // prompt), the sealed passwords are reported unreadable, and what the user types again is saved under
+    // the same password.
+    void damagedSaltStillUnlocks() {
+        AccountRecord a = account("a", "p");
+        a.UserPassIn = "secret-a";
+        PasswordStore writer;
+        QVERIFY(writer.SetLaunchPassword("one"));
+        PasswordStore::Lines lines = writer.Save(setOf({a}), m_dir.path());
+        const QStringList record = lines.record.split('\t');
+        QCOMPARE(record.size(), 2);
+        lines.record = record[0] + "\t" + "not base64 at all";
+
+        Accounts back = setOf({account("a", "p")});
+        PasswordStore reader;
+        reader.Load(lines, back, m_dir.path());
+        QVERIFY(reader.Locked());
+        QVERIFY(!reader.Unlock("two", back));
+        QStringList problems;
+        QVERIFY(reader.Unlock("one", back, &problems));
+        QVERIFY(!reader.Locked());
+        QCOMPARE(problems, QStringList{Localisation::Txt_MdPsIllisibles()});
+        QCOMPARE(reader.LaunchPassword(), QStringLiteral("one"));
+        QVERIFY(back[0].UserPassIn.isEmpty());
+
+        back[0].UserPassIn = "typed-again";
+        QString problem;
+        const PasswordStore::Lines saved = reader.Save(back, m_dir.path(), &problem);
+        QVERIFY(problem.isEmpty());
+        Accounts again = setOf({account("a", "p")});
+        PasswordStore r2;
+        r2.Load(saved, again, m_dir.path());
+        QVERIFY(r2.Unlock("one", again));
+        QCOMPARE(again[0].UserPassIn, QStringLiteral("typed-again"));
+    }
+
+    // The launch password is known only once given or set, and forgotten with it.
+    void launchPasswordTextFollowsTheStore() {
+        PasswordStore store;
+        QVERIFY(store.LaunchPassword().isEmpty());
+        QVERIFY(store.SetLaunchPassword("Un Mot"));
+        QCOMPARE(store.LaunchPassword(), QStringLiteral("Un Mot"));
+        const PasswordStore::Lines lines = store.Save(setOf({account("a", "p")}), m_dir.path());
+        Accounts back = setOf({account("a", "p")});
+        PasswordStore reader;
+        reader.Load(lines, back, m_dir.path());
+        QVERIFY(reader.LaunchPassword().isEmpty());
+        QVERIFY(!reader.Unlock("un mot", back));
+        QVERIFY(reader.LaunchPassword().isEmpty());
+        QVERIFY(reader.Unlock("Un Mot", back));
+        QCOMPARE(reader.LaunchPassword(), QStringLiteral("Un Mot"));
+        QVERIFY(reader.SetLaunchPassword(QString()));
+        QVERIFY(reader.LaunchPassword().isEmpty());
+    }
+
     // The prompt gave up: nothing of the old secrets survives the next save.
     void abandonErasesEverything() {
         AccountRecord a = account("a", "p");

@@ -3,10 +3,12 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "prefs/WinPrefs.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
 #include <QDir>
+#include <QPushButton>
 
 namespace qm::test {
 
@@ -32,7 +34,17 @@ void useScratchFolders(const QString& home) {
 }
 
 bool waitForStartupEnd(int timeoutMs) {
-    return QTest::qWaitFor([] { return Fncts::AinitProg; }, timeoutMs);
+    const bool ended = QTest::qWaitFor(
+        [] {
+            // A first run holds the start on the preferences window: the user leaves it unchanged.
+            if (prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible())
+                prefs::WinPrefs::instance().PushButtonOk->click();
+            return Fncts::AinitProg;
+        },
+        timeoutMs);
+    // The preferences window left is discarded at the next turn of the loop: gone before the caller looks.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ended;
 }
 
 QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {

@@ -19,7 +19,7 @@ void expectBeeps(int expected);
 void useScratchFolders(const QString& home);
 
 // Waits for the end of start-up, which runs from the event loop once the main window's opening returned.
-// False when it did not complete in time.
+// False when it did not complete in time. A first run's preferences window is left with OK, unchanged.
 bool waitForStartupEnd(int timeoutMs = 5000);
 
 // Up to maxPieces pieces drawn at random and joined: texts for comparing a quick rule with its plain form.
