@@ -386,6 +386,7 @@ void WinPrefs::Connecter() {
     connect(CheckBoxPasQuitQdClose, &QCheckBox::toggled, this,
             &WinPrefs::CheckBoxPasQuitQdClose_ValueChanged);
     connect(TimerFocus, &QTimer::timeout, this, &WinPrefs::TimerFocus_Action);
+    ConnecterSelectionCompte();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {
