@@ -176,6 +176,7 @@ private Q_SLOTS:
     void check_dialogTextsAndButtons_data();
     void check_dialogTextsAndButtons();
     void check_writesOnlyTheGivenAccount();
+    void check_savesPasswordsWhole();
     void verifCpteExiste_data();
     void verifCpteExiste();
     void verifUserExiste_data();
@@ -355,6 +356,21 @@ void TestDiagSiModif::check_writesOnlyTheGivenAccount() {
     QCOMPARE(champs(apres[2]), champs(avant[2]));
     QVERIFY(w.DrapCptesChgt);
     QVERIFY(!w.DrapPassChgt);
+}
+
+// A password is stored as typed: long, with blanks at its ends, tabs and letters beyond ASCII.
+void TestDiagSiModif::check_savesPasswordsWhole() {
+    const QString entrant = QStringLiteral(" pä ss\twörd ").repeated(20);
+    const QString sortant = QStringLiteral("\t  Üb3r-Gehéim  ").repeated(15);
+    WinPrefs& w = ouvrir();
+    w.EditFieldUserPassIn->setText(entrant);
+    w.WsmtpUserPass = sortant;
+    platform::Dialogs::queueButton(platform::DialogButton::Action);
+    QVERIFY(w.DiagSiModif(0));
+    QCOMPARE(lettres(platform::Dialogs::takeRecords()), QStringLiteral("C"));
+    QCOMPARE(m_services.comptes.liste[0].UserPassIn, entrant);
+    QCOMPARE(m_services.comptes.liste[0].UserPassOut, sortant);
+    QVERIFY(w.DrapPassChgt);
 }
 
 void TestDiagSiModif::verifCpteExiste_data() {
