@@ -394,6 +394,7 @@ void WinPrefs::Connecter() {
     connect(PushButtIntKey, &QPushButton::clicked, this, &WinPrefs::PushButtIntKey_Pressed);
     connect(PushButtLBsortDir, &QPushButton::clicked, this, &WinPrefs::PushButtLBsortDir_Pressed);
     connect(TimerFocus, &QTimer::timeout, this, &WinPrefs::TimerFocus_Action);
+    ConnecterSelectionCompte();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {

@@ -181,6 +181,12 @@ public:
     bool VerifCpteExiste(int sauf, const QString& nom) const;
     // Another account than sauf has this POP user name on this POP server.
     bool VerifUserExiste(int sauf, const QString& user, const QString& server) const;
+    // The account popup's choice: the shown account (TampIndex) is checked first; staying puts the popup
+    // back on it with the edits kept, leaving loads the chosen one. Does nothing while TampIndex is -1.
+    void PopupMenuCompte_SelectionChanged();
+    // key: the character code (30 up arrow, 31 down arrow) steps to the previous or next account. Always
+    // false: the key goes on to the window.
+    bool CanvFocus_KeyDown(int key);
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
@@ -211,6 +217,8 @@ private:
     void _CreateControls1();
     void OrdreTabulation();
     void Connecter();
+    // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
+    void ConnecterSelectionCompte();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;
