@@ -6,6 +6,7 @@
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
 #include "store/Settings.h"
+#include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -23,26 +24,7 @@ using prefs::WinPrefs;
 
 namespace {
 
-class FauxComptes : public prefs::ComptesPrefs {
-public:
-    std::vector<AccountRecord> liste;
-    int NbComptes() const override { return int(liste.size()); }
-    const AccountRecord& Compte(int index) const override { return liste.at(size_t(index)); }
-    AccountRecord& Compte(int index) override { return liste.at(size_t(index)); }
-};
-
-class FauxServices : public prefs::ServicesPrefs {
-public:
-    AppSettings reglages;
-    FauxComptes comptes;
-
-    QWidget* WinMain() const override { return nullptr; }
-    const AppSettings& Reglages() const override { return reglages; }
-    int LBmessSortCol() const override { return 1; }
-    bool LBmessSortDirAsc() const override { return true; }
-    QString AppPassW() const override { return QString(); }
-    prefs::ComptesPrefs& Comptes() override { return comptes; }
-};
+using FauxServices = test::ServicesPrefsFaux;
 
 // Every member of a record, identity and count included, so that any write shows.
 QStringList champs(const AccountRecord& a) {
