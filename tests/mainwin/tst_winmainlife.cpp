@@ -8,6 +8,7 @@
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "prefs/WinPrefs.h"
 #include "status/WinCpteMess.h"
 #include "store/PrefsFile.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -126,6 +128,25 @@ private Q_SLOTS:
         QCOMPARE(platform::takeBeepCount(), 1);
         // Automatic checking is off by default: the check from the menu will tell every outcome.
         QVERIFY(Fncts::AlertVerAjour);
+    }
+
+    // The first run's preferences window holds the rest of the start: the notice and the end of start-up
+    // come only once the user has left it, and the menus are given back then.
+    void firstRunWaitsForThePreferencesWindow() {
+        m_app = Demarrer();
+        QVERIFY(QTest::qWaitFor(
+            [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }));
+        QTest::qWait(100);
+        QVERIFY(!Fncts::AinitProg);
+        QVERIFY(!Fncts::DrapMenu);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty()); // no notice yet
+        QTest::mouseClick(prefs::WinPrefs::instance().PushButtonOk, Qt::LeftButton);
+        QVERIFY(test::waitForStartupEnd());
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].message.message.contains(Localisation::Btn_Purger_HT()));
+        QVERIFY(!prefs::WinPrefs::exists());
+        QVERIFY(QTest::qWaitFor([] { return Fncts::DrapMenu; }, 30000));
     }
 
     // A file whose accounts were read is no first run; the window follows the saved visibility.
