@@ -11,6 +11,7 @@
 #include "prefs/WinPrefs.h"
 #include "status/WinCpteMess.h"
 #include "store/PrefsFile.h"
+#include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -26,36 +27,15 @@
 #include <memory>
 
 using namespace qm;
+using test::boucleJusquAuQuit;
+using test::ecrire;
+using test::lire;
+using test::prefsPath;
 
 namespace {
 
 WinMain& w() {
     return WinMain::instance();
-}
-
-QString prefsPath() {
-    return QDir(Fncts::DossierPref).filePath(store::kNomFichierPrefs);
-}
-
-QByteArray lire(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void ecrire(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// Runs the event loop until the program quits by itself (what is asked runs first); 99 when it does not.
-int boucleJusquAuQuit(const std::function<void()>& ask = {}) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(8000);
-    if (ask) QTimer::singleShot(0, qApp, ask);
-    return QCoreApplication::exec();
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include "platform/Sound.h"
 #include "prefs/WinPassword.h"
 #include "store/PasswordStore.h"
+#include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -25,6 +25,8 @@
 
 using namespace qm;
 using prefs::WinPassword;
+using test::fichiers;
+using test::taper;
 
 namespace {
 
@@ -79,33 +81,6 @@ void quandInvite(const std::function<void(WinPassword&)>& act) {
             WinPassword::instance()->PushButtQuit->click();
     });
     timer->start();
-}
-
-// Every file under root with its bytes.
-QMap<QString, QByteArray> fichiers(const QString& root) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out.insert(QDir(root).relativeFilePath(path), f.readAll());
-    }
-    return out;
-}
-
-// Types text key by key, as a keyboard does (letters beyond ASCII included).
-void taper(QWidget* field, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-int boucleJusquAuQuit() {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(20000);
-    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -298,7 +273,7 @@ private Q_SLOTS:
         WinMain::instance().State.Comptes[0].UserPassIn = QStringLiteral("pop-secret");
         QVERIFY(m_app->MotsDePasse.SetLaunchPassword(kLance));
         QTimer::singleShot(0, m_app.get(), [this] { m_app->QuitterAppli(); });
-        QCOMPARE(boucleJusquAuQuit(), 0);
+        QCOMPARE(test::boucleJusquAuQuit({}, 20000), 0);
         Terminer(m_app);
         const QMap<QString, QByteArray> avant = fichiers(m_home->path());
         QVERIFY(!avant.isEmpty());
@@ -323,7 +298,7 @@ private Q_SLOTS:
             QVERIFY(!m_app->MotsDePasse.Locked());
             Fncts::AinitProg = false;
         } else {
-            QCOMPARE(boucleJusquAuQuit(), 0);
+            QCOMPARE(test::boucleJusquAuQuit({}, 20000), 0);
             QVERIFY(!Fncts::AinitProg);
             QCOMPARE(fichiers(m_home->path()), avant);
         }
