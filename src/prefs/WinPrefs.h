@@ -35,6 +35,13 @@ public:
     virtual int NbComptes() const = 0;
     virtual const AccountRecord& Compte(int index) const = 0;
     virtual AccountRecord& Compte(int index) = 0;
+    // Appends an account, which gets its own identity; returns its index.
+    virtual int Ajouter(const AccountRecord& compte) = 0;
+    // The account at de goes to index vers, those in between one place nearer; false (nothing moved) for
+    // an index outside the list. Listed messages keep their account.
+    virtual bool Deplacer(int de, int vers) = 0;
+    // Listed messages show the new name.
+    virtual void Renommer(int index, const QString& nom) = 0;
 };
 
 // What the window needs of the rest of the program; the application gives it.
