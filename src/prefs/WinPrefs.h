@@ -195,6 +195,12 @@ public:
     // false: the key goes on to the window.
     bool CanvFocus_KeyDown(int key);
 
+    // The shown-account check the account buttons begin with: a popup that does not show the account in
+    // the fields is reported and put back on it. Returns the shown account's index.
+    int VerifCompteAffiche();
+    // A new account, fresh or (Control or Alt held) a copy of the shown one, named in the name sheet.
+    void PushButtAdd_Pressed();
+
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
     void CheckBoxPasQuitQdClose_ValueChanged();
@@ -226,6 +232,7 @@ private:
     void Connecter();
     // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
     void ConnecterSelectionCompte();
+    void ConnecterAjoutCompte();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;
