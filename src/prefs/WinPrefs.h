@@ -200,6 +200,10 @@ public:
     int VerifCompteAffiche();
     // A new account, fresh or (Control or Alt held) a copy of the shown one, named in the name sheet.
     void PushButtAdd_Pressed();
+    // A new name for the shown account, from the name sheet; refused when another account bears it.
+    void PushButtRenom_Pressed();
+    // The accounts in the order the order sheet gives; the shown account stays shown, at its new row.
+    void PushButtReord_Pressed();
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
@@ -233,6 +237,7 @@ private:
     // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
     void ConnecterSelectionCompte();
     void ConnecterAjoutCompte();
+    void ConnecterRenomReord();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;
