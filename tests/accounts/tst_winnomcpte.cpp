@@ -75,8 +75,8 @@ private Q_SLOTS:
     void design();
     void filtre_data();
     void filtre();
-    void issue_data();
-    void issue();
+    void rendu_data();
+    void rendu();
     void ouverture();
     void fermetureRefusee();
     void drapMenu_data();
@@ -167,7 +167,7 @@ void TestWinNomCpte::filtre() {
     WinNomCpte::Demander(nullptr, QStringLiteral("Proposé"), Localisation::Btn_Creer_Cpte());
 }
 
-void TestWinNomCpte::issue_data() {
+void TestWinNomCpte::rendu_data() {
     QTest::addColumn<QString>("proposition");
     QTest::addColumn<QStringList>("pas");
     QTest::addColumn<QList<int>>("reponses"); // of the empty-name question: 1 Recommencer, 2 Annuler
@@ -197,7 +197,7 @@ void TestWinNomCpte::issue_data() {
 }
 
 // A confirmed sheet never hands back "": "" always means cancelled.
-void TestWinNomCpte::issue() {
+void TestWinNomCpte::rendu() {
     QFETCH(QString, proposition);
     QFETCH(QStringList, pas);
     QFETCH(QList<int>, reponses);
