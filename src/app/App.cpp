@@ -110,6 +110,20 @@ public:
     }
     const AccountRecord& Compte(int index) const override { return WinMain::instance().State.Comptes[index]; }
     AccountRecord& Compte(int index) override { return WinMain::instance().State.Comptes[index]; }
+    int Ajouter(const AccountRecord& compte) override {
+        return WinMain::instance().State.Comptes.append(compte);
+    }
+    bool Deplacer(int de, int vers) override {
+        MainState& s = WinMain::instance().State;
+        if (!s.Comptes.move(de, vers)) return false;
+        s.Liste.accountsChanged();
+        return true;
+    }
+    void Renommer(int index, const QString& nom) override {
+        MainState& s = WinMain::instance().State;
+        s.Comptes.rename(index, nom);
+        s.Liste.accountsChanged();
+    }
 };
 
 // What the preferences window asks of the program.

@@ -35,6 +35,13 @@ public:
     virtual int NbComptes() const = 0;
     virtual const AccountRecord& Compte(int index) const = 0;
     virtual AccountRecord& Compte(int index) = 0;
+    // Appends an account, which gets its own identity; returns its index.
+    virtual int Ajouter(const AccountRecord& compte) = 0;
+    // The account at de goes to index vers, those in between one place nearer; false (nothing moved) for
+    // an index outside the list. Listed messages keep their account.
+    virtual bool Deplacer(int de, int vers) = 0;
+    // Listed messages show the new name.
+    virtual void Renommer(int index, const QString& nom) = 0;
 };
 
 // What the window needs of the rest of the program; the application gives it.
@@ -188,6 +195,16 @@ public:
     // false: the key goes on to the window.
     bool CanvFocus_KeyDown(int key);
 
+    // The shown-account check the account buttons begin with: a popup that does not show the account in
+    // the fields is reported and put back on it. Returns the shown account's index.
+    int VerifCompteAffiche();
+    // A new account, fresh or (Control or Alt held) a copy of the shown one, named in the name sheet.
+    void PushButtAdd_Pressed();
+    // A new name for the shown account, from the name sheet; refused when another account bears it.
+    void PushButtRenom_Pressed();
+    // The accounts in the order the order sheet gives; the shown account stays shown, at its new row.
+    void PushButtReord_Pressed();
+
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
     void CheckBoxPasQuitQdClose_ValueChanged();
@@ -219,6 +236,8 @@ private:
     void Connecter();
     // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
     void ConnecterSelectionCompte();
+    void ConnecterAjoutCompte();
+    void ConnecterRenomReord();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;

@@ -2,6 +2,7 @@
 
 #include "texts/Localisation.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qm {
@@ -57,6 +58,16 @@ void Accounts::resetToDefaults(int i) {
 
 void Accounts::swap(int i, int j) {
     std::swap(m_list.at(size_t(i)), m_list.at(size_t(j)));
+}
+
+bool Accounts::move(int from, int to) {
+    if (from < 0 || to < 0 || from >= size() || to >= size()) return false;
+    const auto at = [this](int i) { return m_list.begin() + i; };
+    if (from > to)
+        std::rotate(at(to), at(from), at(from + 1));
+    else if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    return true;
 }
 
 void Accounts::rename(int i, const QString& name) {

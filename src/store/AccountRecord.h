@@ -72,6 +72,9 @@ public:
     // The only account back to the defaults, keeping its count and identity.
     void resetToDefaults(int i);
     void swap(int i, int j);
+    // The account at from goes to index to, each one in between one place nearer from's old place; each
+    // keeps its identity. False, and nothing moves, when either index is outside the list.
+    bool move(int from, int to);
     void rename(int i, const QString& name);
     // The edited fields of account i, all but its name, count and identity.
     void writeBack(int i, const AccountRecord& edited);

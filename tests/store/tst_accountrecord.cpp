@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 
 #include "store/AccountRecord.h"
+#include "store/MessageListModel.h"
+#include "store/MessageRecord.h"
+
+#include <QMap>
 
 using namespace qm;
 
@@ -93,6 +97,77 @@ private Q_SLOTS:
         accounts[0].UserPassOut = "x";
         accounts.erasePasswords();
         QVERIFY(accounts[0].UserPassOut.isEmpty());
+    }
+
+    void move_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("order"); // names after the move; the accounts start as "ABCDE"
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("last to the top") << 4 << 0 << "EABCD" << true;
+        QTest::newRow("first to the bottom") << 0 << 4 << "BCDEA" << true;
+        QTest::newRow("one place up") << 2 << 1 << "ACBDE" << true;
+        QTest::newRow("one place down") << 1 << 2 << "ACBDE" << true;
+        QTest::newRow("inside, downwards") << 1 << 3 << "ACDBE" << true;
+        QTest::newRow("onto itself") << 3 << 3 << "ABCDE" << true;
+        QTest::newRow("from past the end") << 5 << 0 << "ABCDE" << false;
+        QTest::newRow("to past the end") << 0 << 5 << "ABCDE" << false;
+        QTest::newRow("from below 0") << -1 << 2 << "ABCDE" << false;
+        QTest::newRow("to below 0") << 2 << -1 << "ABCDE" << false;
+    }
+    // Each account goes with all its values and its identity; an index outside the list moves nothing.
+    void move() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, order);
+        QFETCH(bool, moved);
+        Accounts accounts;
+        for (const QChar c : QStringLiteral("ABCDE")) {
+            AccountRecord a;
+            a.UserCpte = c;
+            a.UserPassIn = QStringLiteral("pass ") + c;
+            a.NbMessage = c.unicode();
+            accounts.append(a);
+        }
+        QMap<QString, quint64> ids;
+        for (const AccountRecord& a : accounts.list())
+            ids[a.UserCpte] = a.Id;
+
+        QCOMPARE(accounts.move(from, to), moved);
+        QString names;
+        for (const AccountRecord& a : accounts.list()) {
+            names += a.UserCpte;
+            QCOMPARE(a.UserPassIn, QStringLiteral("pass ") + a.UserCpte);
+            QCOMPARE(a.NbMessage, int(a.UserCpte.at(0).unicode()));
+            QCOMPARE(a.Id, ids[a.UserCpte]);
+        }
+        QCOMPARE(names, order);
+    }
+
+    // Listed messages name their account by identity: after a move their account columns show the same
+    // account, at its new place.
+    void moveKeepsMessagesOnTheirAccount() {
+        Accounts accounts;
+        for (const char* n : {"A", "B", "C"}) {
+            AccountRecord a;
+            a.UserCpte = QString::fromLatin1(n);
+            accounts.append(a);
+        }
+        MessageListModel model;
+        model.setAccounts(&accounts);
+        for (int i = 0; i < accounts.size(); ++i) {
+            MessageRecord r;
+            r.CompteId = accounts[i].Id;
+            model.append(r);
+        }
+        QVERIFY(accounts.move(2, 0));
+        const QStringList names{"A", "B", "C"};
+        const QStringList places{"1", "2", "0"};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(model.cell(row, ColCpte), names[row]);
+            QCOMPARE(model.cell(row, ColCpteIdx), places[row]);
+            QCOMPARE(accounts[model.cell(row, ColCpteIdx).toInt()].UserCpte, names[row]);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace qm::test {
@@ -18,6 +19,32 @@ public:
     int NbComptes() const override { return int(liste.size()); }
     const AccountRecord& Compte(int index) const override { return liste.at(size_t(index)); }
     AccountRecord& Compte(int index) override { return liste.at(size_t(index)); }
+
+    // "ajouter <index>", "deplacer <de> <vers>", "renommer <index> <nom>", in call order; a refused move
+    // is not written.
+    QStringList operations;
+    int Ajouter(const AccountRecord& compte) override {
+        AccountRecord a = compte;
+        a.Id = 1;
+        for (const AccountRecord& b : liste)
+            a.Id = std::max(a.Id, b.Id + 1);
+        liste.push_back(a);
+        operations << QStringLiteral("ajouter %1").arg(liste.size() - 1);
+        return int(liste.size()) - 1;
+    }
+    bool Deplacer(int de, int vers) override {
+        const int n = int(liste.size());
+        if (de < 0 || vers < 0 || de >= n || vers >= n) return false;
+        AccountRecord a = liste[size_t(de)];
+        liste.erase(liste.begin() + de);
+        liste.insert(liste.begin() + vers, a);
+        operations << QStringLiteral("deplacer %1 %2").arg(de).arg(vers);
+        return true;
+    }
+    void Renommer(int index, const QString& nom) override {
+        liste.at(size_t(index)).UserCpte = nom;
+        operations << QStringLiteral("renommer %1 %2").arg(index).arg(nom);
+    }
 };
 
 class ServicesPrefsFaux : public prefs::ServicesPrefs {
