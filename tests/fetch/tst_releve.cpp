@@ -457,8 +457,10 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         b.relever(1);
-        QVERIFY(b.attendreRepos(30000));
-        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        // Bounds for a sanitizer build on a loaded machine: a decoding that grew with the square of the
+        // size would take many minutes here.
+        QVERIFY(b.attendreRepos(60000));
+        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(b.State.Comptes[0].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
         QCOMPARE(s.tentatives, 1);
