@@ -395,6 +395,7 @@ void WinPrefs::Connecter() {
     connect(PushButtLBsortDir, &QPushButton::clicked, this, &WinPrefs::PushButtLBsortDir_Pressed);
     connect(TimerFocus, &QTimer::timeout, this, &WinPrefs::TimerFocus_Action);
     ConnecterSelectionCompte();
+    ConnecterFiltresChamps();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {

@@ -188,6 +188,15 @@ public:
     // false: the key goes on to the window.
     bool CanvFocus_KeyDown(int key);
 
+    // The incoming fields and the launch password correct themselves, with a beep (built in accounts/).
+    void EditFieldUserNameIn_TextChanged();
+    void EditFieldUserPassIn_TextChanged();
+    void EditFieldServerPOP_TextChanged();
+    void EditFieldAppPassW_TextChanged();
+    void EditFieldUserEmail_TextChanged();
+    void EditFieldPortIn_TextChanged();
+    void EditFieldSSLTypeIn_TextChanged();
+
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
     void CheckBoxPasQuitQdClose_ValueChanged();
@@ -219,6 +228,7 @@ private:
     void Connecter();
     // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
     void ConnecterSelectionCompte();
+    void ConnecterFiltresChamps();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;
