@@ -110,6 +110,18 @@ public:
     }
     const AccountRecord& Compte(int index) const override { return WinMain::instance().State.Comptes[index]; }
     AccountRecord& Compte(int index) override { return WinMain::instance().State.Comptes[index]; }
+    // The message rows keep their account's identity: a deleted account's rows name no account, never
+    // the one that took its place.
+    void Supprimer(int index) override {
+        WinMain::instance().State.Comptes.remove(index);
+        WinMain::instance().State.Liste.accountsChanged();
+    }
+    void ReinitialiserSeul() override {
+        Accounts& comptes = WinMain::instance().State.Comptes;
+        comptes.clear();
+        comptes.append(DefaultAccount());
+        WinMain::instance().State.Liste.accountsChanged();
+    }
 };
 
 // What the preferences window asks of the program.

@@ -396,6 +396,7 @@ void WinPrefs::Connecter() {
     connect(TimerFocus, &QTimer::timeout, this, &WinPrefs::TimerFocus_Action);
     ConnecterSelectionCompte();
     ConnecterFiltresChamps();
+    ConnecterSuppCompte();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {

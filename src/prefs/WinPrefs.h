@@ -35,6 +35,10 @@ public:
     virtual int NbComptes() const = 0;
     virtual const AccountRecord& Compte(int index) const = 0;
     virtual AccountRecord& Compte(int index) = 0;
+    // Removes the account at index; the later ones move down, each with its own record.
+    virtual void Supprimer(int index) = 0;
+    // The only account replaced by a fresh one with the defaults: a new identity and no message count.
+    virtual void ReinitialiserSeul() = 0;
 };
 
 // What the window needs of the rest of the program; the application gives it.
@@ -196,6 +200,9 @@ public:
     void EditFieldUserEmail_TextChanged();
     void EditFieldPortIn_TextChanged();
     void EditFieldSSLTypeIn_TextChanged();
+    // Deletes the shown account after the user confirms; the only account is reset instead (built in
+    // accounts/).
+    void PushButtSupp_Pressed();
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
@@ -229,6 +236,7 @@ private:
     // The account popup's choice and the focus canvas's arrow keys (built in accounts/).
     void ConnecterSelectionCompte();
     void ConnecterFiltresChamps();
+    void ConnecterSuppCompte();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;

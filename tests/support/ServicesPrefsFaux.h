@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace qm::test {
@@ -18,6 +19,15 @@ public:
     int NbComptes() const override { return int(liste.size()); }
     const AccountRecord& Compte(int index) const override { return liste.at(size_t(index)); }
     AccountRecord& Compte(int index) override { return liste.at(size_t(index)); }
+    void Supprimer(int index) override { liste.erase(liste.begin() + index); }
+    // A new identity, as the program's account list gives one: one more than any held.
+    void ReinitialiserSeul() override {
+        quint64 id = 0;
+        for (const AccountRecord& a : liste)
+            id = std::max(id, a.Id);
+        liste.assign(1, DefaultAccount());
+        liste[0].Id = id + 1;
+    }
 };
 
 class ServicesPrefsFaux : public prefs::ServicesPrefs {
