@@ -397,6 +397,7 @@ void WinPrefs::Connecter() {
     ConnecterSelectionCompte();
     ConnecterFiltresChamps();
     ConnecterSuppCompte();
+    ConnecterWinSMTP();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {

@@ -203,6 +203,9 @@ public:
     // Deletes the shown account after the user confirms; the only account is reset instead (built in
     // accounts/).
     void PushButtSupp_Pressed();
+    // Opens the outgoing-mail window over this one; its Close writes the outgoing buffer back (built in
+    // accounts/).
+    void PushButtWsmtp_Pressed();
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
@@ -237,6 +240,7 @@ private:
     void ConnecterSelectionCompte();
     void ConnecterFiltresChamps();
     void ConnecterSuppCompte();
+    void ConnecterWinSMTP();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;
