@@ -43,6 +43,16 @@ void taillePolice(QWidget* w, int taille) {
     w->setFont(f);
 }
 
+// Black text on white while a field can be typed into; a disabled one keeps the platform's greyed look,
+// so that the user name and password read as off while authentication is.
+QPalette noirSurBlanc(QPalette p) {
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, kBlanc);
+        p.setColor(g, QPalette::Text, kNoir);
+    }
+    return p;
+}
+
 struct Fabrique {
     QWidget* window;
     platform::AnchorLayout* layout;
@@ -68,10 +78,7 @@ struct Fabrique {
     QLineEdit* champ(const char* nom, const QRect& place, platform::Anchors ancres,
                      Qt::Alignment alignement = Qt::AlignLeft) {
         auto* e = new QLineEdit(window);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, kBlanc);
-        p.setColor(QPalette::Text, kNoir);
-        e->setPalette(p);
+        e->setPalette(noirSurBlanc(e->palette()));
         e->setFrame(true);
         e->setAlignment(alignement | Qt::AlignVCenter);
         return placer(e, nom, place, ancres, 12);
@@ -180,12 +187,7 @@ void WinSMTP::_CreateControls0() {
     CheckBoxAuthentif = f.caseACocher("CheckBoxAuthentif", L::ChBoxAuthTif(), QRect(362, 54, 125, 21));
 
     TextAreaSignat = new QPlainTextEdit(this);
-    {
-        QPalette p = TextAreaSignat->palette();
-        p.setColor(QPalette::Base, kBlanc);
-        p.setColor(QPalette::Text, kNoir);
-        TextAreaSignat->setPalette(p);
-    }
+    TextAreaSignat->setPalette(noirSurBlanc(TextAreaSignat->palette()));
     TextAreaSignat->setTabChangesFocus(true);
     TextAreaSignat->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TextAreaSignat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
