@@ -1,11 +1,15 @@
 // Deleting the shown account from the preferences window: only a confirmed "Supprimer" deletes, Escape
 // or closing the question never does; the later accounts move down whole; the only account is reset to
 // the defaults; and the message rows of a deleted account never come to name another account.
+#include "fetch/WinSocket.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
+#include "support/BancReleve.h"
+#include "support/Pop3FluxFaux.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -13,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,8 +118,9 @@ QStringList valeurs(const AccountRecord& a) {
 // message list that finds its rows' accounts in it.
 class ComptesStore : public prefs::ComptesPrefs {
 public:
-    Accounts comptes;
-    MessageListModel liste;
+    ComptesStore(Accounts& c, MessageListModel& l) : comptes(c), liste(l) {}
+    Accounts& comptes;
+    MessageListModel& liste;
     int NbComptes() const override { return comptes.size(); }
     const AccountRecord& Compte(int index) const override { return comptes[index]; }
     AccountRecord& Compte(int index) override { return comptes[index]; }
@@ -130,9 +136,61 @@ public:
 };
 
 struct ServicesStore : test::ServicesPrefsFaux {
+    ServicesStore(Accounts& c, MessageListModel& l) : store(c, l) {}
     ComptesStore store;
     prefs::ComptesPrefs& Comptes() override { return store; }
 };
+
+// A scripted POP3 server of two messages that every account reaches; it records the deletions asked.
+struct Serveur : QObject {
+    test::Pop3FluxFaux* flux = nullptr;
+    int vus = 0;
+    QList<QByteArray> dele;
+    QTimer t;
+
+    Serveur() {
+        fetch::WinSocket::setFabriqueFlux([this] {
+            flux = new test::Pop3FluxFaux;
+            vus = 0;
+            return flux;
+        });
+        fetch::WinSocket::Recreer();
+        connect(&t, &QTimer::timeout, this, &Serveur::tour);
+        t.start(2);
+    }
+    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
+    void tour() {
+        if (!flux) return;
+        if (flux->tentatives() > vus) {
+            vus = flux->tentatives();
+            flux->accepter(false);
+            flux->envoyer("+OK ready\r\n");
+        }
+        for (const QByteArray& l : flux->lignes())
+            repondre(l);
+    }
+    void repondre(const QByteArray& l) {
+        if (!flux || !flux->ouvert()) return;
+        if (l.startsWith("USER") || l.startsWith("PASS")) {
+            flux->envoyer("+OK\r\n");
+        } else if (l.startsWith("STAT")) {
+            flux->envoyer("+OK 2 200\r\n");
+        } else if (l == "UIDL") {
+            flux->envoyer("+OK\r\n1 u1\r\n2 u2\r\n.\r\n");
+        } else if (l.startsWith("TOP")) {
+            const QByteArray n = l.split(' ').value(1);
+            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody\r\n.\r\n");
+        } else if (l.startsWith("DELE")) {
+            dele << l;
+            flux->envoyer("+OK\r\n");
+        } else if (l.startsWith("QUIT")) {
+            flux->envoyer("+OK bye\r\n");
+            flux->couper();
+        }
+    }
+};
+
+QElapsedTimer g_horloge;
 
 } // namespace
 
@@ -317,7 +375,9 @@ private Q_SLOTS:
     void lignesDuReleve() {
         QFETCH(int, nb);
         QFETCH(int, montre);
-        ServicesStore services;
+        Accounts listeComptes;
+        MessageListModel listeMessages;
+        ServicesStore services(listeComptes, listeMessages);
         ComptesStore& s = services.store;
         s.liste.setAccounts(&s.comptes);
         for (const AccountRecord& a : comptes(nb))
@@ -352,6 +412,52 @@ private Q_SLOTS:
             }
         }
         WinPrefs::Detruire();
+    }
+
+    // The purge after a delete: the deleted account's rows, marked as spam, are never taken for the
+    // account that now stands at their place, so nothing is deleted from its mailbox. Without the
+    // delete, the same rows are deleted from their own account's mailbox.
+    void purgeApresSuppression_data() {
+        QTest::addColumn<bool>("supprimer");
+        QTest::addColumn<QList<QByteArray>>("dele");
+        QTest::newRow("account kept") << false << QList<QByteArray>{"DELE 2", "DELE 1"};
+        QTest::newRow("account deleted") << true << QList<QByteArray>{};
+    }
+    void purgeApresSuppression() {
+        QFETCH(bool, supprimer);
+        QFETCH(QList<QByteArray>, dele);
+        g_horloge.start();
+        platform::setTickSource([] { return g_horloge.elapsed() * 60 / 1000; });
+        Serveur serveur;
+        test::Banc b;
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("p"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Travail"), QStringLiteral("h"), 110, QStringLiteral("t"),
+                 QStringLiteral("t"));
+        b.relever(1);
+        QVERIFY(b.attendreRepos(30000));
+        QCOMPARE(b.State.Liste.rowCount(), 4);
+        const quint64 perso = b.State.Comptes[0].Id;
+        for (int row = 0; row < 4; ++row)
+            if (b.State.Liste.record(row)->CompteId == perso) b.State.Liste.setDecision(row, Verdict::Spam);
+        QCOMPARE(b.State.Liste.count(Verdict::Spam), 2);
+
+        if (supprimer) {
+            ServicesStore services(b.State.Comptes, b.State.Liste);
+            WinPrefs::SetServices(&services);
+            WinPrefs& w = ouvrir(0);
+            platform::Dialogs::queueButton(DialogButton::Alternate);
+            w.PushButtSupp->click();
+            WinPrefs::Detruire();
+            WinPrefs::SetServices(&m_services);
+            QCOMPARE(b.State.Comptes.size(), 1);
+        }
+        Fncts::DrapMenu = true;
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(30000));
+        QCOMPARE(serveur.dele, dele);
+        // The rows that are not the account's own were seen, and the user is told.
+        QCOMPARE(b.runs.TampAlerte.value(0), supprimer ? Localisation::Txt_Pas_bon_email_a_eff() : QString());
+        platform::setTickSource(nullptr);
     }
 };
 
