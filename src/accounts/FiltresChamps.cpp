@@ -3,12 +3,16 @@
 
 #include "accounts/FiltresChamps.h"
 
+#include "platform/AnchorLayout.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
 #include "store/PrefsValues.h"
+#include "texts/Localisation.h"
 #include "util/fncts_text.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -101,7 +105,34 @@ void WinPrefs::EditFieldSSLTypeIn_TextChanged() {
     Corriger(EditFieldSSLTypeIn, [](const QString& t) { return RegleTypeConnexion(t, true); });
 }
 
+void WinPrefs::MajAlerteSansTLSin() {
+    // APOP sends a digest, never the password itself.
+    StaticTextSansTLSin->setVisible(!CheckBoxSSLin->isChecked() && !CheckBoxPassCrypt->isChecked() &&
+                                    !EditFieldUserPassIn->text().isEmpty());
+}
+
 void WinPrefs::ConnecterFiltresChamps() {
+    // Not in the original design: the room between the port and the SSL box tells the user when the
+    // password would travel in the clear. It warns only; the settings stay his to choose.
+    StaticTextSansTLSin = new QLabel(this);
+    StaticTextSansTLSin->setObjectName(QStringLiteral("StaticTextSansTLSin"));
+    StaticTextSansTLSin->setTextFormat(Qt::PlainText);
+    StaticTextSansTLSin->setText(Localisation::Txt_MdpSansTLSin());
+    StaticTextSansTLSin->setWordWrap(true);
+    StaticTextSansTLSin->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = StaticTextSansTLSin->palette();
+    p.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    StaticTextSansTLSin->setPalette(p);
+    QFont f = StaticTextSansTLSin->font();
+    f.setPixelSize(11);
+    StaticTextSansTLSin->setFont(f);
+    if (auto* l = qobject_cast<platform::AnchorLayout*>(layout()))
+        l->place(StaticTextSansTLSin, QRect(228, 202, 200, 34), {.left = true, .top = true});
+    MajAlerteSansTLSin();
+    connect(CheckBoxSSLin, &QCheckBox::toggled, this, &WinPrefs::MajAlerteSansTLSin);
+    connect(CheckBoxPassCrypt, &QCheckBox::toggled, this, &WinPrefs::MajAlerteSansTLSin);
+    connect(EditFieldUserPassIn, &QLineEdit::textChanged, this, &WinPrefs::MajAlerteSansTLSin);
+
     connect(EditFieldUserNameIn, &QLineEdit::textChanged, this, &WinPrefs::EditFieldUserNameIn_TextChanged);
     connect(EditFieldUserPassIn, &QLineEdit::textChanged, this, &WinPrefs::EditFieldUserPassIn_TextChanged);
     connect(EditFieldServerPOP, &QLineEdit::textChanged, this, &WinPrefs::EditFieldServerPOP_TextChanged);

@@ -144,6 +144,8 @@ public:
     QTimer* TimerFocus = nullptr;
     QPushButton* PushButtWsmtp = nullptr;
     QCheckBox* CheckBoxBadgeIcon = nullptr;
+    // Shown while the account's password would go to its POP server in the clear (made in accounts/).
+    QLabel* StaticTextSansTLSin = nullptr;
     // Member 0 or 1 of the hidden blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
 
@@ -200,6 +202,8 @@ public:
     void EditFieldUserEmail_TextChanged();
     void EditFieldPortIn_TextChanged();
     void EditFieldSSLTypeIn_TextChanged();
+    // The warning follows the SSL and APOP boxes and the password.
+    void MajAlerteSansTLSin();
     // Deletes the shown account after the user confirms; the only account is reset instead (built in
     // accounts/).
     void PushButtSupp_Pressed();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace qm;
@@ -214,6 +215,45 @@ private Q_SLOTS:
         QVERIFY(w.EditFieldSSLTypeIn->isEnabled());
         QCOMPARE(w.EditFieldSSLTypeIn->text(), QStringLiteral("1"));
         QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
+    // A password that would go to the POP server in the clear is warned about as the account is shown
+    // and as the boxes and the password change; nothing is refused.
+    void alerteSansTLS_data() {
+        QTest::addColumn<bool>("ssl");
+        QTest::addColumn<bool>("apop");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("alerte");
+        QTest::newRow("password in the clear") << false << false << "secret" << true;
+        QTest::newRow("with SSL") << true << false << "secret" << false;
+        QTest::newRow("APOP sends a digest") << false << true << "secret" << false;
+        QTest::newRow("no password") << false << false << "" << false;
+    }
+    void alerteSansTLS() {
+        QFETCH(bool, ssl);
+        QFETCH(bool, apop);
+        QFETCH(QString, pass);
+        QFETCH(bool, alerte);
+        AccountRecord a = compte();
+        a.SecureSLin = ssl;
+        a.PassCrypt = apop;
+        a.UserPassIn = pass;
+        AccountRecord b = compte();
+        b.UserCpte = QStringLiteral("Autre");
+        b.UserNameIn = QStringLiteral("autre");
+        m_services.comptes.liste = {b, a};
+        WinPrefs& w = ouvrir();
+        QVERIFY(w.StaticTextSansTLSin->isHidden()); // account 0 has SSL
+        w.PopupMenuCompte->setCurrentIndex(1);
+        QCOMPARE(!w.StaticTextSansTLSin->isHidden(), alerte);
+        QVERIFY(!w.StaticTextSansTLSin->text().isEmpty());
+
+        w.CheckBoxSSLin->setChecked(!ssl);
+        QCOMPARE(!w.StaticTextSansTLSin->isHidden(), ssl && !apop && !pass.isEmpty());
+        w.CheckBoxSSLin->setChecked(ssl);
+        w.EditFieldUserPassIn->setText(pass.isEmpty() ? QStringLiteral("typed") : QString());
+        QCOMPARE(!w.StaticTextSansTLSin->isHidden(), !ssl && !apop && pass.isEmpty());
+        QCOMPARE(platform::Dialogs::takeRecords().size(), 0);
     }
 };
 
