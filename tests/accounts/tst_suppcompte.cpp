@@ -312,6 +312,26 @@ private Q_SLOTS:
         QVERIFY(!w.DrapPassChgt);
     }
 
+    // The fields showing another account than the popup's row is reported, and the deletion goes on
+    // with the row the question named; the account shown next stays within the list.
+    void incoherenceSignalee() {
+        m_services.comptes.liste = comptes(3);
+        WinPrefs& w = ouvrir(1);
+        w.TampIndex = 2;
+        platform::Dialogs::queueButton(DialogButton::Alternate);
+        w.PushButtSupp->click();
+        const QList<platform::Dialogs::Record> vus = platform::Dialogs::takeRecords();
+        QCOMPARE(vus.size(), 2);
+        QCOMPARE(vus[0].kind, platform::Dialogs::Record::Kind::Plain);
+        QVERIFY(vus[0].text.contains(QStringLiteral("TampIndex = 2")));
+        QVERIFY(vus[0].text.contains(QStringLiteral("PopupMenuCompte.SelectedRowIndex = 1")));
+        QVERIFY(vus[1].message.message.contains(QStringLiteral("“Travail”")));
+        QCOMPARE(lignesPopup(w), (QStringList{"Perso", "Club"}));
+        QCOMPARE(w.TampIndex, 1);
+        QCOMPARE(w.PopupMenuCompte->currentIndex(), 1);
+        QCOMPARE(affiche(w), valeurs(m_services.comptes.liste[1]));
+    }
+
     // The question as the user gets it: Escape and the close box leave it without deleting, and Return
     // presses "Annuler".
     void questionAuClavier() {
