@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
+#include "prefs/ComptesEtat.h"
 #include "prefs/DeplDossPref.h"
 #include "prefs/WinPassword.h"
 #include "prefs/WinPrefs.h"
@@ -102,30 +103,6 @@ private:
     App& m_app;
 };
 
-// The accounts the preferences window shows: the main window's.
-class ComptesPrefsApp : public prefs::ComptesPrefs {
-public:
-    int NbComptes() const override {
-        return WinMain::exists() ? WinMain::instance().State.Comptes.size() : 0;
-    }
-    const AccountRecord& Compte(int index) const override { return WinMain::instance().State.Comptes[index]; }
-    AccountRecord& Compte(int index) override { return WinMain::instance().State.Comptes[index]; }
-    int Ajouter(const AccountRecord& compte) override {
-        return WinMain::instance().State.Comptes.append(compte);
-    }
-    bool Deplacer(int de, int vers) override {
-        MainState& s = WinMain::instance().State;
-        if (!s.Comptes.move(de, vers)) return false;
-        s.Liste.accountsChanged();
-        return true;
-    }
-    void Renommer(int index, const QString& nom) override {
-        MainState& s = WinMain::instance().State;
-        s.Comptes.rename(index, nom);
-        s.Liste.accountsChanged();
-    }
-};
-
 // What the preferences window asks of the program.
 class ServicesPrefsApp : public prefs::ServicesPrefs {
 public:
@@ -174,7 +151,12 @@ public:
 
 private:
     App& m_app;
-    ComptesPrefsApp m_comptes;
+    // The main window's lists, once it exists.
+    prefs::ComptesEtat m_comptes{[]() -> prefs::ComptesEtat::Lieux {
+        if (!WinMain::exists()) return {};
+        MainState& s = WinMain::instance().State;
+        return {&s.Comptes, &s.Liste};
+    }};
 };
 
 // A request for the fetch-details window: a worker's, or the numbers of a TOP answer.

@@ -397,6 +397,9 @@ void WinPrefs::Connecter() {
     ConnecterSelectionCompte();
     ConnecterAjoutCompte();
     ConnecterRenomReord();
+    ConnecterFiltresChamps();
+    ConnecterSuppCompte();
+    ConnecterWinSMTP();
 }
 
 QLabel* WinPrefs::LabBlockUI(int index) const {

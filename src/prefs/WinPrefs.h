@@ -42,6 +42,10 @@ public:
     virtual bool Deplacer(int de, int vers) = 0;
     // Listed messages show the new name.
     virtual void Renommer(int index, const QString& nom) = 0;
+    // Removes the account at index; the later ones move down, each with its own record.
+    virtual void Supprimer(int index) = 0;
+    // The only account replaced by a fresh one with the defaults: a new identity and no message count.
+    virtual void ReinitialiserSeul() = 0;
 };
 
 // What the window needs of the rest of the program; the application gives it.
@@ -147,6 +151,8 @@ public:
     QTimer* TimerFocus = nullptr;
     QPushButton* PushButtWsmtp = nullptr;
     QCheckBox* CheckBoxBadgeIcon = nullptr;
+    // Shown while the account's password would go to its POP server in the clear (made in accounts/).
+    QLabel* StaticTextSansTLSin = nullptr;
     // Member 0 or 1 of the hidden blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
 
@@ -204,6 +210,22 @@ public:
     void PushButtRenom_Pressed();
     // The accounts in the order the order sheet gives; the shown account stays shown, at its new row.
     void PushButtReord_Pressed();
+    // The incoming fields and the launch password correct themselves, with a beep (built in accounts/).
+    void EditFieldUserNameIn_TextChanged();
+    void EditFieldUserPassIn_TextChanged();
+    void EditFieldServerPOP_TextChanged();
+    void EditFieldAppPassW_TextChanged();
+    void EditFieldUserEmail_TextChanged();
+    void EditFieldPortIn_TextChanged();
+    void EditFieldSSLTypeIn_TextChanged();
+    // The warning follows the SSL and APOP boxes and the password.
+    void MajAlerteSansTLSin();
+    // Deletes the shown account after the user confirms; the only account is reset instead (built in
+    // accounts/).
+    void PushButtSupp_Pressed();
+    // Opens the outgoing-mail window over this one; its Close writes the outgoing buffer back (built in
+    // accounts/).
+    void PushButtWsmtp_Pressed();
 
     void PushButtonOk_Pressed();
     void CheckBoxSSLin_ValueChanged();
@@ -238,6 +260,9 @@ private:
     void ConnecterSelectionCompte();
     void ConnecterAjoutCompte();
     void ConnecterRenomReord();
+    void ConnecterFiltresChamps();
+    void ConnecterSuppCompte();
+    void ConnecterWinSMTP();
 
     static inline QPointer<WinPrefs> s_instance;
     static inline ServicesPrefs* s_services = nullptr;

@@ -253,6 +253,33 @@ void MessageListModel::clear() {
     if (!m_aLiberer.empty()) m_liberation.start();
 }
 
+void MessageListModel::regrouperParComptes() {
+    if (m_rows.empty()) return;
+    beginResetModel();
+    std::vector<std::pair<int, Row>> places; // account index, row
+    places.reserve(m_rows.size());
+    for (Row& row : m_rows)
+        places.emplace_back(accountIndex(row.record.CompteId), std::move(row));
+    m_rows.clear();
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.record.No < b.second.record.No;
+    });
+    m_counts = {};
+    m_lastNo = 0;
+    for (auto& [compte, row] : places) {
+        if (compte < 0) {
+            m_aLiberer.push_back(std::move(row));
+            continue;
+        }
+        row.record.No = ++m_lastNo;
+        ++m_counts[size_t(row.record.Decision)];
+        m_rows.push_back(std::move(row));
+    }
+    endResetModel();
+    if (!m_aLiberer.empty()) m_liberation.start();
+    Q_EMIT selectionChanged();
+}
+
 void MessageListModel::libererUnPeu() {
     constexpr size_t kParTour = 300;
     m_aLiberer.erase(m_aLiberer.end() - qsizetype(std::min(kParTour, m_aLiberer.size())), m_aLiberer.end());

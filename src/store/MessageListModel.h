@@ -68,6 +68,11 @@ public:
     bool remove(int row);
     // Empties the list; numbering starts again from 1.
     void clear();
+    // After accounts were reordered or removed: each account's rows brought together in the accounts'
+    // order (in their own order within), numbered again from 1, and the rows of an account that is gone
+    // dropped; so the rows of account k still follow those of the accounts before it, as the purge reads
+    // them. Selections move with their rows.
+    void regrouperParComptes();
 
     // The text a column shows; empty outside the table.
     QString cell(int row, int column) const;

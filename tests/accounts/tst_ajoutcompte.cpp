@@ -288,7 +288,8 @@ void TestAjoutCompte::copieDeCeQuiEstAffiche() {
     w.PushButtAdd->click();
 
     QCOMPARE(platform::Dialogs::takeRecords().size(), 1);
-    QCOMPARE(platform::takeBeepCount(), 2); // the edit check's, and the port's
+    // The address field's (its doubled blank), the edit check's, and the port's.
+    QCOMPARE(platform::takeBeepCount(), 3);
     const AccountRecord& stocke = m_services.comptes.liste[0];
     QCOMPARE(stocke.UserPassIn, QStringLiteral("Secret pass"));
     const AccountRecord& c = m_services.comptes.liste.back();

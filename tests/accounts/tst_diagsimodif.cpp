@@ -247,6 +247,8 @@ void TestDiagSiModif::check() {
     for (const QString& m : modifs)
         modifier(w, m);
     const QString emailAffiche = w.EditFieldUserEmail->text();
+    // A field's own correction beeps as the text is put in; only the check's beep counts here.
+    platform::takeBeepCount();
     repondre(reponses);
 
     QCOMPARE(w.DiagSiModif(0), resultat);

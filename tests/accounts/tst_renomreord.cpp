@@ -337,7 +337,6 @@ void TestRenomReord::listeDuProgrammeApresRenommerEtReordonner() {
         MessageListModel& liste = m.State.Liste;
         liste.clear();
         // Two messages per account, listed in account order.
-        QList<quint64> ids;
         for (int i = 0; i < comptes.size(); ++i)
             for (int n = 0; n < 2; ++n) {
                 MessageRecord r;
@@ -345,7 +344,6 @@ void TestRenomReord::listeDuProgrammeApresRenommerEtReordonner() {
                 r.CompteId = comptes[i].Id;
                 r.De = comptes[i].UserNameIn;
                 liste.append(r);
-                ids << comptes[i].Id;
             }
         QCOMPARE(liste.cell(4, ColCpte), QStringLiteral("Club"));
 
@@ -360,14 +358,17 @@ void TestRenomReord::listeDuProgrammeApresRenommerEtReordonner() {
         QCOMPARE(w.TampIndex, 2);
         WinPrefs::Detruire();
 
-        const QStringList nomsAttendus{"Perso", "Perso", "Bureau", "Bureau", "Club", "Club"};
-        const QStringList places{"1", "1", "2", "2", "0", "0"};
+        // The rows follow their accounts into the new order, numbered again, as the purge reads them.
+        const QStringList nomsAttendus{"Club", "Club", "Perso", "Perso", "Bureau", "Bureau"};
+        const QStringList places{"0", "0", "1", "1", "2", "2"};
+        QCOMPARE(liste.rowCount(), 6);
         for (int row = 0; row < liste.rowCount(); ++row) {
             QCOMPARE(liste.cell(row, ColCpte), nomsAttendus[row]);
             QCOMPARE(liste.cell(row, ColCpteIdx), places[row]);
             const AccountRecord& a = comptes[liste.cell(row, ColCpteIdx).toInt()];
-            QCOMPARE(a.Id, ids[row]);
+            QCOMPARE(a.Id, liste.record(row)->CompteId);
             QCOMPARE(a.UserNameIn, liste.record(row)->De);
+            QCOMPARE(liste.record(row)->No, row + 1);
         }
         liste.clear();
     });

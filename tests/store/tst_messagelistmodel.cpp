@@ -570,6 +570,49 @@ private Q_SLOTS:
         QCOMPARE(model.record(0)->No, 1);
     }
 
+    // Accounts reordered, then one removed: the rows follow their accounts' order, numbered again from
+    // 1, the removed account's rows go, and selections and counts stay with the rows that remain.
+    void regroupedByAccounts() {
+        Accounts accounts;
+        for (const char* name : {"A", "B", "C"}) {
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = QString::fromLatin1(name);
+            accounts.append(a);
+        }
+        MessageListModel model;
+        model.setAccounts(&accounts);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Fetched in account order: A 11 12, B 21, C 31 32; then sorted by subject, so the rows are
+        // no longer in fetch order.
+        const QList<std::pair<int, int>> rows{{0, 11}, {0, 12}, {1, 21}, {2, 31}, {2, 32}};
+        for (const auto& [account, id] : rows)
+            model.append(message(id, QString::number(100 - id), accounts[account].Id));
+        model.setDecision(3, Verdict::Spam); // C 31
+        model.sortBy(ColObjet, true);
+        model.setSelected(model.rowOfRecord(4), true); // No 4: C 31
+        model.setSelected(model.rowOfRecord(3), true); // No 3: B 21
+
+        QVERIFY(accounts.move(2, 0)); // C A B
+        model.regrouperParComptes();
+        QCOMPARE(idsInOrder(model), (QList<int>{31, 32, 11, 12, 21}));
+        QCOMPARE(numbersInOrder(model), (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(model.selectedRows(), (QList<int>{0, 4}));
+        QCOMPARE(model.cell(0, ColCpte), QStringLiteral("C"));
+        QCOMPARE(model.cell(4, ColCpteIdx), QStringLiteral("2"));
+        checkCounts(model);
+
+        accounts.remove(0); // A B
+        model.regrouperParComptes();
+        QCOMPARE(idsInOrder(model), (QList<int>{11, 12, 21}));
+        QCOMPARE(numbersInOrder(model), (QList<int>{1, 2, 3}));
+        QCOMPARE(model.selectedRows(), QList<int>{2});
+        QCOMPARE(model.count(Verdict::Spam), 0);
+        checkCounts(model);
+        // Numbering goes on after the last row.
+        model.append(message(41, QString(), accounts[1].Id));
+        QCOMPARE(model.record(3)->No, 4);
+    }
+
     // A large list is emptied at once, but its records (each holding its parsed message) are freed a
     // few at a time from the event loop, so the interface is never held long; every one goes, also
     // when a second clear comes meanwhile.

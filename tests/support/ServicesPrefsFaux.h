@@ -45,6 +45,15 @@ public:
         liste.at(size_t(index)).UserCpte = nom;
         operations << QStringLiteral("renommer %1 %2").arg(index).arg(nom);
     }
+    void Supprimer(int index) override { liste.erase(liste.begin() + index); }
+    // A new identity, as the program's account list gives one: one more than any held.
+    void ReinitialiserSeul() override {
+        quint64 id = 0;
+        for (const AccountRecord& a : liste)
+            id = std::max(id, a.Id);
+        liste.assign(1, DefaultAccount());
+        liste[0].Id = id + 1;
+    }
 };
 
 class ServicesPrefsFaux : public prefs::ServicesPrefs {

@@ -1,0 +1,419 @@
+#include "accounts/WinSMTP.h"
+
+#include "accounts/FiltresChamps.h"
+#include "platform/AnchorLayout.h"
+#include "platform/Sound.h"
+#include "prefs/WinPrefs.h"
+#include "store/AccountRecord.h"
+#include "store/PrefsValues.h"
+#include "texts/HelpTags.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+#include "util/fncts_windows.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace qm::accounts {
+namespace {
+
+const QColor kNoir(0, 0, 0);
+const QColor kBlanc(255, 255, 255);
+const QColor kAlerte(176, 0, 0);
+const QString kClasse = QStringLiteral("WinSMTP");
+
+constexpr platform::Anchors kLT{.left = true, .top = true};
+constexpr platform::Anchors kLTR{.left = true, .top = true, .right = true};
+constexpr platform::Anchors kTR{.top = true, .right = true};
+constexpr platform::Anchors kRB{.right = true, .bottom = true};
+constexpr platform::Anchors kLB{.left = true, .bottom = true};
+
+// The design's sizes are pixels, as in the preferences window; 0 keeps the platform's size.
+void taillePolice(QWidget* w, int taille) {
+    if (taille <= 0) return;
+    QFont f = w->font();
+    f.setPixelSize(taille);
+    w->setFont(f);
+}
+
+// Black text on white while a field can be typed into; a disabled one keeps the platform's greyed look,
+// so that the user name and password read as off while authentication is.
+QPalette noirSurBlanc(QPalette p) {
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Base, kBlanc);
+        p.setColor(g, QPalette::Text, kNoir);
+    }
+    return p;
+}
+
+struct Fabrique {
+    QWidget* window;
+    platform::AnchorLayout* layout;
+
+    template <typename W>
+    W* placer(W* w, const char* nom, const QRect& place, platform::Anchors ancres, int taille) {
+        w->setObjectName(QLatin1String(nom));
+        taillePolice(w, taille);
+        layout->place(w, place, ancres);
+        return w;
+    }
+    QLabel* libelle(const char* nom, const QString& texte, const QRect& place) {
+        auto* l = new QLabel(window);
+        l->setTextFormat(Qt::PlainText);
+        l->setText(texte);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, kNoir);
+        l->setPalette(p);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        return placer(l, nom, place, kLT, 12);
+    }
+    QLineEdit* champ(const char* nom, const QRect& place, platform::Anchors ancres,
+                     Qt::Alignment alignement = Qt::AlignLeft) {
+        auto* e = new QLineEdit(window);
+        e->setPalette(noirSurBlanc(e->palette()));
+        e->setFrame(true);
+        e->setAlignment(alignement | Qt::AlignVCenter);
+        return placer(e, nom, place, ancres, 12);
+    }
+    QCheckBox* caseACocher(const char* nom, const QString& texte, const QRect& place) {
+        auto* c = new QCheckBox(texte, window);
+        c->setChecked(false);
+        return placer(c, nom, place, kTR, 12);
+    }
+    QPushButton* bouton(const char* nom, const QString& texte, const QRect& place, platform::Anchors ancres,
+                        int taille) {
+        auto* b = new QPushButton(texte, window);
+        b->setAutoDefault(false);
+        return placer(b, nom, place, ancres, taille);
+    }
+};
+
+// The number a numeric field holds, as Close writes it back.
+qint64 nombre(const QLineEdit* champ) {
+    return store::ValEntier(champ->text());
+}
+
+} // namespace
+
+WinSMTP& WinSMTP::instance() {
+    if (s_instance.isNull()) {
+        auto* w = new WinSMTP(prefs::WinPrefs::instance());
+        s_instance = w;
+        w->Event_Opening();
+    }
+    return *s_instance;
+}
+
+void WinSMTP::Detruire() {
+    if (WinSMTP* w = s_instance.data()) {
+        s_instance = nullptr;
+        delete w;
+    }
+}
+
+QString WinSMTP::AideTypeSSL() {
+    // Every type is a connection with TLS 1.2 or later; the numbers keep their old names for the user.
+    return QStringLiteral(
+        "1 : SSLv2.3 (SSLv3, TLSv1, TLSv1.1 and TLSv1.2)\n3 : TLSv1\n4 : TLSv1.1\n5 : TLSv1.2");
+}
+
+QString WinSMTP::AideMode() {
+    return QStringLiteral("0 : ModeSTARTTLS\n1 : ModeSSLTLS");
+}
+
+WinSMTP::WinSMTP(prefs::WinPrefs& prefs)
+    : QDialog(&prefs, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_prefs(&prefs) {
+    Layout();
+    CreateControls();
+}
+
+WinSMTP::~WinSMTP() {
+    // Only the window's own closing gives the menus back; a window discarded while open does it here,
+    // unless the preferences window, discarded with it, has already given them back.
+    if (DrapMovableModal && !Fncts::DrapMenu) Fncts::DrapMenu = DrapMenuTemp;
+}
+
+void WinSMTP::Layout() {
+    setObjectName(kClasse);
+    setWindowTitle(QString());
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(kTaille);
+    setSizeGripEnabled(false);
+}
+
+void WinSMTP::CreateControls() {
+    new platform::AnchorLayout(this, kTaille);
+    _CreateControls0();
+    OrdreTabulation();
+    Connecter();
+}
+
+void WinSMTP::_CreateControls0() {
+    Fabrique f{this, qobject_cast<platform::AnchorLayout*>(layout())};
+    namespace L = Localisation;
+
+    PushButtonFermer = f.bouton("PushButtonFermer", L::Btn_Fermer(), QRect(387, 222, 100, 20), kRB, 0);
+    PushButtonFermer->setDefault(true);
+    StaticTextMonSMTP = f.libelle("StaticTextMonSMTP", L::StText_ServerOut(), QRect(20, 21, 110, 20));
+    EditFieldSMTPserver = f.champ("EditFieldSMTPserver", QRect(135, 20, 352, 21), kLTR);
+    StaticTextMonPort = f.libelle("StaticTextMonPort", L::StText_Port(), QRect(20, 54, 110, 20));
+    EditFieldPortOut = f.champ("EditFieldPortOut", QRect(135, 53, 60, 21), kLTR);
+    StaticTextMonIDem = f.libelle("StaticTextMonIDem", L::StText_NomUser(), QRect(20, 87, 110, 20));
+    EditFieldUserNameOut = f.champ("EditFieldUserNameOut", QRect(135, 86, 352, 21), kLTR);
+    EditFieldUserNameOut->setEnabled(false);
+    StaticTextMonPasse = f.libelle("StaticTextMonPasse", L::StText_MotPass(), QRect(20, 120, 110, 20));
+    EditFieldUserPassOut = f.champ("EditFieldUserPassOut", QRect(135, 119, 322, 21), kLTR);
+    EditFieldUserPassOut->setEchoMode(QLineEdit::Password);
+    // A password is never cut: the field takes as much as a line edit holds.
+    EditFieldUserPassOut->setMaxLength(32767);
+    EditFieldUserPassOut->setEnabled(false);
+    CheckBoxSSLout = f.caseACocher("CheckBoxSSLout", L::ChBoxSSL(), QRect(207, 54, 60, 21));
+    EditFieldSSLTypeOut = f.champ("EditFieldSSLTypeOut", QRect(272, 53, 40, 22), kTR, Qt::AlignRight);
+    EditFieldSSLTypeOut->setMaxLength(1);
+    EditFieldSSLTypeOut->setText(QStringLiteral("1"));
+    EditFieldSSLTypeOut->setToolTip(AideTypeSSL());
+    EditFieldSMTPMode = f.champ("EditFieldSMTPMode", QRect(317, 53, 40, 22), kTR, Qt::AlignRight);
+    EditFieldSMTPMode->setMaxLength(1);
+    EditFieldSMTPMode->setText(QStringLiteral("1"));
+    EditFieldSMTPMode->setToolTip(AideMode());
+    CheckBoxAuthentif = f.caseACocher("CheckBoxAuthentif", L::ChBoxAuthTif(), QRect(362, 54, 125, 21));
+
+    TextAreaSignat = new QPlainTextEdit(this);
+    TextAreaSignat->setPalette(noirSurBlanc(TextAreaSignat->palette()));
+    TextAreaSignat->setTabChangesFocus(true);
+    TextAreaSignat->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TextAreaSignat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextAreaSignat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextAreaSignat->setPlainText(QStringLiteral("ligne 1\nligne 2\nligne 3"));
+    f.placer(TextAreaSignat, "TextAreaSignat", QRect(135, 152, 352, 52), kLTR, 0);
+
+    StaticTextSignat = f.libelle("StaticTextSignat", L::StText_Signat(), QRect(20, 153, 110, 20));
+    Fncts::LabBlockUI_Installer(this);
+    PushButtIntKey = f.bouton("PushButtIntKey", QStringLiteral("§"), QRect(461, 119, 26, 20), kTR, 12);
+    Localisation::SetHelpTags(this, kClasse);
+
+    // Not in the original design: the room left of Close tells the user when his password would travel
+    // in the clear. It warns only; the settings stay his to choose.
+    StaticTextSansTLS = new QLabel(this);
+    StaticTextSansTLS->setTextFormat(Qt::PlainText);
+    StaticTextSansTLS->setText(L::Txt_MdpSansTLS());
+    StaticTextSansTLS->setWordWrap(true);
+    {
+        QPalette p = StaticTextSansTLS->palette();
+        p.setColor(QPalette::WindowText, kAlerte);
+        StaticTextSansTLS->setPalette(p);
+    }
+    StaticTextSansTLS->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StaticTextSansTLS->setVisible(false);
+    f.placer(StaticTextSansTLS, "StaticTextSansTLS", QRect(20, 212, 357, 40), kLB, 11);
+}
+
+void WinSMTP::OrdreTabulation() {
+    const QList<QWidget*> ordre{EditFieldSMTPserver,  EditFieldPortOut,     CheckBoxSSLout,
+                                EditFieldSSLTypeOut,  EditFieldSMTPMode,    CheckBoxAuthentif,
+                                EditFieldUserNameOut, EditFieldUserPassOut, TextAreaSignat,
+                                PushButtIntKey,       PushButtonFermer};
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+}
+
+void WinSMTP::Connecter() {
+    // Connected last, so that the values set at creation run no handler.
+    connect(PushButtonFermer, &QPushButton::clicked, this, &WinSMTP::PushButtonFermer_Pressed);
+    connect(EditFieldSMTPserver, &QLineEdit::textChanged, this, &WinSMTP::EditFieldSMTPserver_TextChanged);
+    connect(EditFieldPortOut, &QLineEdit::textChanged, this, &WinSMTP::EditFieldPortOut_TextChanged);
+    connect(EditFieldUserNameOut, &QLineEdit::textChanged, this, &WinSMTP::EditFieldUserNameOut_TextChanged);
+    connect(EditFieldUserPassOut, &QLineEdit::textChanged, this, &WinSMTP::EditFieldUserPassOut_TextChanged);
+    connect(EditFieldSSLTypeOut, &QLineEdit::textChanged, this, &WinSMTP::EditFieldSSLTypeOut_TextChanged);
+    connect(EditFieldSMTPMode, &QLineEdit::textChanged, this, &WinSMTP::EditFieldSMTPMode_TextChanged);
+    connect(CheckBoxAuthentif, &QCheckBox::toggled, this, &WinSMTP::CheckBoxAuthentif_ValueChanged);
+    connect(CheckBoxSSLout, &QCheckBox::toggled, this, &WinSMTP::CheckBoxSSLout_ValueChanged);
+    connect(TextAreaSignat, &QPlainTextEdit::textChanged, this, &WinSMTP::TextAreaSignat_TextChanged);
+    connect(PushButtIntKey, &QPushButton::clicked, this, &WinSMTP::PushButtIntKey_Pressed);
+}
+
+QLabel* WinSMTP::LabBlockUI(int index) const {
+    if (index != 0 && index != 1) return nullptr;
+    const QString nom = index == 1 ? QStringLiteral("LabBlockUI1") : QStringLiteral("LabBlockUI");
+    return findChild<QLabel*>(nom, Qt::FindDirectChildrenOnly);
+}
+
+// ---------------------------------------------------------------- opening
+
+void WinSMTP::Event_Opening() {
+    Fncts::DecPosCtrl(this);
+    DrapMovableModal = true;
+    DrapMenuTemp = Fncts::DrapMenu;
+    Fncts::DrapMenu = false;
+
+    if (prefs::WinPrefs* p = m_prefs.data()) {
+        EditFieldUserNameOut->setText(p->WsmtpUserName);
+        EditFieldUserPassOut->setText(p->WsmtpUserPass);
+        EditFieldSMTPserver->setText(p->WsmtpServer);
+        EditFieldPortOut->setText(QString::number(p->WsmtpPort));
+        CheckBoxSSLout->setChecked(p->WsmtpSecureSL);
+        EditFieldSSLTypeOut->setText(QString::number(p->WsmtpSSLType));
+        EditFieldSMTPMode->setText(QString::number(p->WsmtpMode));
+        CheckBoxAuthentif->setChecked(p->WsmtpAuthentif);
+        TextAreaSignat->setPlainText(p->WsmtpSignatur);
+    }
+    // The boxes' handlers run only on a change; the fields follow the values whatever they were.
+    CheckBoxAuthentif_ValueChanged();
+
+    // A preview of the preferences window's help-tag box, which OK has not applied yet.
+    const bool garde = Fncts::AffHelpTag;
+    Fncts::AffHelpTag = m_prefs && m_prefs->CheckBoxAffHlpTg->isChecked();
+    AffMasqHelpTag(QString(), QString());
+    Fncts::AffHelpTag = garde;
+}
+
+void WinSMTP::AffMasqHelpTag(const QString& controlName, const QString& helpTag) {
+    Localisation::AffMasqHelpTag(this, kClasse, controlName, helpTag);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void WinSMTP::EditFieldSMTPserver_TextChanged() {
+    Corriger(EditFieldSMTPserver, &RegleNom);
+}
+
+void WinSMTP::EditFieldUserNameOut_TextChanged() {
+    Corriger(EditFieldUserNameOut, &RegleNom);
+}
+
+void WinSMTP::EditFieldUserPassOut_TextChanged() {
+    Corriger(EditFieldUserPassOut, &RegleMotDePasse);
+    MajAlerteSansTLS();
+}
+
+void WinSMTP::EditFieldPortOut_TextChanged() {
+    Corriger(EditFieldPortOut, [](const QString& t) { return ReglePort(t, kPortSmtpDefaut); });
+}
+
+void WinSMTP::EditFieldSSLTypeOut_TextChanged() {
+    Corriger(EditFieldSSLTypeOut, [](const QString& t) { return RegleTypeConnexion(t, true); });
+}
+
+void WinSMTP::EditFieldSMTPMode_TextChanged() {
+    Corriger(EditFieldSMTPMode, [](const QString& t) { return RegleTypeConnexion(t, false); });
+}
+
+void WinSMTP::CheckBoxAuthentif_ValueChanged() {
+    const bool on = CheckBoxAuthentif->isChecked();
+    EditFieldUserNameOut->setEnabled(on);
+    EditFieldUserPassOut->setEnabled(on);
+    MajAlerteSansTLS();
+}
+
+void WinSMTP::CheckBoxSSLout_ValueChanged() {
+    MajAlerteSansTLS();
+}
+
+void WinSMTP::MajAlerteSansTLS() {
+    StaticTextSansTLS->setVisible(CheckBoxAuthentif->isChecked() && !CheckBoxSSLout->isChecked() &&
+                                  !EditFieldUserPassOut->text().isEmpty());
+}
+
+void WinSMTP::TextAreaSignat_TextChanged() {
+    const QString texte = TextAreaSignat->toPlainText();
+    const QString corrige = RegleSignature(texte);
+    if (corrige == texte) return;
+    platform::beep();
+    // The caret stays where it was, as near as the shorter text allows.
+    const int position = TextAreaSignat->textCursor().position();
+    TextAreaSignat->setPlainText(corrige);
+    QTextCursor c = TextAreaSignat->textCursor();
+    c.setPosition(std::min(position, int(corrige.size())));
+    TextAreaSignat->setTextCursor(c);
+}
+
+void WinSMTP::PushButtIntKey_Pressed() {
+    if (prefs::WinPrefs* p = m_prefs.data()) {
+        EditFieldUserNameOut->setText(p->EditFieldUserNameIn->text());
+        EditFieldUserPassOut->setText(p->EditFieldUserPassIn->text());
+    }
+}
+
+void WinSMTP::PushButtonFermer_Pressed() {
+    if (prefs::WinPrefs* p = m_prefs.data()) {
+        p->WsmtpUserName = EditFieldUserNameOut->text();
+        p->WsmtpUserPass = EditFieldUserPassOut->text();
+        p->WsmtpServer = EditFieldSMTPserver->text();
+        // Through the checks once more: a field left empty gives the default, never port 0 or type 0.
+        p->WsmtpPort = VrifPort(nombre(EditFieldPortOut), kPortSmtpDefaut);
+        p->WsmtpSecureSL = CheckBoxSSLout->isChecked();
+        p->WsmtpSSLType = VrifSockType(nombre(EditFieldSSLTypeOut), true);
+        p->WsmtpMode = VrifSockType(nombre(EditFieldSMTPMode), false);
+        p->WsmtpAuthentif = CheckBoxAuthentif->isChecked();
+        p->WsmtpSignatur = TextAreaSignat->toPlainText();
+    }
+    DrapMovableModal = false;
+    if (!Event_CancelClosing(false)) QDialog::done(QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------- window events
+
+bool WinSMTP::Event_CancelClosing(bool) {
+    // Even an application quit waits for Close here.
+    if (DrapMovableModal) {
+        platform::beep();
+        return true;
+    }
+    Fncts::DrapMenu = DrapMenuTemp;
+    Fncts::WAcrashWinClose(this);
+    return false;
+}
+
+void WinSMTP::reject() {
+    Event_CancelClosing(false);
+}
+
+void WinSMTP::closeEvent(QCloseEvent* event) {
+    if (DrapMovableModal) {
+        Event_CancelClosing(false);
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void WinSMTP::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
+}
+
+} // namespace qm::accounts
+
+namespace qm::prefs {
+
+void WinPrefs::PushButtWsmtp_Pressed() {
+    if (accounts::WinSMTP::exists()) {
+        accounts::WinSMTP::instance().raise();
+        return;
+    }
+    // Modal over this window without a nested event loop; the buffer is read back once it has closed.
+    accounts::WinSMTP& w = accounts::WinSMTP::instance();
+    connect(&w, &QDialog::finished, this, [this, &w] {
+        // Line ends as LF, and none at the end.
+        WsmtpSignatur.replace(QRegularExpression(QStringLiteral("\r\n|\r")), QStringLiteral("\n"));
+        while (WsmtpSignatur.endsWith(QLatin1Char('\n')))
+            WsmtpSignatur.chop(1);
+        w.deleteLater();
+    });
+    w.open();
+}
+
+void WinPrefs::ConnecterWinSMTP() {
+    connect(PushButtWsmtp, &QPushButton::clicked, this, &WinPrefs::PushButtWsmtp_Pressed);
+}
+
+} // namespace qm::prefs
