@@ -1,6 +1,7 @@
 #include "platform/SmtpSocket.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace qm::platform {
 
@@ -10,14 +11,18 @@ bool lisible(const QString& s) {
     return !s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n')) && !s.contains(QChar(0));
 }
 
-// An envelope address as MAIL FROM and RCPT TO carry it: printable ASCII, no blank, no angle bracket,
-// with its '@'. Anything else could end the command early or start another.
-bool adresseEnveloppe(const QString& a) {
-    if (a.isEmpty() || a.size() > 254 || !a.contains(QLatin1Char('@'))) return false;
-    for (QChar c : a)
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e || c == QLatin1Char('<') || c == QLatin1Char('>'))
-            return false;
-    return true;
+// An envelope address as MAIL FROM and RCPT TO carry it: printable ASCII, no blank, no angle bracket, with
+// its '@', anything else could end the command early or start another; a domain in other letters goes in
+// its ASCII form (IDNA). Empty when the address cannot be sent so.
+QByteArray enveloppe(const QString& a) {
+    const qsizetype at = a.lastIndexOf(QLatin1Char('@'));
+    if (at < 1 || at == a.size() - 1) return {};
+    const QByteArray domaine = QUrl::toAce(a.mid(at + 1));
+    const QByteArray out = a.left(at).toUtf8() + '@' + domaine;
+    if (domaine.isEmpty() || out.size() > 254) return {};
+    for (char c : out)
+        if (c < 0x21 || c > 0x7e || c == '<' || c == '>') return {};
+    return out;
 }
 
 // The server's reply as plain text: its lines joined by LF, control characters dropped, bounded.
@@ -94,8 +99,9 @@ bool SmtpSocket::send() {
     }
     for (const EmailMessage& m : std::as_const(m_file)) {
         const QStringList destinataires = m.envelopeRecipients();
-        if (!adresseEnveloppe(m.envelopeSender()) || destinataires.isEmpty() ||
-            !std::all_of(destinataires.cbegin(), destinataires.cend(), adresseEnveloppe)) {
+        if (enveloppe(m.envelopeSender()).isEmpty() || destinataires.isEmpty() ||
+            std::any_of(destinataires.cbegin(), destinataires.cend(),
+                        [](const QString& d) { return enveloppe(d).isEmpty(); })) {
             differer(ErrAdresse,
                      QStringLiteral("A message has no sender, no recipient, or an address that cannot be "
                                     "sent: %1 to %2")
@@ -332,13 +338,13 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
         break;
     case Etape::MailFrom:
         if (code != 250) return refusMessage(code, lignes, true);
-        commande(Etape::RcptTo, "RCPT TO:<" + m_destinataires.takeFirst().toLatin1() + '>');
+        commande(Etape::RcptTo, "RCPT TO:<" + enveloppe(m_destinataires.takeFirst()) + '>');
         return true;
     case Etape::RcptTo:
         // Every recipient or none: a retry after a partial delivery would send the message twice.
         if (code != 250 && code != 251) return refusMessage(code, lignes, true);
         if (!m_destinataires.isEmpty()) {
-            commande(Etape::RcptTo, "RCPT TO:<" + m_destinataires.takeFirst().toLatin1() + '>');
+            commande(Etape::RcptTo, "RCPT TO:<" + enveloppe(m_destinataires.takeFirst()) + '>');
             return true;
         }
         commande(Etape::Data, "DATA");
@@ -413,7 +419,7 @@ bool SmtpSocket::commencerMessage() {
     const EmailMessage& m = m_file.constFirst();
     m_destinataires = m.envelopeRecipients();
     m_donnees = donnees(m);
-    QByteArray ligne = "MAIL FROM:<" + m.envelopeSender().toLatin1() + '>';
+    QByteArray ligne = "MAIL FROM:<" + enveloppe(m.envelopeSender()) + '>';
     const bool huitBits = std::any_of(m_donnees.cbegin(), m_donnees.cend(), [](char c) { return c & 0x80; });
     if (huitBits && m_extensions.contains("8BITMIME")) ligne += " BODY=8BITMIME";
     commande(Etape::MailFrom, ligne);

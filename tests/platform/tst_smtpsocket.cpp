@@ -516,6 +516,16 @@ private Q_SLOTS:
         QCOMPARE(b.flux->tentatives(), 0);
         QVERIFY(!b.client.isSending());
     }
+    // A domain in other letters goes in its ASCII form; the local part cannot (no SMTPUTF8 here).
+    void domaineInternational() {
+        Banc b;
+        b.ajouter(message("Bob <bob@ex\u00e4mple.org>"));
+        b.ouvrir();
+        const QString ecart =
+            jouer(b, {"S:220 mx", kEhlo, "S:250 mx", "C:MAIL FROM:<alice@example.org>", "S:250 ok",
+                      "C:RCPT TO:<bob@xn--exmple-cua.org>", "S:250 ok", "C:DATA"});
+        QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+    }
     void fileVide() {
         Banc b;
         QVERIFY(b.client.send());
