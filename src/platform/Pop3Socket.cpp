@@ -2,17 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <limits>
 
 namespace qm::platform {
 
 namespace {
-
-QList<QSslCertificate>& casDeTest() {
-    static QList<QSslCertificate> cas;
-    return cas;
-}
 
 // "+OK", "+OK text", "-ERR", "-ERR text": the text after the indicator, or null when ligne is neither.
 bool statut(const QByteArray& ligne, const QByteArray& indicateur, QByteArray* texte) {
@@ -76,76 +70,6 @@ QString texteServeur(const QByteArray& texte) {
 }
 
 } // namespace
-
-// ---- Pop3FluxSsl
-
-Pop3FluxSsl::Pop3FluxSsl(QObject* parent) : Pop3Flux(parent) {
-    // Drained at every readyRead; the bound keeps a flooding server from filling memory between two.
-    m_socket.setReadBufferSize(1024 * 1024);
-    connect(&m_socket, &QSslSocket::connected, this, [this] {
-        if (!m_tls) Q_EMIT connected();
-    });
-    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
-        Q_EMIT encrypted();
-        Q_EMIT connected();
-    });
-    connect(&m_socket, &QSslSocket::readyRead, this, &Pop3Flux::readyRead);
-    connect(&m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-        QStringList textes;
-        for (const QSslError& e : errors)
-            textes << e.errorString();
-        m_tlsErrors = textes.join(QStringLiteral("; "));
-    });
-    connect(&m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // The peer closing is not a failure: disconnected follows.
-        if (e == QAbstractSocket::RemoteHostClosedError) return;
-        QString raison = m_socket.errorString();
-        if (e == QAbstractSocket::SslHandshakeFailedError && !m_tlsErrors.isEmpty()) raison = m_tlsErrors;
-        Q_EMIT errorOccurred(Pop3Socket::ErrFluxBase + int(e), raison);
-    });
-    connect(&m_socket, &QSslSocket::disconnected, this, &Pop3Flux::disconnected);
-}
-
-void Pop3FluxSsl::connectToHost(const QString& host, quint16 port, bool tls) {
-    m_tls = tls;
-    m_tlsErrors.clear();
-    if (!tls) {
-        m_socket.connectToHost(host, port);
-        return;
-    }
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setProtocol(QSsl::TlsV1_2OrLater);
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!casDeTest().isEmpty()) conf.addCaCertificates(casDeTest());
-    m_socket.setSslConfiguration(conf);
-    m_socket.connectToHostEncrypted(host, port);
-}
-
-void Pop3FluxSsl::write(const QByteArray& bytes) {
-    m_socket.write(bytes);
-    // Sent now, not at the next turn of the event loop: every command waits for its answer.
-    m_socket.flush();
-}
-
-QByteArray Pop3FluxSsl::readAll() {
-    return m_socket.readAll();
-}
-
-bool Pop3FluxSsl::isEncrypted() const {
-    return m_socket.isEncrypted();
-}
-
-void Pop3FluxSsl::disconnectFromHost() {
-    m_socket.disconnectFromHost();
-}
-
-void Pop3FluxSsl::abort() {
-    m_socket.abort();
-}
-
-void Pop3FluxSsl::setCaCertificatesForTests(const QList<QSslCertificate>& certificates) {
-    casDeTest() = certificates;
-}
 
 // ---- Pop3Socket
 

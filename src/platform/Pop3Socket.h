@@ -6,66 +6,19 @@
 // the client's calls: a worker that issues a command and then pauses always finds the answer after its
 // pause.
 
+#include "platform/Flux.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QSslCertificate>
-#include <QSslError>
-#include <QSslSocket>
 #include <QString>
 
 namespace qm::platform {
 
-// A connection to one server: plain TCP or TLS from the first byte.
-class Pop3Flux : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    // Opens the link; `connected` follows once it is up (after the TLS handshake when tls is set).
-    virtual void connectToHost(const QString& host, quint16 port, bool tls) = 0;
-    virtual void write(const QByteArray& bytes) = 0;
-    // Everything received and not read yet.
-    virtual QByteArray readAll() = 0;
-    virtual bool isEncrypted() const = 0;
-    // Closes after the pending writes; `disconnected` follows.
-    virtual void disconnectFromHost() = 0;
-    // Drops the link at once.
-    virtual void abort() = 0;
-
-Q_SIGNALS:
-    void connected();
-    void encrypted();
-    void readyRead();
-    // A failure other than the peer closing the link (that is `disconnected`); the link is down after it.
-    // code: 1000 + QAbstractSocket::SocketError; reason: a readable text, the TLS errors for a refused
-    // certificate.
-    void errorOccurred(int code, const QString& reason);
-    // The link was closed or lost.
-    void disconnected();
-};
-
-// The real stream. TLS means TLS 1.2 or later with the server's certificate and host name verified;
-// a certificate error fails the connection with its reason, it is never ignored.
-class Pop3FluxSsl : public Pop3Flux {
-    Q_OBJECT
-public:
-    explicit Pop3FluxSsl(QObject* parent = nullptr);
-    void connectToHost(const QString& host, quint16 port, bool tls) override;
-    void write(const QByteArray& bytes) override;
-    QByteArray readAll() override;
-    bool isEncrypted() const override;
-    void disconnectFromHost() override;
-    void abort() override;
-
-    // Certificates trusted besides the system's, for test servers with certificates made at test time.
-    static void setCaCertificatesForTests(const QList<QSslCertificate>& certificates);
-
-private:
-    QSslSocket m_socket;
-    bool m_tls = false;
-    QString m_tlsErrors; // the certificate errors of the handshake under way
-};
+// The POP3 client's stream is the shared one; these names keep its users as they were.
+using Pop3Flux = Flux;
+using Pop3FluxSsl = FluxSsl;
 
 class Pop3Socket : public QObject {
     Q_OBJECT
@@ -83,7 +36,7 @@ public:
     static constexpr int ErrTlsAbsent = 203; // TLS asked, the session is not encrypted
     static constexpr int ErrIdentite = 204;  // user name or password holding a line end or NUL
     static constexpr int ErrEtat = 205;      // a command with no open session, or port out of range
-    static constexpr int ErrFluxBase = 1000; // + QAbstractSocket::SocketError: the stream failed
+    static constexpr int ErrFluxBase = Flux::ErrBase; // + QAbstractSocket::SocketError: the stream failed
 
     static constexpr qsizetype kLigneMax = 64 * 1024;          // a status line
     static constexpr qsizetype kReponseMax = 16 * 1024 * 1024; // a whole multi-line answer

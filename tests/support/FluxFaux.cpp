@@ -1,35 +1,54 @@
-#include "support/Pop3FluxFaux.h"
+#include "support/FluxFaux.h"
 
 namespace qm::test {
 
-void Pop3FluxFaux::connectToHost(const QString& host, quint16 port, bool tls) {
+void FluxFaux::connectToHost(const QString& host, quint16 port, bool tls) {
     m_hote = host;
     m_port = port;
     m_tls = tls;
     m_chiffre = false;
     m_ouvert = false;
     m_enCours = true;
+    m_poignee = false;
     m_recu.clear();
     ++m_tentatives;
 }
 
-void Pop3FluxFaux::write(const QByteArray& bytes) {
-    // Bytes written on a closed link go nowhere, as on a real socket.
-    if (m_ouvert) m_ecrit += bytes;
+void FluxFaux::startTls() {
+    ++m_startTls;
+    if (m_ouvert && !m_chiffre) m_poignee = true;
 }
 
-QByteArray Pop3FluxFaux::readAll() {
+void FluxFaux::write(const QByteArray& bytes) {
+    // Bytes written on a closed link go nowhere, as on a real socket.
+    if (!m_ouvert) return;
+    m_ecrit += bytes;
+    m_nonEcoules += bytes.size();
+}
+
+void FluxFaux::chiffrer() {
+    if (!m_ouvert || !m_poignee) return;
+    m_poignee = false;
+    m_chiffre = true;
+    Q_EMIT encrypted();
+}
+
+void FluxFaux::ecouler() {
+    if (const qint64 n = std::exchange(m_nonEcoules, 0); n > 0) Q_EMIT bytesWritten(n);
+}
+
+QByteArray FluxFaux::readAll() {
     return std::exchange(m_recu, QByteArray());
 }
 
-void Pop3FluxFaux::disconnectFromHost() {
+void FluxFaux::disconnectFromHost() {
     ++m_fermetures;
     const bool etaitOuvert = m_ouvert;
     m_ouvert = m_enCours = m_chiffre = false;
     if (etaitOuvert) Q_EMIT disconnected();
 }
 
-void Pop3FluxFaux::abort() {
+void FluxFaux::abort() {
     ++m_abandons;
     const bool etaitOuvert = m_ouvert;
     m_ouvert = m_enCours = m_chiffre = false;
@@ -37,7 +56,7 @@ void Pop3FluxFaux::abort() {
     if (etaitOuvert) Q_EMIT disconnected();
 }
 
-void Pop3FluxFaux::accepter(bool chiffre) {
+void FluxFaux::accepter(bool chiffre) {
     if (!m_enCours) return;
     m_enCours = false;
     m_ouvert = true;
@@ -46,28 +65,28 @@ void Pop3FluxFaux::accepter(bool chiffre) {
     Q_EMIT connected();
 }
 
-void Pop3FluxFaux::envoyer(const QByteArray& octets) {
+void FluxFaux::envoyer(const QByteArray& octets) {
     if (!m_ouvert) return;
     m_recu += octets;
     Q_EMIT readyRead();
 }
 
-void Pop3FluxFaux::echouer(int code, const QString& raison) {
+void FluxFaux::echouer(int code, const QString& raison) {
     m_ouvert = m_enCours = m_chiffre = false;
     Q_EMIT errorOccurred(code, raison);
 }
 
-void Pop3FluxFaux::couper() {
+void FluxFaux::couper() {
     if (!m_ouvert) return;
     m_ouvert = m_chiffre = false;
     Q_EMIT disconnected();
 }
 
-QByteArray Pop3FluxFaux::ecrit() {
+QByteArray FluxFaux::ecrit() {
     return std::exchange(m_ecrit, QByteArray());
 }
 
-QByteArrayList Pop3FluxFaux::lignes() {
+QByteArrayList FluxFaux::lignes() {
     QByteArrayList out;
     const QByteArray tout = ecrit();
     qsizetype debut = 0;
