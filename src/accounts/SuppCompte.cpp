@@ -34,8 +34,8 @@ void WinPrefs::PushButtSupp_Pressed() {
     const QString question = Fncts::FracTexte(L::Txt_Etes_vous_sur_supprimer_cpte(), 1) +
                              PopupMenuCompte->currentText() +
                              Fncts::FracTexte(L::Txt_Etes_vous_sur_supprimer_cpte(), 2);
-    // "Supprimer" is not the dialog's cancel button, which Escape and the close box press: dismissing
-    // the question keeps the account. Return presses "Annuler".
+    // "Annuler" is the default: Return, Escape and the close box all press it, so dismissing the
+    // question keeps the account; only "Supprimer" deletes.
     if (Fncts::MyDialogBox(question, QString(), L::Btn_Annuler(), QString(), L::Btn_Supp(), Fncts::IconeNote,
                            nullptr) != Fncts::ReponseAutre)
         return;

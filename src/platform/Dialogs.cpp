@@ -77,6 +77,9 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog) {
     if (!dialog.cancel.isEmpty()) box->addButton(dialog.cancel, QMessageBox::RejectRole);
     if (!dialog.alternate.isEmpty()) box->addButton(dialog.alternate, QMessageBox::DestructiveRole);
     box->setDefaultButton(action);
+    // Without a cancel button, Escape and the close box press the default action; never the alternate,
+    // which may be the destructive choice. (A box with no escape button ignores both.)
+    if (dialog.cancel.isEmpty()) box->setEscapeButton(action);
     box->setWindowModality(Qt::ApplicationModal);
     makePlain(*box);
     return box;

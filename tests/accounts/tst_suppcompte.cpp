@@ -336,9 +336,11 @@ private Q_SLOTS:
                 box->close();
             else
                 QTest::keyClick(box.get(), Qt::Key(touche));
+            // Every way out closes the question, on "Annuler".
+            QTRY_VERIFY(!box->isVisible());
             QAbstractButton* clique = box->clickedButton();
-            if (clique != nullptr) QCOMPARE(clique->text(), QStringLiteral("Annuler"));
-            if (touche == Qt::Key_Return) QVERIFY(clique != nullptr);
+            QVERIFY(clique != nullptr);
+            QCOMPARE(clique->text(), QStringLiteral("Annuler"));
         }
     }
 
