@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <ctime>
 
 using namespace qm;
 using namespace qm::run;
@@ -454,13 +455,13 @@ private Q_SLOTS:
         s.corpsTop = corps;
         Banc b;
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-        QElapsedTimer t;
-        t.start();
+        // The processor time the fetch takes, not the wall-clock time, which the other tests running
+        // beside this one stretch: a decoding that grew with the square of the size would use minutes.
+        const std::clock_t debutCpu = std::clock();
         b.relever(1);
-        // Bounds for a sanitizer build on a loaded machine: a decoding that grew with the square of the
-        // size would take many minutes here.
-        QVERIFY(b.attendreRepos(60000));
-        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(b.attendreRepos(120000));
+        const double cpu = double(std::clock() - debutCpu) / CLOCKS_PER_SEC;
+        QVERIFY2(cpu < 20.0, qPrintable(QString::number(cpu)));
         QCOMPARE(b.State.Comptes[0].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
         QCOMPARE(s.tentatives, 1);
