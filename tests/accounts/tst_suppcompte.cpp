@@ -10,7 +10,7 @@
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "support/BancReleve.h"
-#include "support/Pop3FluxFaux.h"
+#include "support/ServeurPop3Script.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -128,54 +128,7 @@ struct ServicesStore : test::ServicesPrefsFaux {
     prefs::ComptesPrefs& Comptes() override { return comptesEtat; }
 };
 
-// A scripted POP3 server of two messages that every account reaches; it records the deletions asked.
-struct Serveur : QObject {
-    test::Pop3FluxFaux* flux = nullptr;
-    int vus = 0;
-    QList<QByteArray> dele;
-    QTimer t;
-
-    Serveur() {
-        fetch::WinSocket::setFabriqueFlux([this] {
-            flux = new test::Pop3FluxFaux;
-            vus = 0;
-            return flux;
-        });
-        fetch::WinSocket::Recreer();
-        connect(&t, &QTimer::timeout, this, &Serveur::tour);
-        t.start(2);
-    }
-    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
-    void tour() {
-        if (!flux) return;
-        if (flux->tentatives() > vus) {
-            vus = flux->tentatives();
-            flux->accepter(false);
-            flux->envoyer("+OK ready\r\n");
-        }
-        for (const QByteArray& l : flux->lignes())
-            repondre(l);
-    }
-    void repondre(const QByteArray& l) {
-        if (!flux || !flux->ouvert()) return;
-        if (l.startsWith("USER") || l.startsWith("PASS")) {
-            flux->envoyer("+OK\r\n");
-        } else if (l.startsWith("STAT")) {
-            flux->envoyer("+OK 2 200\r\n");
-        } else if (l == "UIDL") {
-            flux->envoyer("+OK\r\n1 u1\r\n2 u2\r\n.\r\n");
-        } else if (l.startsWith("TOP")) {
-            const QByteArray n = l.split(' ').value(1);
-            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody\r\n.\r\n");
-        } else if (l.startsWith("DELE")) {
-            dele << l;
-            flux->envoyer("+OK\r\n");
-        } else if (l.startsWith("QUIT")) {
-            flux->envoyer("+OK bye\r\n");
-            flux->couper();
-        }
-    }
-};
+using Serveur = test::ServeurPop3Script;
 
 QElapsedTimer g_horloge;
 
@@ -437,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, dele);
         g_horloge.start();
         platform::setTickSource([] { return g_horloge.elapsed() * 60 / 1000; });
-        Serveur serveur;
+        Serveur serveur(2);
         test::Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("p"), QStringLiteral("p"));
         b.compte(QStringLiteral("Travail"), QStringLiteral("h"), 110, QStringLiteral("t"),
