@@ -10,6 +10,7 @@
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "support/BancReleve.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/ServeurPop3Script.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
@@ -30,16 +31,8 @@ using prefs::WinPrefs;
 
 namespace {
 
-// Every member of a record, identity and count included.
-QStringList champs(const AccountRecord& a) {
-    auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-    auto n = [](qint64 v) { return QString::number(v); };
-    return {a.UserCpte,      a.UserEmail,   a.UserNameIn,      a.UserPassIn,   b(a.PassCrypt),
-            a.ServerPOP,     n(a.PortIn),   b(a.SecureSLin),   n(a.SSLTypeIn), b(a.Include),
-            a.UserNameOut,   a.UserPassOut, a.ServerSMTP,      n(a.PortOut),   b(a.SecureSLout),
-            n(a.SSLTypeOut), n(a.ModeSMTP), b(a.AuthentifOut), a.SignaturEm,   n(a.NbMessage),
-            n(qint64(a.Id))};
-}
+using test::champs;
+using test::ouvrirPrefs;
 
 // An account whose every value says which one it is.
 AccountRecord compte(const QString& nom, int k) {
@@ -139,14 +132,6 @@ class TestSuppCompte : public QObject {
 
     test::ServicesPrefsFaux m_services;
 
-    WinPrefs& ouvrir(int montre = 0) {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        w.PopupMenuCompte->setCurrentIndex(montre);
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
     // Unsaved edits of the shown account, in its fields and its outgoing buffer.
     static void modifier(WinPrefs& w) {
         w.EditFieldUserNameIn->setText(QStringLiteral("edited"));
@@ -188,7 +173,7 @@ private Q_SLOTS:
         QFETCH(int, ensuite);
         m_services.comptes.liste = comptes(nb);
         const std::vector<AccountRecord> avant = m_services.comptes.liste;
-        WinPrefs& w = ouvrir(montre);
+        WinPrefs& w = ouvrirPrefs(montre);
         modifier(w);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -227,7 +212,7 @@ private Q_SLOTS:
         QFETCH(int, reponse);
         m_services.comptes.liste = comptes(3);
         const std::vector<AccountRecord> avant = m_services.comptes.liste;
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         modifier(w);
         const QStringList modifie = affiche(w);
         platform::Dialogs::queueButton(DialogButton(reponse));
@@ -256,7 +241,7 @@ private Q_SLOTS:
     // with the row the question named; the account shown next stays within the list.
     void incoherenceSignalee() {
         m_services.comptes.liste = comptes(3);
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         w.TampIndex = 2;
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -276,7 +261,7 @@ private Q_SLOTS:
     // presses "Annuler".
     void questionAuClavier() {
         m_services.comptes.liste = comptes(2);
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         w.PushButtSupp->click();
         const QList<platform::Dialogs::Record> question = platform::Dialogs::takeRecords();
         QCOMPARE(question.size(), 1);
@@ -299,7 +284,7 @@ private Q_SLOTS:
     // to the user or the addresses), no message count, and a new identity.
     void seulCompte() {
         m_services.comptes.liste = comptes(1);
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs(0);
         modifier(w);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -353,7 +338,7 @@ private Q_SLOTS:
             }
         const QString supprime = s.comptes[montre].UserCpte;
         WinPrefs::SetServices(&services);
-        WinPrefs& w = ouvrir(montre);
+        WinPrefs& w = ouvrirPrefs(montre);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
         QVERIFY(s.comptes.indexOfName(supprime) < 0 || nb == 1);
@@ -406,7 +391,7 @@ private Q_SLOTS:
         if (supprimer) {
             ServicesStore services(b.State.Comptes, b.State.Liste);
             WinPrefs::SetServices(&services);
-            WinPrefs& w = ouvrir(0);
+            WinPrefs& w = ouvrirPrefs(0);
             platform::Dialogs::queueButton(DialogButton::Alternate);
             w.PushButtSupp->click();
             WinPrefs::Detruire();
