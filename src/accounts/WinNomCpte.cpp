@@ -30,8 +30,7 @@ QString WinNomCpte::NomNettoye(const QString& text) {
     return Fncts::PurgeTexte(text, kLongueurMax, QStringLiteral("\t"), QString(), false, true);
 }
 
-WinNomCpte::WinNomCpte(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+WinNomCpte::WinNomCpte(QWidget* parent) : FenetreDialogue(parent) {
     setObjectName(QStringLiteral("WinNomCpte"));
     setWindowTitle(QString());
     setModal(true);
@@ -110,9 +109,7 @@ QString WinNomCpte::Demander(QWidget* parent, const QString& proposition, const 
 
 void WinNomCpte::Event_Opening(const QString& proposition) {
     Fncts::DecPosCtrl(this);
-    DrapMovableModal = true;
-    DrapMenuTemp = Fncts::DrapMenu;
-    Fncts::DrapMenu = false;
+    PrendreMenu();
     // A proposal goes through the filter like a typed text; an empty one leaves OK as designed.
     EditFieldUserCpte->setText(proposition);
     EditFieldUserCpte->selectAll();
@@ -160,33 +157,13 @@ void WinNomCpte::Fermer(const QString& reponse) {
 
 bool WinNomCpte::Event_CancelClosing() {
     // Even an application quit waits for OK or Cancel here.
-    if (DrapMovableModal) {
-        platform::beep();
-        return true;
-    }
-    Fncts::DrapMenu = DrapMenuTemp;
-    Fncts::WAcrashWinClose(this);
+    if (RefusFermeture()) return true;
+    RendreMenu();
     return false;
 }
 
 void WinNomCpte::reject() {
     if (DrapMovableModal) PushButtonAnnul_Pressed();
-}
-
-void WinNomCpte::closeEvent(QCloseEvent* event) {
-    // Only OK and Cancel close the sheet; they do it without a close request.
-    if (DrapMovableModal) {
-        Event_CancelClosing();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void WinNomCpte::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
 }
 
 } // namespace qm::accounts

@@ -4,7 +4,8 @@
 // so no tab and no line end) and hands back the name as typed, or "" when the user cancelled. Whether the
 // name is free is the caller's question, asked once the sheet has closed.
 
-#include <QDialog>
+#include "util/FenetreDialogue.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -15,7 +16,7 @@ class QPushButton;
 
 namespace qm::accounts {
 
-class WinNomCpte : public QDialog {
+class WinNomCpte : public Fncts::FenetreDialogue {
     Q_OBJECT
 public:
     static constexpr QSize kTaille{300, 123};
@@ -37,9 +38,6 @@ public:
     // Member 0 or 1 of the hidden blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
 
-    bool DrapMovableModal = false; // only OK and Cancel close the sheet
-    bool DrapMenuTemp = false;     // Fncts::DrapMenu when the sheet opened
-
     void EditFieldUserCpte_TextChanged();
     void PushButtonOk_Pressed();
     void PushButtonAnnul_Pressed();
@@ -49,10 +47,6 @@ public:
 public Q_SLOTS:
     // Escape presses "Annuler".
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     explicit WinNomCpte(QWidget* parent);

@@ -32,7 +32,7 @@ void taillePolice(QWidget* w, int taille) {
 } // namespace
 
 WinReordCpte::WinReordCpte(QWidget* parent, prefs::ComptesPrefs& comptes)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_comptes(comptes) {
+    : FenetreDialogue(parent), m_comptes(comptes) {
     setObjectName(QStringLiteral("WinReordCpte"));
     setWindowTitle(QString());
     setModal(true);
@@ -109,9 +109,7 @@ bool WinReordCpte::Afficher(QWidget* parent, prefs::ComptesPrefs& comptes) {
 
 void WinReordCpte::Event_Opening() {
     Fncts::DecPosCtrl(this);
-    DrapMovableModal = true;
-    DrapMenuTemp = Fncts::DrapMenu;
-    Fncts::DrapMenu = false;
+    PrendreMenu();
     for (int i = 0; i < m_comptes.NbComptes(); ++i) {
         auto* row = new QListWidgetItem(m_comptes.Compte(i).UserCpte, ListBoxUserCpte);
         row->setData(kRoleIndex, i);
@@ -170,32 +168,13 @@ void WinReordCpte::Fermer(bool change) {
 
 bool WinReordCpte::Event_CancelClosing() {
     // Even an application quit waits for OK or Cancel here.
-    if (DrapMovableModal) {
-        platform::beep();
-        return true;
-    }
-    Fncts::DrapMenu = DrapMenuTemp;
-    Fncts::WAcrashWinClose(this);
+    if (RefusFermeture()) return true;
+    RendreMenu();
     return false;
 }
 
 void WinReordCpte::reject() {
     if (DrapMovableModal) PushButtonAnnul_Pressed();
-}
-
-void WinReordCpte::closeEvent(QCloseEvent* event) {
-    if (DrapMovableModal) {
-        Event_CancelClosing();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void WinReordCpte::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
 }
 
 } // namespace qm::accounts

@@ -3,7 +3,8 @@
 // in their order; the user drags the rows, and OK puts the accounts in the rows' order, each account
 // moving whole (all its settings, its count and its identity). Cancel changes nothing.
 
-#include <QDialog>
+#include "util/FenetreDialogue.h"
+
 #include <QPointer>
 #include <QSize>
 
@@ -17,7 +18,7 @@ class ComptesPrefs;
 
 namespace qm::accounts {
 
-class WinReordCpte : public QDialog {
+class WinReordCpte : public Fncts::FenetreDialogue {
     Q_OBJECT
 public:
     static constexpr QSize kTaille{300, 283};
@@ -36,9 +37,6 @@ public:
     // Member 0 or 1 of the hidden blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
 
-    bool DrapMovableModal = false; // only OK and Cancel close the sheet
-    bool DrapMenuTemp = false;     // Fncts::DrapMenu when the sheet opened
-
     void PushButtonOk_Pressed();
     void PushButtonAnnul_Pressed();
     // True refuses the close.
@@ -47,10 +45,6 @@ public:
 public Q_SLOTS:
     // Escape presses "Annuler".
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     WinReordCpte(QWidget* parent, prefs::ComptesPrefs& comptes);

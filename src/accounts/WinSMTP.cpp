@@ -129,8 +129,7 @@ QString WinSMTP::AideMode() {
     return QStringLiteral("0 : ModeSTARTTLS\n1 : ModeSSLTLS");
 }
 
-WinSMTP::WinSMTP(prefs::WinPrefs& prefs)
-    : QDialog(&prefs, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_prefs(&prefs) {
+WinSMTP::WinSMTP(prefs::WinPrefs& prefs) : FenetreDialogue(&prefs), m_prefs(&prefs) {
     Layout();
     CreateControls();
 }
@@ -250,9 +249,7 @@ QLabel* WinSMTP::LabBlockUI(int index) const {
 
 void WinSMTP::Event_Opening() {
     Fncts::DecPosCtrl(this);
-    DrapMovableModal = true;
-    DrapMenuTemp = Fncts::DrapMenu;
-    Fncts::DrapMenu = false;
+    PrendreMenu();
 
     if (prefs::WinPrefs* p = m_prefs.data()) {
         EditFieldUserNameOut->setText(p->WsmtpUserName);
@@ -363,32 +360,13 @@ void WinSMTP::PushButtonFermer_Pressed() {
 
 bool WinSMTP::Event_CancelClosing(bool) {
     // Even an application quit waits for Close here.
-    if (DrapMovableModal) {
-        platform::beep();
-        return true;
-    }
-    Fncts::DrapMenu = DrapMenuTemp;
-    Fncts::WAcrashWinClose(this);
+    if (RefusFermeture()) return true;
+    RendreMenu();
     return false;
 }
 
 void WinSMTP::reject() {
     Event_CancelClosing(false);
-}
-
-void WinSMTP::closeEvent(QCloseEvent* event) {
-    if (DrapMovableModal) {
-        Event_CancelClosing(false);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void WinSMTP::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
 }
 
 } // namespace qm::accounts

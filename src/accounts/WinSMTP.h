@@ -5,7 +5,8 @@
 // filled from the buffer when it opens and writes all of it back when Close is pressed, the only way out.
 // Each opening builds a new window over the preferences window; closing discards it.
 
-#include <QDialog>
+#include "util/FenetreDialogue.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -22,7 +23,7 @@ class WinPrefs;
 
 namespace qm::accounts {
 
-class WinSMTP : public QDialog {
+class WinSMTP : public Fncts::FenetreDialogue {
     Q_OBJECT
 public:
     static constexpr QSize kTaille{507, 262};
@@ -60,10 +61,6 @@ public:
     // Member 0 or 1 of the hidden blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
 
-    // --- state ---
-    bool DrapMenuTemp = false;     // Fncts::DrapMenu when the window opened
-    bool DrapMovableModal = false; // only Close may close the window
-
     // Fills the window from the preferences window's buffer and previews its help-tag choice.
     void Event_Opening();
     // True refuses the close.
@@ -88,10 +85,6 @@ public:
 public Q_SLOTS:
     // Escape is a close request like any other: refused while the window is open.
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     explicit WinSMTP(prefs::WinPrefs& prefs);

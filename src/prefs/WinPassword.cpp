@@ -43,8 +43,7 @@ QPoint WinPassword::Place(const QRect& winMain, int screenWidth) {
 }
 
 WinPassword::WinPassword(store::PasswordStore& store, Accounts& accounts)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(store),
-      m_accounts(accounts) {
+    : FenetreDialogue(nullptr, true), m_store(store), m_accounts(accounts) {
     setObjectName(QStringLiteral("WinPassword"));
     setWindowTitle(QString());
     setModal(true);
@@ -142,11 +141,7 @@ void WinPassword::Fermer(Issue issue) {
 
 bool WinPassword::Event_CancelClosing(bool) {
     // Even an application quit waits for the user's answer here.
-    if (DrapMovableModal) {
-        platform::beep();
-        return true;
-    }
-    return false;
+    return RefusFermeture();
 }
 
 void WinPassword::reject() {
@@ -155,20 +150,6 @@ void WinPassword::reject() {
         return;
     }
     QDialog::reject();
-}
-
-void WinPassword::closeEvent(QCloseEvent* event) {
-    if (Event_CancelClosing(false)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void WinPassword::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
 }
 
 } // namespace qm::prefs

@@ -5,7 +5,8 @@
 // wrong entry or "Quitter" the window closes with the store still locked, so that the start ends
 // without writing anything; nothing stored is ever erased here.
 
-#include <QDialog>
+#include "util/FenetreDialogue.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -23,7 +24,7 @@ class PasswordStore;
 
 namespace qm::prefs {
 
-class WinPassword : public QDialog {
+class WinPassword : public Fncts::FenetreDialogue {
     Q_OBJECT
 public:
     enum class Issue { Ouvert, TroisEchecs, Quitter };
@@ -43,8 +44,7 @@ public:
     QLabel* LabelPass = nullptr;
     QLineEdit* EditFieldAppPassW = nullptr;
 
-    int EssNo = 1;                // the entry being typed, 1 to 3
-    bool DrapMovableModal = true; // only the window's own buttons close it
+    int EssNo = 1; // the entry being typed, 1 to 3
 
     void PushButtOk_Pressed();
     void PushButtQuit_Pressed();
@@ -55,10 +55,6 @@ public:
 public Q_SLOTS:
     // The Escape key presses "Quitter".
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     WinPassword(store::PasswordStore& store, Accounts& accounts);

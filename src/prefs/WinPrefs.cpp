@@ -130,7 +130,7 @@ QPoint WinPrefs::Place(const QRect& winMain, int screenWidth) {
     return {int(std::trunc(left)), winMain.top() + 30};
 }
 
-WinPrefs::WinPrefs() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+WinPrefs::WinPrefs() : FenetreDialogue(nullptr) {
     Layout();
     CreateControls();
 }
@@ -433,9 +433,7 @@ void WinPrefs::Event_Opening() {
         move(Place(main->geometry(), largeur));
     }
 
-    DrapMovableModal = true;
-    DrapMenuTemp = Fncts::DrapMenu;
-    Fncts::DrapMenu = false;
+    PrendreMenu();
     AlertLireIntKey = false;
     TampIndex = -1;
 
@@ -626,10 +624,7 @@ QString WinPrefs::TexteBornes(const QRect& b) {
 
 bool WinPrefs::Event_CancelClosing(bool) {
     // Even an application quit waits for OK here.
-    if (DrapMovableModal) {
-        platform::beep();
-        return true;
-    }
+    if (RefusFermeture()) return true;
     if (s_services != nullptr) {
         ServicesPrefs& s = *s_services;
         // The count window may be replaced by the other kind: its close goes through while the
@@ -666,12 +661,9 @@ void WinPrefs::reject() {
     QDialog::reject();
 }
 
-void WinPrefs::closeEvent(QCloseEvent* event) {
-    if (Event_CancelClosing(false)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+bool WinPrefs::FermetureRefusee() {
+    // Every close runs the window's closing steps.
+    return Event_CancelClosing(false);
 }
 
 void WinPrefs::keyPressEvent(QKeyEvent* event) {
@@ -680,12 +672,6 @@ void WinPrefs::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void WinPrefs::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Fncts::CmLabBlockUI(Fncts::kLabBlockActivation, this, nullptr, nullptr);
 }
 
 } // namespace qm::prefs

@@ -6,7 +6,8 @@
 // The window reaches the program through two small services the application gives: ServicesPrefs for
 // the global options and the main window, ComptesPrefs for the accounts (the account editor owns it).
 
-#include <QDialog>
+#include "util/FenetreDialogue.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -88,7 +89,7 @@ public:
     virtual void PrefsSauver() = 0;
 };
 
-class WinPrefs : public QDialog {
+class WinPrefs : public Fncts::FenetreDialogue {
     Q_OBJECT
 public:
     static constexpr QSize kTaille{560, 632};
@@ -157,9 +158,7 @@ public:
     QLabel* LabBlockUI(int index) const;
 
     // --- state ---
-    int TampIndex = 0;             // the account shown; -1 while the account popup is rebuilt
-    bool DrapMovableModal = false; // the window may not be closed yet
-    bool DrapMenuTemp = false;     // Fncts::DrapMenu when the window opened
+    int TampIndex = 0; // the account shown; -1 while the account popup is rebuilt
     bool AlertLireIntKey = false;
     bool DrapPassChgt = false;
     bool TampUtilTroussAcces = false;
@@ -243,9 +242,8 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool FermetureRefusee() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     WinPrefs();

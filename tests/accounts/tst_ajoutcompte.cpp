@@ -6,6 +6,7 @@
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/FeuillesTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
@@ -26,6 +27,9 @@ using prefs::WinPrefs;
 using Feuilles = test::Feuilles<WinNomCpte>;
 
 namespace {
+
+using test::noms;
+using test::ouvrirPrefs;
 
 // Every value of a record but its identity.
 QStringList champs(const AccountRecord& a) {
@@ -112,13 +116,6 @@ QStringList copiePerso(const QString& nom, const QString& user) {
             "-1"};
 }
 
-QStringList noms(const QComboBox* popup) {
-    QStringList out;
-    for (int i = 0; i < popup->count(); ++i)
-        out << popup->itemText(i);
-    return out;
-}
-
 // The sheet answers: typed over the proposal (or the proposal kept when empty), then OK; proposal gets
 // what the sheet proposed.
 void nommer(const QString& saisie, QString* proposition = nullptr) {
@@ -136,14 +133,6 @@ class TestAjoutCompte : public QObject {
     Q_OBJECT
 
     test::ServicesPrefsFaux m_services;
-
-    WinPrefs& ouvrir() {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
 
 private Q_SLOTS:
     void init() {
@@ -217,7 +206,7 @@ void TestAjoutCompte::ajout() {
 
     m_services.comptes.liste = comptes(jeu);
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     Fncts::ModificateursPourTests(Qt::KeyboardModifiers(touches));
     QString propose;
     nommer(saisie, &propose);
@@ -242,7 +231,7 @@ void TestAjoutCompte::ajout() {
 // The new account is the popup's last row, selected, shown in the fields and the outgoing buffer, with both
 // change marks set; selecting it asked nothing.
 void TestAjoutCompte::fenetreApres() {
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     nommer(QStringLiteral("Maison"));
     w.PushButtAdd->click();
     QCOMPARE(noms(w.PopupMenuCompte), QStringList({"Perso", "Travail", "Club", "Maison"}));
@@ -274,7 +263,7 @@ void TestAjoutCompte::fenetreApres() {
 // A copy takes what the window shows, edits the user chose not to save included: passwords whole, the
 // outgoing buffer as edited; an emptied port field gives the default port, with a beep.
 void TestAjoutCompte::copieDeCeQuiEstAffiche() {
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     const QString longPass = QStringLiteral(" a\tb ") + QString(120, QLatin1Char('x')) + QStringLiteral("Z ");
     w.EditFieldUserPassIn->setText(longPass);
     w.EditFieldUserEmail->setText(QStringLiteral("Jean.Dupont@Exemple.FR  autre@example.com"));
@@ -305,7 +294,7 @@ void TestAjoutCompte::copieDeCeQuiEstAffiche() {
 
 // The edit check runs first: saved edits are in the shown account, and the copy has them too.
 void TestAjoutCompte::enregistreAvantDeCopier() {
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.CheckBoxInclude->setChecked(false);
     Fncts::ModificateursPourTests(Qt::AltModifier);
     QList<int> sheetsUp;
@@ -334,7 +323,7 @@ void TestAjoutCompte::touchesLuesAvantLesQuestions() {
     QFETCH(int, aLAppui);
     QFETCH(int, ensuite);
     QFETCH(bool, copie);
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     Fncts::ModificateursPourTests(Qt::KeyboardModifiers(aLAppui));
     Feuilles::quandOuvert([ensuite](WinNomCpte& s) {
         Fncts::ModificateursPourTests(Qt::KeyboardModifiers(ensuite));
@@ -367,7 +356,7 @@ void TestAjoutCompte::arrets() {
     QFETCH(int, bips);
     QFETCH(QString, message);
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     if (cas == QLatin1String("modifie")) {
         w.EditFieldServerPOP->setText(QStringLiteral("pop.edited.example"));
         platform::Dialogs::queueButton(platform::DialogButton::Cancel);
@@ -415,7 +404,7 @@ void TestAjoutCompte::limite() {
     for (int i = int(liste.size()); i < nombre; ++i)
         liste.push_back(compte(QStringLiteral("C%1").arg(i), QStringLiteral("u%1").arg(i),
                                QStringLiteral("pop.example.com"), quint64(100 + i)));
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     if (ajoute) nommer(QString());
     w.PushButtAdd->click();
     QCOMPARE(int(liste.size()), ajoute ? nombre + 1 : nombre);

@@ -6,6 +6,7 @@
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
 #include "store/Settings.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -24,18 +25,10 @@ using prefs::WinPrefs;
 
 namespace {
 
-using FauxServices = test::ServicesPrefsFaux;
+using test::champs;
+using test::ouvrirPrefs;
 
-// Every member of a record, identity and count included, so that any write shows.
-QStringList champs(const AccountRecord& a) {
-    auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-    auto n = [](qint64 v) { return QString::number(v); };
-    return {a.UserCpte,      a.UserEmail,   a.UserNameIn,      a.UserPassIn,   b(a.PassCrypt),
-            a.ServerPOP,     n(a.PortIn),   b(a.SecureSLin),   n(a.SSLTypeIn), b(a.Include),
-            a.UserNameOut,   a.UserPassOut, a.ServerSMTP,      n(a.PortOut),   b(a.SecureSLout),
-            n(a.SSLTypeOut), n(a.ModeSMTP), b(a.AuthentifOut), a.SignaturEm,   n(a.NbMessage),
-            n(qint64(a.Id))};
-}
+using FauxServices = test::ServicesPrefsFaux;
 
 AccountRecord compte(const QString& nom, const QString& user, const QString& server, quint64 id) {
     AccountRecord a;
@@ -127,14 +120,6 @@ class TestDiagSiModif : public QObject {
     Q_OBJECT
 
     FauxServices m_services;
-
-    WinPrefs& ouvrir() {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
 
 private Q_SLOTS:
     void init() {
@@ -243,7 +228,7 @@ void TestDiagSiModif::check() {
     if (stockage == QLatin1String("passVide")) m_services.comptes.liste[0].UserPassIn.clear();
     if (stockage == QLatin1String("doublon")) m_services.comptes.liste[1].UserNameIn = QStringLiteral("jean");
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     for (const QString& m : modifs)
         modifier(w, m);
     const QString emailAffiche = w.EditFieldUserEmail->text();
@@ -303,7 +288,7 @@ void TestDiagSiModif::check_dialogTextsAndButtons() {
     QFETCH(QString, alternate);
     if (stockage == QLatin1String("passVide")) m_services.comptes.liste[0].UserPassIn.clear();
     if (stockage == QLatin1String("doublon")) m_services.comptes.liste[1].UserNameIn = QStringLiteral("jean");
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.CheckBoxInclude->setChecked(false);
     platform::Dialogs::queueButton(platform::DialogButton::Cancel);
     QVERIFY(!w.DiagSiModif(0));
@@ -322,7 +307,7 @@ void TestDiagSiModif::check_dialogTextsAndButtons() {
 // still separated by single blanks; the first account, which the window opened on, is left alone.
 void TestDiagSiModif::check_writesOnlyTheGivenAccount() {
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.PopupMenuCompte->setCurrentIndex(1);
     QCOMPARE(w.TampIndex, 1);
     QCOMPARE(w.EditFieldUserNameIn->text(), QStringLiteral("marie"));
@@ -346,7 +331,7 @@ void TestDiagSiModif::check_writesOnlyTheGivenAccount() {
 void TestDiagSiModif::check_savesPasswordsWhole() {
     const QString entrant = QStringLiteral(" pä ss\twörd ").repeated(20);
     const QString sortant = QStringLiteral("\t  Üb3r-Gehéim  ").repeated(15);
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.EditFieldUserPassIn->setText(entrant);
     w.WsmtpUserPass = sortant;
     platform::Dialogs::queueButton(platform::DialogButton::Action);
@@ -374,7 +359,7 @@ void TestDiagSiModif::verifCpteExiste() {
     QFETCH(int, sauf);
     QFETCH(QString, nom);
     QFETCH(bool, attendu);
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     QCOMPARE(w.VerifCpteExiste(sauf, nom), attendu);
 }
 
@@ -404,13 +389,13 @@ void TestDiagSiModif::verifUserExiste() {
     QFETCH(QString, user);
     QFETCH(QString, server);
     QFETCH(bool, attendu);
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     QCOMPARE(w.VerifUserExiste(sauf, user, server), attendu);
 }
 
 void TestDiagSiModif::uniqueness_singleAccount() {
     m_services.comptes.liste.resize(1);
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     QVERIFY(!w.VerifCpteExiste(0, QStringLiteral("Perso")));
     QVERIFY(!w.VerifUserExiste(0, QStringLiteral("jean"), QStringLiteral("pop.example.com")));
     QVERIFY(w.VerifCpteExiste(-1, QStringLiteral("Perso")));
@@ -422,7 +407,7 @@ void TestDiagSiModif::selection_noEditLoadsChosenAccount() {
     m_services.comptes.liste[1].UserPassIn = QStringLiteral("marie's");
     m_services.comptes.liste[1].UserPassOut = QStringLiteral("marie out");
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.show();
     w.EditFieldUserNameIn->setFocus();
     w.PopupMenuCompte->setCurrentIndex(1);
@@ -455,7 +440,7 @@ void TestDiagSiModif::selection_afterEdit() {
     QFETCH(bool, ecrit);
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
     const QString edite = QStringLiteral("nouveau@example.com");
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.show();
     w.EditFieldUserEmail->setText(edite);
     w.EditFieldUserEmail->setFocus();
@@ -483,7 +468,7 @@ void TestDiagSiModif::selection_afterEdit() {
 
 // While the popup is rebuilt by the program, a selection loads and checks nothing.
 void TestDiagSiModif::selection_ignoredWhilePopupRebuilt() {
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.show();
     w.EditFieldUserEmail->setText(QStringLiteral("nouveau@example.com"));
     w.EditFieldUserNameIn->setFocus();
@@ -501,7 +486,7 @@ void TestDiagSiModif::selection_ignoredWhilePopupRebuilt() {
 void TestDiagSiModif::selection_sslOffShowsStoredType() {
     m_services.comptes.liste[1].SecureSLin = false;
     m_services.comptes.liste[1].SSLTypeIn = 4;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     QVERIFY(w.CheckBoxSSLin->isChecked());
     w.PopupMenuCompte->setCurrentIndex(1);
     QVERIFY(!w.CheckBoxSSLin->isChecked());
@@ -516,7 +501,7 @@ void TestDiagSiModif::selection_sslOffShowsStoredType() {
 // other keys do nothing; the key always goes on.
 void TestDiagSiModif::arrows() {
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir();
+    WinPrefs& w = ouvrirPrefs();
     w.show();
     auto ligne = [&w] { return w.PopupMenuCompte->currentIndex(); };
 

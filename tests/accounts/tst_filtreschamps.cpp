@@ -4,6 +4,7 @@
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "util/fncts_state.h"
@@ -17,6 +18,8 @@ using namespace qm;
 using prefs::WinPrefs;
 
 namespace {
+
+using test::ouvrirPrefs;
 
 AccountRecord compte() {
     AccountRecord a = DefaultAccount();
@@ -47,14 +50,6 @@ class TestFiltresChamps : public QObject {
     Q_OBJECT
 
     test::ServicesPrefsFaux m_services;
-
-    WinPrefs& ouvrir() {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
 
 private Q_SLOTS:
     void init() {
@@ -154,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, attendu);
         QFETCH(int, bips);
 
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs();
         QLineEdit* e = champ(w, nom);
         if (tape) {
             e->setEnabled(true);
@@ -180,7 +175,7 @@ private Q_SLOTS:
         a.PortIn = 40000;
         a.UserEmail = QStringLiteral("Jean@Example.com Alias@Example.com");
         m_services.comptes.liste = {a};
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs();
         QCOMPARE(w.EditFieldUserPassIn->text(), a.UserPassIn);
         QCOMPARE(w.EditFieldPortIn->text(), QStringLiteral("40000"));
         QCOMPARE(platform::takeBeepCount(), 0);
@@ -205,7 +200,7 @@ private Q_SLOTS:
 
     // The SSL box: off disables the type field and shows 1 without a beep; on enables it, keeping 1.
     void caseSSL() {
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs();
         QVERIFY(w.EditFieldSSLTypeIn->isEnabled());
         QCOMPARE(w.EditFieldSSLTypeIn->text(), QStringLiteral("5"));
         w.CheckBoxSSLin->setChecked(false);
@@ -242,7 +237,7 @@ private Q_SLOTS:
         b.UserCpte = QStringLiteral("Autre");
         b.UserNameIn = QStringLiteral("autre");
         m_services.comptes.liste = {b, a};
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs();
         QVERIFY(w.StaticTextSansTLSin->isHidden()); // account 0 has SSL
         w.PopupMenuCompte->setCurrentIndex(1);
         QCOMPARE(!w.StaticTextSansTLSin->isHidden(), alerte);

@@ -11,6 +11,7 @@
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "store/MessageRecord.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/FeuillesTest.h"
 #include "support/Programme.h"
 #include "support/ServicesPrefsFaux.h"
@@ -36,6 +37,9 @@ using Moves = QList<QPair<int, int>>;
 
 namespace {
 
+using test::noms;
+using test::ouvrirPrefs;
+
 AccountRecord compte(const QString& nom, const QString& user, quint64 id) {
     AccountRecord a;
     a.UserCpte = nom;
@@ -56,13 +60,6 @@ std::vector<AccountRecord> trois() {
     return {compte(QStringLiteral("Perso"), QStringLiteral("jean"), 11),
             compte(QStringLiteral("Travail"), QStringLiteral("marie"), 12),
             compte(QStringLiteral("Club"), QStringLiteral("luc"), 13)};
-}
-
-QStringList noms(const QComboBox* popup) {
-    QStringList out;
-    for (int i = 0; i < popup->count(); ++i)
-        out << popup->itemText(i);
-    return out;
 }
 
 QStringList noms(const std::vector<AccountRecord>& liste) {
@@ -101,15 +98,6 @@ class TestRenomReord : public QObject {
 
     test::ServicesPrefsFaux m_services;
     QTemporaryDir m_home;
-
-    WinPrefs& ouvrir(int montre) {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        w.PopupMenuCompte->setCurrentIndex(montre);
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
 
 private Q_SLOTS:
     void initTestCase() { test::useScratchFolders(m_home.path()); }
@@ -173,7 +161,7 @@ void TestRenomReord::renommer() {
     QFETCH(int, bips);
     QFETCH(bool, refus);
     const std::vector<AccountRecord> avant = m_services.comptes.liste;
-    WinPrefs& w = ouvrir(montre);
+    WinPrefs& w = ouvrirPrefs(montre);
     QString proposition, legende;
     nommer(saisie, &proposition, &legende);
     w.PushButtRenom->click();
@@ -204,7 +192,7 @@ void TestRenomReord::renommer() {
 
 // Unchecked edits in the fields stay there, for the same account, and nothing asks about them.
 void TestRenomReord::renommerGardeLesModifications() {
-    WinPrefs& w = ouvrir(2);
+    WinPrefs& w = ouvrirPrefs(2);
     w.EditFieldServerPOP->setText(QStringLiteral("pop.edited.example"));
     nommer(QStringLiteral("Club 2"));
     w.PushButtRenom->click();
@@ -218,7 +206,7 @@ void TestRenomReord::renommerGardeLesModifications() {
 // A popup found on another row than the account shown is reported, put back on the shown account, and
 // the step acts on the shown account, whose fields are on screen.
 void TestRenomReord::compteAfficheDiscordant() {
-    WinPrefs& w = ouvrir(0);
+    WinPrefs& w = ouvrirPrefs(0);
     const QSignalBlocker bloque(w.PopupMenuCompte);
     w.PopupMenuCompte->setCurrentIndex(2);
     QString proposition;
@@ -262,7 +250,7 @@ void TestRenomReord::reordonner() {
     QFETCH(QStringList, apres);
     QFETCH(int, ligne);
     QFETCH(bool, marques);
-    WinPrefs& w = ouvrir(montre);
+    WinPrefs& w = ouvrirPrefs(montre);
     const QString user = w.EditFieldUserNameIn->text();
     ordonner(moves, annuler);
     w.PushButtReord->click();
@@ -304,7 +292,7 @@ void TestRenomReord::reordonnerVerifieLeCompteAffiche() {
     QFETCH(int, ligne);
     QFETCH(QString, serveur);
     QFETCH(bool, ecrit);
-    WinPrefs& w = ouvrir(montre);
+    WinPrefs& w = ouvrirPrefs(montre);
     const quint64 id = m_services.comptes.liste[size_t(montre)].Id;
     const QString nom = m_services.comptes.liste[size_t(montre)].UserCpte;
     w.EditFieldServerPOP->setText(QStringLiteral("pop.edited.example"));

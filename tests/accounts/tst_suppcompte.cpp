@@ -10,7 +10,8 @@
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "support/BancReleve.h"
-#include "support/Pop3FluxFaux.h"
+#include "support/FenetrePrefsTest.h"
+#include "support/ServeurPop3Script.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -30,16 +31,8 @@ using prefs::WinPrefs;
 
 namespace {
 
-// Every member of a record, identity and count included.
-QStringList champs(const AccountRecord& a) {
-    auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-    auto n = [](qint64 v) { return QString::number(v); };
-    return {a.UserCpte,      a.UserEmail,   a.UserNameIn,      a.UserPassIn,   b(a.PassCrypt),
-            a.ServerPOP,     n(a.PortIn),   b(a.SecureSLin),   n(a.SSLTypeIn), b(a.Include),
-            a.UserNameOut,   a.UserPassOut, a.ServerSMTP,      n(a.PortOut),   b(a.SecureSLout),
-            n(a.SSLTypeOut), n(a.ModeSMTP), b(a.AuthentifOut), a.SignaturEm,   n(a.NbMessage),
-            n(qint64(a.Id))};
-}
+using test::champs;
+using test::ouvrirPrefs;
 
 // An account whose every value says which one it is.
 AccountRecord compte(const QString& nom, int k) {
@@ -128,54 +121,7 @@ struct ServicesStore : test::ServicesPrefsFaux {
     prefs::ComptesPrefs& Comptes() override { return comptesEtat; }
 };
 
-// A scripted POP3 server of two messages that every account reaches; it records the deletions asked.
-struct Serveur : QObject {
-    test::Pop3FluxFaux* flux = nullptr;
-    int vus = 0;
-    QList<QByteArray> dele;
-    QTimer t;
-
-    Serveur() {
-        fetch::WinSocket::setFabriqueFlux([this] {
-            flux = new test::Pop3FluxFaux;
-            vus = 0;
-            return flux;
-        });
-        fetch::WinSocket::Recreer();
-        connect(&t, &QTimer::timeout, this, &Serveur::tour);
-        t.start(2);
-    }
-    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
-    void tour() {
-        if (!flux) return;
-        if (flux->tentatives() > vus) {
-            vus = flux->tentatives();
-            flux->accepter(false);
-            flux->envoyer("+OK ready\r\n");
-        }
-        for (const QByteArray& l : flux->lignes())
-            repondre(l);
-    }
-    void repondre(const QByteArray& l) {
-        if (!flux || !flux->ouvert()) return;
-        if (l.startsWith("USER") || l.startsWith("PASS")) {
-            flux->envoyer("+OK\r\n");
-        } else if (l.startsWith("STAT")) {
-            flux->envoyer("+OK 2 200\r\n");
-        } else if (l == "UIDL") {
-            flux->envoyer("+OK\r\n1 u1\r\n2 u2\r\n.\r\n");
-        } else if (l.startsWith("TOP")) {
-            const QByteArray n = l.split(' ').value(1);
-            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody\r\n.\r\n");
-        } else if (l.startsWith("DELE")) {
-            dele << l;
-            flux->envoyer("+OK\r\n");
-        } else if (l.startsWith("QUIT")) {
-            flux->envoyer("+OK bye\r\n");
-            flux->couper();
-        }
-    }
-};
+using Serveur = test::ServeurPop3Script;
 
 QElapsedTimer g_horloge;
 
@@ -186,14 +132,6 @@ class TestSuppCompte : public QObject {
 
     test::ServicesPrefsFaux m_services;
 
-    WinPrefs& ouvrir(int montre = 0) {
-        WinPrefs::Detruire();
-        WinPrefs& w = WinPrefs::instance();
-        w.PopupMenuCompte->setCurrentIndex(montre);
-        platform::Dialogs::takeRecords();
-        platform::takeBeepCount();
-        return w;
-    }
     // Unsaved edits of the shown account, in its fields and its outgoing buffer.
     static void modifier(WinPrefs& w) {
         w.EditFieldUserNameIn->setText(QStringLiteral("edited"));
@@ -235,7 +173,7 @@ private Q_SLOTS:
         QFETCH(int, ensuite);
         m_services.comptes.liste = comptes(nb);
         const std::vector<AccountRecord> avant = m_services.comptes.liste;
-        WinPrefs& w = ouvrir(montre);
+        WinPrefs& w = ouvrirPrefs(montre);
         modifier(w);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -274,7 +212,7 @@ private Q_SLOTS:
         QFETCH(int, reponse);
         m_services.comptes.liste = comptes(3);
         const std::vector<AccountRecord> avant = m_services.comptes.liste;
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         modifier(w);
         const QStringList modifie = affiche(w);
         platform::Dialogs::queueButton(DialogButton(reponse));
@@ -303,7 +241,7 @@ private Q_SLOTS:
     // with the row the question named; the account shown next stays within the list.
     void incoherenceSignalee() {
         m_services.comptes.liste = comptes(3);
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         w.TampIndex = 2;
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -323,7 +261,7 @@ private Q_SLOTS:
     // presses "Annuler".
     void questionAuClavier() {
         m_services.comptes.liste = comptes(2);
-        WinPrefs& w = ouvrir(1);
+        WinPrefs& w = ouvrirPrefs(1);
         w.PushButtSupp->click();
         const QList<platform::Dialogs::Record> question = platform::Dialogs::takeRecords();
         QCOMPARE(question.size(), 1);
@@ -348,7 +286,7 @@ private Q_SLOTS:
     // to the user or the addresses), no message count, and a new identity.
     void seulCompte() {
         m_services.comptes.liste = comptes(1);
-        WinPrefs& w = ouvrir();
+        WinPrefs& w = ouvrirPrefs(0);
         modifier(w);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
@@ -402,7 +340,7 @@ private Q_SLOTS:
             }
         const QString supprime = s.comptes[montre].UserCpte;
         WinPrefs::SetServices(&services);
-        WinPrefs& w = ouvrir(montre);
+        WinPrefs& w = ouvrirPrefs(montre);
         platform::Dialogs::queueButton(DialogButton::Alternate);
         w.PushButtSupp->click();
         QVERIFY(s.comptes.indexOfName(supprime) < 0 || nb == 1);
@@ -439,7 +377,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, dele);
         g_horloge.start();
         platform::setTickSource([] { return g_horloge.elapsed() * 60 / 1000; });
-        Serveur serveur;
+        Serveur serveur(2);
         test::Banc b;
         b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("p"), QStringLiteral("p"));
         b.compte(QStringLiteral("Travail"), QStringLiteral("h"), 110, QStringLiteral("t"),
@@ -455,7 +393,7 @@ private Q_SLOTS:
         if (supprimer) {
             ServicesStore services(b.State.Comptes, b.State.Liste);
             WinPrefs::SetServices(&services);
-            WinPrefs& w = ouvrir(0);
+            WinPrefs& w = ouvrirPrefs(0);
             platform::Dialogs::queueButton(DialogButton::Alternate);
             w.PushButtSupp->click();
             WinPrefs::Detruire();

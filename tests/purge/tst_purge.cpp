@@ -3,7 +3,7 @@
 // message; against a scripted server: a link lost before QUIT deletes nothing and writes no history.
 #include "support/BancReleve.h"
 #include "support/Dovecot.h"
-#include "support/Pop3FluxFaux.h"
+#include "support/ServeurPop3Script.h"
 
 #include "fetch/Releve.h"
 #include "fetch/WinSocket.h"
@@ -90,57 +90,7 @@ void retirer(const test::Dovecot& d, const QString& user, const QString& objet) 
     }
 }
 
-// A scripted server of three messages, with a fault at the end of the session.
-struct Serveur : QObject {
-    enum class Fin { Normale, CoupeAvantQuit, QuitRefuse, DeleRefuse };
-    test::Pop3FluxFaux* flux = nullptr;
-    Fin fin = Fin::Normale;
-    int vus = 0;
-    QList<QByteArray> dele;
-    QTimer t;
-
-    Serveur() {
-        fetch::WinSocket::setFabriqueFlux([this] {
-            flux = new test::Pop3FluxFaux;
-            vus = 0;
-            return flux;
-        });
-        fetch::WinSocket::Recreer();
-        connect(&t, &QTimer::timeout, this, &Serveur::tour);
-        t.start(2);
-    }
-    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
-    void tour() {
-        if (!flux) return;
-        if (flux->tentatives() > vus) {
-            vus = flux->tentatives();
-            flux->accepter(false);
-            flux->envoyer("+OK ready\r\n");
-        }
-        for (const QByteArray& l : flux->lignes())
-            repondre(l);
-    }
-    void repondre(const QByteArray& l) {
-        if (!flux || !flux->ouvert()) return;
-        if (l.startsWith("USER") || l.startsWith("PASS")) {
-            flux->envoyer("+OK\r\n");
-        } else if (l.startsWith("STAT")) {
-            flux->envoyer("+OK 3 300\r\n");
-        } else if (l == "UIDL") {
-            flux->envoyer("+OK\r\n1 u1\r\n2 u2\r\n3 u3\r\n.\r\n");
-        } else if (l.startsWith("TOP")) {
-            const QByteArray n = l.split(' ').value(1);
-            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody\r\n.\r\n");
-        } else if (l.startsWith("DELE")) {
-            dele << l;
-            flux->envoyer(fin == Fin::DeleRefuse && l == "DELE 3" ? "-ERR locked\r\n" : "+OK\r\n");
-        } else if (l.startsWith("QUIT")) {
-            if (fin == Fin::CoupeAvantQuit) return flux->couper();
-            flux->envoyer(fin == Fin::QuitRefuse ? "-ERR could not commit\r\n" : "+OK bye\r\n");
-            flux->couper();
-        }
-    }
-};
+using Serveur = test::ServeurPop3Script;
 
 } // namespace
 
@@ -282,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, histo);
         QFETCH(int, envoyes);
         QFETCH(int, memoire);
-        Serveur s;
+        Serveur s(3);
         s.fin = Serveur::Fin(fin);
         Banc b;
         AccountRecord a;
