@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "about/WinInfos.h"
 #include "fetch/WinSocket.h"
 
 #include "app/InstalledResources.h"
@@ -98,6 +99,20 @@ public:
     }
     void OublierFenetrFront() override { m_app.FenetrFront = nullptr; }
     void GardeChangee(bool on) override { m_app.Fenetres.PasSuppSiIdDiff = on; }
+
+private:
+    App& m_app;
+};
+
+// What the about box takes from the program.
+class ServicesInfosApp : public about::ServicesInfos {
+public:
+    explicit ServicesInfosApp(App& app) : m_app(app) {}
+    QWidget* Parent() const override { return WinMain::exists() ? &WinMain::instance() : nullptr; }
+    QIcon IconApp() const override { return Ressources::IconApp_128(); }
+    QIcon LogoClair() const override { return Ressources::Zelvo_Logo_Lm(); }
+    QIcon LogoSombre() const override { return Ressources::Zelvo_Logo_Dm(); }
+    QString LongVersion() const override { return m_app.LongVersion; }
 
 private:
     App& m_app;
@@ -235,6 +250,14 @@ App::App() {
         if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists()) return;
         prefs::WinPrefs::Afficher();
     });
+    // The about box answers the menu's and the first run's request, unless another receiver (a test
+    // bench) does.
+    m_servicesInfos = std::make_unique<ServicesInfosApp>(*this);
+    about::WinInfos::SetServices(m_servicesInfos.get());
+    connect(this, &App::WinInfosDemandee, this, [this] {
+        if (receivers(SIGNAL(WinInfosDemandee())) > 1) return;
+        about::WinInfos::Afficher();
+    });
     // The launch-password prompt answers the request, unless another receiver (a test bench) does.
     connect(this, &App::WinPasswordDemandee, this, [this] {
         if (receivers(SIGNAL(WinPasswordDemandee())) > 1 || !WinMain::exists()) return;
@@ -244,6 +267,8 @@ App::App() {
 }
 
 App::~App() {
+    about::WinInfos::Detruire();
+    about::WinInfos::SetServices(nullptr);
     prefs::WinPrefs::Detruire();
     prefs::WinPrefs::SetServices(nullptr);
     WinDetails::Detruire();
@@ -621,6 +646,15 @@ void App::ApresWinPrefs(QObject* context, std::function<void()> ensuite) {
         return;
     }
     connect(&prefs::WinPrefs::instance(), &QDialog::finished, context, std::move(ensuite),
+            Qt::SingleShotConnection);
+}
+
+void App::ApresWinInfos(QObject* context, std::function<void()> ensuite) {
+    if (!about::WinInfos::exists() || !about::WinInfos::instance().isVisible()) {
+        ensuite();
+        return;
+    }
+    connect(&about::WinInfos::instance(), &QDialog::finished, context, std::move(ensuite),
             Qt::SingleShotConnection);
 }
 

@@ -35,6 +35,10 @@ namespace qm::prefs {
 class ServicesPrefs;
 }
 
+namespace qm::about {
+class ServicesInfos;
+}
+
 namespace qm {
 
 class WinCpteMess;
@@ -99,6 +103,7 @@ public:
     void AfficherWinPrefs() override { Q_EMIT WinPrefsDemandee(); }
     void ApresWinPrefs(QObject* context, std::function<void()> ensuite) override;
     void AfficherWinInfos() override { Q_EMIT WinInfosDemandee(); }
+    void ApresWinInfos(QObject* context, std::function<void()> ensuite) override;
     void AfficherWinLog() { Q_EMIT WinLogDemandee(); }
 
     // --- enabling ---
@@ -277,6 +282,7 @@ private:
     std::unique_ptr<purge::ServicesLog> m_servicesLog;
     std::unique_ptr<ServicesDetails> m_servicesDetails;
     std::unique_ptr<prefs::ServicesPrefs> m_servicesPrefs;
+    std::unique_ptr<about::ServicesInfos> m_servicesInfos;
     bool m_appQuitte = false;
 };
 

@@ -117,6 +117,8 @@ public:
     // Runs ensuite once no preferences window is open: at once when none is, else when it has closed
     // (never when context is gone by then).
     virtual void ApresWinPrefs(QObject* context, std::function<void()> ensuite) = 0;
+    // The same wait for the about box; a program without one goes on at once.
+    virtual void ApresWinInfos(QObject* context, std::function<void()> ensuite) { (void)context, ensuite(); }
     // The launch-password gate: true when the start may go on (no password, or the right one given).
     virtual bool MotDePasseLancement() = 0;
     // The fetch-details window at the end of start-up: its run-state label, spam label and help tag.

@@ -51,12 +51,17 @@ void WinMain::FinWMopen() {
         m_app.CocherWinProgMenu(false);
     }
 
-    if (firstRun) {
-        m_app.AfficherWinInfos();
-        m_app.AfficherWinPrefs();
+    if (!firstRun) {
+        m_app.ApresWinPrefs(this, [this] { FinWMopenSuite(false); });
+        return;
     }
-    // The first run's preferences window holds the rest of the start until the user leaves it.
-    m_app.ApresWinPrefs(this, [this, firstRun] { FinWMopenSuite(firstRun); });
+    // The first run: the about box, then once it has closed the preferences window, which in turn holds
+    // the rest of the start until the user leaves it.
+    m_app.AfficherWinInfos();
+    m_app.ApresWinInfos(this, [this] {
+        m_app.AfficherWinPrefs();
+        m_app.ApresWinPrefs(this, [this] { FinWMopenSuite(true); });
+    });
 }
 
 void WinMain::FinWMopenSuite(bool firstRun) {

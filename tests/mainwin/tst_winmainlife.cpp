@@ -1,6 +1,7 @@
 // The main window's life as the program lives it: the end of start-up from the event loop, the first run,
 // the saved visibility, every close request and the quit, failed starts that save nothing, an unreadable
 // preferences file kept as it is, and the window's keys and minimising.
+#include "about/WinInfos.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
@@ -114,6 +115,10 @@ private Q_SLOTS:
     // come only once the user has left it, and the menus are given back then.
     void firstRunWaitsForThePreferencesWindow() {
         m_app = Demarrer();
+        // The about box comes first; the user leaves it.
+        QVERIFY(QTest::qWaitFor(
+            [] { return about::WinInfos::exists() && about::WinInfos::instance().isVisible(); }));
+        QTest::mouseClick(about::WinInfos::instance().BoutonOk, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor(
             [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }));
         QTest::qWait(100);

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "about/WinInfos.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
@@ -36,7 +37,10 @@ void useScratchFolders(const QString& home) {
 bool waitForStartupEnd(int timeoutMs) {
     const bool ended = QTest::qWaitFor(
         [] {
-            // A first run holds the start on the preferences window: the user leaves it unchanged.
+            // A first run holds the start on the about box, then on the preferences window: the user
+            // leaves each unchanged.
+            if (about::WinInfos::exists() && about::WinInfos::instance().isVisible())
+                about::WinInfos::instance().BoutonOk->click();
             if (prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible())
                 prefs::WinPrefs::instance().PushButtonOk->click();
             return Fncts::AinitProg;

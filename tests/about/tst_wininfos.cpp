@@ -1,0 +1,205 @@
+#include "about/WinInfos.h"
+#include "app/App.h"
+#include "app/Startup.h"
+#include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+#include "prefs/WinPrefs.h"
+#include "support/TestSupport.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// The about box: its texts, its pictures by appearance, one box at a time, closed only by its own button
+// with the menus given back, its help tags, and its place first in the first run.
+
+using namespace qm;
+using about::WinInfos;
+
+namespace {
+
+QIcon uni(const QColor& colour, const QSize& size) {
+    QPixmap p(size);
+    p.fill(colour);
+    return QIcon(p);
+}
+
+// Pictures told apart by colour.
+class ServicesFaux : public about::ServicesInfos {
+public:
+    QWidget* Parent() const override { return nullptr; }
+    QIcon IconApp() const override { return uni(Qt::red, QSize(128, 128)); }
+    QIcon LogoClair() const override { return uni(Qt::blue, QSize(128, 40)); }
+    QIcon LogoSombre() const override { return uni(Qt::green, QSize(128, 40)); }
+    QString LongVersion() const override { return QStringLiteral("© 2026 Banc"); }
+};
+
+QColor centre(const QLabel* label) {
+    const QImage img = label->pixmap().toImage();
+    return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+QPalette apparence(bool sombre) {
+    QPalette p;
+    p.setColor(QPalette::Window, sombre ? QColor(40, 40, 40) : QColor(236, 236, 236));
+    return p;
+}
+
+WinInfos& box() {
+    return WinInfos::instance();
+}
+
+} // namespace
+
+class TestWinInfos : public QObject {
+    Q_OBJECT
+
+    ServicesFaux m_services;
+
+private Q_SLOTS:
+    void initTestCase() { test::setUp(); }
+
+    void init() {
+        WinInfos::SetServices(&m_services);
+        Fncts::DrapMenu = true;
+        Fncts::AffHelpTag = false;
+        platform::takeBeepCount();
+    }
+
+    void cleanup() {
+        WinInfos::Detruire();
+        WinInfos::SetServices(nullptr);
+    }
+
+    // Opening completes the texts: the about text then the box's notice, the rights line's head then its
+    // tail.
+    void textsShown() {
+        WinInfos::Afficher();
+        QVERIFY(box().isVisible());
+        QCOMPARE(box().windowTitle(), Localisation::Menu_AppleApropos());
+        QCOMPARE(box().TexteInfo->toPlainText(), Localisation::Infos_Texte() + WinInfos::NoticeFixe());
+        QVERIFY(box().TexteInfo->isReadOnly());
+        QCOMPARE(box().StTextCopRight->text(),
+                 QStringLiteral("© 2026 Banc") + Localisation::Infos_StTextCopRight());
+        QCOMPARE(box().BoutonOk->text(), Localisation::Btn_Ok());
+        QVERIFY(box().isModal());
+    }
+
+    // The icon always; the logo for the appearance, following a change while the box is up.
+    void picturesByAppearance_data() {
+        QTest::addColumn<bool>("sombre");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void picturesByAppearance() {
+        QFETCH(bool, sombre);
+        QCOMPARE(WinInfos::Sombre(apparence(sombre)), sombre);
+        box().setPalette(apparence(sombre));
+        WinInfos::Afficher();
+        QCOMPARE(centre(box().CanvIcon), QColor(Qt::red));
+        QCOMPARE(box().LogoSombreAffiche(), sombre);
+        QCOMPARE(centre(box().CanvDevLogo), QColor(sombre ? Qt::green : Qt::blue));
+        box().setPalette(apparence(!sombre));
+        QCOMPARE(centre(box().CanvDevLogo), QColor(sombre ? Qt::blue : Qt::green));
+    }
+
+    // A second request raises the box that is up: the menus it holds are still given back as they were.
+    void singleInstance() {
+        WinInfos::Afficher();
+        WinInfos* first = &box();
+        QVERIFY(!Fncts::DrapMenu);
+        WinInfos::Afficher();
+        QCOMPARE(&box(), first);
+        QVERIFY(box().DrapMenuTemp);
+        box().BoutonOk->click();
+        QVERIFY(Fncts::DrapMenu);
+        WinInfos::Afficher();
+        QCOMPARE(&box(), first);
+    }
+
+    // While up, the box holds the menus and refuses a close with one beep; OK or Escape close it and give
+    // the menus back as they were at opening.
+    void closedOnlyByItsButton_data() {
+        QTest::addColumn<bool>("menuAvant");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("menus free, OK") << true << false;
+        QTest::newRow("menus held, OK") << false << false;
+        QTest::newRow("menus free, Escape") << true << true;
+    }
+    void closedOnlyByItsButton() {
+        QFETCH(bool, menuAvant);
+        QFETCH(bool, escape);
+        Fncts::DrapMenu = menuAvant;
+        WinInfos::Afficher();
+        QVERIFY(!Fncts::DrapMenu);
+        QVERIFY(!box().close());
+        QVERIFY(box().isVisible());
+        QCOMPARE(platform::takeBeepCount(), 1);
+        QVERIFY(!Fncts::DrapMenu);
+        if (escape)
+            QTest::keyClick(&box(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(box().BoutonOk, Qt::LeftButton);
+        QVERIFY(!box().isVisible());
+        QCOMPARE(Fncts::DrapMenu, menuAvant);
+        QCOMPARE(platform::takeBeepCount(), 0);
+        // Closed, a close request goes through without a beep.
+        QVERIFY(box().close());
+        QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
+    // A help tag given to a control shows only while help tags are on, and follows the option both ways.
+    void helpTagsFollowTheOption() {
+        WinInfos::Afficher();
+        QVERIFY(box().BoutonOk->toolTip().isEmpty());
+        Fncts::AffHelpTag = true;
+        box().AffMasqHelpTag(QStringLiteral("BoutonOk"), QStringLiteral("Fermer"));
+        QCOMPARE(box().BoutonOk->toolTip(), QStringLiteral("Fermer"));
+        Fncts::AffHelpTag = false;
+        box().AffMasqHelpTag(QString(), QString());
+        QVERIFY(box().BoutonOk->toolTip().isEmpty());
+        Fncts::AffHelpTag = true;
+        box().AffMasqHelpTag(QString(), QString());
+        QCOMPARE(box().BoutonOk->toolTip(), QStringLiteral("Fermer"));
+    }
+
+    // The first run: the about box, then the preferences once it has closed, then the purge notice; the
+    // about command shows the box again afterwards.
+    void firstRunOrder() {
+        WinInfos::SetServices(nullptr);
+        QTemporaryDir home;
+        test::useScratchFolders(home.path());
+        platform::Dialogs::takeRecords();
+        std::unique_ptr<App> app = Demarrer();
+        QVERIFY(QTest::qWaitFor([] { return WinInfos::exists() && box().isVisible(); }));
+        QTest::qWait(100);
+        QVERIFY(!prefs::WinPrefs::exists() || !prefs::WinPrefs::instance().isVisible());
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QVERIFY(!Fncts::AinitProg);
+        QVERIFY(!box().CanvIcon->pixmap().isNull()); // the installed pictures reach the box
+        QTest::mouseClick(box().BoutonOk, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QVERIFY(!box().isVisible());
+        QTest::mouseClick(prefs::WinPrefs::instance().PushButtonOk, Qt::LeftButton);
+        QVERIFY(test::waitForStartupEnd());
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].message.message.contains(Localisation::Btn_Purger_HT()));
+        app->AfficherWinInfos();
+        QVERIFY(box().isVisible());
+        box().BoutonOk->click();
+        if (WinMain::exists()) WinMain::instance().TimerQuit.stop();
+        Terminer(app);
+        QVERIFY(!WinInfos::exists());
+    }
+};
+
+QM_TEST_MAIN(TestWinInfos)
+#include "tst_wininfos.moc"
