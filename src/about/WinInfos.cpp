@@ -63,7 +63,7 @@ WinInfos::WinInfos(QWidget* parent) : FenetreDialogue(parent) {
     CanvDevLogo = new QLabel(this);
     CanvDevLogo->setObjectName(QStringLiteral("CanvDevLogo"));
     CanvDevLogo->setAlignment(Qt::AlignCenter);
-    layout->place(CanvDevLogo, QRect(QPoint(20, 320), kTailleLogo), {.left = true, .bottom = true});
+    layout->place(CanvDevLogo, QRect(QPoint(20, 296), kTailleLogo), {.left = true, .bottom = true});
 
     TexteInfo = new QPlainTextEdit(this);
     TexteInfo->setObjectName(QStringLiteral("TexteInfo"));
@@ -126,6 +126,9 @@ void WinInfos::BoutonOk_Pressed() {
     DrapMovableModal = false;
     RendreMenu();
     done(Accepted);
+    // Like the preferences window, the box is made afresh at each showing: a hidden one would count
+    // among the program's windows.
+    deleteLater();
 }
 
 void WinInfos::reject() {

@@ -35,10 +35,10 @@ class WinInfos : public Fncts::FenetreDialogue {
 public:
     static constexpr QSize kTaille{460, 420};
     static constexpr int kCoteIcone = 128;
-    static constexpr QSize kTailleLogo{128, 40};
+    static constexpr QSize kTailleLogo{128, 64};
 
     static void SetServices(ServicesInfos* services);
-    // The single box, created on the first call.
+    // The single box, created on the first call and discarded once closed.
     static WinInfos& instance();
     static bool exists();
     static void Detruire();

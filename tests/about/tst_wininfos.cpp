@@ -34,8 +34,8 @@ class ServicesFaux : public about::ServicesInfos {
 public:
     QWidget* Parent() const override { return nullptr; }
     QIcon IconApp() const override { return uni(Qt::red, QSize(128, 128)); }
-    QIcon LogoClair() const override { return uni(Qt::blue, QSize(128, 40)); }
-    QIcon LogoSombre() const override { return uni(Qt::green, QSize(128, 40)); }
+    QIcon LogoClair() const override { return uni(Qt::blue, QSize(128, 64)); }
+    QIcon LogoSombre() const override { return uni(Qt::green, QSize(128, 64)); }
     QString LongVersion() const override { return QStringLiteral("© 2026 Banc"); }
 };
 
@@ -118,8 +118,12 @@ private Q_SLOTS:
         QVERIFY(box().DrapMenuTemp);
         box().BoutonOk->click();
         QVERIFY(Fncts::DrapMenu);
+        // Closed, it is discarded: the next showing makes a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WinInfos::exists());
         WinInfos::Afficher();
-        QCOMPARE(&box(), first);
+        QVERIFY(box().isVisible());
+        QVERIFY(!Fncts::DrapMenu);
     }
 
     // While up, the box holds the menus and refuses a close with one beep; OK or Escape close it and give
@@ -147,9 +151,6 @@ private Q_SLOTS:
             QTest::mouseClick(box().BoutonOk, Qt::LeftButton);
         QVERIFY(!box().isVisible());
         QCOMPARE(Fncts::DrapMenu, menuAvant);
-        QCOMPARE(platform::takeBeepCount(), 0);
-        // Closed, a close request goes through without a beep.
-        QVERIFY(box().close());
         QCOMPARE(platform::takeBeepCount(), 0);
     }
 
@@ -186,7 +187,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }));
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
-        QVERIFY(!box().isVisible());
         QTest::mouseClick(prefs::WinPrefs::instance().PushButtonOk, Qt::LeftButton);
         QVERIFY(test::waitForStartupEnd());
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
