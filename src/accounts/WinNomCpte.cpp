@@ -15,16 +15,7 @@
 #include <algorithm>
 
 namespace qm::accounts {
-namespace {
-
-// Sizes of the design taken as pixels, as in the preferences window.
-void taillePolice(QWidget* w, int taille) {
-    QFont f = w->font();
-    f.setPixelSize(taille);
-    w->setFont(f);
-}
-
-} // namespace
+namespace {} // namespace
 
 QString WinNomCpte::NomNettoye(const QString& text) {
     return Fncts::PurgeTexte(text, kLongueurMax, QStringLiteral("\t"), QString(), false, true);
@@ -57,7 +48,7 @@ WinNomCpte::WinNomCpte(QWidget* parent) : FenetreDialogue(parent) {
     QPalette pl = StaticTextSaisirNomCpte->palette();
     pl.setColor(QPalette::WindowText, Qt::black);
     StaticTextSaisirNomCpte->setPalette(pl);
-    taillePolice(StaticTextSaisirNomCpte, 11);
+    Fncts::TaillePolicePixels(StaticTextSaisirNomCpte, 11);
     layout->place(StaticTextSaisirNomCpte, QRect(20, 14, 260, 14),
                   {.left = true, .top = true, .right = true});
 
@@ -70,7 +61,7 @@ WinNomCpte::WinNomCpte(QWidget* parent) : FenetreDialogue(parent) {
     EditFieldUserCpte->setFrame(true);
     // The limit is the filter's: a longer paste is cut with a beep rather than refused.
     EditFieldUserCpte->setMaxLength(32767);
-    taillePolice(EditFieldUserCpte, 12);
+    Fncts::TaillePolicePixels(EditFieldUserCpte, 12);
     layout->place(EditFieldUserCpte, QRect(20, 40, 260, 22), {.left = true, .top = true, .right = true});
 
     Fncts::LabBlockUI_Installer(this);

@@ -23,12 +23,6 @@ namespace {
 // the sheet is up, so the rows name their accounts even were two names alike.
 constexpr int kRoleIndex = Qt::UserRole;
 
-void taillePolice(QWidget* w, int taille) {
-    QFont f = w->font();
-    f.setPixelSize(taille);
-    w->setFont(f);
-}
-
 } // namespace
 
 WinReordCpte::WinReordCpte(QWidget* parent, prefs::ComptesPrefs& comptes)
@@ -59,12 +53,12 @@ WinReordCpte::WinReordCpte(QWidget* parent, prefs::ComptesPrefs& comptes)
     QPalette pl = StaticTextGlissCptes->palette();
     pl.setColor(QPalette::WindowText, Qt::black);
     StaticTextGlissCptes->setPalette(pl);
-    taillePolice(StaticTextGlissCptes, 11);
+    Fncts::TaillePolicePixels(StaticTextGlissCptes, 11);
     layout->place(StaticTextGlissCptes, QRect(20, 14, 260, 14), {.left = true, .top = true, .right = true});
 
     ListBoxUserCpte = new QListWidget(this);
     ListBoxUserCpte->setObjectName(QStringLiteral("ListBoxUserCpte"));
-    taillePolice(ListBoxUserCpte, 11);
+    Fncts::TaillePolicePixels(ListBoxUserCpte, 11);
     ListBoxUserCpte->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows move inside the list only: nothing is dropped in from outside or dragged out.
     ListBoxUserCpte->setDragDropMode(QAbstractItemView::InternalMove);

@@ -35,14 +35,6 @@ constexpr platform::Anchors kTR{.top = true, .right = true};
 constexpr platform::Anchors kRB{.right = true, .bottom = true};
 constexpr platform::Anchors kLB{.left = true, .bottom = true};
 
-// The design's sizes are pixels, as in the preferences window; 0 keeps the platform's size.
-void taillePolice(QWidget* w, int taille) {
-    if (taille <= 0) return;
-    QFont f = w->font();
-    f.setPixelSize(taille);
-    w->setFont(f);
-}
-
 // Black text on white while a field can be typed into; a disabled one keeps the platform's greyed look,
 // so that the user name and password read as off while authentication is.
 QPalette noirSurBlanc(QPalette p) {
@@ -60,7 +52,7 @@ struct Fabrique {
     template <typename W>
     W* placer(W* w, const char* nom, const QRect& place, platform::Anchors ancres, int taille) {
         w->setObjectName(QLatin1String(nom));
-        taillePolice(w, taille);
+        Fncts::TaillePolicePixels(w, taille);
         layout->place(w, place, ancres);
         return w;
     }

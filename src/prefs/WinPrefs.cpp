@@ -37,15 +37,6 @@ const QString kTriMontant = QStringLiteral("\u2227");
 const QString kTriDescendant = QStringLiteral("\u2228");
 const QColor kBlanc(255, 255, 255);
 
-// The design's sizes are in the original's unit, where a point is a pixel: taken as pixels, the captions
-// keep the room the design gives them. 0 keeps the platform's size.
-void taillePolice(QWidget* w, int taille) {
-    if (taille <= 0) return;
-    QFont f = w->font();
-    f.setPixelSize(taille);
-    w->setFont(f);
-}
-
 // A password is taken as typed, whatever its length or characters; only a line end, which a one-line
 // field cannot hold, is refused.
 class SansFinDeLigne : public QValidator {
@@ -165,7 +156,7 @@ struct Fabrique {
     template <typename W>
     W* placer(W* w, const char* nom, const QRect& place, platform::Anchors ancres, int taille) {
         w->setObjectName(QLatin1String(nom));
-        taillePolice(w, taille);
+        Fncts::TaillePolicePixels(w, taille);
         layout->place(w, place, ancres);
         return w;
     }

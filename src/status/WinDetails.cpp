@@ -26,14 +26,6 @@ const QColor kBlanc(255, 255, 255);
 const QColor kVert(0x00, 0xC8, 0x00);
 const QColor kRouge(0xFF, 0x00, 0x00);
 
-// The design's sizes are in the original's unit, where a point is a pixel: taken as pixels, the captions
-// keep the room the design gives them.
-void taillePolice(QWidget* w, int taille) {
-    QFont f = w->font();
-    f.setPixelSize(taille);
-    w->setFont(f);
-}
-
 void couleurTexte(QWidget* w, const QColor& couleur) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, couleur);
@@ -122,7 +114,7 @@ void WinDetails::CreateControls() {
         l->setTextFormat(Qt::PlainText);
         l->setText(texte);
         couleurTexte(l, kNoir);
-        taillePolice(l, taille);
+        Fncts::TaillePolicePixels(l, taille);
         l->setAlignment(alignement | Qt::AlignVCenter);
         layout->place(l, place, ancres);
         return l;
@@ -141,7 +133,7 @@ void WinDetails::CreateControls() {
         e->setAttribute(Qt::WA_MacShowFocusRect, false);
         // The run's texts are set whole, whatever their length.
         e->setMaxLength(32767);
-        taillePolice(e, 11);
+        Fncts::TaillePolicePixels(e, 11);
         layout->place(e, place, ancres);
         return e;
     };
@@ -163,7 +155,7 @@ void WinDetails::CreateControls() {
 
     CheckBoxPasSupp = new QCheckBox(Localisation::ChBoxPasSupp(), this);
     CheckBoxPasSupp->setObjectName(QStringLiteral("CheckBoxPasSupp"));
-    taillePolice(CheckBoxPasSupp, 11);
+    Fncts::TaillePolicePixels(CheckBoxPasSupp, 11);
     CheckBoxPasSupp->setChecked(true);
     layout->place(CheckBoxPasSupp, QRect(12, 88, 268, 20), largeur);
 

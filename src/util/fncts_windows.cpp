@@ -116,6 +116,13 @@ bool CmLabBlockUI(int cas, QWidget* window, QLabel* first, QLabel* second) {
     }
 }
 
+void TaillePolicePixels(QWidget* control, int taille) {
+    if (taille <= 0) return;
+    QFont f = control->font();
+    f.setPixelSize(taille);
+    control->setFont(f);
+}
+
 void LabBlockUI_Installer(QWidget* window) {
     if (window == nullptr) return;
     QLabel* first = labBlockMember(window, 0);

@@ -48,6 +48,9 @@ QStringList& CmAffMasqHelpTag(QWidget* window, QStringList& list, const QString&
 // --- window functions ---
 // Moves sliders down by 2 and progress bars by 3, keeping the shift through later resizes.
 void DecPosCtrl(QWidget* window);
+// A control's text at a designed size: the design's unit is taken as pixels, so captions keep the room
+// the design gives them. 0 or less keeps the platform's size.
+void TaillePolicePixels(QWidget* control, int taille);
 // Brings every visible window of the program to the front, keeping their order among themselves.
 void TteFenPplan(QWidget* front);
 // Reports every window open but not in allowed (a window opened before the preferences were read).
