@@ -168,7 +168,12 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         ++m_session;
         ConnectEnCours = true;
         QuitAcceptee = false;
+        IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
         UidlsSession.clear();
+        UidlsRecus = false;
+        NbMessagesSession = -1;
+        Relue.reset();
+        NumeroRelu = 0;
         Supprimes.clear();
         co_await Demander(int(CodeRequete::Infos),
                           Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
@@ -257,6 +262,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         co_await ErreurInterne(QStringLiteral("ConnectServeur(False) should be False"),
                                QStringLiteral("Connecte : True"));
     }
+    // Read before the window and its socket are made anew: what the server was told, and answered.
+    IssueQuit = sock->issueQuit();
     sock->Close();
     co_await Sleep(60);
     co_await Demander(int(CodeRequete::FenetrSocket), QStringLiteral("Close"));

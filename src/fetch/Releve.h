@@ -8,18 +8,20 @@
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
 #include "platform/CoopThread.h"
+#include "platform/Pop3Socket.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace qm {
 class MainState;
 struct AccountRecord;
 namespace platform {
-class Pop3Socket;
+class EmailMessage;
 }
 namespace run {
 class ControleRuns;
@@ -80,16 +82,25 @@ public:
     // The UIDL of each message of this fetch, by account identity and server number; empty for a
     // server that offers no UIDL. The purge checks it before DELE.
     QMap<quint64, QMap<int, QString>> Uidls;
-    // The ids the server gave in the session under way (empty when it offers none).
+    // The ids the server gave in the session under way, and whether it gave its list at all (a server
+    // that refuses UIDL gives none).
     QMap<int, QString> UidlsSession;
+    bool UidlsRecus = false;
+    // The count the server gave in the session under way (-1: not asked).
+    int NbMessagesSession = -1;
 
     // The purge's re-check: the row (NoMessage) and the number asked (IdMessage) are set by the purge
-    // before its TOP; the answer sets CtrlMail when the server still holds that very message.
+    // before its TOP; the answer leaves the message read again, and the number it came for, for the
+    // purge's check, which sets CtrlMail.
     bool CtrlMail = false;
+    std::shared_ptr<const platform::EmailMessage> Relue;
+    int NumeroRelu = 0;
     // The numbers whose DELE the server acknowledged in the session under way (the purge empties it).
     QList<int> Supprimes;
     // The server answered +OK to the last session's QUIT, so its acknowledged deletions are done.
     bool QuitAcceptee = false;
+    // What the last closed session's QUIT became, read as the session closed.
+    platform::Pop3Socket::IssueQuit IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
 
     // The error report: shown on the status line at once, the user's answer asked by the worker.
     void ServeurErr();
@@ -115,7 +126,6 @@ private:
 
     // The worker of the run under way: the purge's while a purge runs, else the fetch's.
     platform::CoopThread& Actif();
-    void ReverifierMessage(int n, const QByteArray& text);
 
 public:
     platform::Pop3Socket* Socket();

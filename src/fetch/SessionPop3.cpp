@@ -111,7 +111,12 @@ void Releve::TCPSocketPop3_LoginSuccessful() {
 }
 
 void Releve::TCPSocketPop3_MessageCount(int count) {
-    if (ConnectEnCours && CpteActuel >= 0) {
+    NbMessagesSession = count;
+    if (!ConnectEnCours && ReceptEnCours && m_m.Runs.SupprOn) {
+        // Asked by the purge when it checks what a session's end removed.
+        ReceptEnCours = false;
+        ReprendreWorker();
+    } else if (ConnectEnCours && CpteActuel >= 0) {
         m_m.State.Comptes.setMessageCount(CpteActuel, count);
         Infos(Localisation::StatusMessageCount(count, NomCompte()));
         // The ids the purge checks before deleting; the session is ready once they are in.
@@ -125,6 +130,7 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     if (m_attenteUidl && ConnectEnCours && CpteActuel >= 0) {
         m_attenteUidl = false;
         UidlsSession = uids;
+        UidlsRecus = true;
         if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
         ConnectEnCours = false;
         ReprendreWorker();
@@ -137,7 +143,10 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     if (!ReceptEnCours || Fncts::ArretUrg || DeconnectEnCours || !Compte()) return;
     if (AffIDs) AffIDs(IdMessage, n);
     if (m_m.Runs.SupprOn) {
-        ReverifierMessage(n, text);
+        // The purge decides, with everything the fetch and this session know of the message.
+        if (n != IdMessage) m_m.Runs.ErreurID = true;
+        Relue = std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(text));
+        NumeroRelu = n;
         ReprendreWorker();
         ReceptEnCours = false;
         return;
@@ -160,22 +169,6 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     }
     ReprendreWorker();
     ReceptEnCours = false;
-}
-
-void Releve::ReverifierMessage(int n, const QByteArray& text) {
-    if (n != IdMessage) m_m.Runs.ErreurID = true;
-    CtrlMail = false;
-    const MessageRecord* listee = m_m.State.Liste.record(NoMessage);
-    if (!listee || !listee->EmailNo) return;
-    const platform::EmailMessage relue = platform::EmailMessage::parse(text);
-    // Compared as the server wrote them (undecoded), letter case aside; the subjects only when the
-    // senders agree.
-    const auto adresse = [](const platform::EmailMessage& m) {
-        return m.fromAddresses().isEmpty() ? QString() : m.fromAddresses().constFirst().address;
-    };
-    CtrlMail = adresse(relue).compare(adresse(*listee->EmailNo), Qt::CaseInsensitive) == 0 &&
-               relue.Subject().compare(listee->EmailNo->Subject(), Qt::CaseInsensitive) == 0;
-    if (n != IdMessage && (!PasSuppSiIdDiff || PasSuppSiIdDiff())) CtrlMail = false;
 }
 
 void Releve::TCPSocketPop3_MessageDeleted(int n) {

@@ -100,7 +100,7 @@ void Pop3Socket::setLimites(qsizetype ligneMax, qsizetype reponseMax) {
 void Pop3Socket::Connect() {
     if (m_etat != Etat::Ferme) fermerLien();
     ++m_generation;
-    m_quitAccepte = false;
+    m_quitAccepte = m_quitEnvoye = m_quitRepondu = false;
     if (m_port < 1 || m_port > 65535) {
         differer(ErrEtat, QStringLiteral("Port %1 is out of range").arg(m_port));
         return;
@@ -169,6 +169,12 @@ bool Pop3Socket::IsConnected() const {
     return m_etat == Etat::Accueil || m_etat == Etat::Session;
 }
 
+Pop3Socket::IssueQuit Pop3Socket::issueQuit() const {
+    if (!m_quitEnvoye) return IssueQuit::NonEnvoye;
+    if (!m_quitRepondu) return IssueQuit::SansReponse;
+    return m_quitAccepte ? IssueQuit::Acceptee : IssueQuit::Refusee;
+}
+
 bool Pop3Socket::IsEncrypted() const {
     return IsConnected() && m_flux->isEncrypted();
 }
@@ -185,6 +191,7 @@ void Pop3Socket::ajouter(Cmd cmd, const QByteArray& ligne, int n) {
 void Pop3Socket::envoyerSuivante() {
     if (m_etat != Etat::Session || m_enVol || m_file.isEmpty()) return;
     m_enVol = true;
+    if (m_file.constFirst().cmd == Cmd::Quit) m_quitEnvoye = true;
     m_flux->write(m_file.constFirst().ligne + "\r\n");
 }
 
@@ -329,6 +336,7 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
         // Whatever the answer, the session ends; Disconnected comes from the stream. Only a +OK
         // commits the session's deletions.
         m_quitAccepte = ok;
+        m_quitRepondu = true;
         m_etat = Etat::Quitte;
         m_file.clear();
         m_enVol = false;

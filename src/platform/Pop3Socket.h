@@ -85,6 +85,11 @@ public:
     // The server answered +OK to this session's QUIT: the deletions it acknowledged are done (a link
     // lost before that deletes nothing).
     bool QuitAccepte() const { return m_quitAccepte; }
+    // What this session's QUIT became. Only a QUIT never sent tells for sure that nothing was deleted, and
+    // only a +OK that everything acknowledged was: a QUIT sent but unanswered (link lost, or dropped by
+    // us) or refused leaves the deletions unknown.
+    enum class IssueQuit { NonEnvoye, Acceptee, Refusee, SansReponse };
+    IssueQuit issueQuit() const;
 
 Q_SIGNALS:
     void ConnectionEstablished();
@@ -141,8 +146,10 @@ private:
     Etat m_etat = Etat::Ferme;
     QList<Commande> m_file;
     bool m_quitAccepte = false;
-    bool m_enVol = false;      // the head of m_file was sent and awaits its answer
-    bool m_multiLigne = false; // the head's +OK came, its lines follow
+    bool m_quitEnvoye = false;  // QUIT went out on the link
+    bool m_quitRepondu = false; // and its answer came
+    bool m_enVol = false;       // the head of m_file was sent and awaits its answer
+    bool m_multiLigne = false;  // the head's +OK came, its lines follow
     QByteArray m_corps;
     QByteArray m_tampon;
     qsizetype m_debut = 0; // first unread byte of m_tampon

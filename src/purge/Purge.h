@@ -2,9 +2,11 @@
 // The purge run's body, on ThreadSuppMess: for each account whose rows hold spam, a POP3 session of the
 // fetch's session object in its purge mode, the re-check of every message marked as spam, then the
 // deletion of the confirmed ones. A message is deleted only when the server still holds, under the
-// number listed, the very message the user saw (sender, subject, place in the account's rows, and its
-// unique id when the server gives one). A history entry is kept only for a deletion the server
-// acknowledged in a session its QUIT committed.
+// number listed, the very message the user saw (Reverifier). A history entry is kept for a deletion the
+// server acknowledged in a session its QUIT committed; when the end of a session is unknown, a new session
+// finds out, and what still cannot be told is written and the user told.
+
+#include "purge/Reverification.h"
 
 #include <QList>
 #include <QObject>
@@ -57,22 +59,38 @@ public:
     // The deletions of the account in progress whose blocks wait for the session's QUIT, by server number.
     struct Bloc {
         int numero;
+        int ligne; // the row of its record
         QString texte;
     };
 
 private:
+    // What a session's end removed: the deletions done, and whether that is only presumed.
+    struct Constat {
+        QList<Bloc> partis;
+        bool incertain = false;
+    };
+
     Moyens m_m;
     QList<Bloc> m_blocs;
     bool m_majCompte = false; // the remembered count follows the deletions (else it is reset)
     bool m_passe2 = false;    // the account's deletion pass ran
+    QString m_nom;            // the account in progress
+    quint64 m_compteId = 0;
 
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
     QCoro::Task<> Demander(int code, QString text, QString textB = QString());
-    QCoro::Task<QStringList> Ligne(int row);
     void Alerte(const QString& compte);
+    // Waits for the answer to the command just sent, the watchdog counting from the server's last sign.
+    QCoro::Task<> AttendreReponse(int ms);
+    // Reads a message's header and first lines again; false when no answer was taken.
+    QCoro::Task<bool> Relire(int numero);
+    // The check of the message on a row against what was just read again, at its place in the account.
+    purge::Reverif Jugement(int row, int rang) const;
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
+    // A session whose end is unknown: a new one tells which deletions were done.
+    QCoro::Task<Constat> Constater(QList<Bloc> acquittes);
 };
 
 } // namespace qm::purge

@@ -178,6 +178,7 @@ void ControleRuns::L_ThreadSuppMess() {
     ArretUrg2 = false;
     m_cible.EnableMenuBoutons();
     TampAlerte.clear();
+    SuppNonConfirmees.clear();
     // Busy: the rows go back to fetch order, which the purge walks.
     m_m.State.TrierListe(ColNo, true);
     m_cible.AffInfos(Localisation::Txt_Supp_en_cours());
@@ -251,11 +252,16 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 // ---------------------------------------------------------------- ends of the runs
 
-QString ControleRuns::LigneStatut() const {
+QString ControleRuns::LigneStatut() {
+    QString ligne = Localisation::Txt_Deconnecte();
     if (m_cible.ReleveAutoRepete())
-        return Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-               Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
-    return Localisation::Txt_Deconnecte();
+        ligne +=
+            Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
+    // Said once, at the end of the run that follows the purge, where the user looks last.
+    if (!SuppNonConfirmees.isEmpty())
+        ligne += Localisation::Txt_TiretEsp() + Localisation::Txt_SuppNonConfirmees() +
+                 std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", "));
+    return ligne;
 }
 
 bool ControleRuns::PurgeSuit() const {

@@ -103,6 +103,9 @@ public:
     bool DrapAttThread = false; // a worker waits for its error report
     int NbLignChargees = 20;    // body lines asked with each TOP, 20 to 999999
     QStringList TampAlerte;     // the alert the purge's pre-delete check left
+    // Accounts whose last purge session ended without the server saying whether it deleted: their
+    // entries are in the history all the same, and the run's last status line says so.
+    QStringList SuppNonConfirmees;
     // Press marks of the two buttons (ticks).
     qint64 MarqueAppuiRel = 0;
     qint64 MarqueAppuiPurg = 0;
@@ -135,7 +138,8 @@ private:
     bool m_dansTimerThr = false;
     bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop
 
-    QString LigneStatut() const;
+    // The idle status line; it says once which purge deletions went unconfirmed.
+    QString LigneStatut();
     bool PurgeSuit() const;
     bool PasDeReleve() const;
 };

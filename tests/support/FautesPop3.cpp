@@ -128,6 +128,16 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "never ended";
         case Faute::LigneFausse:
             return "a line that does not parse";
+        case Faute::Refus:
+            return "refused";
+        case Faute::ListeVide:
+            return "an empty list";
+        case Faute::ValideSilence:
+            return "done, then silent";
+        case Faute::ValideCoupure:
+            return "done, then dropped";
+        case Faute::ValideRefus:
+            return "done, then refused";
         }
         return "";
     };
@@ -220,6 +230,8 @@ void purgeFautive() {
     const int sessions = s.sessions;
 
     s.pieger(Etape(etape), Faute(faute), rang);
+    // After a QUIT gone wrong a new session asks what was removed: that one is answered rightly.
+    s.uneFois = Etape(etape) == Etape::Quit;
     QElapsedTimer t;
     t.start();
     b.runs.BevBtnPurgAct(false);

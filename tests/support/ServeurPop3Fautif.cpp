@@ -9,7 +9,7 @@ namespace qm::test {
 
 ServeurPop3Fautif::ServeurPop3Fautif(int messages) {
     for (int i = 1; i <= messages; ++i)
-        m_boite.append(Message{i});
+        m_boite.append(Message{i, {}});
     fetch::WinSocket::setFabriqueFlux([this] {
         flux = new Pop3FluxFaux;
         m_vus = 0;
@@ -37,9 +37,38 @@ QStringList ServeurPop3Fautif::boite() const {
     return sujets;
 }
 
+void ServeurPop3Fautif::ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
+                                const QByteArray& corps) {
+    QByteArray t = "From: " + de + "\r\nSubject: " + objet + "\r\n";
+    if (!messageId.isEmpty()) t += "Message-ID: " + messageId + "\r\n";
+    t += "\r\n" + corps;
+    if (!t.endsWith("\r\n")) t += "\r\n";
+    int no = 0;
+    for (const Message& m : std::as_const(m_boite))
+        no = std::max(no, m.no);
+    m_boite.append(Message{no + 1, t});
+}
+
+void ServeurPop3Fautif::retirer(int no) {
+    m_boite.removeIf([no](const Message& m) { return m.no == no; });
+}
+
 QByteArray ServeurPop3Fautif::corps(int no) const {
+    for (const Message& m : m_boite)
+        if (m.no == no && !m.texte.isEmpty()) return m.texte;
+    for (const Message& m : m_vue)
+        if (m.no == no && !m.texte.isEmpty()) return m.texte;
     const QByteArray n = QByteArray::number(no);
     return "From: a@example.com\r\nSubject: m" + n + "\r\n\r\nbody of m" + n + "\r\n";
+}
+
+void ServeurPop3Fautif::valider() {
+    // What another client added or removed meanwhile stays as it is.
+    QList<int> partis;
+    for (int i : std::as_const(m_marques))
+        partis << m_vue[i - 1].no;
+    m_boite.removeIf([&partis](const Message& m) { return partis.contains(m.no); });
+    m_marques.clear();
 }
 
 void ServeurPop3Fautif::tour() {
@@ -52,6 +81,10 @@ void ServeurPop3Fautif::tour() {
         m_marques.clear();
         flux->accepter(false);
         ++sessions;
+        if (m_panne) {
+            flux->couper();
+            return;
+        }
         const QByteArray accueil = apop ? "+OK ready <1896.697170952@pop.example>\r\n" : "+OK ready\r\n";
         if (!piege(Etape::Accueil, accueil, false)) flux->envoyer(accueil);
     }
@@ -64,7 +97,9 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
     const int rang = ++m_compte[int(etape)];
     if (m_faute == Faute::Aucune || etape != m_etape || rang != m_rang) return false;
     ++fautes;
-    switch (m_faute) {
+    const Faute faute = m_faute;
+    if (uneFois) m_faute = Faute::Aucune;
+    switch (faute) {
     case Faute::Aucune:
         return false;
     case Faute::Coupure:
@@ -88,7 +123,24 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         // The first line after the status is replaced by one that does not parse, the end is kept.
         flux->envoyer(reponse.left(reponse.indexOf("\r\n") + 2) + "not-a-number \x01\r\n.\r\n");
         break;
+    case Faute::Refus:
+        flux->envoyer("-ERR not now\r\n");
+        break;
+    case Faute::ListeVide:
+        flux->envoyer("+OK\r\n.\r\n");
+        break;
+    case Faute::ValideSilence:
+    case Faute::ValideCoupure:
+    case Faute::ValideRefus:
+        valider();
+        if (faute == Faute::ValideCoupure) flux->couper();
+        if (faute == Faute::ValideRefus) {
+            flux->envoyer("-ERR some deleted messages not removed\r\n");
+            flux->couper();
+        }
+        break;
     }
+    if (etape == Etape::Quit && panneApresQuit) m_panne = true;
     return true;
 }
 
@@ -115,12 +167,12 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
         reponse = "+OK " + QByteArray::number(n) + ' ' + QByteArray::number(n * 80) + "\r\n";
     } else if (l == "UIDL") {
         etape = Etape::Uidl;
-        multi = true;
-        reponse = "+OK\r\n";
-        for (int i = 1; i <= m_vue.size(); ++i)
-            if (!m_marques.contains(i))
+        multi = !sansUidl;
+        reponse = sansUidl ? "-ERR command not supported\r\n" : "+OK\r\n";
+        for (int i = 1; multi && i <= m_vue.size(); ++i)
+            if (!m_marques.contains(i) && m_vue[i - 1].no != uidlOmis)
                 reponse += QByteArray::number(i) + " u" + QByteArray::number(m_vue[i - 1].no) + "\r\n";
-        reponse += ".\r\n";
+        if (multi) reponse += ".\r\n";
     } else if (l.startsWith("TOP ")) {
         etape = Etape::Top;
         multi = existe(numero());
@@ -143,11 +195,8 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
     if (piege(etape, reponse, multi)) return;
     if (etape == Etape::Quit) {
         // The session's deletions are done now, and only now.
-        QList<Message> reste;
-        for (int i = 1; i <= m_vue.size(); ++i)
-            if (!m_marques.contains(i)) reste << m_vue[i - 1];
-        m_boite = reste;
-        m_marques.clear();
+        valider();
+        if (panneApresQuit) m_panne = true;
         flux->envoyer(reponse);
         flux->couper();
         return;

@@ -23,13 +23,19 @@ public:
     enum class Etape { Accueil, User, Pass, Apop, Stat, Uidl, Top, Dele, Quit };
     enum class Faute {
         Aucune,
-        Coupure,    // the link dropped as the command arrives (for the greeting: as the link comes up)
-        Silence,    // no answer, the link left open
-        Dechet,     // a line that is neither +OK nor -ERR
-        Geante,     // a status line over the client's bound for one line
-        Binaire,    // control and 8-bit bytes, NUL among them, in place of the status line
-        SansFin,    // the right answer but its end: no final dot, or no line end for a one-line answer
-        LigneFausse // a multi-line answer with one line that does not parse (an id list's)
+        Coupure,     // the link dropped as the command arrives (for the greeting: as the link comes up)
+        Silence,     // no answer, the link left open
+        Dechet,      // a line that is neither +OK nor -ERR
+        Geante,      // a status line over the client's bound for one line
+        Binaire,     // control and 8-bit bytes, NUL among them, in place of the status line
+        SansFin,     // the right answer but its end: no final dot, or no line end for a one-line answer
+        LigneFausse, // a multi-line answer with one line that does not parse (an id list's)
+        Refus,       // -ERR (an id list: the server offers none)
+        ListeVide,   // an id list with no line
+        // At QUIT only: the session's deletions done, then no answer, the link dropped, or -ERR.
+        ValideSilence,
+        ValideCoupure,
+        ValideRefus
     };
 
     explicit ServeurPop3Fautif(int messages);
@@ -37,10 +43,22 @@ public:
 
     // The fault, at the rang-th command of that step in each session (the greeting has only one).
     void pieger(Etape etape, Faute faute, int rang = 1);
-    bool apop = false; // the greeting carries a time stamp
+    bool uneFois = false; // the fault is played in one session only
+    bool apop = false;    // the greeting carries a time stamp
 
     // The subjects the mailbox holds, in order: what committed sessions left.
     QStringList boite() const;
+
+    // A message of its own text: the sender, subject, Message-ID (none when empty) and body lines given.
+    void ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
+                 const QByteArray& corps);
+    // Another mail client deletes the message whose subject is "m" + no, as a committed session would.
+    void retirer(int no);
+    // Ids: none at all (UIDL refused in every session), or left out for the message "m" + no.
+    bool sansUidl = false;
+    int uidlOmis = 0;
+    // Every session after the first QUIT fails: the link drops as it comes up.
+    bool panneApresQuit = false;
     QList<QByteArray> lignes; // every command line received, in order
     int sessions = 0;         // links that came up
     int fautes = 0;           // times the fault was played
@@ -48,7 +66,8 @@ public:
 
 private:
     struct Message {
-        int no; // its "m" number, kept for life
+        int no;           // its "m" number, kept for life
+        QByteArray texte; // its whole text; empty: the usual one of "m" + no
     };
     void tour();
     void repondre(const QByteArray& l);
@@ -59,6 +78,9 @@ private:
     QList<Message> m_boite;
     QList<Message> m_vue; // the mailbox as the session under way sees it
     QList<int> m_marques; // numbers marked for deletion in the session under way
+    bool m_panne = false;
+    // The session's deletions done: the mailbox keeps what was not marked.
+    void valider();
     Etape m_etape = Etape::Accueil;
     Faute m_faute = Faute::Aucune;
     int m_rang = 1;

@@ -1,0 +1,61 @@
+#pragma once
+// The one rule that decides whether a listed message may be deleted: the server, read again just before
+// DELE, must still hold under the number listed the very message the user saw marked. POP3 numbers hold
+// only within one session, and other mail clients delete and add mail between the fetch and the purge,
+// so the number alone proves nothing. No window, no socket: a pure function of what was read.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace qm {
+struct MessageRecord;
+namespace platform {
+class EmailMessage;
+}
+} // namespace qm
+
+namespace qm::purge {
+
+// What the check found: the message is confirmed, or the first reason it is not.
+enum class Reverif {
+    Confirme,
+    AutreCompte,        // the row's record is missing or belongs to another account
+    NonMarque,          // the record's verdict is not spam
+    FicheDeplacee,      // the row does not show the record of its place (list not in fetch order)
+    HorsRang,           // the server number listed is not the message's place in the account's rows
+    SansReponse,        // no answer to the re-read was taken
+    NumeroRepondu,      // the answer came for another number than the one asked (the guard is on)
+    Expediteur,         // another sender
+    Objet,              // another subject
+    UidlManquant,       // an id was seen at fetch, but this session gives none for that number
+    UidlDifferent,      // this session gives another id for that number
+    SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
+    MessageIdDifferent, // no ids at all: the Message-ID differs
+    CorpsDifferent,     // no ids at all: the first body lines differ
+};
+
+// The reason's name, for messages and tests.
+QString nomReverif(Reverif raison);
+
+struct Reverification {
+    const MessageRecord* fiche = nullptr;             // the record on the row, as the fetch built it
+    quint64 compteId = 0;                             // the account being purged
+    int ligne = 0;                                    // the row, from 0
+    int rang = 0;                                     // its place in the account's rows, from 1
+    int repondu = 0;                                  // the number the re-read answer came for
+    const platform::EmailMessage* relue = nullptr;    // the re-read header and first lines; null: none
+    int lignesRelues = 20;                            // body lines the re-read asked for
+    const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
+    bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
+    bool pasSuppSiIdDiff = true;                      // "Ne pas supprimer message si ID ≠"
+};
+
+Reverif Reverifier(const Reverification& r);
+
+// The body lines of a message text as the POP3 client hands it (CR LF line ends): what follows the first
+// empty line, each line without its end.
+QList<QByteArray> lignesCorps(const QByteArray& texte);
+
+} // namespace qm::purge

@@ -1,0 +1,161 @@
+// The purge against a scripted server whose answer to QUIT is lost, after it acknowledged the deletions:
+// the server may or may not have removed them. Never does a deletion go without its history entry, and
+// never is the history told of a deletion that did not happen, unless the user is told it is unconfirmed.
+#include "support/BancReleve.h"
+#include "support/FautesPop3.h"
+
+#include "fetch/WinSocket.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QTest>
+
+using namespace qm;
+using Etape = test::ServeurPop3Fautif::Etape;
+using Faute = test::ServeurPop3Fautif::Faute;
+using Serveur = test::ServeurPop3Fautif;
+
+namespace {
+
+constexpr int kBorneMs = 30000;
+
+struct Banc : test::Banc {
+    QString historique;
+    Banc() {
+        purge.FaireHist = [this](int row) {
+            const MessageRecord* r = State.Liste.record(row);
+            return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
+        };
+        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
+        compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+    }
+    QString etat(const Serveur& s) const {
+        return QStringLiteral("status: %1\ncommands: %2")
+            .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
+    }
+};
+
+QString nonConfirmees() {
+    return Localisation::Txt_SuppNonConfirmees() + QStringLiteral("Un");
+}
+
+bool vuContenant(const Banc& b, const QString& texte) {
+    return std::any_of(b.infos.cbegin(), b.infos.cend(), [&](const QString& i) { return i.contains(texte); });
+}
+
+} // namespace
+
+class TestFinSessionPurge : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::debutProgrammeFautes(); }
+    void cleanupTestCase() { test::finProgrammeFautes(); }
+    void init() { test::avantTestFaute(); }
+
+    // The deletions acknowledged, then the answer to QUIT lost: a new session tells what was removed;
+    // where none can be had, the entries are written and the user told they are unconfirmed.
+    void finDeSessionInconnue_data() {
+        QTest::addColumn<int>("faute");
+        QTest::addColumn<bool>("ids");
+        QTest::addColumn<bool>("panne"); // no session after the QUIT
+        QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<QString>("histo");
+        QTest::addColumn<bool>("incertain");
+        const QStringList tous{"m1", "m2", "m3", "m4"};
+        const QStringList faits{"m1", "m3"};
+        const QString deux = QStringLiteral("H:2\nH:4\n");
+        for (const bool ids : {true, false}) {
+            const char* avec = ids ? "ids" : "no ids";
+            // Whether the link went silent or dropped, the end is as unknown: silence is tried once.
+            if (ids)
+                QTest::addRow("%s: done, then silent", avec)
+                    << int(Faute::ValideSilence) << ids << false << faits << deux << false;
+            QTest::addRow("%s: done, then dropped", avec)
+                << int(Faute::ValideCoupure) << ids << false << faits << deux << false;
+            QTest::addRow("%s: done, then refused", avec)
+                << int(Faute::ValideRefus) << ids << false << faits << deux << false;
+            if (ids)
+                QTest::addRow("%s: not done, silent", avec)
+                    << int(Faute::Silence) << ids << false << tous << QString() << false;
+            QTest::addRow("%s: not done, dropped", avec)
+                << int(Faute::Coupure) << ids << false << tous << QString() << false;
+            QTest::addRow("%s: not done, refused", avec)
+                << int(Faute::Refus) << ids << false << tous << QString() << false;
+            QTest::addRow("%s: done, dropped, then no server", avec)
+                << int(Faute::ValideCoupure) << ids << true << faits << deux << true;
+            QTest::addRow("%s: not done, dropped, then no server", avec)
+                << int(Faute::Coupure) << ids << true << tous << deux << true;
+        }
+    }
+    void finDeSessionInconnue() {
+        QFETCH(int, faute);
+        QFETCH(bool, ids);
+        QFETCH(bool, panne);
+        QFETCH(QStringList, restent);
+        QFETCH(QString, histo);
+        QFETCH(bool, incertain);
+        Serveur s(4);
+        s.sansUidl = !ids;
+        Banc b;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(b.State.Liste.rowCount(), 4);
+        b.State.Liste.setDecision(1, Verdict::Spam);
+        b.State.Liste.setDecision(3, Verdict::Spam);
+        b.State.NbTsMessMem = 4;
+        b.infos.clear();
+
+        // Only the purge's own session meets the fault; the one that checks after it is answered.
+        s.pieger(Etape::Quit, Faute(faute));
+        s.uneFois = true;
+        s.panneApresQuit = panne;
+
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(2 * kBorneMs));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s)));
+        QVERIFY2(b.historique == histo, qPrintable(b.historique + "\n" + b.etat(s)));
+        QCOMPARE(b.creq.hist, histo);
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        // Told once, on the run's last status line.
+        QVERIFY2(vuContenant(b, nonConfirmees()) == incertain, qPrintable(b.etat(s)));
+        QVERIFY(b.runs.SuppNonConfirmees.isEmpty());
+        verifierRepos(b);
+    }
+
+    // The user stops while the answer to QUIT is awaited: no new session, the entries written, the user
+    // told they are unconfirmed.
+    void arretPendantQuit() {
+        Serveur s(3);
+        Banc b;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        b.State.Liste.setDecision(0, Verdict::Spam);
+        s.pieger(Etape::Quit, Faute::ValideSilence);
+        const QString deconnexion =
+            Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Un"));
+        b.creq.espion = [&](const run::MainThreadRequest& r) {
+            if (r.ThrText == deconnexion) QTimer::singleShot(50, [&] { b.runs.TraitArretUrg(); });
+        };
+        const int sessions = s.sessions;
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(s.sessions, sessions + 1);
+        QCOMPARE(s.boite(), (QStringList{"m2", "m3"}));
+        QCOMPARE(b.historique, QStringLiteral("H:1\n"));
+        QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s)));
+    }
+
+private:
+    static void verifierRepos(const Banc& b) {
+        QVERIFY(Fncts::DrapMenu);
+        QVERIFY(!Fncts::ArretUrg);
+        QVERIFY(!b.State.BtnSupprMessOn);
+        QVERIFY(!b.supp.isRunning());
+        QVERIFY(!b.releve.Connecte);
+    }
+};
+
+QTEST_MAIN(TestFinSessionPurge)
+#include "tst_finsessionpurge.moc"

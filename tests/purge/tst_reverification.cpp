@@ -1,0 +1,257 @@
+// The rule that alone lets the purge delete a message: one table of what the server may hold under the
+// number listed when the purge reads it again, against what the fetch saw. Every way another message
+// can stand at that number (an earlier one deleted, twins of the same sender and subject, a message
+// added, ids refused, missing or left out) must keep the listed one from being deleted.
+#include "purge/Reverification.h"
+
+#include "platform/EmailMessage.h"
+#include "store/MessageRecord.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace qm;
+using purge::Reverif;
+
+namespace {
+
+using Ids = QMap<int, QString>;
+
+QByteArray texte(const QByteArray& de, const QByteArray& objet, const QByteArray& id, int lignes,
+                 const QByteArray& premiere = "block-word offer") {
+    QByteArray t = "From: " + de + "\r\nTo: me@example.org\r\nSubject: " + objet + "\r\n";
+    if (!id.isEmpty()) t += "Message-ID: " + id + "\r\n";
+    t += "\r\n" + premiere + "\r\n";
+    for (int i = 2; i <= lignes; ++i)
+        t += "line " + QByteArray::number(i) + "\r\n";
+    return t;
+}
+
+// What TOP n k gives of a message: its header and first k body lines.
+QByteArray top(const QByteArray& message, int k) {
+    const qsizetype corps = message.indexOf("\r\n\r\n") + 4;
+    qsizetype fin = corps;
+    for (int i = 0; i < k && fin < message.size(); ++i)
+        fin = message.indexOf("\r\n", fin) + 2;
+    return message.left(fin);
+}
+
+// The listed message: "Ann" <ann@example.org>, "Weekly news", 30 body lines of which the fetch read 25.
+const QByteArray kListe = texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 30);
+
+struct Cas {
+    QByteArray liste = kListe; // the message the fetch listed (whole)
+    QByteArray relu;           // what the server now holds under the number (whole); empty: no answer
+    QString uidl = "u2";       // the id the fetch saw
+    bool idsSession = true;
+    Ids ids{{1, "u1"}, {2, "u2"}, {3, "u3"}};
+    bool idsAuReleve = true;
+    int repondu = 2;
+    bool garde = true;
+    quint64 compte = 7;
+    Verdict decision = Verdict::Spam;
+    int no = 2; // the record's number in the fetch
+    int rang = 2;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Cas)
+Q_DECLARE_METATYPE(purge::Reverif)
+
+class TestReverification : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void regle_data() {
+        QTest::addColumn<Cas>("cas");
+        QTest::addColumn<Reverif>("attendu");
+        const QByteArray jumeau =
+            texte("Ann <ann@example.org>", "Weekly news", "<m3@example.org>", 30, "hello");
+        const QByteArray jumeauSansId = texte("Ann <ann@example.org>", "Weekly news", "", 30, "hello");
+        const QByteArray listeSansId = texte("Ann <ann@example.org>", "Weekly news", "", 30);
+        const Ids aucun;
+        const auto cas = [&](const QByteArray& relu) {
+            Cas c;
+            c.relu = relu;
+            return c;
+        };
+        const auto sansIds = [&](const QByteArray& relu) {
+            Cas c = cas(relu);
+            c.uidl.clear();
+            c.idsSession = false;
+            c.ids.clear();
+            c.idsAuReleve = false;
+            return c;
+        };
+
+        QTest::newRow("the same message, the same id") << cas(kListe) << Reverif::Confirme;
+        QTest::newRow("a message added after it: numbers kept") << [&] {
+            Cas c = cas(kListe);
+            c.ids.insert(4, "u4");
+            return c;
+        }() << Reverif::Confirme;
+
+        // Ids seen at fetch.
+        QTest::newRow("the twin moved up, ids refused in this session") << [&] {
+            Cas c = cas(jumeau);
+            c.idsSession = false;
+            c.ids.clear();
+            return c;
+        }() << Reverif::UidlManquant;
+        QTest::newRow("the twin moved up, an empty id list") << [&] {
+            Cas c = cas(jumeau);
+            c.ids = aucun;
+            return c;
+        }() << Reverif::UidlManquant;
+        QTest::newRow("an id list without that number") << [&] {
+            Cas c = cas(kListe);
+            c.ids = Ids{{1, "u1"}, {3, "u3"}};
+            return c;
+        }() << Reverif::UidlManquant;
+        QTest::newRow("the twin moved up: numbers shifted") << [&] {
+            Cas c = cas(jumeau);
+            c.ids = Ids{{1, "u2"}, {2, "u3"}};
+            return c;
+        }() << Reverif::UidlDifferent;
+        QTest::newRow("the marked message left out of the fetch's id list") << [&] {
+            Cas c = cas(kListe);
+            c.uidl.clear();
+            return c;
+        }() << Reverif::SansUidlIncertain;
+        QTest::newRow("left out at fetch, ids refused now") << [&] {
+            Cas c = cas(kListe);
+            c.uidl.clear();
+            c.idsSession = false;
+            c.ids.clear();
+            return c;
+        }() << Reverif::SansUidlIncertain;
+        QTest::newRow("no ids at fetch, ids given now") << [&] {
+            Cas c = cas(kListe);
+            c.uidl.clear();
+            c.idsAuReleve = false;
+            return c;
+        }() << Reverif::SansUidlIncertain;
+
+        // No ids at all: what the re-read's lines hold decides.
+        QTest::newRow("no ids, the same message") << sansIds(kListe) << Reverif::Confirme;
+        QTest::newRow("no ids, the twin moved up: another Message-ID")
+            << sansIds(jumeau) << Reverif::MessageIdDifferent;
+        QTest::newRow("no ids, the Message-ID gone") << sansIds(listeSansId) << Reverif::MessageIdDifferent;
+        QTest::newRow("no ids, twins without Message-ID: other first lines") << [&] {
+            Cas c = sansIds(jumeauSansId);
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::CorpsDifferent;
+        QTest::newRow("no ids, the same first lines but a shorter message")
+            << sansIds(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 12))
+            << Reverif::CorpsDifferent;
+        QTest::newRow("no ids, a line further down differs")
+            << sansIds(QByteArray(kListe).replace("line 17\r\n", "line 17 changed\r\n"))
+            << Reverif::CorpsDifferent;
+        QTest::newRow("no ids, a difference past the 20 lines read again does not count")
+            << sansIds(QByteArray(kListe).replace("line 24\r\n", "line 24 changed\r\n")) << Reverif::Confirme;
+
+        // Sender and subject as the server wrote them.
+        QTest::newRow("another sender")
+            << cas(texte("Bob <bob@example.org>", "Weekly news", "<m2@example.org>", 30))
+            << Reverif::Expediteur;
+        QTest::newRow("the sender's name differs, not its address")
+            << cas(texte("Annie <ann@example.org>", "Weekly news", "<m2@example.org>", 30))
+            << Reverif::Confirme;
+        QTest::newRow("another subject")
+            << cas(texte("Ann <ann@example.org>", "Weekly digest", "<m2@example.org>", 30)) << Reverif::Objet;
+        QTest::newRow("letter case aside")
+            << cas(texte("Ann <ANN@example.org>", "WEEKLY NEWS", "<m2@example.org>", 30))
+            << Reverif::Confirme;
+
+        // Numbers.
+        QTest::newRow("answered for another number, guard on") << [&] {
+            Cas c = cas(kListe);
+            c.repondu = 3;
+            return c;
+        }() << Reverif::NumeroRepondu;
+        QTest::newRow("answered for another number, guard off") << [&] {
+            Cas c = cas(kListe);
+            c.repondu = 3;
+            c.garde = false;
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("the number is not its place in the account's rows") << [&] {
+            Cas c = cas(kListe);
+            c.rang = 3;
+            return c;
+        }() << Reverif::HorsRang;
+        QTest::newRow("the row shows another record") << [&] {
+            Cas c = cas(kListe);
+            c.no = 5;
+            return c;
+        }() << Reverif::FicheDeplacee;
+
+        // The record itself.
+        QTest::newRow("no answer taken") << cas(QByteArray()) << Reverif::SansReponse;
+        QTest::newRow("another account's record") << [&] {
+            Cas c = cas(kListe);
+            c.compte = 8;
+            return c;
+        }() << Reverif::AutreCompte;
+        QTest::newRow("not marked as spam") << [&] {
+            Cas c = cas(kListe);
+            c.decision = Verdict::Connu;
+            return c;
+        }() << Reverif::NonMarque;
+    }
+
+    void regle() {
+        QFETCH(Cas, cas);
+        QFETCH(Reverif, attendu);
+        MessageRecord fiche;
+        fiche.No = cas.no;
+        fiche.ID = 2;
+        fiche.CompteId = cas.compte;
+        fiche.Decision = cas.decision;
+        fiche.Uidl = cas.uidl;
+        fiche.EmailNo =
+            std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(top(cas.liste, 25)));
+        const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, 20));
+
+        purge::Reverification v;
+        v.fiche = &fiche;
+        v.compteId = 7;
+        v.ligne = 1;
+        v.rang = cas.rang;
+        v.repondu = cas.repondu;
+        v.relue = cas.relu.isEmpty() ? nullptr : &relue;
+        v.lignesRelues = 20;
+        v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
+        v.uidlsAuReleve = cas.idsAuReleve;
+        v.pasSuppSiIdDiff = cas.garde;
+        const Reverif obtenu = purge::Reverifier(v);
+        QVERIFY2(obtenu == attendu,
+                 qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));
+    }
+
+    void sansRecord() {
+        purge::Reverification v;
+        QVERIFY(purge::Reverifier(v) == Reverif::AutreCompte);
+    }
+
+    // A message of fewer lines than the re-read asks, and one with no body: both read whole.
+    void lignesDuCorps_data() {
+        QTest::addColumn<QByteArray>("texte");
+        QTest::addColumn<int>("lignes");
+        QTest::newRow("header only, no blank line") << QByteArray("From: a@b\r\nSubject: x\r\n") << 0;
+        QTest::newRow("header and blank line") << QByteArray("From: a@b\r\n\r\n") << 0;
+        QTest::newRow("one empty body line") << QByteArray("From: a@b\r\n\r\n\r\n") << 1;
+        QTest::newRow("two lines") << QByteArray("From: a@b\r\n\r\nx\r\ny\r\n") << 2;
+        QTest::newRow("no header") << QByteArray("\r\nx\r\n") << 1;
+    }
+    void lignesDuCorps() {
+        QFETCH(QByteArray, texte);
+        QFETCH(int, lignes);
+        QCOMPARE(purge::lignesCorps(texte).size(), lignes);
+    }
+};
+
+QTEST_MAIN(TestReverification)
+#include "tst_reverification.moc"

@@ -1,0 +1,125 @@
+// The purge against a scripted server whose ids are weak or missing: another client deletes a message
+// between the fetch and the purge, so that another message, alike in sender and subject, stands at the
+// number listed. It is never deleted, and the history is never told of a deletion that did not happen.
+#include "support/BancReleve.h"
+#include "support/FautesPop3.h"
+
+#include "fetch/WinSocket.h"
+#include "store/MainState.h"
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QTest>
+
+using namespace qm;
+using Etape = test::ServeurPop3Fautif::Etape;
+using Faute = test::ServeurPop3Fautif::Faute;
+using Serveur = test::ServeurPop3Fautif;
+
+namespace {
+
+constexpr int kBorneMs = 30000;
+
+struct Banc : test::Banc {
+    QString historique;
+    Banc() {
+        purge.FaireHist = [this](int row) {
+            const MessageRecord* r = State.Liste.record(row);
+            return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
+        };
+        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
+        compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+    }
+    QString etat(const Serveur& s) const {
+        return QStringLiteral("status: %1\ncommands: %2")
+            .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
+    }
+};
+
+int deles(const Serveur& s) {
+    return int(std::count_if(s.lignes.cbegin(), s.lignes.cend(),
+                             [](const QByteArray& l) { return l.startsWith("DELE"); }));
+}
+
+} // namespace
+
+class TestReverifPurge : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::debutProgrammeFautes(); }
+    void cleanupTestCase() { test::finProgrammeFautes(); }
+    void init() { test::avantTestFaute(); }
+
+    // Three messages from Ann, all "Weekly news"; the second is marked. Another client deletes the first
+    // between the fetch and the purge, so the third, alike, stands at number 2.
+    void autreMessageAuNumero_data() {
+        QTest::addColumn<bool>("idsAuReleve"); // the fetch's session gives ids
+        QTest::addColumn<int>("omis");         // the fetch's id list leaves this message out
+        QTest::addColumn<int>("fauteUidl");    // the purge's id list: refused, empty, or whole
+        QTest::addColumn<bool>("idsAuPurge");  // the purge's session gives ids
+        QTest::addColumn<bool>("messageIds");  // the messages carry a Message-ID
+        QTest::addColumn<bool>("retire");      // the first is deleted by another client
+        QTest::addColumn<QStringList>("restent");
+
+        const QStringList tous{"m1", "m2", "m3"};
+        const QStringList sansM1{"m2", "m3"};
+        QTest::newRow("ids refused at purge")
+            << true << 0 << int(Faute::Refus) << true << true << true << sansM1;
+        QTest::newRow("an empty id list at purge")
+            << true << 0 << int(Faute::ListeVide) << true << true << true << sansM1;
+        QTest::newRow("the marked message left out of the fetch's ids")
+            << true << 2 << int(Faute::Aucune) << true << true << true << sansM1;
+        QTest::newRow("no ids at all, other Message-IDs")
+            << false << 0 << int(Faute::Aucune) << false << true << true << sansM1;
+        QTest::newRow("no ids at all, no Message-ID, other first lines")
+            << false << 0 << int(Faute::Aucune) << false << false << true << sansM1;
+        QTest::newRow("ids, nothing changed")
+            << true << 0 << int(Faute::Aucune) << true << true << false << QStringList{"m1", "m3"};
+        QTest::newRow("no ids at all, nothing changed")
+            << false << 0 << int(Faute::Aucune) << false << true << false << QStringList{"m1", "m3"};
+        QTest::newRow("no ids at all, no Message-ID, nothing changed")
+            << false << 0 << int(Faute::Aucune) << false << false << false << QStringList{"m1", "m3"};
+    }
+    void autreMessageAuNumero() {
+        QFETCH(bool, idsAuReleve);
+        QFETCH(int, omis);
+        QFETCH(int, fauteUidl);
+        QFETCH(bool, idsAuPurge);
+        QFETCH(bool, messageIds);
+        QFETCH(bool, retire);
+        QFETCH(QStringList, restent);
+
+        Serveur s(0);
+        for (int i = 1; i <= 3; ++i)
+            s.ajouter("Ann <ann@example.org>", "Weekly news",
+                      messageIds ? "<m" + QByteArray::number(i) + "@example.org>" : QByteArray(),
+                      i == 2 ? "a block-word offer\r\nsecond line\r\n" : "hello\r\nsecond line\r\n");
+        s.sansUidl = !idsAuReleve;
+        s.uidlOmis = omis;
+        Banc b;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        b.State.Liste.setDecision(1, Verdict::Spam);
+        b.State.Liste.setDecision(0, Verdict::Connu);
+        b.State.Liste.setDecision(2, Verdict::Connu);
+
+        if (retire) s.retirer(1);
+        s.sansUidl = !idsAuPurge;
+        s.uidlOmis = 0;
+        s.pieger(Etape::Uidl, Faute(fauteUidl));
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s)));
+        const bool supprime = !retire;
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+    }
+};
+
+QTEST_MAIN(TestReverifPurge)
+#include "tst_reverifpurge.moc"
