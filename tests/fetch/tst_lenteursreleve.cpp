@@ -1,5 +1,5 @@
 // The fetch run against a server that is slow but alive: at one step of its session every answer comes
-// in pieces spread over three times the watchdog's time, no pause between two pieces as long as the
+// in pieces spread over many times the watchdog's time, no pause between two pieces as long as the
 // watchdog. The run waits for it: every message listed, the session ended by its QUIT, nothing told as
 // lost. A server that stops halfway through such an answer is still let go.
 #include "support/BancReleve.h"

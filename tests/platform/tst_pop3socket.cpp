@@ -469,7 +469,7 @@ private Q_SLOTS:
             const qsizetype evenements = b.journal.lignes.size();
             b.flux->envoyer(morceaux[k]);
             QCOMPARE(recues.count(), k + 1);
-            // Only the pieces that end a line move the session on.
+            // The events still wait for their whole line.
             if (!morceaux[k].endsWith('\n')) QCOMPARE(b.journal.lignes.size(), evenements);
         }
         QCOMPARE(b.journal.lignes,

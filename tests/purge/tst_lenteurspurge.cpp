@@ -1,5 +1,5 @@
 // The purge run, after a whole fetch, against a server that is slow but alive at one step of the purge's
-// session: every answer of that step comes in pieces spread over three times the watchdog's time, no
+// session: every answer of that step comes in pieces spread over many times the watchdog's time, no
 // pause between two pieces as long as the watchdog. The purge waits for it: the two spam messages
 // re-checked, deleted, committed by QUIT and written to the history, nothing told as lost. A server that
 // stops halfway through such an answer is still let go, the mailbox left whole and no history written.
