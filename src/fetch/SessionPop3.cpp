@@ -36,6 +36,8 @@ platform::Pop3Socket* Releve::Socket() {
         connect(s, &Pop3Socket::MessageDeleted, this, &Releve::TCPSocketPop3_MessageDeleted);
         connect(s, &Pop3Socket::ServerError, this, &Releve::TCPSocketPop3_ServerError);
         connect(s, &Pop3Socket::Disconnected, this, &Releve::TCPSocketPop3_Disconnected);
+        // The watchdogs count from the server's last bytes, not from the command.
+        connect(s, &Pop3Socket::DonneesRecues, this, [this] { DerServeurTicks = platform::ticks(); });
         connect(&w, &WinSocket::EchapPresse, this, [this] {
             if (m_m.State.BtnReleverMessOn || m_m.State.BtnSupprMessOn) m_m.Runs.TraitArretUrg();
         });

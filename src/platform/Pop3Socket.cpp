@@ -251,9 +251,13 @@ void Pop3Socket::surDeconnecte() {
 void Pop3Socket::surLecture() {
     const QByteArray recu = m_flux->readAll();
     if (m_etat != Etat::Accueil && m_etat != Etat::Session) return;
-    m_tampon.append(recu);
+    if (recu.isEmpty()) return;
     QPointer<Pop3Socket> garde(this);
     const quint64 gen = m_generation;
+    // Told before the lines are read: a server slow to end its answer is still alive.
+    Q_EMIT DonneesRecues();
+    if (!garde || gen != m_generation) return;
+    m_tampon.append(recu);
     for (;;) {
         const qsizetype fin = m_tampon.indexOf('\n', m_scan);
         if (fin < 0) {

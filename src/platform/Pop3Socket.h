@@ -103,6 +103,8 @@ Q_SIGNALS:
     void ServerError(int code, const QString& text);
     // The link was closed (after QUIT) or lost.
     void Disconnected();
+    // Bytes came from the server, whole lines or not: the session's sign of life for its watchdog.
+    void DonneesRecues();
 
 private:
     enum class Etat { Ferme, Connexion, Accueil, Session, Quitte }; // Quitte: QUIT answered, link closing

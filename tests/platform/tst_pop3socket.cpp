@@ -454,6 +454,33 @@ private Q_SLOTS:
         QCOMPARE(b.client.IsConnected(), evenement == "Top");
     }
 
+    // Each arrival of server bytes is told, a piece that ends no line too, so the caller's watchdog can
+    // count from the server's last sign of life, not from its command.
+    void donneesRecues() {
+        Banc b;
+        QSignalSpy recues(&b.client, &Pop3Socket::DonneesRecues);
+        b.ouvrir();
+        QCOMPARE(recues.count(), 0);
+        const QByteArrayList morceaux{"+OK rea",        "dy\r\n+OK\r", "\n+OK in\r\n",
+                                      "+OK\r\nFrom: a", "@b\r\n",      "\r\nbody",
+                                      "\r\n.",          "\r",          "\n"};
+        for (int k = 0; k < morceaux.size(); ++k) {
+            if (k == 3) b.client.RetrieveLines(1, 5);
+            const qsizetype evenements = b.journal.lignes.size();
+            b.flux->envoyer(morceaux[k]);
+            QCOMPARE(recues.count(), k + 1);
+            // The events still wait for their whole line.
+            if (!morceaux[k].endsWith('\n')) QCOMPARE(b.journal.lignes.size(), evenements);
+        }
+        QCOMPARE(b.journal.lignes,
+                 (QStringList{"Established", "Login", "Top 1 From: a%40b%0D%0A%0D%0Abody%0D%0A"}));
+
+        // Nothing once the link is dropped.
+        b.client.Close();
+        Q_EMIT b.flux->readyRead();
+        QCOMPARE(recues.count(), morceaux.size());
+    }
+
     // A silent server: no event, no crash; the caller keeps the time.
     void silence() {
         Banc b;

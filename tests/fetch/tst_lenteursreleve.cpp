@@ -1,0 +1,114 @@
+// The fetch run against a server that is slow but alive: at one step of its session every answer comes
+// in pieces spread over many times the watchdog's time, no pause between two pieces as long as the
+// watchdog. The run waits for it: every message listed, the session ended by its QUIT, nothing told as
+// lost. A server that stops halfway through such an answer is still let go.
+#include "support/BancReleve.h"
+#include "support/FautesPop3.h"
+#include "support/ServeurPop3Lent.h"
+
+#include "texts/Localisation.h"
+#include "util/fncts_state.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace qm;
+using Etape = test::ServeurPop3Lent::Etape;
+
+namespace {
+
+// With ticks ten times faster, the watchdog is half a second: pieces a quarter of a second apart. An
+// answer lasts 6 s, past the limit of the worker's pause after its command too (5 s of the real clock),
+// so that only the watchdog's count decides whether the wait goes on.
+constexpr int kPauseMs = 250;
+constexpr int kMorceaux = 24;
+constexpr int kBorneMs = 60000;
+
+QString etat(const test::Banc& b, const test::ServeurPop3Lent& s) {
+    return QStringLiteral("status: %1\nquestions: %2\ncommands: %3")
+        .arg(b.infos.join(QStringLiteral(" | ")), b.creq.questions.join(QStringLiteral(" | ")),
+             QString::fromLatin1(s.lignes.join(" | ")));
+}
+
+} // namespace
+
+class TestLenteursReleve : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::debutProgrammeFautes(); }
+    void cleanupTestCase() { test::finProgrammeFautes(); }
+    void init() { test::avantTestFaute(); }
+
+    void serveurLentAttendu_data() {
+        QTest::addColumn<int>("etape");
+        QTest::newRow("greeting") << int(Etape::Accueil);
+        QTest::newRow("PASS") << int(Etape::Pass);
+        QTest::newRow("STAT") << int(Etape::Stat);
+        QTest::newRow("UIDL") << int(Etape::Uidl);
+        QTest::newRow("every TOP") << int(Etape::Top);
+        QTest::newRow("QUIT") << int(Etape::Quit);
+    }
+    void serveurLentAttendu() {
+        QFETCH(int, etape);
+        test::ServeurPop3Lent s(3);
+        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        test::Banc b;
+        const int i = b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"),
+                               QStringLiteral("p"));
+        b.relever(1);
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+
+        // Nothing told as lost; one session, ended by its QUIT; every message listed in order.
+        QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
+        QVERIFY2(!b.vu(test::statut(Localisation::Txt_PasDeReponse)), qPrintable(etat(b, s)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+        QCOMPARE(s.sessions, 1);
+        QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
+        QVERIFY(b.releve.QuitAcceptee);
+        QCOMPARE(b.State.Comptes[i].NbMessage, 3);
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(b.State.Liste.record(row)->Objet, QStringLiteral("m%1").arg(row + 1));
+        QVERIFY(Fncts::DrapMenu);
+        QVERIFY(!Fncts::ArretUrg);
+        QCOMPARE(s.lentes, Etape(etape) == Etape::Top ? 3 : 1);
+    }
+
+    // Slow, then silent partway through an answer: the watchdog lets it go, the account keeping what came.
+    void serveurMuetLache_data() {
+        QTest::addColumn<int>("etape");
+        QTest::addColumn<int>("rang");
+        QTest::addColumn<int>("morceaux");
+        QTest::addColumn<int>("recus");
+        QTest::newRow("second TOP, after 3 pieces") << int(Etape::Top) << 2 << 3 << 1;
+        QTest::newRow("QUIT, after 2 pieces") << int(Etape::Quit) << 1 << 2 << 3;
+    }
+    void serveurMuetLache() {
+        QFETCH(int, etape);
+        QFETCH(int, rang);
+        QFETCH(int, morceaux);
+        QFETCH(int, recus);
+        test::ServeurPop3Lent s(3);
+        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        s.taire(rang, morceaux);
+        test::Banc b;
+        const int i = b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"),
+                               QStringLiteral("p"));
+        QElapsedTimer t;
+        t.start();
+        b.relever(1);
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+        QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(s.tues > 0);
+        QVERIFY(!b.releve.Connecte);
+
+        QCOMPARE(b.State.Comptes[i].NbMessage, recus);
+        QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
+        QVERIFY2(b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+    }
+};
+
+QTEST_MAIN(TestLenteursReleve)
+#include "tst_lenteursreleve.moc"

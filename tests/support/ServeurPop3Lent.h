@@ -1,0 +1,71 @@
+#pragma once
+// A scripted POP3 server that is slow but alive: the answers of one step of its sessions come in small
+// pieces, a pause between each, so that the whole answer takes far longer than any single pause. One of
+// those answers can also stop halfway and stay silent, the link left open. It keeps a real mailbox, and
+// deletes what a session marked when that session's QUIT arrives. Every account reaches it through the
+// socket window while it lives.
+//
+// The messages are "m1", "m2", ... as subjects, from a@example.com, with the unique ids "u1", "u2", ...;
+// their numbers are their places in the mailbox as each session starts.
+
+#include "support/Pop3FluxFaux.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+namespace qm::test {
+
+class ServeurPop3Lent : public QObject {
+public:
+    enum class Etape { Accueil, User, Pass, Stat, Uidl, Top, Dele, Quit };
+
+    explicit ServeurPop3Lent(int messages);
+    ~ServeurPop3Lent() override;
+
+    // Every answer of that step comes in `morceaux` pieces (fewer for an answer of fewer bytes), the first
+    // after `pauseMs` and each of the others `pauseMs` after the one before; the other steps answer at once.
+    void ralentir(Etape etape, int pauseMs, int morceaux);
+    // The rang-th slow answer of each session stops after `morceaux` of its pieces: nothing more is said.
+    void taire(int rang, int morceaux);
+
+    QStringList boite() const;
+    QList<QByteArray> lignes; // every command line received, in order
+    int sessions = 0;         // links that came up
+    int lentes = 0;           // slow answers whose every piece went out
+    int tues = 0;             // slow answers left unfinished
+
+private:
+    struct Morceau {
+        qint64 quand; // ms on m_horloge
+        QByteArray octets;
+        bool couper = false;   // the link is closed once this piece is out
+        bool finLente = false; // the last piece of a slow answer
+    };
+    void tour();
+    void repondre(const QByteArray& l);
+    void envoyer(Etape etape, const QByteArray& reponse, bool couper = false);
+    QByteArray corps(int no) const;
+
+    QPointer<Pop3FluxFaux> m_flux;
+    int m_vus = 0;
+    QList<int> m_boite;   // the "m" number of each message
+    QList<int> m_vue;     // the mailbox as the session under way sees it
+    QList<int> m_marques; // numbers marked for deletion in the session under way
+    Etape m_etape = Etape::Accueil;
+    bool m_ralenti = false;
+    int m_pauseMs = 0;
+    int m_morceaux = 1;
+    int m_rangMuet = 0;
+    int m_morceauxMuet = 0;
+    int m_lentesSession = 0;
+    QList<Morceau> m_file; // pieces still to send, in order
+    QElapsedTimer m_horloge;
+    QTimer m_t;
+};
+
+} // namespace qm::test
