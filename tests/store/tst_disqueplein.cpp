@@ -54,7 +54,7 @@ class TestDisquePlein : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    // The new text is larger than the old, and both are long enough to be cut part way.
+    // Each writes more than a hundred bytes, so that a limit can cut its file part way.
     Ecrivain ecrivain(const QString& nom) {
         if (nom == QLatin1String("preferences"))
             return {store::kNomFichierPrefs,
