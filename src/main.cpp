@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Startup.h"
+#include "platform/SignauxArret.h"
 #include "platform/WindowStack.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     // Lets the desktop tie the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.quillmoat.Quillmoat"));
     qm::platform::WindowStack::install();
+    // The end of the session or a shutdown quits as the user's quit does, saving the files.
+    qm::platform::SignauxArret signaux;
+    QObject::connect(&signaux, &qm::platform::SignauxArret::arret, [](int) { qm::ArretSysteme(); });
 
     std::unique_ptr<qm::App> app = qm::Demarrer();
     const int code = QApplication::exec();

@@ -41,6 +41,13 @@ std::unique_ptr<App> Demarrer() {
     return app;
 }
 
+void ArretSysteme() {
+    if (WinMain::exists())
+        WinMain::instance().ArretSysteme();
+    else
+        QCoreApplication::exit(0);
+}
+
 void Terminer(std::unique_ptr<App>& app) {
     WinCpteMess::ReleaseAll();
     WinMain::release();

@@ -22,5 +22,8 @@ void Etape(const QString& etape);
 std::unique_ptr<App> Demarrer();
 // After the event loop: the windows, then the application object.
 void Terminer(std::unique_ptr<App>& app);
+// The session ends or the system shuts down: the main window's orderly quit, or the event loop's end
+// when there is no main window yet.
+void ArretSysteme();
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #include "decode/Charset.h"
 
+#include "platform/Unicode.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -149,7 +151,7 @@ QString LireOctets(const QByteArray& octets, const Encodage& enc) {
     if (huitBits && enc.Code == QByteArrayLiteral("US-ASCII")) return QString::fromLatin1(octets);
     QStringDecoder decoder(enc.Convertisseur.constData());
     if (!decoder.isValid()) return QString::fromLatin1(octets);
-    return decoder.decode(octets);
+    return platform::SansSurrogateIsole(decoder.decode(octets));
 }
 
 QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc) {

@@ -22,7 +22,8 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text);
 
 // Bytes of a fetched message's text read in enc. A name without a converter here reads as ISO 8859-1,
 // and so do bytes over 127 labelled US-ASCII: such a label says nothing of them (it is what many
-// mailers write for any 8-bit text), and read as ASCII every one of them would be lost.
+// mailers write for any 8-bit text), and read as ASCII every one of them would be lost. A surrogate
+// that is not half of a pair (UTF-16, UTF-32) comes out as U+FFFD.
 QString LireOctets(const QByteArray& octets, const Encodage& enc);
 // Bytes whose charset nobody declared: 8-bit bytes that form valid UTF-8 are UTF-8 (what mailers send
 // today, raw in headers too); anything else reads in the fallback enc.

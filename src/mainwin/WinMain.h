@@ -15,6 +15,7 @@
 #include "store/MainState.h"
 #include "store/Settings.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
@@ -324,6 +325,9 @@ public:
     // Every close request of the main window: true cancels it.
     bool Event_CancelClosing(bool appQuitting);
     void TimerQuit_Action();
+    // The session ends or the system shuts down (SIGTERM, SIGHUP): the quit's saves, then the quit,
+    // after a run in progress was stopped.
+    void ArretSysteme();
     // key is the character code (27 Escape, 9 Tab): true consumes it.
     bool Event_KeyDown(int key);
     void Event_Activated();
@@ -385,6 +389,7 @@ public:
     void DetailsTest(bool erreurID) override;
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& text, const QString& helpTag) override;
+    void SauverHistorique() override;
 
     // The update request: one GET of address, given up after timeout seconds.
     void URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds);
@@ -473,6 +478,9 @@ private:
     // A start-up step failed: the user is told, then the main window closes and the program ends.
     void EchecDemarrage(const QString& message);
     void SauverEtQuitter();
+    void ArretSystemeSuite();
+    bool m_arretSysteme = false; // a system stop is under way
+    QElapsedTimer m_arretDepuis; // since it came
 };
 
 } // namespace qm

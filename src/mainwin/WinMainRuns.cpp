@@ -3,6 +3,7 @@
 #include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
 #include "texts/Localisation.h"
+#include "util/fncts_state.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -144,6 +145,11 @@ void WinMain::DetailsFin(const QString& text) {
 
 void WinMain::DetailsNbSpam(const QString& text, const QString& helpTag) {
     m_app.DetailsNbSpam(text, helpTag);
+}
+
+void WinMain::SauverHistorique() {
+    // As at the quit: only a run whose start-up completed writes the file.
+    if (Fncts::AinitProg) m_app.HistSauver();
 }
 
 // ---------------------------------------------------------------- requests

@@ -155,6 +155,34 @@ void WinMain::SauverEtQuitter() {
     TimerQuit.start();
 }
 
+namespace {
+// The session manager kills a program that is slow to end: a run is given a few seconds to close its
+// sessions in order, then its servers are dropped, then the files are saved whatever became of it.
+constexpr qint64 kSecondArretMs = 3000;
+constexpr qint64 kAttenteRunMs = 8000;
+constexpr int kPeriodeArretMs = 100;
+} // namespace
+
+void WinMain::ArretSysteme() {
+    if (m_arretSysteme || m_app.QuitAccepte()) return;
+    m_arretSysteme = true;
+    TimerRelAuto.stop(); // no run starts from now on
+    m_arretDepuis.start();
+    ArretSystemeSuite();
+}
+
+void WinMain::ArretSystemeSuite() {
+    const qint64 ecoule = m_arretDepuis.elapsed();
+    if ((State.BtnReleverMessOn || State.BtnSupprMessOn) && ecoule < kAttenteRunMs) {
+        // The first stop ends the sessions with QUIT, so that a purge's deletions are committed and
+        // entered in the history; the second lets go of a server that does not answer.
+        if (!Fncts::ArretUrg || (ecoule >= kSecondArretMs && !Runs.ArretUrg2)) TraitArretUrg();
+        QTimer::singleShot(kPeriodeArretMs, this, [this] { ArretSystemeSuite(); });
+        return;
+    }
+    SauverEtQuitter();
+}
+
 void WinMain::TimerQuit_Action() {
     if (m_app.QuitAccepte()) {
         m_app.QuitterAppli();

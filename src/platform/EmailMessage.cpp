@@ -1,5 +1,7 @@
 #include "platform/EmailMessage.h"
 
+#include "platform/Unicode.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -200,7 +202,7 @@ QString toText(const QByteArray& bytes, const QByteArray& charset) {
             const char* alias = g_mime_charset_iconv_name(cs.constData());
             if (alias) decoder = QStringDecoder(alias);
         }
-        if (decoder.isValid()) return decoder.decode(bytes);
+        if (decoder.isValid()) return SansSurrogateIsole(decoder.decode(bytes));
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);

@@ -4,7 +4,8 @@
 // it copies freely and outlives every GMime object.
 //
 // Raw texts (RawSource, Source, Subject, header values, raw attachment names) keep every byte: each
-// byte is one character (Latin-1), so toLatin1() gives the bytes back. Decoded texts are Unicode.
+// byte is one character (Latin-1), so toLatin1() gives the bytes back. Decoded texts are Unicode, a
+// surrogate that is not half of a pair replaced by U+FFFD.
 // Not thread-safe: use it on the interface thread only.
 
 #include <QByteArray>

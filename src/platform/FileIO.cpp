@@ -4,6 +4,9 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace qm::platform::FileIO {
 namespace {
@@ -21,6 +24,19 @@ std::unique_ptr<QIODevice> wrap(QIODevice& file, const QString& path) {
 
 void reason(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
+}
+
+// Some file systems report a full disk only when the data is synced. Empty when the bytes are on
+// disk, else the reason; a file system that cannot sync says so with EINVAL, which is no failure.
+QString versLeDisque(const QFileDevice& file) {
+    const int fd = file.handle();
+    if (fd < 0) return {};
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == EINVAL || errno == ENOTSUP) return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -79,6 +95,18 @@ bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permis
             return false;
         }
         done += n;
+    }
+    // The file buffers what it is given, and its commit renames over the old file even when writing
+    // the buffer out failed (a full disk, a size limit): every byte must be on disk before the commit.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        reason(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (const QString raison = versLeDisque(file); !raison.isEmpty()) {
+        reason(error, raison);
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) {
         reason(error, file.errorString());

@@ -342,6 +342,8 @@ void ControleRuns::TimerFinRelMess_Action() {
 
 void ControleRuns::TimerFinSuppMess_Action() {
     if (AttendreDialogue(m_m.TimerFinSuppMess)) return;
+    // First, before anything below can keep the user waiting.
+    m_cible.SauverHistorique();
     MainState& st = m_m.State;
     m_cible.AffRoue(false);
     m_cible.DetailsTest(ErreurID);

@@ -66,6 +66,10 @@ public:
     virtual void DetailsTest(bool /*erreurID*/) {}
     virtual void DetailsFin(const QString& /*text*/) {}
     virtual void DetailsNbSpam(const QString& /*text*/, const QString& /*helpTag*/) {}
+
+    // The history of removed messages written to its file at the end of every purge run, so that a
+    // deletion's entry outlives a crash or a kill before the quit.
+    virtual void SauverHistorique() {}
 };
 
 // Whether a fetch found new mail: any message when only new ones do not count, else more than the

@@ -30,13 +30,19 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
 
 using namespace qm;
 using test::ProgrammeLance;
@@ -281,6 +287,31 @@ class TestJournee : public QObject {
             .arg(p.sortie(), m_pop.log().right(4000));
     }
 
+    // Alice's account on the server at port, her password sealed by the program itself, the automatic
+    // fetch and purge on, "pills" blocked. The let-pass list is left with CR LF line ends, which a save
+    // of the lists rewrites with the platform's. The preferences folder.
+    QString preparerAlice(ProgrammeLance& p, quint16 port) {
+        const QString dossier = p.dossierPrefs();
+        if (!QDir().mkpath(dossier)) return QString();
+        const QString fin = store::kCleFinBloc + store::kSepPrefs + store::kValFinBloc;
+        test::ecrire(
+            QDir(dossier).filePath(store::kNomFichierPrefs),
+            lignes({QStringLiteral("Auto Check Update :@: False"), QStringLiteral("Relever Auto :@: False"),
+                    QStringLiteral("Purger Auto :@: True"), QStringLiteral("Nom Compte :@: Alice"),
+                    QStringLiteral("Adr Email :@: alice@example.org"), QStringLiteral("Nom Util :@: alice"),
+                    QStringLiteral("Nom Serveur :@: ") + m_pop.host(),
+                    QStringLiteral("Port Email :@: %1").arg(port), QStringLiteral("Secure SL :@: False"),
+                    fin}));
+        test::ecrire(QDir(dossier).filePath(filter::kFichierBloquer), lignes({"pills"}));
+        test::runProgramOnce([this](App&, WinMain& w) {
+            w.State.Comptes[0].UserPassIn = m_pop.password(kAlice);
+            w.CheckBoxAutoRel->setChecked(true);
+        });
+        platform::Dialogs::takeRecords();
+        test::ecrire(QDir(dossier).filePath(filter::kFichierPasser), "claire@example.org\r\n");
+        return dossier;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!ProgrammeLance::chemin().isEmpty(), "built without the program's path");
@@ -499,6 +530,95 @@ private Q_SLOTS:
         QCOMPARE(reponse.fromAddresses().value(0).address, QStringLiteral("carol@example.org"));
         QCOMPARE(filter::FinsDeLigneLF(reponse.BodyPlainText).trimmed(),
                  QStringLiteral("Oui, à midi.\n") + signature);
+    }
+
+    // A spam whose subject decodes with a lone surrogate is purged: its entry is on disk as
+    // soon as the purge ends, with the program still running. Then the session ends (SIGTERM): the
+    // program saves as a quit does and ends with 0.
+    void thePurgesHistoryIsSavedAndTheSessionsEndQuitsInOrder() {
+        const QString home = m_racine.filePath(QStringLiteral("session"));
+        test::useScratchFolders(home);
+        ProgrammeLance p(home);
+        const QString dossier = preparerAlice(p, m_pop.pop3Port());
+        QVERIFY(!dossier.isEmpty());
+        const auto fichier = [&dossier](const QString& name) { return QDir(dossier).filePath(name); };
+        const Courrier spam = courrier(kAlice, "s1", "Promo <deals@cheap.example>",
+                                       "To: alice@example.org\r\nSubject: =?UTF-16BE?B?2ABBAEI=?=\r\n",
+                                       texte("Cheap pills, today only."), true, QString());
+        const int avant = m_pop.messageCount(kAlice);
+        m_pop.addMessage(kAlice, spam.raw);
+        const QDateTime prefsAvant = QFileInfo(fichier(store::kNomFichierPrefs)).lastModified();
+
+        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return (m_pop.messageCount(kAlice) == avant &&
+                                 entrees(test::lire(fichier(store::kNomFichierHist))).size() == 1) ||
+                                !p.enCours();
+                     },
+                     60000),
+                 qPrintable(diagnostic(p)));
+        QVERIFY2(p.enCours(), qPrintable(diagnostic(p)));
+        const QString entree = entrees(test::lire(fichier(store::kNomFichierHist))).value(0);
+        QVERIFY2(champ(entree, Localisation::StText_Objet()).startsWith(QChar(QChar::ReplacementCharacter)),
+                 qPrintable(entree));
+        QVERIFY2(champ(entree, Localisation::StText_Exped()).contains(spam.de), qPrintable(entree));
+
+        QVERIFY(p.signaler(SIGTERM));
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 30000), qPrintable(diagnostic(p)));
+        QCOMPARE(p.statutFin(), QProcess::NormalExit);
+        QVERIFY2(p.codeFin() == 0, qPrintable(diagnostic(p)));
+        QCOMPARE(test::lire(fichier(filter::kFichierPasser)), QByteArray("claire@example.org\n"));
+        QVERIFY(QFileInfo(fichier(store::kNomFichierPrefs)).lastModified() > prefsAvant);
+        QCOMPARE(entrees(test::lire(fichier(store::kNomFichierHist))), QStringList{entree});
+        QCOMPARE(fichiersOuverts(dossier), QStringList());
+    }
+
+    // The session ends (SIGHUP) while a fetch waits on a server that keeps the line open and says
+    // nothing: the fetch is stopped, the files saved, and the program ends with 0 long before any
+    // time limit of the fetch would have let the server go.
+    void theSessionsEndStopsARunningFetch() {
+        QTcpServer muet;
+        QVERIFY(muet.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> lignes;
+        connect(&muet, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = muet.nextPendingConnection())
+                lignes << s;
+        });
+        // A byte now and then: the fetch's watchdog never fires.
+        QTimer goutte;
+        connect(&goutte, &QTimer::timeout, this, [&] {
+            for (QTcpSocket* s : std::as_const(lignes))
+                if (s->state() == QAbstractSocket::ConnectedState) s->write("+");
+        });
+        goutte.start(500);
+
+        const QString home = m_racine.filePath(QStringLiteral("coupure"));
+        test::useScratchFolders(home);
+        ProgrammeLance p(home);
+        const QString dossier = preparerAlice(p, muet.serverPort());
+        QVERIFY(!dossier.isEmpty());
+        const auto fichier = [&dossier](const QString& name) { return QDir(dossier).filePath(name); };
+        lignes.clear(); // the set-up's own start fetched from it too
+        const QDateTime prefsAvant = QFileInfo(fichier(store::kNomFichierPrefs)).lastModified();
+
+        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
+        QVERIFY2(QTest::qWaitFor([&] { return !lignes.isEmpty() || !p.enCours(); }, 60000),
+                 qPrintable(diagnostic(p)));
+        QVERIFY2(p.enCours(), qPrintable(diagnostic(p)));
+        QTest::qWait(1000);
+        QVERIFY(p.signaler(SIGHUP));
+        QElapsedTimer duree;
+        duree.start();
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 30000), qPrintable(diagnostic(p)));
+        QCOMPARE(p.statutFin(), QProcess::NormalExit);
+        QVERIFY2(p.codeFin() == 0, qPrintable(diagnostic(p)));
+        QVERIFY2(duree.elapsed() < 15000, qPrintable(QString::number(duree.elapsed())));
+        QCOMPARE(test::lire(fichier(filter::kFichierPasser)), QByteArray("claire@example.org\n"));
+        QVERIFY(QFileInfo(fichier(store::kNomFichierPrefs)).lastModified() > prefsAvant);
+        QTRY_VERIFY(std::all_of(lignes.begin(), lignes.end(),
+                                [](QTcpSocket* s) { return s->state() != QAbstractSocket::ConnectedState; }));
+        qDeleteAll(lignes);
     }
 };
 

@@ -156,6 +156,39 @@ private Q_SLOTS:
         QCOMPARE(fetch::TexteExpediteur(raw, m_encod, m_codes), attendu);
     }
 
+    // Encoded words whose charset lets a surrogate through alone: each lone unit becomes U+FFFD, a pair
+    // stays a character, in subjects and senders alike.
+    void loneSurrogatesBecomeReplacementCharacters_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("attendu");
+        const QString r(QChar::ReplacementCharacter);
+        const QString smiley = u"😀"_qs;
+        QTest::newRow("UTF-16BE, lone high first") << "=?UTF-16BE?B?2AAAQQBC?=" << r + "AB";
+        QTest::newRow("UTF-16BE, lone low first") << "=?UTF-16BE?B?3AAAQQ==?=" << r + "A";
+        QTest::newRow("UTF-16BE, lone high last") << "=?UTF-16BE?B?AEHYPQ==?="
+                                                  << "A" + r;
+        QTest::newRow("UTF-16BE, pair the wrong way round") << "=?UTF-16BE?B?3gDYPQ==?=" << r + r;
+        QTest::newRow("UTF-16BE, Q word") << "=?UTF-16BE?Q?=D8=00=00A?=" << r + "A";
+        QTest::newRow("UTF-16BE, pair kept") << "=?UTF-16BE?B?2D3eAA==?=" << smiley;
+        QTest::newRow("UTF-16BE, pair split across two words")
+            << "=?UTF-16BE?B?2D0=?= =?UTF-16BE?B?3gA=?=" << smiley;
+        QTest::newRow("halves in two charsets do not pair")
+            << "=?UTF-16BE?B?2D0=?= =?UTF-16LE?B?AN4=?=" << r + r;
+        QTest::newRow("UTF-16LE, lone high") << "=?UTF-16LE?B?ANhBAA==?=" << r + "A";
+        QTest::newRow("UTF-16LE, pair kept") << "=?utf-16le?B?PdgA3g==?=" << smiley;
+        QTest::newRow("UTF-16 with its mark, lone high") << "=?UTF-16?B?/v/YAABB?=" << r + "A";
+        QTest::newRow("UTF-32BE, lone high") << "=?UTF-32BE?B?AADYAAAAAEE=?=" << r + "A";
+        QTest::newRow("UTF-32LE, lone low") << "=?UTF-32LE?B?ANwAAEEAAAA=?=" << r + "A";
+        QTest::newRow("UTF-32 with its mark, lone high") << "=?UTF-32?B?AAD+/wAA2AAAAABB?=" << r + "A";
+        QTest::newRow("UTF-32BE, character beyond the BMP kept") << "=?UTF-32BE?B?AAH2AA==?=" << smiley;
+    }
+    void loneSurrogatesBecomeReplacementCharacters() {
+        QFETCH(QString, raw);
+        QFETCH(QString, attendu);
+        QCOMPARE(sujet(raw), attendu);
+        QCOMPARE(fetch::TexteExpediteur(raw, m_encod, m_codes), attendu);
+    }
+
     // Any mix of the pieces of encoded words decodes without a fault, and text that holds no "=?",
     // no "=", no "&" and only ASCII comes back as it went in.
     void neverBreaksOnPiecesOfWords() {

@@ -5,12 +5,15 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
+#include "filter/FilterFixture.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/SignauxArret.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "status/WinCpteMess.h"
+#include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
@@ -19,12 +22,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <memory>
 
 using namespace qm;
@@ -247,6 +253,89 @@ private Q_SLOTS:
         test::expectBeeps(1);
         QVERIFY(!m_app->DrapOkQuit);
         QVERIFY(w().isVisible());
+    }
+
+    // The end of a purge writes the history at once, not only at the quit; a write that fails is told
+    // as at the quit, and the program goes on.
+    void theEndOfAPurgeWritesTheHistory_data() {
+        QTest::addColumn<bool>("bloque");
+        QTest::newRow("written") << false;
+        QTest::newRow("a folder in the file's place") << true;
+    }
+    void theEndOfAPurgeWritesTheHistory() {
+        QFETCH(bool, bloque);
+        QVERIFY(demarrer());
+        const QString fichier = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        if (bloque) QVERIFY(QDir().mkpath(fichier));
+        const QString entree =
+            QStringLiteral("Objet : été\n") + QString(89, QLatin1Char('*')) + QLatin1Char('\n');
+        if (w().State.Comptes.size() == 0) test::addAccount(w().State);
+        const int row = test::addMessage(w().State, test::Message{});
+        w().State.Liste.setDecision(row, Verdict::Spam);
+        platform::Dialogs::takeRecords(); // the first run's notice
+        platform::takeBeepCount();
+        w().Runs.SuppMessTsCptes = [this, entree]() -> QCoro::Task<> {
+            m_app->Settings.HistMessSupp += entree;
+            co_return;
+        };
+        w().BevBtnPurgAct(false);
+        QTRY_VERIFY(Fncts::DrapMenu && !w().State.BtnSupprMessOn && !w().TimerFinSuppMess.isActive());
+        QCOMPARE(m_app->Settings.HistMessSupp, entree);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        if (bloque) {
+            QVERIFY(QFileInfo(fichier).isDir());
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, QStringLiteral("Error ! Please contact the authors.\n"
+                                                   "HistSauver, problem while writing file!"));
+            QVERIFY(w().isVisible());
+        } else {
+            QCOMPARE(QString::fromUtf8(lire(fichier)), entree);
+            QVERIFY(shown.isEmpty());
+        }
+    }
+
+    // The end of the session (SIGTERM, SIGHUP) quits as the user's quit does, the hide option
+    // notwithstanding: a fetch under way is stopped at once and its end made, then every file is saved.
+    void theSessionsEndQuitsInOrder_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("fetch");
+        QTest::newRow("SIGTERM, idle") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP, during a fetch") << int(SIGHUP) << true;
+    }
+    void theSessionsEndQuitsInOrder() {
+        QFETCH(int, signal);
+        QFETCH(bool, fetch);
+        QVERIFY(demarrer());
+        m_app->Settings.PasQuitQdClose = true;
+        const QString entree =
+            QStringLiteral("Objet : x\n") + QString(89, QLatin1Char('*')) + QLatin1Char('\n');
+        m_app->Settings.HistMessSupp = entree;
+        filter::SetMotsBloquer(w().State, {QStringLiteral("fermeture")});
+        // A fetch waiting for a server that does not answer.
+        bool arrete = false;
+        w().Runs.RelMessTsCptes = [&arrete]() -> QCoro::Task<> {
+            co_await WinMain::instance().ThreadRelMess.PauseSelf(60000);
+            arrete = Fncts::ArretUrg;
+        };
+        platform::SignauxArret signaux;
+        QVERIFY(signaux.installe());
+        connect(&signaux, &platform::SignauxArret::arret, this, [] { ArretSysteme(); });
+        QFile::remove(prefsPath());
+
+        QElapsedTimer duree;
+        duree.start();
+        QCOMPARE(boucleJusquAuQuit([fetch, signal] {
+                     if (fetch) w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+                     QTimer::singleShot(100, [signal] { ::raise(signal); });
+                 }),
+                 0);
+        QVERIFY2(duree.elapsed() < 4000, qPrintable(QString::number(duree.elapsed())));
+        QCOMPARE(arrete, fetch);
+        QVERIFY(!w().ThreadRelMess.isRunning());
+        QVERIFY(m_app->DrapOkQuit);
+        QVERIFY(lire(prefsPath()).contains("Fenetr Main Visibl"));
+        QCOMPARE(lire(QDir(Fncts::DossierPref).filePath(filter::kFichierBloquer)), QByteArray("fermeture\n"));
+        QCOMPARE(QString::fromUtf8(lire(QDir(Fncts::DossierPref).filePath(store::kNomFichierHist))), entree);
     }
 
     // A start that fails at the word lists tells the user, quits and writes nothing.

@@ -302,6 +302,56 @@ private Q_SLOTS:
         QCOMPARE(m.plainTextBytes(), body);
     }
 
+    // Charsets whose decoders let a surrogate through alone: in a body each lone unit becomes U+FFFD and
+    // a pair stays a character; a subject decoded by the parser holds no lone unit either.
+    void loneSurrogatesBecomeReplacementCharacters_data() {
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QString r(QChar::ReplacementCharacter);
+        QTest::newRow("UTF-16BE, lone high") << QByteArray("utf-16be")
+                                             << bytes("\xd8\x00\x00"
+                                                      "A")
+                                             << r + "A";
+        QTest::newRow("UTF-16BE, lone low last") << QByteArray("utf-16be")
+                                                 << bytes("\x00"
+                                                          "A\xdc\x00")
+                                                 << "A" + r;
+        QTest::newRow("UTF-16BE, pair kept") << QByteArray("utf-16be") << bytes("\xd8\x3d\xde\x00") << u("😀");
+        QTest::newRow("UTF-16LE, lone high") << QByteArray("utf-16le")
+                                             << bytes("\x00\xd8"
+                                                      "A\x00")
+                                             << r + "A";
+        QTest::newRow("UTF-16 with its mark, pair the wrong way round")
+            << QByteArray("utf-16") << bytes("\xfe\xff\xde\x00\xd8\x3d") << r + r;
+        QTest::newRow("UTF-32BE, lone high") << QByteArray("utf-32be")
+                                             << bytes("\x00\x00\xd8\x00\x00\x00\x00"
+                                                      "A")
+                                             << r + "A";
+        QTest::newRow("UTF-32LE, lone low") << QByteArray("utf-32le")
+                                            << bytes("\x00\xdc\x00\x00"
+                                                     "A\x00\x00\x00")
+                                            << r + "A";
+    }
+    void loneSurrogatesBecomeReplacementCharacters() {
+        QFETCH(QByteArray, charset);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        // Base64, since a NUL byte in the raw text would be dropped.
+        const EmailMessage m =
+            EmailMessage::parse("Subject: =?" + charset + "?B?" + body.toBase64() +
+                                "?=\r\nContent-Type: text/plain; charset=" + charset +
+                                "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body.toBase64() + "\r\n");
+        QCOMPARE(m.BodyPlainText, expected);
+        const QString sujet = m.subjectDecoded();
+        for (qsizetype i = 0; i < sujet.size(); ++i) {
+            if (sujet[i].isHighSurrogate() && i + 1 < sujet.size() && sujet[i + 1].isLowSurrogate())
+                ++i;
+            else
+                QVERIFY2(!sujet[i].isSurrogate(), qPrintable(QString::number(i)));
+        }
+    }
+
     void attachmentsWithEncodedNames() {
         const EmailMessage m = EmailMessage::parse(fixture("attachments.eml"));
         QCOMPARE(m.BodyPlainText, QLatin1String("Voici les documents."));

@@ -1,5 +1,9 @@
 // The history entry of a deleted message: its exact lines, and entries that the history's size cut
 // keeps or drops whole.
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
+#include "platform/Dialogs.h"
 #include "purge/Historique.h"
 #include "store/HistoryFile.h"
 #include "store/MainState.h"
@@ -7,6 +11,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace qm;
@@ -133,6 +138,44 @@ private Q_SLOTS:
         // Exactly a run of the newest entries.
         const qsizetype kept = hist.count(kEtoiles);
         QCOMPARE(hist, entries.mid(entries.size() - kept).join(QString()));
+    }
+
+    // A spam whose sender, subject and body decode from UTF-16 with a lone surrogate: its entry is saved
+    // with the history before it and reads back whole.
+    void anEntryDecodedFromLoneSurrogatesSavesAndReadsBack() {
+        QList<decode::Encodage> encod;
+        decode::CreerEncodTab(encod);
+        const decode::CodeTable codes = decode::CreerTabCodes();
+        const QByteArray corps = QByteArray("\xd8\x00\x00"
+                                            "A\xdc\x00\x00"
+                                            "B",
+                                            8)
+                                     .toBase64();
+        const QByteArray top = "From: =?UTF-16BE?B?2ABBAEI=?=\r\n"
+                               "To: moi@example.org\r\n"
+                               "Subject: =?UTF-16BE?B?2ABBAEI=?=\r\n"
+                               "Date: Thu, 14 Mar 2024 09:05:07 +0000\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: text/plain; charset=utf-16be\r\n"
+                               "Content-Transfer-Encoding: base64\r\n\r\n" +
+                               corps + "\r\n";
+        const MessageRecord e =
+            fetch::CreerTabEmail(top, 1, 1, 20, fetch::ContexteMessage{encod, codes, m_state});
+        for (const QString& texte : {e.De, e.Objet, e.EmailPText})
+            QVERIFY2(texte.startsWith(QChar(QChar::ReplacementCharacter)), qPrintable(texte));
+        const QString entree = purge::FaireHist(e, e.De, e.Objet, m_state, m_fr);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(store::kNomFichierHist);
+        QString hist = QStringLiteral("Objet : avant") + purge::kFinDeLigne + kEtoiles + purge::kFinDeLigne;
+        QVERIFY(store::HistSauver(path, "UTF-8", hist, 100));
+        hist += entree;
+        const QString attendu = hist;
+        QVERIFY(store::HistSauver(path, "UTF-8", hist, 100));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QString lu;
+        QCOMPARE(store::HistCharger(path, "UTF-8", lu), store::HistLoad::Read);
+        QCOMPARE(lu, attendu);
     }
 };
 

@@ -68,6 +68,8 @@ struct CibleFenetre : CibleRuns {
     bool AppIsFront() const override { return front; }
     int ValSlidPause() const override { return 0; }
     void DetailsFin(const QString& t) override { fin = t; }
+    int histSauvee = 0;
+    void SauverHistorique() override { ++histSauvee; }
 };
 
 struct CibleReq : CibleRequetes {
@@ -574,6 +576,7 @@ private Q_SLOTS:
         QCOMPARE(b.cible.fin, QString::number(found) + Localisation::Txt_message());
         QCOMPARE(b.cible.infos.last(), Localisation::Txt_Deconnecte());
         QCOMPARE(b.cible.infos.contains(Localisation::Txt_Releve_a_ete_annule()), stop);
+        QCOMPARE(b.cible.histSauvee, 0); // a fetch deletes nothing
         if (found > 0) {
             QCOMPARE(b.State.Liste.selectedRows(), QList<int>{found - 1});
             QCOMPARE(b.cible.focus, 1);
@@ -642,6 +645,7 @@ private Q_SLOTS:
         b.runs.BevBtnRelAct(0, automatic);
         QTRY_VERIFY(b.auRepos());
         QCOMPARE(purges, purge ? 1 : 0);
+        QCOMPARE(b.cible.histSauvee, purge ? 1 : 0);
         if (purge) {
             QVERIFY(purgeAuto);
             QVERIFY(!purgeSorted); // the saved sort waits for an idle end
@@ -708,6 +712,7 @@ private Q_SLOTS:
         QCOMPARE(b.cible.sons, sound.isEmpty() ? QStringList() : QStringList{sound});
         QCOMPARE(b.cible.infos.contains(Localisation::Txt_SuppMess_a_ete_annulee()), stop);
         QCOMPARE(b.cible.lancements, lapp ? 1 : 0);
+        QCOMPARE(b.cible.histSauvee, 1);
         const QStringList shown = messages(platform::Dialogs::takeRecords());
         const bool missing = lapp && !mailFound;
         QCOMPARE(shown, missing ? QStringList{Localisation::Txt_ImpoTrouvAppli()} : QStringList());
@@ -737,9 +742,16 @@ private Q_SLOTS:
             ++fetches;
             co_return;
         };
+        // The history is on disk before the alert waits for the user.
+        int sauveeAuDialogue = -1;
+        platform::Dialogs::setObserver(
+            [&](const platform::Dialogs::Record&) { sauveeAuDialogue = b.cible.histSauvee; });
         b.runs.BevBtnPurgAct(automatic);
         QTRY_VERIFY(b.auRepos());
+        platform::Dialogs::setObserver(nullptr);
         QCOMPARE(fetches, 0);
+        QCOMPARE(b.cible.histSauvee, 1);
+        QCOMPARE(sauveeAuDialogue, automatic ? -1 : 1);
         test::expectBeeps(1 + 3);
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), automatic ? 0 : 1);

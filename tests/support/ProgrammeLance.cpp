@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <csignal>
 
 namespace qm::test {
 
@@ -187,6 +188,11 @@ bool ProgrammeLance::taper(const QList<quint32>& keys) {
     for (qsizetype i = keys.size() - 1; i >= 0; --i)
         bytes += evenement(keys[i], false);
     return envoyer(bytes);
+}
+
+bool ProgrammeLance::signaler(int signal) {
+    const qint64 pid = m_process.processId();
+    return pid > 0 && ::kill(pid_t(pid), signal) == 0;
 }
 
 bool ProgrammeLance::quitter(int timeoutMs) {

@@ -43,6 +43,8 @@ public:
     // Types the quit shortcut until the program has ended (a busy program refuses it for a while).
     // False when it is still running after timeoutMs.
     bool quitter(int timeoutMs = 30000);
+    // Sends the program a signal, as the session manager does at logout or shutdown.
+    bool signaler(int signal);
     bool enCours() const;
     // How it ended.
     QProcess::ExitStatus statutFin() const { return m_process.exitStatus(); }
