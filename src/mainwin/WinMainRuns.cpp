@@ -3,6 +3,7 @@
 #include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
 #include "texts/Localisation.h"
+#include "util/fncts_state.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -24,6 +25,14 @@ void WinMain::BevBtnRelAct(int code, bool automatique) {
 void WinMain::BevBtnPurgAct(bool automatique) {
     Q_EMIT PurgeDemandee(automatique);
     Runs.BevBtnPurgAct(automatique);
+}
+
+void WinMain::CommandeRelever(int code) {
+    if (Fncts::DrapMenu || State.BtnReleverMessOn) BevBtnRelAct(code, false);
+}
+
+void WinMain::CommandePurger() {
+    if (Fncts::DrapMenu || State.BtnSupprMessOn) BevBtnPurgAct(false);
 }
 
 void WinMain::TraitArretUrg() {

@@ -135,6 +135,8 @@ private:
     bool m_dansTimerThr = false;
     bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop
 
+    // A run body ended on an error: the user is told which worker and what.
+    void SignalerEchec(const QString& worker, const QString& cause);
     QString LigneStatut() const;
     bool PurgeSuit() const;
     bool PasDeReleve() const;
