@@ -36,7 +36,7 @@ void WinInfos::Afficher() {
         return;
     }
     w.Event_Opening();
-    w.open();
+    w.OuvrirModal();
 }
 
 bool WinInfos::Sombre(const QPalette& palette) {

@@ -81,7 +81,7 @@ WinSMTP::~WinSMTP() {
 void WinSMTP::Layout() {
     setObjectName(kClasse);
     setWindowTitle(QString());
-    setWindowModality(Qt::WindowModal);
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(kTaille);
     setSizeGripEnabled(false);
 }
@@ -328,7 +328,7 @@ void WinPrefs::PushButtWsmtp_Pressed() {
             WsmtpSignatur.chop(1);
         w.deleteLater();
     });
-    w.open();
+    w.OuvrirModal();
 }
 
 void WinPrefs::ConnecterWinSMTP() {

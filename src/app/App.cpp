@@ -222,6 +222,9 @@ void RequeteDetails(int code, const QString& text, const QString& textB) {
 App::App() {
     Q_ASSERT(!g_app);
     g_app = this;
+    // A dialog or a window that holds the interface came or went: the menus and the count window's fetch
+    // button follow at once, so that nothing beside it offers a run.
+    Fncts::SuiviDrapMenu = [this] { SuivreDrapMenu(); };
     WinMain::SetServices(this);
     WinCpteMess::SetSource(this);
     run::SetSonsInstalles(&Ressources::SonInstalle);
@@ -298,6 +301,7 @@ App::App() {
 }
 
 App::~App() {
+    Fncts::SuiviDrapMenu = nullptr;
     composer::WinMessage::Detruire();
     composer::WinMessage::SetServices(nullptr);
     about::WinInfos::Detruire();
@@ -511,7 +515,7 @@ void App::Affichee(bool shown) {
 }
 
 void App::Relever() {
-    if (WinMain::exists()) WinMain::instance().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+    if (WinMain::exists()) WinMain::instance().CommandeRelever(WinMain::kRelComptesInclus);
 }
 
 void App::MontrerWinMain() {

@@ -119,6 +119,8 @@ public:
     void Event_MenuBarSelected();
     void EnableMenuBoutons() override;
     void CheckWinMenu();
+    // The menu items and the count window's fetch button after DrapMenu changed under a dialog.
+    void SuivreDrapMenu();
 
     // --- activation ---
     void Event_Activated();

@@ -92,13 +92,13 @@ bool App::_FichierStop_Action() {
 }
 
 bool App::_Fich_Purger_Action() {
-    if (MenuBar1::Fich_Purger()->isEnabled()) WinMain::instance().BevBtnPurgAct(false);
+    if (MenuBar1::Fich_Purger()->isEnabled()) WinMain::instance().CommandePurger();
     return true;
 }
 
 bool App::_Fich_Relever_Action() {
     if (MenuBar1::Fich_Relever()->isEnabled())
-        WinMain::instance().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+        WinMain::instance().CommandeRelever(WinMain::kRelComptesInclus);
     return true;
 }
 
@@ -222,6 +222,12 @@ void App::Event_MenuBarSelected() {
         bar.Item(name)->setEnabled(enabled);
         if (name == QLatin1String("WinLogMenu") && windowAccess(e)) CheckWinMenu();
     }
+}
+
+void App::SuivreDrapMenu() {
+    if (MenuBar1::exists()) Event_MenuBarSelected();
+    if (WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked())
+        WinCpteMessEnUsage().PushButtRel->setEnabled(Fncts::DrapMenu);
 }
 
 void App::CheckWinMenu() {

@@ -112,7 +112,7 @@ void WinMessage::Afficher(int compte, int taillePolice) {
         if (s_instance.data() == &w) s_instance = nullptr;
         w.deleteLater();
     });
-    w.open();
+    w.OuvrirModal();
 }
 
 Place WinMessage::Placement(const Place& sauvee, QSize ecran) {

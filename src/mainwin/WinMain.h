@@ -293,11 +293,11 @@ public:
     void TimerRelAuto_Action();
 
     // --- run and reply buttons ---
-    void PushButtRelever_Pressed() { BevBtnRelAct(-1, false); }
+    void PushButtRelever_Pressed() { CommandeRelever(-1); }
     // The fetch button's account menu: entries tagged 0 included, 1 all, 2 separator, 3 + i account i.
     void PushButtRelever_ConstructContextualMenu(QMenu* menu);
     void PushButtRelever_ContextualMenuItemSelected(const QVariant& tag);
-    void PushButtPurger_Pressed() { BevBtnPurgAct(false); }
+    void PushButtPurger_Pressed() { CommandePurger(); }
     void PushButtRepOutApp_Pressed();
     void PushButtRepInApp_Pressed();
     // The column widths back to the design.
@@ -349,6 +349,11 @@ public:
     void BevBtnRelAct(int code, bool automatique);
     void BevBtnPurgAct(bool automatique);
     void TraitArretUrg();
+    // The user's fetch and purge commands (buttons, menu items, the count window's button): the stop of
+    // their own active run, else a start only while the interface is idle. Under a dialog or a window
+    // that holds the interface nothing starts, whatever the control shows.
+    void CommandeRelever(int code);
+    void CommandePurger();
     // The reply to the selected message: with the program's composer, or with the user's mail program.
     void RepEnvEmail(bool inside);
 

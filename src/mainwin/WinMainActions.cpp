@@ -408,7 +408,7 @@ void WinMain::PushButtRelever_ConstructContextualMenu(QMenu* menu) {
 
 void WinMain::PushButtRelever_ContextualMenuItemSelected(const QVariant& tag) {
     if (!tag.isValid()) return;
-    BevBtnRelAct(qint16(tag.toInt()), false);
+    CommandeRelever(qint16(tag.toInt()));
 }
 
 void WinMain::PushButtRepOutApp_Pressed() {

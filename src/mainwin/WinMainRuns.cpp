@@ -27,6 +27,14 @@ void WinMain::BevBtnPurgAct(bool automatique) {
     Runs.BevBtnPurgAct(automatique);
 }
 
+void WinMain::CommandeRelever(int code) {
+    if (Fncts::DrapMenu || State.BtnReleverMessOn) BevBtnRelAct(code, false);
+}
+
+void WinMain::CommandePurger() {
+    if (Fncts::DrapMenu || State.BtnSupprMessOn) BevBtnPurgAct(false);
+}
+
 void WinMain::TraitArretUrg() {
     Q_EMIT ArretDemande();
     Runs.TraitArretUrg();

@@ -103,7 +103,7 @@ void WinPrefs::Afficher() {
         if (s_instance.data() == &w) s_instance = nullptr;
         w.deleteLater();
     });
-    w.open();
+    w.OuvrirModal();
 }
 
 void WinPrefs::Detruire() {
@@ -579,7 +579,7 @@ bool WinPrefs::Event_CancelClosing(bool) {
         }
         if (DrapCptesChgt) s.PrefsSauver();
     }
-    Fncts::DrapMenu = DrapMenuTemp;
+    RendreMenu();
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "util/fncts_state.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace qm::run {
 namespace {
@@ -43,22 +44,25 @@ ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_
     connect(&m_m.TimerFinSuppMess, &QTimer::timeout, this, &ControleRuns::TimerFinSuppMess_Action);
     connect(&m_m.TimerThr, &QTimer::timeout, this, &ControleRuns::TimerThr_Action);
 
-    // Each body's end hands the run to its finisher, on every path out of the body.
+    // Each body's end hands the run to its finisher, on every path out of the body; a body that fails
+    // is reported to the user as well.
     m_m.ThreadRelMess.setBody([this]() -> QCoro::Task<> {
         try {
             if (RelMessTsCptes) co_await RelMessTsCptes();
+        } catch (const std::exception& e) {
+            SignalerEchec(QStringLiteral("ThreadRelMess"), QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            m_m.TimerFinRelMess.start();
-            throw;
+            SignalerEchec(QStringLiteral("ThreadRelMess"), QString());
         }
         m_m.TimerFinRelMess.start();
     });
     m_m.ThreadSuppMess.setBody([this]() -> QCoro::Task<> {
         try {
             if (SuppMessTsCptes) co_await SuppMessTsCptes();
+        } catch (const std::exception& e) {
+            SignalerEchec(QStringLiteral("ThreadSuppMess"), QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            m_m.TimerFinSuppMess.start();
-            throw;
+            SignalerEchec(QStringLiteral("ThreadSuppMess"), QString());
         }
         m_m.TimerFinSuppMess.start();
     });
@@ -88,6 +92,13 @@ ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_
 ControleRuns::~ControleRuns() {
     m_m.Req.WorkerRunning = nullptr;
     m_m.Req.PauseWorker = nullptr;
+}
+
+void ControleRuns::SignalerEchec(const QString& worker, const QString& cause) {
+    const QString texte = cause.isEmpty() ? QStringLiteral("Unknown error.") : cause;
+    qWarning("%s ended on an error: %s", qPrintable(worker), qPrintable(texte));
+    // Shown from the event loop, once the worker has unwound: its run ends on its usual path meanwhile.
+    QTimer::singleShot(0, this, [worker, texte] { Fncts::ErreurInterne({texte}, worker); });
 }
 
 platform::CoopThread& ControleRuns::ThreadActif() const {

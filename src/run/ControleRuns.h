@@ -142,6 +142,8 @@ private:
     bool m_dansTimerThr = false;
     bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop
 
+    // A run body ended on an error: the user is told which worker and what.
+    void SignalerEchec(const QString& worker, const QString& cause);
     // The idle status line; it says once which purge deletions went unconfirmed.
     QString LigneStatut();
     bool PurgeSuit() const;

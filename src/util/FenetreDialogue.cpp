@@ -21,10 +21,16 @@ QLabel* FenetreDialogue::LabBlockUI(int index) const {
     return LabBlockMembre(this, index);
 }
 
+void FenetreDialogue::OuvrirModal() {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
 void FenetreDialogue::PrendreMenu() {
     DrapMovableModal = true;
     DrapMenuTemp = DrapMenu;
     DrapMenu = false;
+    DrapMenuChange();
 }
 
 bool FenetreDialogue::RefusFermeture() {
@@ -38,6 +44,7 @@ bool FenetreDialogue::RefusFermeture() {
 
 void FenetreDialogue::RendreMenu() {
     DrapMenu = DrapMenuTemp;
+    DrapMenuChange();
     WAcrashWinClose(this);
 }
 

@@ -2,7 +2,7 @@
 // The frame the program's dialog windows share: while one is up it holds the menus (DrapMenu cleared,
 // its value kept in DrapMenuTemp) and refuses every close request with one beep until its own buttons
 // let it go (DrapMovableModal). Each window keeps its own closing steps; this class only holds the
-// flags, the refusal and the hand-back of the menus, and the activation check.
+// flags, the refusal and the hand-back of the menus, the modal showing, and the activation check.
 
 #include <QDialog>
 
@@ -20,6 +20,10 @@ public:
 
     // Member 0 or 1 of the hidden blocking-label pair; null for a member that does not exist.
     QLabel* LabBlockUI(int index) const;
+
+    // Shows the window modal to the whole program without a nested event loop: no other window takes
+    // input until it closes. (QDialog::open() blocks the parent only, and a window without one not at all.)
+    void OuvrirModal();
 
 protected:
     explicit FenetreDialogue(QWidget* parent, bool movableModal = false);

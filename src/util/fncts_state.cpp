@@ -14,4 +14,8 @@ void InitModule() {
     TexteVerMaJ.clear();
 }
 
+void DrapMenuChange() {
+    if (SuiviDrapMenu) SuiviDrapMenu();
+}
+
 } // namespace qm::Fncts

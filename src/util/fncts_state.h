@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace qm::Fncts {
 
@@ -21,11 +22,23 @@ inline QString TexteVerMaJ;        // last update answer (or error) waiting for 
 // Sets every variable to its starting value (module initialisation; also used by tests).
 void InitModule();
 
+// Told each time a dialog or a window that holds the interface takes DrapMenu or gives it back, so that
+// what the idle state offers follows at once; the application sets it while it is up.
+inline std::function<void()> SuiviDrapMenu;
+// Tells SuiviDrapMenu, when there is one.
+void DrapMenuChange();
+
 // Saves DrapMenu, clears it for the life of the guard and gives it back on every exit path.
 class DrapMenuGuard {
 public:
-    DrapMenuGuard() : m_saved(DrapMenu) { DrapMenu = false; }
-    ~DrapMenuGuard() { DrapMenu = m_saved; }
+    DrapMenuGuard() : m_saved(DrapMenu) {
+        DrapMenu = false;
+        DrapMenuChange();
+    }
+    ~DrapMenuGuard() {
+        DrapMenu = m_saved;
+        DrapMenuChange();
+    }
     DrapMenuGuard(const DrapMenuGuard&) = delete;
     DrapMenuGuard& operator=(const DrapMenuGuard&) = delete;
 

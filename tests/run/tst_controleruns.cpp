@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace qm;
 using namespace qm::run;
@@ -774,6 +775,44 @@ private Q_SLOTS:
         Fncts::DrapDiagBox = false;
         QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
         QCOMPARE(b.finRel.interval(), 100);
+    }
+
+    // A worker that fails part way ends its run as any other (the run's end, the interface idle again),
+    // and the user is told what failed.
+    void aFailingWorkerEndsItsRunAndTellsTheUser_data() {
+        QTest::addColumn<bool>("purge");
+        QTest::newRow("fetch") << false;
+        QTest::newRow("purge") << true;
+    }
+    void aFailingWorkerEndsItsRunAndTellsTheUser() {
+        QFETCH(bool, purge);
+        Banc b;
+        const auto echec = [](CoopThread& t) -> QCoro::Task<> {
+            co_await t.Sleep(10);
+            const std::vector<int> comptes;
+            (void)comptes.at(3);
+        };
+        b.runs.RelMessTsCptes = [&] { return echec(b.rel); };
+        b.runs.SuppMessTsCptes = [&] { return echec(b.supp); };
+        b.lister(1, 1);
+        if (purge)
+            b.runs.BevBtnPurgAct(false);
+        else
+            b.runs.BevBtnRelAct(0, false);
+        QVERIFY(!b.auRepos());
+        QList<platform::Dialogs::Record> vus;
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos() && !(vus += platform::Dialogs::takeRecords()).isEmpty(), 3000);
+        QTest::qWait(200);
+        vus += platform::Dialogs::takeRecords();
+        QCOMPARE(vus.size(), 1);
+        QCOMPARE(vus[0].kind, platform::Dialogs::Record::Kind::Plain);
+        QVERIFY2(vus[0].text.startsWith(QStringLiteral("Error ! Please contact the authors")),
+                 qPrintable(vus[0].text));
+        QVERIFY2(vus[0].text.contains(QStringLiteral("vector::_M_range_check")), qPrintable(vus[0].text));
+        QVERIFY(b.cible.idle);
+        QCOMPARE(b.cible.captionsPurger.isEmpty() ? Localisation::Btn_Purger()
+                                                  : b.cible.captionsPurger.last(),
+                 Localisation::Btn_Purger());
     }
 
     void rememberedCountAfterPurgeNeverBelowZero() {
