@@ -1,7 +1,6 @@
 // The purge against a scripted server whose answer to QUIT is lost, after it acknowledged the deletions:
 // the server may or may not have removed them. Never does a deletion go without its history entry, and
 // never is the history told of a deletion that did not happen, unless the user is told it is unconfirmed.
-#include "support/BancReleve.h"
 #include "support/FautesPop3.h"
 
 #include "fetch/WinSocket.h"
@@ -20,21 +19,7 @@ namespace {
 
 constexpr int kBorneMs = 30000;
 
-struct Banc : test::Banc {
-    QString historique;
-    Banc() {
-        purge.FaireHist = [this](int row) {
-            const MessageRecord* r = State.Liste.record(row);
-            return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
-        };
-        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
-        compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-    }
-    QString etat(const Serveur& s) const {
-        return QStringLiteral("status: %1\ncommands: %2")
-            .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
-    }
-};
+using Banc = test::BancNumeros;
 
 QString nonConfirmees() {
     return Localisation::Txt_SuppNonConfirmees() + QStringLiteral("Un");
@@ -121,7 +106,7 @@ private Q_SLOTS:
         // Told once, on the run's last status line.
         QVERIFY2(vuContenant(b, nonConfirmees()) == incertain, qPrintable(b.etat(s)));
         QVERIFY(b.runs.SuppNonConfirmees.isEmpty());
-        verifierRepos(b);
+        test::verifierRepos(b);
     }
 
     // The user stops while the answer to QUIT is awaited: no new session, the entries written, the user
@@ -145,15 +130,6 @@ private Q_SLOTS:
         QCOMPARE(s.boite(), (QStringList{"m2", "m3"}));
         QCOMPARE(b.historique, QStringLiteral("H:1\n"));
         QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s)));
-    }
-
-private:
-    static void verifierRepos(const Banc& b) {
-        QVERIFY(Fncts::DrapMenu);
-        QVERIFY(!Fncts::ArretUrg);
-        QVERIFY(!b.State.BtnSupprMessOn);
-        QVERIFY(!b.supp.isRunning());
-        QVERIFY(!b.releve.Connecte);
     }
 };
 

@@ -1,7 +1,6 @@
 // The purge against a scripted server whose ids are weak or missing: another client deletes a message
 // between the fetch and the purge, so that another message, alike in sender and subject, stands at the
 // number listed. It is never deleted, and the history is never told of a deletion that did not happen.
-#include "support/BancReleve.h"
 #include "support/FautesPop3.h"
 
 #include "fetch/WinSocket.h"
@@ -20,21 +19,7 @@ namespace {
 
 constexpr int kBorneMs = 30000;
 
-struct Banc : test::Banc {
-    QString historique;
-    Banc() {
-        purge.FaireHist = [this](int row) {
-            const MessageRecord* r = State.Liste.record(row);
-            return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
-        };
-        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
-        compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-    }
-    QString etat(const Serveur& s) const {
-        return QStringLiteral("status: %1\ncommands: %2")
-            .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
-    }
-};
+using Banc = test::BancNumeros;
 
 int deles(const Serveur& s) {
     return int(std::count_if(s.lignes.cbegin(), s.lignes.cend(),

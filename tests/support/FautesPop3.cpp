@@ -56,7 +56,8 @@ QString etat(const Banc& b, const ServeurPop3Fautif& s) {
              QString::fromLatin1(s.lignes.join(" | ")));
 }
 
-// The interface is idle again: the menus given back, the run flags down, no worker, the link closed.
+} // namespace
+
 void verifierRepos(const Banc& b) {
     QVERIFY(Fncts::DrapMenu);
     QVERIFY(!Fncts::ArretUrg);
@@ -67,6 +68,22 @@ void verifierRepos(const Banc& b) {
     QVERIFY(!b.releve.Connecte);
     QVERIFY(!b.runs.SupprOn);
 }
+
+BancNumeros::BancNumeros() {
+    purge.FaireHist = [this](int row) {
+        const MessageRecord* r = State.Liste.record(row);
+        return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
+    };
+    purge.AjouterHistorique = [this](const QString& t) { historique += t; };
+    compte(kCompte, QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+}
+
+QString BancNumeros::etat(const ServeurPop3Fautif& s) const {
+    return QStringLiteral("status: %1\ncommands: %2")
+        .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
+}
+
+namespace {
 
 // Nothing more went to a server that answered wrong: the command that met the fault ended its sessions.
 void verifierDernier(const ServeurPop3Fautif& s, Etape etape) {

@@ -6,6 +6,7 @@
 // The faults that leave the client waiting (silence, an answer never ended) cost the watchdog's time
 // each, so their rows go in test programs of their own: each program takes the faults of one kind.
 
+#include "support/BancReleve.h"
 #include "support/ServeurPop3Fautif.h"
 
 #include <QByteArray>
@@ -29,6 +30,18 @@ struct EtapeFautive {
     ServeurPop3Fautif::Etape etape;
     const char* nom;
     int rang; // the command of that step in the session that meets the fault
+};
+
+// The interface is idle again after a run: the menus given back, the run flags down, no worker, the
+// link closed.
+void verifierRepos(const Banc& b);
+
+// The bench with one account "Un" of the scripted server, whose purge writes "H:" and the server number
+// of each message deleted as its history, and what the run showed and the server read, for messages.
+struct BancNumeros : Banc {
+    QString historique;
+    BancNumeros();
+    QString etat(const ServeurPop3Fautif& s) const;
 };
 
 // The columns every row has: etape, faute, rang (as ServeurPop3Fautif::pieger takes them).
