@@ -456,10 +456,12 @@ void WinMessage::PopupMenuCompte_SelectionChanged(int ligne) {
 void WinMessage::UpdtMeFenetr() {
     if (!s_services || s_services->FileComposeur().isEmpty()) return;
     const run::EntreeComposeur e = s_services->FileComposeur().takeLast();
-    EditFieldDestEmail->setText(e.DestEmail);
-    EditFieldDestEmCc->setText(e.DestEmCc);
-    EditFieldDestEmBcc->setText(e.DestEmBcc);
-    EditFieldObjet->setText(e.Objet);
+    // Addresses and subject come from the message answered: its bidirectional controls are put in sight,
+    // so the user sees, and sends, what its sender wrote.
+    EditFieldDestEmail->setText(Fncts::CtrlBidiVisibles(e.DestEmail));
+    EditFieldDestEmCc->setText(Fncts::CtrlBidiVisibles(e.DestEmCc));
+    EditFieldDestEmBcc->setText(Fncts::CtrlBidiVisibles(e.DestEmBcc));
+    EditFieldObjet->setText(Fncts::CtrlBidiVisibles(e.Objet));
     TxtAreaMessage->setPlainText(e.CorpsM);
     TxtAreaMessage->moveCursor(QTextCursor::Start);
 }

@@ -7,6 +7,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
+#include "util/fncts_text.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -46,8 +47,10 @@ void WinMessage::UpdtListPJ(bool avertir) {
             retire = true;
             continue;
         }
-        auto* ligne = new QTreeWidgetItem(
-            {QFileInfo(chemin).fileName(), QStringLiteral("%1").arg(gardes.size(), 2, 10, QLatin1Char('0'))});
+        // A file saved from mail may carry a disguised name ("fdp.exe" shown as "exe.pdf"): its
+        // bidirectional controls are shown.
+        auto* ligne = new QTreeWidgetItem({Fncts::CtrlBidiVisibles(QFileInfo(chemin).fileName()),
+                                           QStringLiteral("%1").arg(gardes.size(), 2, 10, QLatin1Char('0'))});
         ligne->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
         ListboxPJ->addTopLevelItem(ligne);
         gardes << chemin;

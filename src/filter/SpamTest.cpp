@@ -5,6 +5,7 @@
 #include "platform/EmailMessage.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
+#include "util/fncts_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -168,11 +169,17 @@ struct Affichage {
     qsizetype ccLen = 0;
 };
 
+// The message's text as the pane shows it: "\n" line ends, bidirectional controls in sight (each one
+// replaced on its own, so a piece shown alone has the length it has inside the whole).
+QString pourPanneau(const QString& text) {
+    return Fncts::CtrlBidiVisibles(FinsDeLigneLF(text));
+}
+
 Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     Affichage a;
     if (vue == Vue::Source || vue == Vue::SourceBrute) {
         if (e.EmailNo)
-            a.texte = FinsDeLigneLF(vue == Vue::SourceBrute ? e.EmailNo->RawSource : e.EmailNo->Source);
+            a.texte = pourPanneau(vue == Vue::SourceBrute ? e.EmailNo->RawSource : e.EmailNo->Source);
         if (const EnTete to = trouverEnTete(a.texte, QStringLiteral("To")); to.trouve) {
             a.toAt = to.debut;
             a.toLen = to.fin - to.debut;
@@ -185,13 +192,13 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     }
     Places places;
     const QString text = resume(state, e, vue, &places);
-    a.texte = FinsDeLigneLF(text);
+    a.texte = pourPanneau(text);
     // The labels end in a blank, so no CR LF is cut where a value begins.
-    a.toAt = FinsDeLigneLF(text.left(places.to)).size();
-    a.toLen = FinsDeLigneLF(e.EmailDestA).size();
+    a.toAt = pourPanneau(text.left(places.to)).size();
+    a.toLen = pourPanneau(e.EmailDestA).size();
     if (places.cc >= 0) {
-        a.ccAt = FinsDeLigneLF(text.left(places.cc)).size();
-        a.ccLen = FinsDeLigneLF(e.EmailDestCC).size();
+        a.ccAt = pourPanneau(text.left(places.cc)).size();
+        a.ccLen = pourPanneau(e.EmailDestCC).size();
     }
     return a;
 }

@@ -8,6 +8,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
+#include "util/fncts_text.h"
 #include "util/fncts_windows.h"
 
 #include <QCloseEvent>
@@ -264,7 +265,8 @@ void WinLog::ChargerQuandPret() {
 }
 
 void WinLog::Charger() {
-    EditFieldLog->setPlainText(services().Reglages().HistMessSupp);
+    // Senders and subjects are shown with their bidirectional controls in sight; the history keeps them.
+    EditFieldLog->setPlainText(Fncts::CtrlBidiVisibles(services().Reglages().HistMessSupp));
     m_charge = true;
     DefilerALaFin();
 }
@@ -281,7 +283,7 @@ void WinLog::AjoutHist(const QString& text) {
     if (TampClose || !m_charge) return;
     QTextCursor c(EditFieldLog->document());
     c.movePosition(QTextCursor::End);
-    c.insertText(text);
+    c.insertText(Fncts::CtrlBidiVisibles(text));
     DefilerALaFin();
 }
 

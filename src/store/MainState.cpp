@@ -11,7 +11,7 @@ namespace qm {
 namespace {
 
 constexpr int kLignesMin = 20;
-constexpr int kLignesMax = 32767;
+constexpr int kLignesMax = 999999; // the field takes six digits
 
 // The leading whole number of a text, as a typed field gives it: blanks skipped, optional sign,
 // digits up to the first other character; 0 when there are none. Kept within the field's range.

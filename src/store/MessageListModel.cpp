@@ -2,6 +2,7 @@
 
 #include "store/AccountRecord.h"
 #include "texts/Localisation.h"
+#include "util/fncts_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -155,7 +156,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cell(index.row(), index.column());
+        // Shown with its bidirectional controls in sight; cell() keeps the record's text for the purge.
+        return Fncts::CtrlBidiVisibles(cell(index.row(), index.column()));
     case Qt::DecorationRole:
         if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())].record.Decision);
         return {};

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace qm::Fncts {
 namespace {
@@ -44,6 +45,11 @@ bool endsWithAny(const QString& text, const QStringList& chars, qsizetype* len) 
         }
     }
     return false;
+}
+
+bool estCtrlBidi(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           c == 0x061C;
 }
 
 QString systemName() {
@@ -129,6 +135,23 @@ QString Naff(const QString& path, bool a, bool b) {
     Q_UNUSED(a)
     Q_UNUSED(b)
     return path;
+}
+
+QString CtrlBidiVisibles(const QString& text) {
+    // Most texts hold none: they are given back as they are, without a copy.
+    const auto premier =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return estCtrlBidi(c.unicode()); });
+    if (premier == text.cend()) return text;
+    QString out = text.first(premier - text.cbegin());
+    for (auto it = premier; it != text.cend(); ++it) {
+        if (estCtrlBidi(it->unicode()))
+            out += QStringLiteral("<U+") +
+                   QString::number(it->unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                   QLatin1Char('>');
+        else
+            out += *it;
+    }
+    return out;
 }
 
 } // namespace qm::Fncts

@@ -1,6 +1,6 @@
 #pragma once
-// Text functions: placeholder split of localised texts, clean-up of typed input, build description,
-// date copy, and two pass-throughs kept for the callers' sake.
+// Text functions: placeholder split of localised texts, clean-up of typed input, outside text made safe
+// to show, build description, date copy, and two pass-throughs kept for the callers' sake.
 
 #include <QDateTime>
 #include <QString>
@@ -20,6 +20,11 @@ QString PurgeTexte(const QString& text, int maxLen, const QString& remove, const
 QString TypeCompil();
 
 std::optional<QDateTime> MemeDate(const std::optional<QDateTime>& date);
+
+// Outside text made safe to show: each bidirectional formatting control (embedding, override, isolate,
+// mark) becomes its code point, written "<U+202E>", so a subject or a sender cannot turn its own letters
+// around on screen ("exe.pdf" shown for "fdp.exe"). For display only: stored texts keep their controls.
+QString CtrlBidiVisibles(const QString& text);
 
 QString NrmStgEnc(const QString& text, quint32 code = 0);
 QString Naff(const QString& path, bool a = false, bool b = false);

@@ -44,7 +44,9 @@ QStringList adresses(const QList<platform::EmailAddress>& l) {
 
 } // namespace
 
+// Declared before the tables use them: an optimised build refuses a declaration after the first use.
 Q_DECLARE_METATYPE(qm::composer::Champ)
+Q_DECLARE_METATYPE(qm::composer::Champs)
 
 class TstEnvoi : public QObject {
     Q_OBJECT
@@ -250,8 +252,6 @@ private Q_SLOTS:
         QCOMPARE(s.Password(), QStringLiteral("Pw-9ü"));
     }
 };
-
-Q_DECLARE_METATYPE(qm::composer::Champs)
 
 QTEST_GUILESS_MAIN(TstEnvoi)
 #include "tst_envoi.moc"

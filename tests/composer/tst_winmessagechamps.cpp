@@ -164,6 +164,22 @@ private Q_SLOTS:
         QCOMPARE(w.EditFieldDestEmail->text(), e.DestEmail);
     }
 
+    // A reply to a disguised message shows its bidirectional controls as code points in the fields it
+    // fills, so the user sees, and sends, what the sender really wrote.
+    void repriseBidiVisible() {
+        run::EntreeComposeur e;
+        e.DestEmail = u"bob@example.net\u202E"_qs;
+        e.DestEmCc = u"\u2066ann@example.net\u2069"_qs;
+        e.Objet = u"Re: Facture \u202Efdp.exe"_qs;
+        m_s.file = {e};
+        WinMessage& w = ouvrir();
+        w.UpdtMeFenetr();
+        QCOMPARE(w.EditFieldDestEmail->text(), u"bob@example.net<U+202E>"_qs);
+        QCOMPARE(w.EditFieldDestEmCc->text(), u"<U+2066>ann@example.net<U+2069>"_qs);
+        QCOMPARE(w.EditFieldObjet->text(), u"Re: Facture <U+202E>fdp.exe"_qs);
+        QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
     // Changing the sender replaces the signature that ends the body by the new account's, whatever the
     // way back and forth; only a body that still ends with the old signature loses it.
     void signature_data() {

@@ -150,6 +150,21 @@ private Q_SLOTS:
             QCOMPARE(w.ListboxPJ->topLevelItem(int(apres.size()) - 1)->text(0), apres.last());
     }
 
+    // A file whose name carries a bidirectional override ("fdp.exe" drawn as "exe.pdf") is listed with
+    // the override in sight; the file kept is the one chosen.
+    void nomDeguise() {
+        const QString nom = u"Facture \u202Efdp.exe"_qs;
+        QFile f(chemin(nom));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        WinMessage& w = ouvrir();
+        platform::Dialogs::queueFile(chemin(nom));
+        w.PushButtAddPJ->click();
+        QCOMPARE(lignes(w.ListboxPJ), QStringList{u"Facture <U+202E>fdp.exe|00"_qs});
+        QCOMPARE(m_s.pj, QStringList{chemin(nom)});
+        QVERIFY(QFile::remove(chemin(nom)));
+    }
+
     // "-" removes the selected rows' files, whatever the order of the rows, with "Whit"; with none
     // selected, a beep and nothing else. The indexes of the rows follow the files that stay.
     void retrait_data() {

@@ -187,6 +187,50 @@ private Q_SLOTS:
         QVERIFY(b.creq.questions.isEmpty());
     }
 
+    // The line-count field as typed is the count each TOP asks, past 16 bits too; the size of a message
+    // whose body fills the asked lines is marked as cut, one line short is not.
+    void lignesDemandees_data() {
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<int>("lignes");      // asked with each TOP
+        QTest::addColumn<int>("corps");       // body lines the server sends for message 2
+        QTest::addColumn<bool>("coupe");      // message 2's size marked as cut
+        QTest::addColumn<QString>("affiche"); // the field after the start
+        QTest::newRow("5 raised") << u"5"_qs << 20 << 19 << false << u"20"_qs;
+        QTest::newRow("250, filled") << u"250"_qs << 250 << 250 << true << u"250"_qs;
+        QTest::newRow("40000, one short") << u"40000"_qs << 40000 << 39999 << false << u"40000"_qs;
+        QTest::newRow("40000, filled") << u"40000"_qs << 40000 << 40000 << true << u"40000"_qs;
+        QTest::newRow("70000, one short") << u"70000"_qs << 70000 << 69999 << false << u"70000"_qs;
+        QTest::newRow("999999") << u"999999"_qs << 999999 << 3 << false << u"999999"_qs;
+        QTest::newRow("over the field") << u"1000000"_qs << 999999 << 3 << false << u"999999"_qs;
+    }
+    void lignesDemandees() {
+        QFETCH(QString, champ);
+        QFETCH(int, lignes);
+        QFETCH(int, corps);
+        QFETCH(bool, coupe);
+        QFETCH(QString, affiche);
+        Serveur s;
+        s.nb = 2;
+        s.corpsTop = QByteArray("ligne\r\n").repeated(corps);
+        QList<QByteArray> tops;
+        s.surLigne = [&](const QByteArray& l) {
+            if (l.startsWith("TOP")) tops << l;
+        };
+        Banc b;
+        b.cible.nbLignes = champ;
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1);
+        QVERIFY(b.attendreRepos(60000));
+        const QByteArray n = " " + QByteArray::number(lignes);
+        QCOMPARE(tops, (QList<QByteArray>{"TOP 1" + n, "TOP 2" + n}));
+        QCOMPARE(b.runs.NbLignChargees, lignes);
+        QCOMPARE(b.cible.nbLignes, affiche);
+        QCOMPARE(b.State.Liste.rowCount(), 2);
+        QCOMPARE(b.State.Liste.record(1)->Objet, QStringLiteral("m2"));
+        QVERIFY(!b.State.Liste.record(0)->EmailTaille.startsWith(QLatin1Char('>')));
+        QCOMPARE(b.State.Liste.record(1)->EmailTaille.startsWith(QLatin1Char('>')), coupe);
+    }
+
     void silence_troisTentativesPuisTimeout() {
         Serveur s;
         s.mode = Serveur::Mode::Silence;

@@ -262,6 +262,41 @@ private Q_SLOTS:
         QCOMPARE(u.state.SourceCurseur, qsizetype(3));
     }
 
+    // A message's bidirectional controls show as their code points in every view, the marks on their
+    // words all the same; the verdict is that of the message as it came.
+    void bidiVisible_data() {
+        QTest::addColumn<Vue>("vue");
+        QTest::newRow("summary") << Vue::Resume;
+        QTest::newRow("summary with HTML") << Vue::ResumeHtml;
+        QTest::newRow("source") << Vue::Source;
+        QTest::newRow("raw source") << Vue::SourceBrute;
+    }
+    void bidiVisible() {
+        QFETCH(Vue, vue);
+        Message m;
+        m.from = u"Service \u2067lapyaP\u2069 <s@x.org>"_qs;
+        m.subject = u"Facture \u202Efdp.exe"_qs;
+        m.to = u"\u202Eother@x.org"_qs;
+        m.cc = u"\u200Fme@example.com"_qs;
+        m.plain = m.html = u"Voir \u202Efdp.exe\u202C"_qs;
+        m.source = m.rawSource = QStringLiteral("From: ") + m.from + QStringLiteral("\r\nTo: ") + m.to +
+                                 QStringLiteral("\r\nCc: ") + m.cc + QStringLiteral("\r\nSubject: ") +
+                                 m.subject + QStringLiteral("\r\n\r\n") + m.plain + QStringLiteral("\r\n");
+        UnMessage u(m, QStringLiteral("me@example.com"), {"fdp.exe"});
+        QCOMPARE(isSpam(u.state, u.row, vue, true), Verdict::Spam);
+        const QString& shown = u.state.TxtAreaSource;
+        for (const char16_t c : {u'\u2067', u'\u2069', u'\u202E', u'\u202C', u'\u200F'})
+            QVERIFY2(!shown.contains(QChar(c)), qPrintable(QString::number(c, 16)));
+        for (const QString& t :
+             {u"Service <U+2067>lapyaP<U+2069> <s@x.org>"_qs, u"Facture <U+202E>fdp.exe"_qs,
+              u"<U+202E>other@x.org"_qs, u"<U+200F>me@example.com"_qs, u"Voir <U+202E>fdp.exe<U+202C>"_qs})
+            QVERIFY2(shown.contains(t), qPrintable(shown));
+        QStringList marked;
+        for (const MainState::Mark& k : u.state.SourceMarks)
+            marked << nom(k.genre) + QLatin1Char(' ') + shown.mid(k.pos, k.len);
+        QCOMPARE(marked, (QStringList{"block fdp.exe", "block fdp.exe", "found me@example.com"}));
+    }
+
     void keys_data() {
         QTest::addColumn<bool>("alt");
         QTest::addColumn<bool>("ctrl");

@@ -358,6 +358,21 @@ private Q_SLOTS:
         QCOMPARE(ouvrir().EditFieldLog->toPlainText(), reglages().HistMessSupp);
     }
 
+    // A disguised sender or subject shows its bidirectional controls as code points, at the opening and
+    // as entries come; the history itself keeps the text as it came.
+    void bidiShownVisibly() {
+        const QString premiere = entree(1, u"Facture \u202Efdp.exe"_qs);
+        reglages().HistMessSupp = premiere;
+        WinLog& win = ouvrir();
+        QCOMPARE(win.EditFieldLog->toPlainText(), entree(1, u"Facture <U+202E>fdp.exe"_qs));
+        const QString suivante = entree(2, u"Banque \u2067moc.knab\u2069"_qs);
+        reglages().HistMessSupp += suivante;
+        w().Requetes.Poster({run::CodeRequete::AjoutHist, suivante, {}});
+        QCOMPARE(win.EditFieldLog->toPlainText(),
+                 entree(1, u"Facture <U+202E>fdp.exe"_qs) + entree(2, u"Banque <U+2067>moc.knab<U+2069>"_qs));
+        QCOMPARE(reglages().HistMessSupp, premiere + suivante);
+    }
+
     // Opening or closing while a purge is handing entries over never waits in place for it (the
     // hand-over is served by this same thread): the history is loaded once the hand-over is done, and
     // each entry shows once.

@@ -166,9 +166,13 @@ private Q_SLOTS:
         QTest::newRow("decimal part dropped") << "75.9" << 75;
         QTest::newRow("negative") << "-300" << 20;
         QTest::newRow("text then number") << "x300" << 20;
+        // Counts past 16 bits are taken as typed, up to the field's six digits.
+        QTest::newRow("40000 kept") << "40000" << 40000;
+        QTest::newRow("70000 kept") << "70000" << 70000;
+        QTest::newRow("999999 kept") << "999999" << 999999;
         // Too large for the field: held at its top, never wrapped to a small or negative count.
-        QTest::newRow("huge") << "99999999999999999999999" << 32767;
-        QTest::newRow("just over the field") << "32768" << 32767;
+        QTest::newRow("huge") << "99999999999999999999999" << 999999;
+        QTest::newRow("just over the field") << "1000000" << 999999;
     }
     void lignesAcharger() {
         QFETCH(QString, field);

@@ -158,6 +158,20 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
     }
 
+    // Bidirectional controls in a sender or subject show as their code points, so neither can turn its
+    // letters around on screen; the cells the purge compares and the history copies keep the record's text.
+    void bidiShownVisibly() {
+        MessageListModel model;
+        MessageRecord r = message(1, u"Facture \u202Efdp.exe"_qs);
+        r.De = u"Banque \u2067moc.knab\u2069 <x@y.example>"_qs;
+        model.append(r);
+        QCOMPARE(model.data(model.index(0, ColObjet)).toString(), u"Facture <U+202E>fdp.exe"_qs);
+        QCOMPARE(model.data(model.index(0, ColDe)).toString(),
+                 u"Banque <U+2067>moc.knab<U+2069> <x@y.example>"_qs);
+        QCOMPARE(model.cell(0, ColObjet), r.Objet);
+        QCOMPARE(model.cell(0, ColDe), r.De);
+    }
+
     void outsideTheTable_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");

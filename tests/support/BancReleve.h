@@ -28,6 +28,7 @@ struct CibleFenetre : run::CibleRuns {
     bool ReleveAutoRepete() const override { return false; }
     QString RetDateRelev() const override { return {}; }
     QString TexteNbLignes() const override { return nbLignes; }
+    void SetTexteNbLignes(const QString& t) override { nbLignes = t; }
     void FocusListe() override {}
     void MontrerFenetre() override {}
     void JouerSon(const QString&, bool) override {}

@@ -176,6 +176,34 @@ private Q_SLOTS:
             QCOMPARE(original, before);
         }
     }
+
+    // Every bidirectional formatting control is shown as its code point; all else, other invisible or
+    // right-to-left characters and pairs outside the BMP included, stays as it is.
+    void ctrlBidiVisibles_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << u"Facture fdp.pdf"_qs << u"Facture fdp.pdf"_qs;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("override turning a name round")
+            << u"Facture \u202Efdp.exe"_qs << u"Facture <U+202E>fdp.exe"_qs;
+        QTest::newRow("embeddings and their end")
+            << u"a\u202Ab\u202Bc\u202Cd\u202De"_qs << u"a<U+202A>b<U+202B>c<U+202C>d<U+202D>e"_qs;
+        QTest::newRow("isolates") << u"\u2066\u2067\u2068x\u2069"_qs
+                                  << u"<U+2066><U+2067><U+2068>x<U+2069>"_qs;
+        QTest::newRow("marks") << u"\u200E\u200F\u061C"_qs << u"<U+200E><U+200F><U+061C>"_qs;
+        QTest::newRow("at the end") << u"paypal.com\u202E"_qs << u"paypal.com<U+202E>"_qs;
+        QTest::newRow("neighbours left alone") << u"\u200D\u2029\u202F\u2065\u206A\u061B\u061D"_qs
+                                               << u"\u200D\u2029\u202F\u2065\u206A\u061B\u061D"_qs;
+        QTest::newRow("right-to-left letters")
+            << u"\u05E9\u05DC\u05D5\u05DD \u0645"_qs << u"\u05E9\u05DC\u05D5\u05DD \u0645"_qs;
+        QTest::newRow("beside a pair outside the BMP")
+            << u"\U0001F600\u202E\U0001F600"_qs << u"\U0001F600<U+202E>\U0001F600"_qs;
+    }
+    void ctrlBidiVisibles() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Fncts::CtrlBidiVisibles(text), shown);
+    }
 };
 
 QM_TEST_MAIN(TestText)
