@@ -279,11 +279,9 @@ void WinMessage::Connecter() {
     // Connected last, so that nothing set while the window is built runs a handler.
     connect(PushButtonCancel, &QPushButton::clicked, this, &WinMessage::PushButtonCancel_Pressed);
     connect(PushButtonSend, &QPushButton::clicked, this, &WinMessage::PushButtonSend_Pressed);
-    // A user's edit is weighed against the bound before the characters are cleaned.
-    for (QLineEdit* champ : {EditFieldDestEmail, EditFieldObjet, EditFieldDestEmCc, EditFieldDestEmBcc}) {
-        const int maximum = champ == EditFieldObjet ? kObjetMax : kAdressesMax;
-        connect(champ, &QLineEdit::textEdited, this, [this, champ, maximum] { Saisie(champ, maximum); });
-    }
+    // A user's edit of an address list is weighed against the bound before the characters are cleaned.
+    for (QLineEdit* champ : {EditFieldDestEmail, EditFieldDestEmCc, EditFieldDestEmBcc})
+        connect(champ, &QLineEdit::textEdited, this, [this, champ] { Saisie(champ); });
     connect(EditFieldDestEmail, &QLineEdit::textChanged, this,
             [this] { EditFieldDestEmail_TextChanged(EditFieldDestEmail); });
     connect(EditFieldObjet, &QLineEdit::textChanged, this, &WinMessage::EditFieldObjet_TextChanged);
@@ -391,21 +389,20 @@ void WinMessage::AffMasqHelpTag(const QString& controlName, const QString& helpT
 
 // ---------------------------------------------------------------- fields
 
-void WinMessage::Saisie(QLineEdit* champ, int maximum) {
+void WinMessage::Saisie(QLineEdit* champ) {
     const QString avant = m_precedents.value(champ);
-    const QString propre = Fncts::PurgeTexte(
-        champ->text(), 0, champ == EditFieldObjet ? kRetirerObjet : kRetirerAdresses, QString(), false, true);
+    const QString propre = Fncts::PurgeTexte(champ->text(), 0, kRetirerAdresses, QString(), false, true);
     // A longer list than the bound is refused whole: cutting it could make another valid address.
-    if (propre.size() > maximum && propre.size() > avant.size()) {
+    if (propre.size() > kAdressesMax && propre.size() > avant.size()) {
         platform::beep();
         const QSignalBlocker bloque(champ);
         champ->setText(avant);
     }
 }
 
-void WinMessage::Filtrer(QLineEdit* champ, const QString& retirer) {
+void WinMessage::Filtrer(QLineEdit* champ, const QString& retirer, int maximum) {
     const QString texte = champ->text();
-    const QString propre = Fncts::PurgeTexte(texte, 0, retirer, QString(), false, true);
+    const QString propre = Fncts::PurgeTexte(texte, maximum, retirer, QString(), false, true);
     if (propre != texte) {
         platform::beep();
         const int position = champ->cursorPosition() - int(texte.size() - propre.size());
@@ -417,11 +414,12 @@ void WinMessage::Filtrer(QLineEdit* champ, const QString& retirer) {
 }
 
 void WinMessage::EditFieldDestEmail_TextChanged(QLineEdit* champ) {
-    Filtrer(champ, kRetirerAdresses);
+    Filtrer(champ, kRetirerAdresses, 0);
 }
 
 void WinMessage::EditFieldObjet_TextChanged() {
-    Filtrer(EditFieldObjet, kRetirerObjet);
+    // A subject is cut, whoever wrote it: a cut subject is still the user's to read before sending.
+    Filtrer(EditFieldObjet, kRetirerObjet, kObjetMax);
 }
 
 QString WinMessage::Corps() const {

@@ -138,6 +138,7 @@ public:
     // The address fields' filter (To, Cc, Bcc): no TAB, double quote or line end; a typed or pasted
     // change that would take the list over kAdressesMax is refused. Text set by code is never cut.
     void EditFieldDestEmail_TextChanged(QLineEdit* champ);
+    // The subject's filter: no TAB or line end, cut at kObjetMax.
     void EditFieldObjet_TextChanged();
     void WM_SocketSMTP_MailSent();
     void WM_SocketSMTP_ServerError(int code, const QString& texte, const platform::EmailMessage& message);
@@ -189,9 +190,10 @@ private:
     void _CreateControls0();
     void OrdreTabulation();
     void Connecter();
-    // The user's own typing or pasting in a field: refused when it takes the field over its bound.
-    void Saisie(QLineEdit* champ, int maximum);
-    void Filtrer(QLineEdit* champ, const QString& retirer);
+    // The user's own typing or pasting in an address field: refused when it takes the list over its bound.
+    void Saisie(QLineEdit* champ);
+    // maximum 0: no cut.
+    void Filtrer(QLineEdit* champ, const QString& retirer, int maximum);
     void PlacerALouverture();
     void DemarrerFermeture();
     // What the menus go back to at a close: a run's start or end while the window was up wins.

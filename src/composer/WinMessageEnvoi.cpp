@@ -123,11 +123,8 @@ void WinMessage::WM_SocketSMTP_MailSent() {
     WM_SocketVideReset(dernier);
     ProgBarSend->setVisible(false);
     if (TabDestEmlErr.isEmpty()) {
-        if (s_services) {
-            s_services->JouerSon(QStringLiteral("Mail_Sent_t"));
-            // Sent: the files go with this message only, never silently with the next reply.
-            s_services->WmessPJ().clear();
-        }
+        // The files stay attached: the next composer lists them again.
+        if (s_services) s_services->JouerSon(QStringLiteral("Mail_Sent_t"));
         PushButtonCancel->setEnabled(false);
         DrapEnvMail = false;
         DemarrerFermeture();

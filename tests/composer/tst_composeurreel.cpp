@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     // A reply to To, Cc and Bcc with a copy to the sender and an attachment: every recipient gets it, no
     // header shows the blind copy, the attachment arrives byte for byte, and the window closes with the
-    // attachments let go.
+    // attachment kept for the next composer.
     void reply_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("auth");
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(p.isNull() || !p->isVisible(), 15000);
         QCOMPARE(m_s.sons, QStringList{"Mail_Sent_t"});
         QVERIFY(platform::Dialogs::takeRecords().isEmpty()); // no error, no internal-error box
-        QVERIFY(m_s.pj.isEmpty());                           // never attached again to the next reply
+        QCOMPARE(m_s.pj, QStringList{piece});                // kept: the next composer shows it again
         QVERIFY(Fncts::DrapMenu);
 
         const QList<Aiosmtpd::Recu> recus = m_serveur.received();

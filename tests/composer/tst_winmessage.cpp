@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -179,6 +180,43 @@ private Q_SLOTS:
         QVERIFY(w.ListboxPJ->viewport()->acceptDrops());
         QVERIFY(w.PushButtSuppPJ->isEnabled());
         QVERIFY(w.PushButtAddPJ->isEnabled());
+    }
+
+    // The opening applies the help-tag option to every control: on, each control of the help-tag table
+    // carries its own text and the others none; off, none carries one. The saved help tags serve every
+    // composer of the run, so a second one follows the option as it is when it opens.
+    void bullesALOuverture_data() {
+        QTest::addColumn<int>("avant"); // the option at an earlier composer of the run: -1 none
+        QTest::addColumn<bool>("option");
+        QTest::newRow("first, on") << -1 << true;
+        QTest::newRow("first, off") << -1 << false;
+        QTest::newRow("second, off then on") << 0 << true;
+        QTest::newRow("second, on then off") << 1 << false;
+        QTest::newRow("second, on then on") << 1 << true;
+    }
+    void bullesALOuverture() {
+        QFETCH(int, avant);
+        QFETCH(bool, option);
+        if (avant >= 0) {
+            Fncts::AffHelpTag = avant == 1;
+            ouvrir();
+            WinMessage::Detruire();
+        }
+        Fncts::AffHelpTag = option;
+        WinMessage& w = ouvrir();
+        QHash<QString, QString> textes;
+        for (const Localisation::HelpTagOf& t : Localisation::HelpTagTable())
+            if (QLatin1String(t.window) == QLatin1String("WinMessage"))
+                textes.insert(QLatin1String(t.control), t.text(QString()));
+        QCOMPARE(textes.keys(), QStringList{"ListboxPJ"});
+        QVERIFY(!textes.value(QStringLiteral("ListboxPJ")).isEmpty());
+        int vus = 0;
+        for (QWidget* c : Fncts::ControlsOf(&w)) {
+            QCOMPARE(c->toolTip(), option ? textes.value(c->objectName()) : QString());
+            ++vus;
+        }
+        QVERIFY(vus >= 20);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     // Every control at its designed place with its anchors (the progress bar 3 lower once opened).

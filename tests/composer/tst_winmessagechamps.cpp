@@ -74,8 +74,9 @@ private Q_SLOTS:
         WinMessage::SetServices(nullptr);
     }
 
-    // Each field's filter: the characters it removes (one beep), the bound that a typed or pasted change
-    // may not cross (refused whole, one beep), and text set by code, which is cleaned but never cut.
+    // Each field's filter: the characters it removes (one beep); for the address fields, the bound that a
+    // typed or pasted change may not cross (refused whole, one beep: a cut list could name someone else)
+    // and text set by code, cleaned but never cut; the subject cut at 55 however it changes (one beep).
     void filtres_data() {
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("avant"); // set by code first
@@ -103,8 +104,11 @@ private Q_SLOTS:
         QTest::newRow("Subject: quotes kept")      << "EditFieldObjet" << "" << "type" << "\"hi\"" << "\"hi\"" << 0;
         QTest::newRow("Subject: line end pasted")  << "EditFieldObjet" << "" << "paste" << "a\nb" << "ab" << 1;
         QTest::newRow("Subject: 56th typed")       << "EditFieldObjet" << o55 << "type" << "z" << o55 << 1;
-        QTest::newRow("Subject: paste over 55")    << "EditFieldObjet" << "Re: " << "paste" << o55 << "Re: " << 1;
-        QTest::newRow("Subject: code sets 80")     << "EditFieldObjet" << "" << "code" << QString(80, 'r') << QString(80, 'r') << 0;
+        QTest::newRow("Subject: paste over 55")    << "EditFieldObjet" << "Re: " << "paste" << o55 << "Re: " + o55.left(51) << 1;
+        QTest::newRow("Subject: tab, then over 55") << "EditFieldObjet" << "" << "paste" << "\t" + o55 + "zz" << o55 << 1;
+        QTest::newRow("Subject: code sets 80")     << "EditFieldObjet" << "" << "code" << QString(80, 'r') << QString(55, 'r') << 1;
+        QTest::newRow("Subject: 55 set by code")   << "EditFieldObjet" << "" << "code" << o55 << o55 << 0;
+        QTest::newRow("Subject: cut between a pair") << "EditFieldObjet" << "" << "code" << QString(54, 's') + u"\U0001F600"_qs << QString(54, 's') << 1;
         // clang-format on
     }
     void filtres() {

@@ -1,6 +1,6 @@
 // The composer's send against a scripted SMTP server: every message accepted (sound, close, state
-// saved, attachments let go), a refused recipient, a lost link, a silent server, a slow but moving
-// upload, Cancel during and outside a send, and no error reported after a send has ended.
+// saved, attachments kept for the next composer), a refused recipient, a lost link, a silent server, a
+// slow but moving upload, Cancel during and outside a send, and no error reported after a send has ended.
 #include "composer/WinMessage.h"
 #include "platform/Dialogs.h"
 #include "platform/SmtpSocket.h"
@@ -213,7 +213,8 @@ private Q_SLOTS:
 
     // Every message accepted: the envelope from the sender to every recipient and the copy to himself,
     // the files attached with their types; during the send the window is busy; then "Mail_Sent_t",
-    // Cancel disabled, the window closes 100 to 200 ms later with its state saved and the files let go.
+    // Cancel disabled, the window closes 100 to 200 ms later with its state saved; the files stay with the
+    // program, for the next composer to show.
     // A server that drops the link after QUIT, and the time that follows, report nothing.
     void toutAccepte() {
         m_srv.couperApresQuit = true;
@@ -240,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(!w->DrapEnvMail);
         QVERIFY(w->TimerClose->isActive());
         QVERIFY(!w->TimerTimeOut->isActive());
-        QVERIFY(m_s.pj.isEmpty());
+        QCOMPARE(m_s.pj,
+                 (QStringList{chemin(QStringLiteral("plan.pdf")), chemin(QStringLiteral("notes.zzq"))}));
         QVERIFY(pomper(
             m_srv, [&] { return !w->isVisible(); }, 2000));
         QVERIFY(t.elapsed() >= 90);
@@ -263,6 +265,13 @@ private Q_SLOTS:
         QCOMPARE(dialogues(), QStringList());
         QCOMPARE(platform::takeBeepCount(), 0);
         QCOMPARE(m_s.sons, QStringList{"Mail_Sent_t"});
+
+        // The next composer shows the same files.
+        WinMessage::Detruire();
+        QTreeWidget* liste = WinMessage::instance().ListboxPJ;
+        QCOMPARE(liste->topLevelItemCount(), 2);
+        QCOMPARE(liste->topLevelItem(0)->text(0), QStringLiteral("plan.pdf"));
+        QCOMPARE(liste->topLevelItem(1)->text(0), QStringLiteral("notes.zzq"));
     }
 
     // A refused recipient: the server's code and text in a dialog, no sound, the window ready for
