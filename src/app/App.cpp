@@ -114,6 +114,7 @@ public:
     QIcon LogoClair() const override { return Ressources::Zelvo_Logo_Lm(); }
     QIcon LogoSombre() const override { return Ressources::Zelvo_Logo_Dm(); }
     QString LongVersion() const override { return m_app.LongVersion; }
+    QString ShortVersion() const override { return m_app.ShortVersion; }
 
 private:
     App& m_app;
