@@ -178,7 +178,7 @@ void ControleRuns::L_ThreadSuppMess() {
     if (m_m.State.NbSpam() == 0) {
         platform::beep();
         Fncts::MyDialogBox(Localisation::Txt_PasDeMessASupp(), QString(), Localisation::Btn_Ok(), QString(),
-                           QString(), Fncts::IconeAttention);
+                           QString(), Fncts::IconeNote);
         return;
     }
     ErreurID = false;
@@ -192,7 +192,7 @@ void ControleRuns::L_ThreadSuppMess() {
     SuppNonConfirmees.clear();
     // Busy: the rows go back to fetch order, which the purge walks.
     m_m.State.TrierListe(ColNo, true);
-    m_cible.AffInfos(Localisation::Txt_Supp_en_cours());
+    m_cible.AffInfos(Localisation::Txt_Pause());
     m_cible.DetailsFin(Localisation::Txt_Supp_en_cours());
     SupprOn = true;
     m_cible.AffRoue(true);
@@ -272,6 +272,8 @@ QString ControleRuns::LigneStatut() {
     if (!SuppNonConfirmees.isEmpty())
         ligne += Localisation::Txt_TiretEsp() + Localisation::Txt_SuppNonConfirmees() +
                  std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", "));
+    for (const QString& erreur : std::exchange(ErreursAuto, {}))
+        ligne += Localisation::Txt_TiretEsp() + erreur;
     return ligne;
 }
 
