@@ -670,6 +670,33 @@ private Q_SLOTS:
         QCOMPARE(b.State.NbSpam(), 1);
     }
 
+    // A real server whose certificate is not trusted: an automatic run asks nothing, sends no credential,
+    // and its last status line and the fetch-details window give the TLS reason.
+    void dovecot_tlsRefuseEnAutomatique() {
+        QM_START_DOVECOT(m_server);
+        g_accel = 1;
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.untrustedCaCertificate()});
+        Banc b;
+        const int i = b.compte(QStringLiteral("Perso"), m_server.host(), m_server.pop3sPort(),
+                               QString::fromLatin1(test::Dovecot::kAlice),
+                               m_server.password(QString::fromLatin1(test::Dovecot::kAlice)));
+        b.State.Comptes[i].SecureSLin = true;
+        const qsizetype journal = m_server.log().size();
+        b.relever(1, true);
+        const bool repos = b.attendreRepos(30000);
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
+        QVERIFY(repos);
+        QVERIFY(b.creq.questions.isEmpty());
+        QCOMPARE(b.State.Comptes[i].NbMessage, -1);
+        QVERIFY(!m_server.log().mid(journal).contains(QStringLiteral("user=<alice>")));
+        const QString debut = Localisation::StatusError(
+            platform::Pop3Socket::ErrFluxBase + int(QAbstractSocket::SslHandshakeFailedError), "Perso");
+        const QString pourquoi = b.creq.comptes.last();
+        QVERIFY2(pourquoi.startsWith(debut + QStringLiteral(" : ")) && pourquoi.size() > debut.size() + 3,
+                 qPrintable(pourquoi));
+        QVERIFY2(b.infos.last().endsWith(pourquoi), qPrintable(b.infos.join(QLatin1Char('\n'))));
+    }
+
     void dovecot_mauvaisMotDePasse() {
         QM_START_DOVECOT(m_server);
         g_accel = 1;
