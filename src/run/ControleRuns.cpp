@@ -265,6 +265,9 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 QString ControleRuns::LigneStatut() {
     QString ligne = Localisation::Txt_Deconnecte();
+    // First, where the line is not cut off: nobody was asked about these failures.
+    for (const QString& erreur : std::exchange(ErreursAuto, {}))
+        ligne += Localisation::Txt_TiretEsp() + erreur;
     if (m_cible.ReleveAutoRepete())
         ligne +=
             Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
@@ -272,8 +275,6 @@ QString ControleRuns::LigneStatut() {
     if (!SuppNonConfirmees.isEmpty())
         ligne += Localisation::Txt_TiretEsp() + Localisation::Txt_SuppNonConfirmees() +
                  std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", "));
-    for (const QString& erreur : std::exchange(ErreursAuto, {}))
-        ligne += Localisation::Txt_TiretEsp() + erreur;
     return ligne;
 }
 
