@@ -204,6 +204,8 @@ void RequeteDetails(int code, const QString& text, const QString& textB) {
     switch (run::CodeRequete(code)) {
     case run::CodeRequete::DetailsCompte:
         WinDetails::instance().EditFieldCpte->setText(text);
+        // A failure's reason may be longer than the field: its start, naming the error, is what shows.
+        WinDetails::instance().EditFieldCpte->setCursorPosition(0);
         break;
     case run::CodeRequete::DetailsIDs:
         WinDetails::instance().AffIDs(text, textB);

@@ -74,6 +74,7 @@ QCoro::Task<> Releve::ErreurInterne(QString routine, QString detail) {
 QCoro::Task<> Releve::RelMessTsCptes() {
     NoMessage = 0;
     Uidls.clear();
+    m_m.Runs.ErreursAuto.clear();
     // What is left of the second that follows the last exchange with a server.
     const qint64 reste = DerServeurTicks + 60 - platform::ticks();
     co_await Sleep(int(std::clamp<qint64>(reste * 15, 60, 900)));
@@ -118,8 +119,9 @@ QCoro::Task<> Releve::ReleverMessages() {
                           Localisation::StatusFetchProgress(NoMessage, IdMessage,
                                                             m_m.State.Comptes[CpteActuel].NbMessage, nom));
         co_await Demander(int(CodeRequete::DetailsIDs), QString::number(IdMessage) + QLatin1Char('\t'));
-        // A stop that came while the requests were pending leaves no TOP unanswered.
-        if (!Fncts::ArretUrg && Connecte && !DeconnectEnCours) {
+        // A stop that came while the requests were pending leaves no TOP unanswered; an error reported
+        // meanwhile ends the account.
+        if (!Fncts::ArretUrg && Connecte && !DeconnectEnCours && !m_erreurAposer) {
             ReceptEnCours = true;
             DerServeurTicks = platform::ticks();
             Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
@@ -136,6 +138,7 @@ QCoro::Task<> Releve::ReleverMessages() {
                 co_await Sleep(10);
             }
         }
+        co_await RapporterErreur();
         const bool fin = Fncts::ArretUrg || !Connecte || DeconnectEnCours;
         if (fin) {
             if (!TLRetrievEnCours) {
@@ -154,7 +157,6 @@ QCoro::Task<> Releve::ReleverMessages() {
             co_await ErreurInterne(QStringLiteral("ReleverMessages"),
                                    QStringLiteral("ReceptEnCours should be False."));
         }
-        co_await RapporterErreur();
         if (fin) break;
     }
 }
@@ -166,6 +168,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     platform::Pop3Socket* sock = nullptr;
     if (ouvrir) {
         ++m_session;
+        m_erreurAposer = false;
+        m_erreurAuto.clear();
         ConnectEnCours = true;
         QuitAcceptee = false;
         IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
@@ -228,6 +232,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         co_return;
     }
 
+    // An error reported since the worker's last wait is asked about before the session ends.
+    co_await RapporterErreur();
     // Closing: the answer under way is finished first (bounded).
     for (int k = 0; TLRetrievEnCours && k < 250; ++k)
         co_await Sleep(20);
@@ -268,23 +274,44 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     co_await Sleep(60);
     co_await Demander(int(CodeRequete::FenetrSocket), QStringLiteral("Close"));
     co_await Sleep(60);
-    co_await Demander(int(CodeRequete::DetailsCompte), QString());
+    co_await Demander(int(CodeRequete::DetailsCompte), m_erreurAuto);
     co_await Demander(int(CodeRequete::DetailsIDs), QStringLiteral("\t"));
     co_await RapporterErreur();
 }
 
 QCoro::Task<> Releve::RapporterErreur() {
     if (!m_erreurAposer) co_return;
+    bool arreter = false;
+    // A stop asked meanwhile has answered for the user.
+    if (!Fncts::ArretUrg) {
+        const QString nom = NomCompte();
+        const QString message =
+            Localisation::Compose(Localisation::Txt_Message_erreur_serveur_sur_cpte, {nom});
+        const QString explication =
+            Localisation::Txt_Code_erreur() + QString::number(m_codeErr) + QStringLiteral(" : ") + m_texteErr;
+        m_m.Req.DerniereReponse = 0;
+        co_await Demander(int(CodeRequete::DialogErreur), message, explication);
+        arreter = m_m.Req.DerniereReponse == Fncts::ReponseAnnuler;
+    }
     m_erreurAposer = false;
-    // An automatic run goes on without asking: nobody may be there to answer.
-    if (m_m.Runs.DrapRelAuto || Fncts::ArretUrg) co_return;
-    const QString nom = NomCompte();
-    const QString message = Localisation::Compose(Localisation::Txt_Message_erreur_serveur_sur_cpte, {nom});
-    const QString explication =
-        Localisation::Txt_Code_erreur() + QString::number(m_codeErr) + QStringLiteral(" : ") + m_texteErr;
-    m_m.Req.DerniereReponse = 0;
-    co_await Demander(int(CodeRequete::DialogErreur), message, explication);
-    if (m_m.Req.DerniereReponse == Fncts::ReponseAnnuler) Fncts::ArretUrg = true;
+    const bool quit = FinirConnexion(!Fncts::ArretUrg && CpteActuel >= 0);
+    if (arreter) Fncts::ArretUrg = true;
+    DerServeurTicks = platform::ticks();
+    if (!quit) co_return;
+    // The run goes on once the server has closed the link after the QUIT, as when the error ended the
+    // connection at once; a silent server is let go after the watchdog, at once after a second stop.
+    while (Connecte && !Actif().abandonne()) {
+        if (m_m.Runs.ArretUrg2 || platform::ticks() > DerServeurTicks + kChienDeGarde) {
+            if (Socket()->IsConnected()) {
+                Socket()->Close();
+                co_await Demander(int(CodeRequete::Infos),
+                                  Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
+            }
+            SetConnecte(false);
+            break;
+        }
+        co_await Sleep(20);
+    }
 }
 
 } // namespace qm::fetch

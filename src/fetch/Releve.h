@@ -50,6 +50,8 @@ public:
     std::function<int()> ValSlidPause;
     // Each TOP answer: the number asked for and the one that came back, shown side by side.
     std::function<void(int asked, int received)> AffIDs;
+    // The row a fetch just listed: the list scrolls to it.
+    std::function<void(int row)> SuivreLigne;
     // The link state changed (the main window keeps it for its connection toggle).
     std::function<void(bool)> SurConnecte;
     // The tables a record is decoded with (the application's encodings list and code table); without them
@@ -102,8 +104,12 @@ public:
     // What the last closed session's QUIT became, read as the session closed.
     platform::Pop3Socket::IssueQuit IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
 
-    // The error report: shown on the status line at once, the user's answer asked by the worker.
+    // The error report: shown on the status line at once. In a run the user started, the worker asks
+    // the user (RapporterErreur) before the connection is ended; otherwise it is ended here.
     void ServeurErr();
+    // For the worker, once out of its wait: the question about an error reported meanwhile, then the
+    // end of the connection, waited for; nothing when no error is waiting.
+    QCoro::Task<> RapporterErreur();
 
     // Socket events.
     void TCPSocketPop3_ConnectionEstablished();
@@ -123,6 +129,7 @@ private:
     bool m_erreurAposer = false;              // an error was reported; the worker asks the user
     int m_codeErr = 0;
     QString m_texteErr;
+    QString m_erreurAuto; // why the session of an automatic run failed, for the fetch-details window
 
     // The worker of the run under way: the purge's while a purge runs, else the fetch's.
     platform::CoopThread& Actif();
@@ -141,8 +148,9 @@ private:
     int Pause() const;
     QCoro::Task<> Demander(int code, QString text, QString textB = QString());
     QCoro::Task<> Sleep(int ms);
-    // Asks the user what to do after an error the events reported (manual runs only).
-    QCoro::Task<> RapporterErreur();
+    // Ends the connection after an error: QUIT when it is established (true), else marks it down when
+    // the link is gone; montrer: the status line says so.
+    bool FinirConnexion(bool montrer);
     QCoro::Task<> ErreurInterne(QString routine, QString detail);
 };
 

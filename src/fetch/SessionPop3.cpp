@@ -16,6 +16,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
+#include "util/fncts_windows.h"
 
 #include <QTimer>
 
@@ -162,10 +163,14 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
         const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
                                          Codes ? Codes() : aucunCode, m_m.State};
         MessageRecord record = CreerTabEmail(text, n, c.Id, m_m.Runs.NbLignChargees, ctx);
-        // The pane is left to the user's own choice of message.
-        const int row =
-            ListerMessage(m_m.State, std::move(record), filter::Vue::Aucune, VerifDest ? VerifDest() : false);
-        if (row >= 0) m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
+        // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
+        // does not depend on them), and the list follows.
+        const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
+        const int row = ListerMessage(m_m.State, std::move(record), vue, VerifDest ? VerifDest() : false);
+        if (row >= 0) {
+            m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
+            if (SuivreLigne) SuivreLigne(row);
+        }
     } catch (...) {
         // A record that fails to build lists nothing, and the worker still goes on.
     }
@@ -205,9 +210,11 @@ void Releve::TCPSocketPop3_Disconnected() {
     const auto fin = [this, session, perdu] {
         // The worker closed this session itself meanwhile and went on to the next: nothing is left to do.
         if (session != m_session) return;
-        if (CpteActuel >= 0 && ConnectEnCours && !Fncts::ArretUrg)
+        // While the user is asked about an error, the status line keeps naming it.
+        const bool dire = CpteActuel >= 0 && !Fncts::ArretUrg && !m_erreurAposer;
+        if (dire && ConnectEnCours)
             Infos(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, NomCompte()));
-        else if (CpteActuel >= 0 && perdu && !Fncts::ArretUrg)
+        else if (dire && perdu)
             // Told as the watchdog tells a silent server; untold, the run would look whole.
             Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
         SetConnecte(false);
@@ -222,36 +229,75 @@ void Releve::TCPSocketPop3_Disconnected() {
 
 void Releve::ServeurErr() {
     WinSocket& w = WinSocket::instance();
+    if (m_erreurAposer) {
+        // The user has yet to answer about an earlier error: that answer decides, this one only ends
+        // the waits.
+        ConnectEnCours = false;
+        ReceptEnCours = false;
+        m_attenteUidl = false;
+        if (w.DrapRelanceThread) {
+            m_m.Runs.DrapAttThread = false;
+            ReprendreWorker();
+        }
+        DerServeurTicks = platform::ticks();
+        return;
+    }
     const bool montrer = !Fncts::ArretUrg && CpteActuel >= 0;
     const QString nom = NomCompte();
+    m_codeErr = w.CodeErrNo;
+    m_texteErr = w.TexteErrMess;
     if (montrer) {
-        Infos(Localisation::StatusError(w.CodeErrNo, nom));
+        Infos(Localisation::StatusError(m_codeErr, nom));
         platform::beep();
-        // The worker asks the user, once it is out of its wait.
-        m_erreurAposer = true;
-        m_codeErr = w.CodeErrNo;
-        m_texteErr = w.TexteErrMess;
     }
     ConnectEnCours = false;
     ReceptEnCours = false;
     m_attenteUidl = false;
+    if (montrer && !m_m.Runs.DrapRelAuto) {
+        // The user is asked before the connection is touched: the worker, let out of its wait, asks and
+        // ends the connection once answered. The status line names the error meanwhile.
+        m_erreurAposer = true;
+        m_m.Runs.DrapAttThread = false;
+        ReprendreWorker();
+        DerServeurTicks = platform::ticks();
+        return;
+    }
+    FinirConnexion(montrer);
+    if (w.DrapRelanceThread) {
+        m_m.Runs.DrapAttThread = false;
+        ReprendreWorker();
+    }
+    DerServeurTicks = platform::ticks();
+    if (montrer) {
+        // Nobody is asked in an automatic run: the status line, the run's last one and the fetch-details
+        // window say why the account failed.
+        QString pourquoi = Localisation::StatusError(m_codeErr, nom);
+        if (!m_texteErr.isEmpty()) pourquoi += QStringLiteral(" : ") + m_texteErr;
+        Infos(pourquoi);
+        m_erreurAuto = pourquoi;
+        m_m.Runs.ErreursAuto.append(pourquoi);
+    }
+    if (!montrer) Fncts::ArretUrg = true;
+}
+
+bool Releve::FinirConnexion(bool montrer) {
+    WinSocket& w = WinSocket::instance();
+    const QString nom = NomCompte();
     Pop3Socket* sock = Socket();
     if (sock->IsConnected() && Connecte && !DeconnectEnCours) {
         // The disconnection event resumes the worker.
         w.DrapRelanceThread = false;
         DeconnectEnCours = true;
         if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
+        DerServeurTicks = platform::ticks();
         sock->Disconnect();
-    } else if (!sock->IsConnected()) {
+        return true;
+    }
+    if (!sock->IsConnected()) {
         if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
         SetConnecte(false);
     }
-    if (w.DrapRelanceThread) {
-        m_m.Runs.DrapAttThread = false;
-        ReprendreWorker();
-    }
-    DerServeurTicks = platform::ticks();
-    if (!montrer) Fncts::ArretUrg = true;
+    return false;
 }
 
 } // namespace qm::fetch

@@ -1,6 +1,7 @@
 // The main window's side of the fetch run: its body given to run control, and what the session shows.
 #include "mainwin/WinMain.h"
 
+#include "mainwin/Vues.h"
 #include "purge/Historique.h"
 
 #include <QCheckBox>
@@ -17,6 +18,10 @@ void WinMain::BrancherReleve() {
     Session->AffIDs = [this](int asked, int received) {
         m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, QString::number(asked),
                                QString::number(received));
+    };
+    // The list follows the fetch: the row just listed is brought into sight.
+    Session->SuivreLigne = [this](int row) {
+        ListBoxMessages->scrollTo(State.Liste.index(row, ColNo), QAbstractItemView::EnsureVisible);
     };
     Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
     Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };

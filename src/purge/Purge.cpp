@@ -62,6 +62,7 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
     co_await Sleep(int(std::max<qint64>(60, reste * 15)));
 
     const int dernier = m_m.State.Comptes.size() - 1;
+    m_m.Runs.ErreursAuto.clear();
     for (s.CpteActuel = 0; s.CpteActuel <= dernier; ++s.CpteActuel) {
         const int cpte = s.CpteActuel;
         if (s.DeconnectEnCours) {
@@ -115,6 +116,8 @@ QCoro::Task<> Purge::AttendreReponse(int ms) {
         }
         co_await Sleep(10);
     }
+    // A server error in answer is asked about now, before anything else goes to the server.
+    co_await s.RapporterErreur();
 }
 
 QCoro::Task<bool> Purge::Relire(int numero) {

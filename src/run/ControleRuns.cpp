@@ -178,7 +178,7 @@ void ControleRuns::L_ThreadSuppMess() {
     if (m_m.State.NbSpam() == 0) {
         platform::beep();
         Fncts::MyDialogBox(Localisation::Txt_PasDeMessASupp(), QString(), Localisation::Btn_Ok(), QString(),
-                           QString(), Fncts::IconeAttention);
+                           QString(), Fncts::IconeNote);
         return;
     }
     ErreurID = false;
@@ -192,7 +192,7 @@ void ControleRuns::L_ThreadSuppMess() {
     SuppNonConfirmees.clear();
     // Busy: the rows go back to fetch order, which the purge walks.
     m_m.State.TrierListe(ColNo, true);
-    m_cible.AffInfos(Localisation::Txt_Supp_en_cours());
+    m_cible.AffInfos(Localisation::Txt_Pause());
     m_cible.DetailsFin(Localisation::Txt_Supp_en_cours());
     SupprOn = true;
     m_cible.AffRoue(true);
@@ -265,6 +265,9 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 QString ControleRuns::LigneStatut() {
     QString ligne = Localisation::Txt_Deconnecte();
+    // First, where the line is not cut off: nobody was asked about these failures.
+    for (const QString& erreur : std::exchange(ErreursAuto, {}))
+        ligne += Localisation::Txt_TiretEsp() + erreur;
     if (m_cible.ReleveAutoRepete())
         ligne +=
             Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();

@@ -110,6 +110,8 @@ public:
     // Accounts whose last purge session ended without the server saying whether it deleted: their
     // entries are in the history all the same, and the run's last status line says so.
     QStringList SuppNonConfirmees;
+    // Why accounts of an automatic run failed (nobody was asked): told on the run's last status line.
+    QStringList ErreursAuto;
     // Press marks of the two buttons (ticks).
     qint64 MarqueAppuiRel = 0;
     qint64 MarqueAppuiPurg = 0;

@@ -498,6 +498,9 @@ private Q_SLOTS:
                                          !w.State.BtnReleverMessOn && !w.ThreadRelMess.isRunning(),
                                      30000);
             QCOMPARE(w.State.Liste.record(0)->Objet, question.objet);
+            // The source pane shows the message fetched last, before any click.
+            QVERIFY2(w.TxtAreaSource->toPlainText().contains(question.objet),
+                     qPrintable(w.TxtAreaSource->toPlainText()));
             const QRect ligne = w.ListBoxMessages->visualRect(w.State.Liste.index(0, ColDe));
             QTest::mouseClick(w.ListBoxMessages->viewport(), Qt::LeftButton, {}, ligne.center());
             QCOMPARE(w.State.Liste.selectedRows(), QList<int>{0});

@@ -14,6 +14,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
+#include "util/fncts_windows.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -44,7 +45,8 @@ struct Serveur : QObject {
         CoupeTop,
         Dechet,
         SilenceTop,
-        SansUidl
+        SansUidl,
+        RefusTls // the link refused as a TLS handshake that fails
     };
     test::Pop3FluxFaux* flux = nullptr;
     Mode mode = Mode::Normal;
@@ -78,7 +80,11 @@ struct Serveur : QObject {
         if (flux->tentatives() > vus) {
             tentatives += flux->tentatives() - vus;
             vus = flux->tentatives();
-            if (mode != Mode::Silence) {
+            if (mode == Mode::RefusTls) {
+                flux->echouer(platform::Pop3Socket::ErrFluxBase +
+                                  int(QAbstractSocket::SslHandshakeFailedError),
+                              QStringLiteral("The certificate is self-signed, and untrusted"));
+            } else if (mode != Mode::Silence) {
                 flux->accepter(chiffre);
                 flux->envoyer(accueil);
             }
@@ -349,6 +355,107 @@ private Q_SLOTS:
         QCOMPARE(identifiants, lignes > 0);
     }
 
+    // The user is asked while the status line names the error, and before the connection is ended: the
+    // QUIT goes out only after the answer.
+    void erreur_questionAvantQuit_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("code");
+        QTest::newRow("-ERR USER") << int(Serveur::Mode::ErrUser) << 2;
+        QTest::newRow("-ERR PASS") << int(Serveur::Mode::ErrPass) << 1;
+        QTest::newRow("-ERR STAT") << int(Serveur::Mode::ErrStat) << 0;
+        QTest::newRow("-ERR TOP") << int(Serveur::Mode::ErrTop) << 5;
+    }
+    void erreur_questionAvantQuit() {
+        QFETCH(int, mode);
+        QFETCH(int, code);
+        Serveur s;
+        s.mode = Serveur::Mode(mode);
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        QString statutPendant;
+        int quitsPendant = -1;
+        b.creq.surQuestion = [&] {
+            statutPendant = b.infos.value(b.infos.size() - 1);
+            quitsPendant = s.quits;
+        };
+        b.relever(1);
+        QVERIFY(b.attendreRepos(30000));
+        QCOMPARE(b.creq.questions.size(), 1);
+        QCOMPARE(statutPendant, Localisation::StatusError(code, QStringLiteral("Un")));
+        QCOMPARE(quitsPendant, 0);
+        QCOMPARE(s.quits, 1);
+        const qsizetype erreur = b.infos.indexOf(statutPendant);
+        QVERIFY(b.infos.indexOf(Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, "Un"), erreur) >
+                erreur);
+    }
+
+    // An automatic run asks nothing, but says why an account failed: on the status line it leaves at its
+    // end and in the fetch-details window; a manual run gives the reason in its question.
+    void erreur_automatiqueDitPourquoi_data() {
+        QTest::addColumn<bool>("automatique");
+        QTest::newRow("automatic") << true;
+        QTest::newRow("manual") << false;
+    }
+    void erreur_automatiqueDitPourquoi() {
+        QFETCH(bool, automatique);
+        Serveur s;
+        s.mode = Serveur::Mode::RefusTls;
+        Banc b;
+        b.compte(QStringLiteral("Perso"), QStringLiteral("h"), 995, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1, automatique);
+        QVERIFY(b.attendreRepos(30000));
+        QCOMPARE(s.tentatives, 1);
+        const QString raison = QStringLiteral("The certificate is self-signed, and untrusted");
+        const int code = platform::Pop3Socket::ErrFluxBase + int(QAbstractSocket::SslHandshakeFailedError);
+        const QString pourquoi =
+            Localisation::StatusError(code, QStringLiteral("Perso")) + QStringLiteral(" : ") + raison;
+        if (automatique) {
+            QVERIFY(b.creq.questions.isEmpty());
+            QVERIFY2(b.infos.last().endsWith(pourquoi), qPrintable(b.infos.join(QLatin1Char('\n'))));
+            QCOMPARE(b.creq.comptes.last(), pourquoi);
+        } else {
+            QCOMPARE(b.creq.questions.size(), 1);
+            QVERIFY(b.creq.questions[0].endsWith(Localisation::Txt_Code_erreur() + QString::number(code) +
+                                                 QStringLiteral(" : ") + raison));
+            QVERIFY(!b.infos.last().contains(raison));
+            QCOMPARE(b.creq.comptes.last(), QString());
+        }
+    }
+
+    // Each message listed is shown in the source pane as it comes, in the view the keys held ask for,
+    // and the list follows it; the verdict is the same whatever the keys.
+    void listage_paneauEtListeSuivent_data() {
+        QTest::addColumn<int>("touches");
+        QTest::addColumn<QString>("montre");
+        QTest::newRow("no key: the summary")
+            << int(Qt::NoModifier) << QString(Localisation::StText_Objet() + "m3");
+        QTest::newRow("Alt: the source") << int(Qt::AltModifier) << QStringLiteral("Subject: m3");
+    }
+    void listage_paneauEtListeSuivent() {
+        QFETCH(int, touches);
+        QFETCH(QString, montre);
+        Serveur s;
+        Banc b;
+        b.State.MotsBloquer << QStringLiteral("m2");
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        QList<int> suivies;
+        QStringList panneaux;
+        b.releve.SuivreLigne = [&](int row) {
+            suivies << row;
+            panneaux << b.State.TxtAreaSource;
+        };
+        Fncts::ModificateursPourTests(Qt::KeyboardModifiers(touches));
+        b.relever(1);
+        const bool repos = b.attendreRepos(30000);
+        Fncts::ModificateursPourTests(std::nullopt);
+        QVERIFY(repos);
+        QCOMPARE(suivies, (QList<int>{0, 1, 2}));
+        QVERIFY2(panneaux[0].contains(montre.chopped(1) + "1"), qPrintable(panneaux[0]));
+        QVERIFY2(b.State.TxtAreaSource.contains(montre), qPrintable(b.State.TxtAreaSource));
+        QCOMPARE(b.State.Liste.record(1)->Decision, Verdict::Spam);
+        QCOMPARE(b.State.NbSpam(), 1);
+    }
+
     void erreur_arreterSauteLesComptesSuivants() {
         Serveur s;
         s.mode = Serveur::Mode::ErrPass;
@@ -561,6 +668,33 @@ private Q_SLOTS:
         QCOMPARE(b.State.Liste.record(20)->ID, 20);
         QVERIFY(!b.State.Liste.record(20)->Uidl.isEmpty());
         QCOMPARE(b.State.NbSpam(), 1);
+    }
+
+    // A real server whose certificate is not trusted: an automatic run asks nothing, sends no credential,
+    // and its last status line and the fetch-details window give the TLS reason.
+    void dovecot_tlsRefuseEnAutomatique() {
+        QM_START_DOVECOT(m_server);
+        g_accel = 1;
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.untrustedCaCertificate()});
+        Banc b;
+        const int i = b.compte(QStringLiteral("Perso"), m_server.host(), m_server.pop3sPort(),
+                               QString::fromLatin1(test::Dovecot::kAlice),
+                               m_server.password(QString::fromLatin1(test::Dovecot::kAlice)));
+        b.State.Comptes[i].SecureSLin = true;
+        const qsizetype journal = m_server.log().size();
+        b.relever(1, true);
+        const bool repos = b.attendreRepos(30000);
+        platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
+        QVERIFY(repos);
+        QVERIFY(b.creq.questions.isEmpty());
+        QCOMPARE(b.State.Comptes[i].NbMessage, -1);
+        QVERIFY(!m_server.log().mid(journal).contains(QStringLiteral("user=<alice>")));
+        const QString debut = Localisation::StatusError(
+            platform::Pop3Socket::ErrFluxBase + int(QAbstractSocket::SslHandshakeFailedError), "Perso");
+        const QString pourquoi = b.creq.comptes.last();
+        QVERIFY2(pourquoi.startsWith(debut + QStringLiteral(" : ")) && pourquoi.size() > debut.size() + 3,
+                 qPrintable(pourquoi));
+        QVERIFY2(b.infos.last().endsWith(pourquoi), qPrintable(b.infos.join(QLatin1Char('\n'))));
     }
 
     void dovecot_mauvaisMotDePasse() {

@@ -5,9 +5,12 @@
 #include "support/FautesPop3.h"
 
 #include "platform/Pop3Socket.h"
+#include "store/MainState.h"
 #include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace qm;
 using Etape = test::ServeurPop3Fautif::Etape;
@@ -27,9 +30,9 @@ private Q_SLOTS:
     void cleanupTestCase() { test::finProgrammeFautes(); }
     void init() { test::avantTestFaute(); }
 
-    // A garbage answer ends the session at once, with the client's own code on the status line. While
-    // the session opens, or at a DELE or the QUIT, the user is asked about it; during the re-check, the
-    // check's alert stops the run and tells instead. Answered rightly, the session deletes the two.
+    // A garbage answer ends the session at once, with the client's own code on the status line, and the
+    // user is asked about it; during the re-check, the check's alert then stops the run as well.
+    // Answered rightly, the session deletes the two.
     void purge_data() {
         test::colonnesPurge();
         QTest::newRow("all answered")
@@ -48,11 +51,54 @@ private Q_SLOTS:
                                 const int erreur = f == Faute::Geante ? platform::Pop3Socket::ErrTropLong
                                                                       : platform::Pop3Socket::ErrReponse;
                                 const bool verif = e.etape == Etape::Top;
-                                ligne << tous << erreur << !verif << verif
+                                ligne << tous << erreur << true << verif
                                       << statut(Localisation::Txt_Deconnecte_de);
                             });
     }
     void purge() { test::purgeFautive(); }
+
+    // A re-check TOP the server refuses: the user is asked while the status line names the error, before
+    // the session's QUIT. Going on leaves the check's alert; stopping leaves the stop alone. Nothing of the
+    // account is deleted either way.
+    void reverifRefusee_data() {
+        QTest::addColumn<int>("reponse");
+        QTest::addColumn<bool>("alerte");
+        QTest::newRow("Continuer") << 1 << true;
+        QTest::newRow("Arrêter") << int(Fncts::ReponseAnnuler) << false;
+    }
+    void reverifRefusee() {
+        QFETCH(int, reponse);
+        QFETCH(bool, alerte);
+        test::ServeurPop3Fautif s(4);
+        test::BancNumeros b;
+        b.relever(1);
+        QVERIFY(b.attendreRepos(30000));
+        QCOMPARE(b.State.Liste.rowCount(), 4);
+        b.State.Liste.setDecision(1, Verdict::Spam);
+        b.State.Liste.setDecision(3, Verdict::Spam);
+        s.pieger(Etape::Top, Faute::Refus, 2);
+        s.lignes.clear();
+        b.infos.clear();
+        b.creq.reponse = qint16(reponse);
+        QString statutPendant;
+        bool quitPendant = true;
+        b.creq.surQuestion = [&] {
+            statutPendant = b.infos.value(b.infos.size() - 1);
+            quitPendant = std::any_of(s.lignes.cbegin(), s.lignes.cend(),
+                                      [](const QByteArray& l) { return l.startsWith("QUIT"); });
+        };
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY2(b.attendreRepos(30000), qPrintable(b.etat(s)));
+        test::verifierRepos(b);
+        QCOMPARE(b.creq.questions.size(), 1);
+        QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" 5 : ")), qPrintable(b.creq.questions[0]));
+        QCOMPARE(statutPendant, Localisation::StatusError(5, QStringLiteral("Un")));
+        QVERIFY(!quitPendant);
+        QVERIFY2(s.lignes.constLast().startsWith("QUIT"), qPrintable(b.etat(s)));
+        QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
+        QVERIFY(b.historique.isEmpty());
+        QCOMPARE(b.runs.TampAlerte.value(0), alerte ? Localisation::Txt_Pas_bon_email_a_eff() : QString());
+    }
 };
 
 QTEST_MAIN(TestFautesPurge)

@@ -470,7 +470,19 @@ private Q_SLOTS:
         QVERIFY(!b.State.BtnSupprMessOn);
         QVERIFY(!b.supp.isRunning());
         QCOMPARE(platform::takeBeepCount(), 1);
-        QCOMPARE(messages(platform::Dialogs::takeRecords()), QStringList{Localisation::Txt_PasDeMessASupp()});
+        const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
+        QCOMPARE(messages(boites), QStringList{Localisation::Txt_PasDeMessASupp()});
+        QCOMPARE(boites[0].message.icon, platform::DialogIcon::Note);
+    }
+
+    // A purge starts with the status line paused and the fetch-details window saying it deletes.
+    void purgeStartStatus() {
+        Banc b;
+        b.lister(2, 1);
+        b.runs.BevBtnPurgAct(false);
+        QCOMPARE(b.cible.infos, QStringList{Localisation::Txt_Pause()});
+        QCOMPARE(b.cible.fin, Localisation::Txt_Supp_en_cours());
+        QTRY_VERIFY(b.auRepos());
     }
 
     // A run started while the body of the previous one is still ending waits for it, then runs whole.

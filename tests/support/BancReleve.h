@@ -51,7 +51,10 @@ struct CibleReq : run::CibleRequetes {
     // The test's look at the status texts and the asked numbers, as they are performed.
     std::function<void(const run::MainThreadRequest&)> espion;
     QStringList questions;
+    // Called while a question is up, before its answer is taken.
+    std::function<void()> surQuestion;
     QStringList boites;
+    QStringList comptes; // what the fetch-details window's account field was given
     qint16 reponse = 1;
     int ouvertures = 0;
     int recreations = 0;
@@ -60,7 +63,7 @@ struct CibleReq : run::CibleRequetes {
         *infos << t;
         if (espion) espion({run::CodeRequete::Infos, t, {}});
     }
-    void DetailsCompte(const QString&) override {}
+    void DetailsCompte(const QString& t) override { comptes << t; }
     void DetailsIDs(const QString& a, const QString& b) override {
         if (espion) espion({run::CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b, {}});
     }
@@ -71,6 +74,7 @@ struct CibleReq : run::CibleRequetes {
     void LigneCpteMess(int) override {}
     qint16 DialogErreur(const QString& m, const QString& e) override {
         questions << m + QLatin1Char('|') + e;
+        if (surQuestion) surQuestion();
         return reponse;
     }
 };
