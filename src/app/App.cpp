@@ -634,7 +634,8 @@ void App::HistSauver(const QString& file, const QByteArray& encoding) {
 }
 
 QString App::DossierApplications() {
-    return QStringLiteral("/usr/bin");
+    // Where the desktop keeps the entries of the installed applications.
+    return QStringLiteral("/usr/share/applications");
 }
 
 QString App::FaireMailAppPath(const QString& path) const {
@@ -668,7 +669,9 @@ QString App::TableDecalages() const {
 }
 
 QString App::FiltreApplications() const {
-    return FileTypes::QueApp().filter();
+    // On this desktop an application is a desktop entry or a program file; the chooser lists the
+    // executable files itself, as no name says which they are.
+    return FileTypes::FileType{FileTypes::QueApp().name, {QStringLiteral(".desktop")}, {}}.filter();
 }
 
 // --- start and quit ---

@@ -32,7 +32,15 @@ ListeMessagesVue::ListeMessagesVue(QWidget* parent) : QTreeView(parent) {}
 void ListeMessagesVue::keyPressEvent(QKeyEvent* event) {
     const int key = CodeTouche(event);
     if (AvantTouche) AvantTouche(key);
-    QTreeView::keyPressEvent(event);
+    // Only the up and down arrows move the selection, and they show the row they reach. Qt's other keys
+    // (type-ahead on letters, space, Home, End, Control+A...) would select a row that is not the one shown,
+    // and the next marking key or purge would act on it.
+    if (key == 30 || key == 31 || event->matches(QKeySequence::Copy))
+        QTreeView::keyPressEvent(event);
+    else if (event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::MoveToNextPage))
+        QAbstractScrollArea::keyPressEvent(event); // scrolls, the selection stays
+    else
+        event->ignore();
     if (ApresTouche) ApresTouche(key);
 }
 

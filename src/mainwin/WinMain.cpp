@@ -405,6 +405,10 @@ void WinMain::CreateControls() {
     PushButtBloquerMoins = bouton(pf, "PushButtBloquerMoins", QStringLiteral("-"), BevButtPassBloqMoins_HT());
     PlacerFiltres(PushButtBloquerMoins, QRect(186, 589, 26, 20), true, false, false, true);
     connect(PushButtBloquerMoins, &QPushButton::clicked, this, &WinMain::PushButtBloquerMoins_Pressed);
+    // A click on "+" or "-" leaves the focus in the entry field, for the next word; Tab still reaches them.
+    for (QPushButton* b :
+         {PushButtPasserPlus, PushButtPasserMoins, PushButtBloquerPlus, PushButtBloquerMoins})
+        b->setFocusPolicy(Qt::TabFocus);
 
     BevButtTouchEsp = control<QToolButton>(pm, "BevButtTouchEsp");
     BevButtTouchEsp->setText(QStringLiteral(" "));

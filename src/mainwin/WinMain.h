@@ -458,6 +458,7 @@ private:
     std::array<bool, 13> m_sensColonnes{}; // descending, per column
     QStringList m_bulles;                  // the help tags as designed, then the controls' keys
     bool m_flecheAMontrer = false;         // an arrow key passed the checks: show the row the list moves to
+    bool m_focusGarde = false;             // a word edit keeps the focus where the user left it
 
     void Layout();
     void CreateControls();
@@ -477,6 +478,8 @@ private:
     void FaireResultat(QListWidget* list, QLineEdit* field, QStringList& words, mainwin::ListeMots& liste,
                        const mainwin::ResultatMots& resultat);
     void RetirerMots(QListWidget* list, QStringList& words);
+    // Runs a word edit and gives the focus back to the control that held it.
+    void GarderFocus(const std::function<void()>& edition);
     // Points Fncts::DossierPref at the portable folder beside the program when there is one, else at
     // the application-data folder. False when there is none and none can be made.
     static bool ChoisirDossierPref();

@@ -360,7 +360,7 @@ void WinMain::TimerRelAuto_Action() {
 
 void WinMain::PushButtSelLapp_Pressed() {
     const QString chosen = Fncts::MyDialogLoad(m_app.DossierApps(), Localisation::Txt_SelectApplic(),
-                                               m_app.FiltreApplications(), nullptr);
+                                               m_app.FiltreApplications(), nullptr, true);
     if (chosen.isEmpty()) return;
     // Kept with the platform's separators, so that the path resolves again after a purge.
     const QString full = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
@@ -462,7 +462,8 @@ void WinMain::PopupTailleTextEdField_SelectionChanged() {
         f.setPointSize(nouvelle);
         w->setFont(f);
     }
-    // The source view scrolls by lines, which a new size leaves in place: its position stays as it is.
+    QScrollBar* bar = TxtAreaSource->verticalScrollBar();
+    bar->setValue(int(mainwin::Reechelle(bar->value(), nouvelle, ancienne)));
     if (SegButtAffLog->isChecked()) m_app.TailleTexteWinLog(nouvelle, ancienne);
 }
 
@@ -518,7 +519,7 @@ void WinMain::Event_Resized() {
     QSize size = TailleContenu();
     bool petite = size.width() < kTailleConfort.width() || size.height() < kTailleConfort.height();
     if (petite && Fncts::KbAsyncShCutKey()) {
-        resize(size.expandedTo(kTailleConfort) + (this->size() - size));
+        resize(kTailleConfort + (this->size() - size));
         petite = false;
     }
     if (petite != !StTextCtrlFiltInv->isHidden()) AffMasqFiltCtrl(!petite);
@@ -598,7 +599,8 @@ bool WinMain::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == BevButtTouchEsp && type == QEvent::Leave) {
         RefreshPtitRond();
-    } else if (type == QEvent::FocusIn && (watched == EditFieldBloquer || watched == EditFieldPasser)) {
+    } else if (type == QEvent::FocusIn && !m_focusGarde &&
+               (watched == EditFieldBloquer || watched == EditFieldPasser)) {
         (watched == EditFieldBloquer ? ListBoxMotsBloquer : ListBoxMotsPasser)->clearSelection();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -9,10 +9,12 @@
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace qm {
 namespace {
@@ -37,6 +39,19 @@ void montrer(QListWidget* list, const mainwin::ListeMots& l) {
     for (int i = 0; i < l.mots.size(); ++i)
         list->item(i)->setSelected(l.choisis.value(i));
 }
+
+// Set for the time of one edit.
+class DrapeauFocus {
+public:
+    explicit DrapeauFocus(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~DrapeauFocus() { m_flag = m_old; }
+    DrapeauFocus(const DrapeauFocus&) = delete;
+    DrapeauFocus& operator=(const DrapeauFocus&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
 
 bool modifie() {
     // Control and Alt held together: the second action of the "+" and "-" buttons.
@@ -83,17 +98,33 @@ void WinMain::FaireResultat(QListWidget* list, QLineEdit* field, QStringList& wo
     if (r.reverifier) filter::VerifierMessages(State, CheckBoxVerifDest->isChecked());
 }
 
+void WinMain::GarderFocus(const std::function<void()>& edition) {
+    // The re-test that ends an edit disables the editors for its time, and Qt hands their focus on down
+    // the chain (to the read-only path field, its text selected): the next word typed would go nowhere.
+    // The focus goes back where it was, without the entry fields' focus handler, which would clear the
+    // rows the edit has just selected.
+    const QPointer<QWidget> avant = QApplication::focusWidget();
+    DrapeauFocus garde(m_focusGarde);
+    edition();
+    if (avant && avant->isEnabled() && avant->isVisible() && QApplication::focusWidget() != avant)
+        avant->setFocus(Qt::OtherFocusReason);
+}
+
 void WinMain::AjouterMot(QListWidget* list, QLineEdit* field, QStringList& words) {
-    mainwin::ListeMots l = lire(list, words);
-    const mainwin::ResultatMots r =
-        mainwin::AjouterMot(l, field->text(), TxtAreaSource->textCursor().selectedText(), modifie());
-    FaireResultat(list, field, words, l, r);
+    GarderFocus([&] {
+        mainwin::ListeMots l = lire(list, words);
+        const mainwin::ResultatMots r =
+            mainwin::AjouterMot(l, field->text(), TxtAreaSource->textCursor().selectedText(), modifie());
+        FaireResultat(list, field, words, l, r);
+    });
 }
 
 void WinMain::RetirerMots(QListWidget* list, QStringList& words) {
-    mainwin::ListeMots l = lire(list, words);
-    const mainwin::ResultatMots r = mainwin::RetirerChoisis(l, modifie());
-    FaireResultat(list, nullptr, words, l, r);
+    GarderFocus([&] {
+        mainwin::ListeMots l = lire(list, words);
+        const mainwin::ResultatMots r = mainwin::RetirerChoisis(l, modifie());
+        FaireResultat(list, nullptr, words, l, r);
+    });
 }
 
 void WinMain::PushButtBloquerPlus_Pressed() {

@@ -1,10 +1,14 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <deque>
 
 namespace qm::platform::Dialogs {
@@ -64,7 +68,46 @@ void makePlain(QMessageBox& box) {
     }
 }
 
+// Keeps the folders, the files that the patterns name and the files the user may execute.
+class FiltreProgrammes : public QSortFilterProxyModel {
+public:
+    FiltreProgrammes(QStringList patterns, QObject* parent)
+        : QSortFilterProxyModel(parent), m_patterns(std::move(patterns)) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        if (info.isDir()) return true;
+        return (info.isFile() && info.isExecutable()) || QDir::match(m_patterns, info.fileName());
+    }
+
+private:
+    QStringList m_patterns;
+};
+
+// The patterns of a name filter: "appli (*.desktop *.sh)" gives *.desktop and *.sh.
+QStringList motifsDuFiltre(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString inside = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    return inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 } // namespace
+
+std::unique_ptr<QFileDialog> buildProgramDialog(const FileDialog& dialog) {
+    auto d = std::make_unique<QFileDialog>(nullptr, dialog.title, dialog.startFolder);
+    // A native dialog takes no proxy: Qt's own is used, filtered by the proxy alone (a name filter on the
+    // dialog would hide the programs before the proxy sees them).
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setProxyModel(new FiltreProgrammes(motifsDuFiltre(dialog.filter), d.get()));
+    d->setWindowModality(Qt::ApplicationModal);
+    return d;
+}
 
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog) {
     auto box = std::make_unique<QMessageBox>();
@@ -124,6 +167,10 @@ QString chooseFile(const FileDialog& dialog) {
         r.file = dialog;
         record(r);
         return takeQueued(test().files, QString());
+    }
+    if (dialog.kind == FileDialog::Kind::Open && dialog.programmes) {
+        const std::unique_ptr<QFileDialog> d = buildProgramDialog(dialog);
+        return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
     }
     if (dialog.kind == FileDialog::Kind::Open)
         return QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.startFolder, dialog.filter);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 
 namespace qm::platform {
@@ -35,6 +36,9 @@ struct FileDialog {
     QString startFolder;
     QString filter;        // Qt name filter, e.g. "Text (*.txt)"
     QString suggestedName; // save dialog only
+    // Open dialog choosing a program: besides the folders and the files the filter names, every file
+    // the user may execute is listed, whatever its name (no name filter can say "executable").
+    bool programmes = false;
 };
 
 namespace Dialogs {
@@ -48,6 +52,8 @@ void messageBox(const QString& text);
 // answer it gives: AcceptRole Action, RejectRole Cancel, DestructiveRole Alternate.
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog);
 std::unique_ptr<QMessageBox> buildPlainBox(const QString& text);
+// The file dialog chooseFile shows for a program, built without being shown.
+std::unique_ptr<QFileDialog> buildProgramDialog(const FileDialog& dialog);
 
 // --- test seam ---
 struct Record {

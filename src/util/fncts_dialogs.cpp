@@ -110,13 +110,15 @@ void ErreurInterne(const QStringList& detail, const QString& where) {
     platform::Dialogs::messageBox(TexteErreurInterne(detail, where));
 }
 
-QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter, QWidget* parent) {
+QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter, QWidget* parent,
+                     bool programmes) {
     CadreDialogue cadre(parent);
     platform::FileDialog d;
     d.kind = platform::FileDialog::Kind::Open;
     d.title = title;
     d.startFolder = dossierDepart(initial).dossier;
     d.filter = filter;
+    d.programmes = programmes;
     return platform::Dialogs::chooseFile(d);
 }
 

@@ -17,9 +17,9 @@ enum ReponseDialogue : qint16 { SansReponse = 0, ReponseAction = 1, ReponseAnnul
 qint16 MyDialogBox(const QString& message, const QString& explanation, const QString& action,
                    const QString& cancel, const QString& alternate, qint16 icon, QWidget* parent = nullptr);
 // The chosen file, or "" when the user cancels. The initial item is a start folder, or a file whose
-// folder is the start folder.
+// folder is the start folder. programmes: a program is chosen, and every executable file is listed too.
 QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, bool programmes = false);
 QString MyDialogSave(const QString& initial, const QString& title, const QString& filter,
                      const QString& suggestedName, QWidget* parent = nullptr);
 

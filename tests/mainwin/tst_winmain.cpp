@@ -13,15 +13,21 @@
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
+#include <QAbstractProxyModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,15 +89,15 @@ class TestWinMain : public QObject {
     QTemporaryDir m_home;
     std::unique_ptr<App> m_app;
 
-    // Rows with these decisions and test results; each sender names its row.
-    void liste(const QStringList& decisionsEtTests) {
+    // Rows with these decisions and test results; each sender names its row unless senders are given.
+    void liste(const QStringList& decisionsEtTests, const QStringList& senders = {}) {
         w().State.Liste.clear();
         if (w().State.Comptes.size() == 0) return;
         for (const QString& pair : decisionsEtTests) {
             MessageRecord r;
             r.CompteId = w().State.Comptes[0].Id;
             r.ID = int(w().State.Liste.rowCount()) + 1;
-            r.De = QStringLiteral("sender%1@example.net").arg(r.ID);
+            r.De = senders.value(r.ID - 1, QStringLiteral("sender%1@example.net").arg(r.ID));
             r.Objet = QStringLiteral("Subject %1").arg(r.ID);
             r.EmailDestA = w().State.Comptes[0].UserEmail;
             r.EmailPText = QStringLiteral("Body of message %1").arg(r.ID);
@@ -228,9 +234,16 @@ private Q_SLOTS:
         QVERIFY(!w().ListBoxMotsBloquer->isHidden());
     }
 
+    void shortcutSnapsToTheComfortableSize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("both too small") << QSize(650, 550);
+        QTest::newRow("too narrow, tall") << QSize(650, 900);
+        QTest::newRow("too low, wide") << QSize(1000, 550);
+    }
     void shortcutSnapsToTheComfortableSize() {
+        QFETCH(QSize, size);
         modificateurs(Qt::ControlModifier);
-        w().resize(QSize(650, 550 + w().HauteurMenu()));
+        w().resize(size + QSize(0, w().HauteurMenu()));
         QCoreApplication::sendPostedEvents();
         QTest::qWait(1);
         QCOMPARE(w().TailleContenu(), WinMain::kTailleConfort);
@@ -337,6 +350,59 @@ private Q_SLOTS:
         QCOMPARE(platform::takeBeepCount(), 0);
     }
 
+    // Qt's own keys (type-ahead, space, Home...) must not move the selection away from the row shown: the
+    // next marking key or purge would act on a message the user never saw.
+    void keysLeaveTheSelection_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("b on bob") << QList<int>{0} << int(Qt::Key_B) << 0;
+        QTest::newRow("shift b on bob") << QList<int>{0} << int(Qt::Key_B) << int(Qt::ShiftModifier);
+        QTest::newRow("v on victor") << QList<int>{3} << int(Qt::Key_V) << 0;
+        QTest::newRow("a letter that marks nothing") << QList<int>{0} << int(Qt::Key_A) << 0;
+        QTest::newRow("space, nothing selected") << QList<int>{} << int(Qt::Key_Space) << 0;
+        QTest::newRow("control space") << QList<int>{0} << int(Qt::Key_Space) << int(Qt::ControlModifier);
+        QTest::newRow("right arrow, nothing selected") << QList<int>{} << int(Qt::Key_Right) << 0;
+        QTest::newRow("left arrow") << QList<int>{2} << int(Qt::Key_Left) << 0;
+        QTest::newRow("backspace on two rows") << QList<int>{1, 2} << int(Qt::Key_Backspace) << 0;
+        QTest::newRow("delete") << QList<int>{1} << int(Qt::Key_Delete) << 0;
+        QTest::newRow("end") << QList<int>{0} << int(Qt::Key_End) << 0;
+        QTest::newRow("control a") << QList<int>{0} << int(Qt::Key_A) << int(Qt::ControlModifier);
+    }
+    void keysLeaveTheSelection() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        liste({"inco", "inco", "connu", "spam/inco", "inco"}, {"bob", "anna", "bea", "victor", "vera"});
+        // Each letter starts a search of its own, whatever the previous row typed.
+        const int intervalle = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(0);
+        const auto remettre =
+            qScopeGuard([intervalle] { QApplication::setKeyboardInputInterval(intervalle); });
+        w().show(); // laid out, so that the click lands on its row
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        // The user's click on the sender: the current cell is in a text column, where type-ahead looks.
+        const int first = selected.value(0, 0);
+        const QRect r = w().ListBoxMessages->visualRect(w().State.Liste.index(first, ColDe));
+        QTest::mouseClick(w().ListBoxMessages->viewport(), Qt::LeftButton, {}, r.center());
+        if (selected != QList<int>{first}) {
+            // Other rows selected as the user would, the current cell staying where the click put it.
+            QItemSelection sel;
+            for (int row : selected)
+                sel.select(w().State.Liste.index(row, 0), w().State.Liste.index(row, kMessageColumns - 1));
+            w().ListBoxMessages->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        }
+        QCOMPARE(w().ListBoxMessages->currentIndex().column(), int(ColDe));
+        const int current = w().ListBoxMessages->currentIndex().row();
+        const QString shown = w().TxtAreaSource->toPlainText();
+        modificateurs(Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(w().ListBoxMessages, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w().State.Liste.selectedRows(), selected);
+        QCOMPARE(w().ListBoxMessages->currentIndex().row(), current);
+        if (selected.size() == 1) QCOMPARE(w().TxtAreaSource->toPlainText(), shown);
+    }
+
     void keysDuringARunBeep() {
         liste({"spam", "inco"});
         selectionner({1});
@@ -406,6 +472,33 @@ private Q_SLOTS:
     }
 
     // --- marking buttons ---
+
+    // The dot is asked to repaint at once, not only by the timer a moment later: without the first
+    // request it would show the old colour until then.
+    void dotRepaintsAtOnce() {
+        int peintures = 0;
+        const auto peindre = w().CanvPtitRond->Peindre;
+        w().CanvPtitRond->Peindre = [&](QPainter& painter) {
+            ++peintures;
+            peindre(painter);
+        };
+        // Put back on every way out: the counter dies with this test.
+        const auto remettre = qScopeGuard([&] {
+            w().CanvPtitRond->Peindre = peindre;
+            w().State.PtitRond = Verdict::Inco;
+        });
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QTest::qWait(50);
+        peintures = 0;
+        QTest::qWait(50);
+        QCOMPARE(peintures, 0); // nothing else repaints it meanwhile
+        w().State.PtitRond = Verdict::Spam;
+        w().RefreshPtitRond();
+        w().TimerPtitRond.stop(); // leaves the request made at once
+        QTest::qWait(50);
+        QVERIFY(peintures >= 1);
+    }
 
     void markingButtons() {
         liste({"inco/inco", "connu/connu", "inco/spam"});
@@ -497,6 +590,41 @@ private Q_SLOTS:
         w().EditFieldBloquer->setFocus();
         QCoreApplication::processEvents();
         QVERIFY(w().ListBoxMotsBloquer->selectedItems().isEmpty() || !w().EditFieldBloquer->hasFocus());
+        w().State.MotsBloquer = saved;
+        w().AfficherMots();
+    }
+
+    // The re-test after an edit disables the editors for a moment; the focus must come back to the entry
+    // field, with the rows the edit selected, so that the next word typed goes in.
+    void wordEditKeepsTheFocus() {
+        liste({"inco/inco"});
+        w().TabPanelMessFiltr->setSelectedPanelIndex(1);
+        const QStringList saved = w().State.MotsBloquer;
+        w().State.MotsBloquer = {QStringLiteral("pill"), QStringLiteral("money")};
+        w().AfficherMots();
+        w().EditFieldBloquer->clear();
+        w().show();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().EditFieldBloquer->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w().EditFieldBloquer);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cheap pill"));
+        QTest::mouseClick(w().PushButtBloquerPlus, Qt::LeftButton);
+        QCOMPARE(w().State.MotsBloquer, (QStringList{"pill", "money", "cheap pill"}));
+        QCOMPARE(QApplication::focusWidget(), w().EditFieldBloquer);
+        QCOMPARE(w().ListBoxMotsBloquer->selectedItems().size(), 2);
+        QVERIFY(!w().EditFieldLapp->hasSelectedText());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("free"));
+        QCOMPARE(w().EditFieldBloquer->text(), QStringLiteral("free"));
+        // "-": the row after the removed one stays selected, the focus stays in the field.
+        w().ListBoxMotsBloquer->clearSelection();
+        w().ListBoxMotsBloquer->item(0)->setSelected(true);
+        QTest::mouseClick(w().PushButtBloquerMoins, Qt::LeftButton);
+        QCOMPARE(w().State.MotsBloquer, (QStringList{"money", "cheap pill"}));
+        QCOMPARE(QApplication::focusWidget(), w().EditFieldBloquer);
+        QCOMPARE(w().ListBoxMotsBloquer->selectedItems().size(), 1);
+        QVERIFY(w().ListBoxMotsBloquer->item(0)->isSelected());
+        w().EditFieldBloquer->clear();
         w().State.MotsBloquer = saved;
         w().AfficherMots();
     }
@@ -664,6 +792,56 @@ private Q_SLOTS:
         w().CheckBoxLappApPurge->setChecked(false);
     }
 
+    // The chooser opens where the desktop keeps its applications and lists what can be started here:
+    // folders, program files and desktop entries.
+    void chooserListsProgramsAndDesktopEntries() {
+        platform::Dialogs::queueFile(QString());
+        w().PushButtSelLapp->click();
+        const QList<platform::Dialogs::Record> records = platform::Dialogs::takeRecords();
+        QCOMPARE(records.size(), 1);
+        platform::FileDialog chooser = records[0].file;
+        QCOMPARE(chooser.startFolder, QStringLiteral("/usr/share/applications"));
+        QVERIFY(chooser.programmes);
+
+        QTemporaryDir dir;
+        const auto fichier = [&](const QString& name, bool executable) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        };
+        fichier(QStringLiteral("courrier"), true);
+        fichier(QStringLiteral("mail.desktop"), false);
+        fichier(QStringLiteral("notes.txt"), false);
+        fichier(QStringLiteral("Mail.app"), false);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("outils")));
+        chooser.startFolder = dir.path();
+        const std::unique_ptr<QFileDialog> d = platform::Dialogs::buildProgramDialog(chooser);
+        QAbstractProxyModel* proxy = d->proxyModel();
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        QVERIFY(files);
+        const auto listes = [&] {
+            QStringList names;
+            const QModelIndex root = proxy->mapFromSource(files->index(dir.path()));
+            for (int r = 0; r < proxy->rowCount(root); ++r)
+                names << proxy->index(r, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listes(), (QStringList{"courrier", "mail.desktop", "outils"}));
+
+        // A chosen desktop entry is handed to the desktop, which reads its command without a shell.
+        platform::Dialogs::queueFile(dir.filePath(QStringLiteral("mail.desktop")));
+        w().PushButtSelLapp->click();
+        QVERIFY(w().LancerMailApp());
+        QCOMPARE(platform::Desktop::takeStarted(),
+                 (QList<QStringList>{
+                     {"gio", "launch", QFileInfo(dir.filePath("mail.desktop")).canonicalFilePath()}}));
+        m_app->Settings.MailAppPath = QStringLiteral(":Mail.app");
+        w().CheckBoxLappApPurge->setChecked(false);
+    }
+
     // --- run and reply buttons ---
 
     void accountMenu() {
@@ -733,8 +911,16 @@ private Q_SLOTS:
         QCOMPARE(w().ListBoxMotsPasser->font().pointSize(), 9);
         QCOMPARE(bar->value(), 90);
         QCOMPARE(w().TxtAreaSource->font().pointSize(), 11);
+        QStringList lignes;
+        for (int i = 0; i < 600; ++i)
+            lignes << QStringLiteral("line %1").arg(i);
+        w().TxtAreaSource->setPlainText(lignes.join(QLatin1Char('\n')));
+        QScrollBar* source = w().TxtAreaSource->verticalScrollBar();
+        source->setValue(100);
+        QCOMPARE(source->value(), 100);
         w().PopupTailleTextEdField->setCurrentIndex(10); // 19
         QCOMPARE(w().TxtAreaSource->font().pointSize(), 19);
+        QCOMPARE(source->value(), 173); // 100 x 19 / 11 = 172.7
         QCOMPARE(w().EditFieldPasser->font().pointSize(), 19);
         QCOMPARE(w().ListBoxMessages->font().pointSize(), 9);
         // The history window is not asked for while its toggle is off.
