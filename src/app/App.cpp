@@ -634,6 +634,11 @@ void App::HistSauver(const QString& file, const QByteArray& encoding) {
 }
 
 QString App::DossierApplications() {
+    // The base of a stored ":name" path: saved preferences rely on it, so it stays where programs live.
+    return QStringLiteral("/usr/bin");
+}
+
+QString App::DossierChoixApplications() {
     // Where the desktop keeps the entries of the installed applications.
     return QStringLiteral("/usr/share/applications");
 }

@@ -173,6 +173,7 @@ public:
     QString FaireMailAppPath(const QString& path) const;
     // Where the programs live on this system.
     static QString DossierApplications();
+    static QString DossierChoixApplications();
 
     AppSettings Settings;
     WindowSettings Fenetres;
@@ -223,7 +224,7 @@ public:
     void JouerSon(const QString& name, bool wait = false) override;
     void OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) override;
     QIcon PtitPoint(Verdict verdict) const override;
-    QString DossierApps() const override { return DossierApplications(); }
+    QString DossierApps() const override { return DossierChoixApplications(); }
     QString FiltreApplications() const override;
     QString TableDecalages() const override;
     const QList<decode::Encodage>& EncodagesFichiers() const override { return EncodFich; }

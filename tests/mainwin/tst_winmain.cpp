@@ -838,6 +838,10 @@ private Q_SLOTS:
         QCOMPARE(platform::Desktop::takeStarted(),
                  (QList<QStringList>{
                      {"gio", "launch", QFileInfo(dir.filePath("mail.desktop")).canonicalFilePath()}}));
+        // A path saved before keeps its meaning: ":name" is a program of /usr/bin, wherever the chooser
+        // opens.
+        m_app->Settings.MailAppPath = QStringLiteral(":sh");
+        QCOMPARE(m_app->FaireMailAppPath(QString()), QStringLiteral("/usr/bin/sh"));
         m_app->Settings.MailAppPath = QStringLiteral(":Mail.app");
         w().CheckBoxLappApPurge->setChecked(false);
     }
