@@ -395,6 +395,7 @@ public:
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& text, const QString& helpTag) override;
     void SauverHistorique() override;
+    bool FenetreModale() const override;
 
     // The update request: one GET of address, given up after timeout seconds.
     void URLCnctVerMaJ_Send(const QUrl& address, int timeoutSeconds);

@@ -10,6 +10,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Desktop.h"
 #include "platform/Sound.h"
+#include "run/ProchainReleve.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
@@ -344,8 +345,7 @@ void WinMain::ChgTimerRelAuto() {
 }
 
 QString WinMain::RetDateRelev() const {
-    const QDateTime next = QDateTime::currentDateTime().addSecs(TimerRelAuto.interval() / 1000);
-    return QLocale().toString(next.time(), QLocale::ShortFormat);
+    return run::DateProchainReleve(QDateTime::currentDateTime(), TimerRelAuto.interval());
 }
 
 void WinMain::TimerRelAuto_Action() {

@@ -5,6 +5,7 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,6 +49,10 @@ void WinMain::InitBevButtRel(bool idle) {
 
 void WinMain::AffInfos(const QString& text) {
     Infos->setText(text);
+}
+
+bool WinMain::FenetreModale() const {
+    return QApplication::activeModalWidget() != nullptr;
 }
 
 void WinMain::AffRoue(bool visible) {

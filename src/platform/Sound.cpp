@@ -64,7 +64,12 @@ void Sound::ensureEffect() {
 }
 
 bool Sound::isPlaying() const {
-    return m_effect && m_effect->isPlaying();
+    if (!m_effect) return false;
+    // A play asked while the file is still loading starts once it has loaded: a wait for its end
+    // counts it as playing already.
+    const QSoundEffect::Status status = m_effect->status();
+    return m_effect->isPlaying() ||
+           (m_lectureDemandee && (status == QSoundEffect::Null || status == QSoundEffect::Loading));
 }
 
 std::shared_ptr<Sound> Sound::clone() const {
@@ -77,10 +82,13 @@ std::shared_ptr<Sound> Sound::clone() const {
 
 void Sound::play() {
     ensureEffect();
-    if (m_effect) m_effect->play();
+    if (!m_effect) return;
+    m_lectureDemandee = true;
+    m_effect->play();
 }
 
 void Sound::stop() {
+    m_lectureDemandee = false;
     if (m_effect) m_effect->stop();
 }
 

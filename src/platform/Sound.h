@@ -35,6 +35,7 @@ private:
     int m_durationMs = 0;
     int m_volume = 100;
     std::unique_ptr<QSoundEffect> m_effect;
+    bool m_lectureDemandee = false; // play was asked and not stopped since
 };
 
 // The length of a PCM WAV file in milliseconds, or -1 when the data is not one.

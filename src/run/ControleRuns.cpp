@@ -210,8 +210,9 @@ void ControleRuns::L_ThreadSuppMess() {
 void ControleRuns::TraitArretUrg() {
     if (!m_m.State.BtnReleverMessOn && !m_m.State.BtnSupprMessOn) {
         platform::beep();
-        Fncts::ErreurInterne(
-            {QStringLiteral("TraitArretUrg"), QStringLiteral("No fetch or purge is running.")});
+        Fncts::ErreurInterne({QStringLiteral("TraitArretUrg, nothing to stop!"),
+                              QStringLiteral("DrapMenu = ") +
+                                  (Fncts::DrapMenu ? QStringLiteral("True") : QStringLiteral("False"))});
         return;
     }
     if (Fncts::ArretUrg && ArretUrg2) return;
@@ -225,7 +226,8 @@ void ControleRuns::TraitArretUrg() {
     // never waits for a server or a time limit.
     platform::CoopThread& worker = ThreadActif();
     worker.Stop();
-    m_cible.JouerSon(QStringLiteral("Zoum"), false);
+    // Heard to its end before the worker goes on; a sound that cannot play ends at once.
+    m_cible.JouerSon(QStringLiteral("Zoum"), true);
     Fncts::Pause(kPauseArret);
     if (worker.state() == platform::CoopThread::State::Paused) worker.Resume();
 }
@@ -288,8 +290,10 @@ bool ControleRuns::PasDeReleve() const {
 }
 
 bool ControleRuns::AttendreDialogue(QTimer& timer) {
-    // A run ends once no dialog is up: till then its timer tries again every second.
-    if (Fncts::DrapDiagBox) {
+    // A run ends once no dialog or modal window is up: till then its timer tries again every second.
+    // Ended under one, the interface would be idle behind it, and its closing would then give back the
+    // busy state it found when it opened.
+    if (Fncts::DrapDiagBox || m_cible.FenetreModale()) {
         timer.setInterval(kPeriodeAttente);
         timer.setSingleShot(true);
         timer.start();

@@ -47,6 +47,8 @@ public:
     virtual void JouerSon(const QString& name, bool wait) = 0;
     virtual void EnableMenuBoutons() = 0;
     virtual void RefreshPtitRond() = 0;
+    // A modal window or box holds the interface.
+    virtual bool FenetreModale() const { return false; }
     // The program chosen for after a purge; false when there is none to start.
     virtual bool LancerMailApp() = 0;
     virtual QString MailAppPath() const = 0;

@@ -49,7 +49,8 @@ void MainState::Opening(const QDateTime& launch, const QLocale& locale) {
 
     OrdiGMTdec = launch.offsetFromUtc();
     ShortDateSep = FirstNonDigit(locale.toString(launch.date(), QLocale::ShortFormat), QStringLiteral("/"));
-    ShortTimeSep = FirstNonDigit(locale.toString(launch.time(), QLocale::ShortFormat), QStringLiteral(":"));
+    // The time's first character is never taken: it may be a mark before the hour.
+    ShortTimeSep = FirstNonDigit(HeureMoyenne(launch.time(), locale), QStringLiteral(":"), 1);
 }
 
 int MainState::CpteAreleverPour(int code) const {
@@ -72,10 +73,35 @@ void MainState::TrierListe(int column, bool ascending) {
     Liste.sortBy(column, ascending, Fncts::DrapMenu);
 }
 
-QString MainState::FirstNonDigit(const QString& text, const QString& fallback) {
-    for (const QChar c : text)
-        if (!c.isDigit()) return QString(c);
+QString MainState::FirstNonDigit(const QString& text, const QString& fallback, qsizetype from) {
+    for (qsizetype i = std::max<qsizetype>(0, from); i < text.size(); ++i)
+        if (!text[i].isDigit()) return QString(text[i]);
     return fallback;
+}
+
+QString MainState::HeureMoyenne(const QTime& time, const QLocale& locale) {
+    // Qt has no medium style: the long one without its time zone ("t", with the blank, comma or
+    // brackets that set it apart) is that form. Quoted text is kept as it stands.
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString medium;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            medium += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t'))
+            ++i;
+        static const QString avant = QStringLiteral(" ,[(");
+        static const QString apres = QStringLiteral(" ])");
+        while (!medium.isEmpty() && avant.contains(medium.back()))
+            medium.chop(1);
+        while (i + 1 < format.size() && apres.contains(format[i + 1]))
+            ++i;
+    }
+    return locale.toString(time, medium.trimmed());
 }
 
 void InterfaceHooks::MessageInterne(const QString& text) {

@@ -119,8 +119,10 @@ public:
     // Sorts it again by its current sort.
     void RetrierListe() { TrierListe(ListSortCol, ListSortAsc); }
 
-    // First character of text that is not a digit; fallback when there is none.
-    static QString FirstNonDigit(const QString& text, const QString& fallback);
+    // First character of text, from index from on, that is not a digit; fallback when there is none.
+    static QString FirstNonDigit(const QString& text, const QString& fallback, qsizetype from = 0);
+    // A time in the locale's medium style: with its seconds, without the time zone.
+    static QString HeureMoyenne(const QTime& time, const QLocale& locale);
 };
 
 } // namespace qm

@@ -12,7 +12,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
+#include "purge/WinLog.h"
 #include "status/WinCpteMess.h"
+#include "status/WinDetails.h"
 #include "store/PrefsFile.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
@@ -26,7 +28,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -148,6 +152,8 @@ private Q_SLOTS:
 
     void cleanup() {
         fermerPrefs();
+        if (about::WinInfos::exists() && about::WinInfos::instance().isVisible())
+            about::WinInfos::instance().BoutonOk->click();
         QTRY_VERIFY_WITH_TIMEOUT(!runEnCours() && Fncts::DrapMenu, 30000);
         platform::Dialogs::takeRecords();
     }
@@ -272,6 +278,88 @@ private Q_SLOTS:
             QCOMPARE(QApplication::activeModalWidget(), &p);
         }
         QVERIFY(verifie);
+    }
+
+    // The satellite windows take no click either while the preferences window is up.
+    void satelliteWindowsTakeNoInputUnderThePreferences() {
+        m_app->AffWinDetails(true);
+        m_app->AffWinLog(true);
+        QTRY_VERIFY(WinDetails::exists() && WinDetails::instance().isVisible());
+        QTRY_VERIFY(purge::WinLog::exists() && purge::WinLog::instance().isVisible());
+        WinDetails& details = WinDetails::instance();
+        purge::WinLog& log = purge::WinLog::instance();
+        const bool garde = details.CheckBoxPasSupp->isChecked();
+        const int pause = details.SliderPause->value();
+
+        prefs::WinPrefs& p = ouvrirPrefs();
+        for (QAbstractButton* b :
+             std::initializer_list<QAbstractButton*>{details.CheckBoxPasSupp, log.BoutonEffacer,
+                                                     log.BoutonEnreg, log.BoutonFermer, cpte().PushButtShow})
+            cliquer(b);
+        QTest::keyClick(details.SliderPause->window()->windowHandle(), Qt::Key_Right);
+        QTest::qWait(20);
+        QCOMPARE(details.CheckBoxPasSupp->isChecked(), garde);
+        QCOMPARE(details.SliderPause->value(), pause);
+        QVERIFY(log.isVisible());
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QCOMPARE(QApplication::activeModalWidget(), &p);
+
+        fermerPrefs();
+        m_app->AffWinLog(false);
+        m_app->AffWinDetails(false);
+    }
+
+    // A run that ends while a modal window is up waits for it: nothing becomes usable behind it, and once
+    // it has closed the interface is idle again.
+    void aRunEndingUnderTheModalWindowWaitsForIt_data() {
+        QTest::addColumn<QString>("fenetre");
+        QTest::newRow("preferences") << "WinPrefs";
+        QTest::newRow("about box") << "WinInfos";
+    }
+    void aRunEndingUnderTheModalWindowWaitsForIt() {
+        QFETCH(QString, fenetre);
+        // A run whose body ends when told, the fetch engine's body put back whatever happens.
+        const auto finir = std::make_shared<bool>(false);
+        const auto remettre = qScopeGuard([finir, corps = w().Runs.RelMessTsCptes, this] {
+            *finir = true;
+            w().Runs.RelMessTsCptes = corps;
+        });
+        w().Runs.RelMessTsCptes = [finir, this]() -> QCoro::Task<> {
+            while (!*finir)
+                co_await w().ThreadRelMess.Sleep(10);
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+        QVERIFY(w().State.BtnReleverMessOn);
+        // Put up directly: the commands that open it are off during a run, yet a window up when the run
+        // ends must hold its end all the same.
+        QWidget* modale = nullptr;
+        if (fenetre == "WinPrefs") {
+            m_app->AfficherWinPrefs();
+            modale = &prefs::WinPrefs::instance();
+        } else {
+            m_app->AfficherWinInfos();
+            modale = &about::WinInfos::instance();
+        }
+        QVERIFY(modale->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), modale);
+
+        *finir = true;
+        QTRY_VERIFY(!w().ThreadRelMess.isRunning());
+        QTest::qWait(400); // past the run's end timer
+        QVERIFY(!Fncts::DrapMenu);
+        for (const char* idle : {"Fich_Relever", "Fich_Purger", "ApplePrefs", "AppleAPropos", "AideAide"})
+            QVERIFY2(!itemsActifs().contains(idle), idle);
+        QVERIFY(!cpte().PushButtRel->isEnabled());
+        QCOMPARE(QApplication::activeModalWidget(), modale);
+
+        if (fenetre == "WinPrefs")
+            fermerPrefs();
+        else
+            about::WinInfos::instance().BoutonOk->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!runEnCours() && Fncts::DrapMenu, 5000);
+        QVERIFY(itemsActifs().contains("Fich_Relever"));
+        QVERIFY(cpte().PushButtRel->isEnabled());
+        QVERIFY(w().PushButtRelever->isEnabled());
     }
 
     // The count window's fetch button is offered exactly while the interface is idle.

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "run/ControleRuns.h"
+#include "run/ProchainReleve.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
@@ -54,7 +55,11 @@ struct CibleFenetre : CibleRuns {
     QString TexteNbLignes() const override { return QStringLiteral("5"); }
     void FocusListe() override { ++focus; }
     void MontrerFenetre() override { ++montree; }
-    void JouerSon(const QString& n, bool) override { sons << n; }
+    QStringList sonsAttendus; // the sounds heard to their end before the caller went on
+    void JouerSon(const QString& n, bool wait) override {
+        sons << n;
+        if (wait) sonsAttendus << n;
+    }
     void EnableMenuBoutons() override {}
     void RefreshPtitRond() override {}
     bool LancerMailApp() override {
@@ -437,13 +442,41 @@ private Q_SLOTS:
         QTRY_VERIFY(b.auRepos());
     }
 
-    // A stop with no run beeps and reports.
+    // A stop with no run beeps and reports, naming the idle flag as it stands.
+    void stopWithoutRunIsReported_data() {
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("idle") << true << "DrapMenu = True";
+        QTest::newRow("busy") << false << "DrapMenu = False";
+    }
     void stopWithoutRunIsReported() {
+        QFETCH(bool, idle);
+        QFETCH(QString, last);
         Banc b;
+        Fncts::DrapMenu = idle;
         b.runs.TraitArretUrg();
         QCOMPARE(platform::takeBeepCount(), 1);
-        QCOMPARE(platform::Dialogs::takeRecords().size(), 1);
+        QCOMPARE(
+            messages(platform::Dialogs::takeRecords()),
+            QStringList{"Error ! Please contact the authors.\nTraitArretUrg, nothing to stop!\n" + last});
         QVERIFY(!Fncts::ArretUrg);
+        QVERIFY(b.cible.sons.isEmpty());
+    }
+
+    // Each acting stop is heard to its end before the worker is woken; the ignored third one is silent.
+    void stopSoundIsHeardToItsEnd() {
+        Banc b;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            while (!b.runs.ArretUrg2)
+                co_await b.rel.Sleep(10);
+        };
+        b.runs.BevBtnRelAct(0, false);
+        b.runs.TraitArretUrg();
+        b.runs.TraitArretUrg();
+        b.runs.TraitArretUrg();
+        QCOMPARE(b.cible.sons, (QStringList{"Zoum", "Zoum"}));
+        QCOMPARE(b.cible.sonsAttendus, (QStringList{"Zoum", "Zoum"}));
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
     }
 
     // ---------------------------------------------------------------- runs
@@ -825,6 +858,30 @@ private Q_SLOTS:
         QCOMPARE(b.cible.captionsPurger.isEmpty() ? Localisation::Btn_Purger()
                                                   : b.cible.captionsPurger.last(),
                  Localisation::Btn_Purger());
+    }
+
+    // The next automatic fetch is named by its day and its time: a long period ends on another day.
+    void nextFetchDate_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<int>("periodMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("10 minutes, same day")
+            << QLocale("fr_FR") << QTime(9, 5) << 600000 << "14/03/2024 09:15";
+        QTest::newRow("999 minutes, next day")
+            << QLocale("fr_FR") << QTime(20, 0) << 999 * 60000 << "15/03/2024 12:39";
+        QTest::newRow("past midnight by a minute")
+            << QLocale("fr_FR") << QTime(23, 59) << 60000 << "15/03/2024 00:00";
+        QTest::newRow("whole seconds of the period")
+            << QLocale("fr_FR") << QTime(9, 0, 30) << 29999 << "14/03/2024 09:00";
+        QTest::newRow("US form") << QLocale("en_US") << QTime(20, 0) << 999 * 60000 << "3/15/24 12:39 PM";
+    }
+    void nextFetchDate() {
+        QFETCH(QLocale, locale);
+        QFETCH(QTime, now);
+        QFETCH(int, periodMs);
+        QFETCH(QString, expected);
+        QCOMPARE(run::DateProchainReleve(QDateTime(QDate(2024, 3, 14), now), periodMs, locale), expected);
     }
 
     void rememberedCountAfterPurgeNeverBelowZero() {

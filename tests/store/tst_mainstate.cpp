@@ -77,6 +77,11 @@ private Q_SLOTS:
         // Locale digits are digits too: the separator is the first mark after them.
         QTest::newRow("Egyptian Arabic: native digits skipped")
             << QLocale("ar_EG") << QStringLiteral("\u200F") << ":";
+        // The time is scanned from its second character on: a leading mark before the hour is never taken.
+        QTest::newRow("Korean: the day-half word's first letter skipped")
+            << QLocale("ko_KR") << "." << QStringLiteral("\uC804");
+        QTest::newRow("Traditional Chinese: the mark before the hour skipped") << QLocale("zh_TW") << "/"
+                                                                               << ":";
     }
     void openingSeparators() {
         QFETCH(QLocale, locale);
@@ -86,6 +91,23 @@ private Q_SLOTS:
         s.Opening(QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7)), locale);
         QCOMPARE(s.ShortDateSep, dateSep);
         QCOMPARE(s.ShortTimeSep, timeSep);
+    }
+
+    // The time as the separators are read from it: with its seconds, without the time zone.
+    void mediumTime_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("French") << QLocale("fr_FR") << "09:05:07";
+        QTest::newRow("US") << QLocale("en_US") << "9:05:07 AM";
+        QTest::newRow("Finnish") << QLocale("fi_FI") << "9.05.07";
+        QTest::newRow("Simplified Chinese: zone in front") << QLocale("zh_CN") << "09:05:07";
+        QTest::newRow("Albanian: zone after a comma") << QLocale("sq_AL") << "9:05:07 E PARADITES";
+        QTest::newRow("Bulgarian: quoted text kept") << QLocale("bg_BG") << QStringLiteral("9:05:07 \u0447.");
+    }
+    void mediumTime() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QCOMPARE(MainState::HeureMoyenne(QTime(9, 5, 7), locale), expected);
     }
 
     void firstNonDigit_data() {

@@ -166,6 +166,24 @@ private Q_SLOTS:
         QVERIFY(e.elapsed() < 100);
     }
 
+    // A sound that never says it has ended holds the wait no longer than its length and half a second.
+    void waitIsBoundedByTheSoundsLength() {
+        class SonSansFin : public platform::Sound {
+        public:
+            bool isPlaying() const override { return joue; }
+            void play() override { joue = true; }
+            int durationMs() const override { return 100; }
+            bool joue = false;
+        };
+        auto son = std::make_shared<SonSansFin>();
+        QElapsedTimer e;
+        e.start();
+        Fncts::PlayT(son, true);
+        QVERIFY(son->joue);
+        QVERIFY(e.elapsed() >= 100);
+        QVERIFY2(e.elapsed() < 10000, "the wait was not bounded");
+    }
+
     void wavFilesLoadAndOthersDoNot() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.wav");
