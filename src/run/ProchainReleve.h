@@ -7,7 +7,8 @@
 
 namespace qm::run {
 
-// now plus the period (in whole seconds), with its day: a period of up to 999 minutes may end tomorrow.
+// now plus the period (in whole seconds), its time alone: a period of at most 999 minutes ends within a
+// day, so a time earlier than now is tomorrow's.
 QString DateProchainReleve(const QDateTime& now, int periodMs, const QLocale& locale = QLocale());
 
 } // namespace qm::run

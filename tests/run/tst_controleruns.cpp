@@ -866,15 +866,12 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("now");
         QTest::addColumn<int>("periodMs");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("10 minutes, same day")
-            << QLocale("fr_FR") << QTime(9, 5) << 600000 << "14/03/2024 09:15";
-        QTest::newRow("999 minutes, next day")
-            << QLocale("fr_FR") << QTime(20, 0) << 999 * 60000 << "15/03/2024 12:39";
-        QTest::newRow("past midnight by a minute")
-            << QLocale("fr_FR") << QTime(23, 59) << 60000 << "15/03/2024 00:00";
+        QTest::newRow("10 minutes, same day") << QLocale("fr_FR") << QTime(9, 5) << 600000 << "09:15";
+        QTest::newRow("999 minutes, next day") << QLocale("fr_FR") << QTime(20, 0) << 999 * 60000 << "12:39";
+        QTest::newRow("past midnight by a minute") << QLocale("fr_FR") << QTime(23, 59) << 60000 << "00:00";
         QTest::newRow("whole seconds of the period")
-            << QLocale("fr_FR") << QTime(9, 0, 30) << 29999 << "14/03/2024 09:00";
-        QTest::newRow("US form") << QLocale("en_US") << QTime(20, 0) << 999 * 60000 << "3/15/24 12:39 PM";
+            << QLocale("fr_FR") << QTime(9, 0, 30) << 29999 << "09:00";
+        QTest::newRow("US form") << QLocale("en_US") << QTime(20, 0) << 999 * 60000 << "12:39 PM";
     }
     void nextFetchDate() {
         QFETCH(QLocale, locale);

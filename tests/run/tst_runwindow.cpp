@@ -160,7 +160,7 @@ private Q_SLOTS:
         w().Infos->setText(QStringLiteral("unchanged"));
         QSignalSpy spy(&w(), &WinMain::ReleveDemande);
         const auto heure = [] {
-            return QLocale().toString(QDateTime::currentDateTime().addSecs(600), QLocale::ShortFormat);
+            return QLocale().toString(QDateTime::currentDateTime().addSecs(600).time(), QLocale::ShortFormat);
         };
         const QString avant = heure();
         w().TimerRelAuto_Action();
