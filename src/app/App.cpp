@@ -684,8 +684,9 @@ QString App::FiltreApplications() const {
 bool App::MotDePasseLancement() {
     if (!MotsDePasse.Locked()) return true;
     Q_EMIT WinPasswordDemandee();
-    // Left without the right password (or with no prompt to give it): the start ends here.
-    return !MotsDePasse.Locked();
+    // Left with "Quitter" (or with no prompt to answer): the start ends here. After three wrong entries
+    // it goes on without the account passwords.
+    return !MotsDePasse.Locked() || MotsDePasse.Abandonne();
 }
 
 void App::ApresWinPrefs(QObject* context, std::function<void()> ensuite) {

@@ -307,6 +307,10 @@ bool Pop3Socket::traiterAccueil(const QByteArray& ligne) {
     if (m_tls && !m_flux->isEncrypted())
         return faute(ErrTlsAbsent, QStringLiteral("TLS was asked but the session is not encrypted; "
                                                   "no credentials were sent"));
+    // An empty password is never a right one: sent, it would only earn a refusal, or a lock-out from
+    // a server that counts failed logins.
+    if (m_password.isEmpty())
+        return faute(ErrSansMdp, QStringLiteral("The account has no password; no credentials were sent"));
     if (!lisible(m_username) || !lisible(m_password))
         return faute(ErrIdentite, QStringLiteral("The user name or password holds a line end"));
     QList<Commande> login;

@@ -36,6 +36,7 @@ public:
     static constexpr int ErrTlsAbsent = 203; // TLS asked, the session is not encrypted
     static constexpr int ErrIdentite = 204;  // user name or password holding a line end or NUL
     static constexpr int ErrEtat = 205;      // a command with no open session, or port out of range
+    static constexpr int ErrSansMdp = 206;   // no password to log in with: nothing was sent
     static constexpr int ErrFluxBase = Flux::ErrBase; // + QAbstractSocket::SocketError: the stream failed
 
     static constexpr qsizetype kLigneMax = 64 * 1024;          // a status line

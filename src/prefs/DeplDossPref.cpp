@@ -41,9 +41,14 @@ bool dansOuEgal(const QString& inner, const QString& folder) {
     return inner == folder || inner.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + u'/');
 }
 
+std::function<qint32(const QString&)>& compteur() {
+    static std::function<qint32(const QString&)> c;
+    return c;
+}
+
 // Visible entries below a folder, the folder itself left out; -1 when they cannot be counted.
 qint64 entreesVisibles(const QString& folder) {
-    const qint32 n = Fncts::CountVis_fSH(folder);
+    const qint32 n = compteur() ? compteur()(folder) : Fncts::CountVis_fSH(folder);
     const bool soiVisible = !QFileInfo(folder).fileName().startsWith(QLatin1Char('.'));
     if (n == 0 && soiVisible) return -1;
     return qint64(n) - (soiVisible ? 1 : 0);
@@ -83,7 +88,20 @@ IssueDepl echec() {
     return IssueDepl::Echec;
 }
 
+// The folder in use must still be there once the carry is over or was declined.
+IssueDepl verifierFin(IssueDepl issue) {
+    if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) {
+        Fncts::BeepNbT(3);
+        message({kErreur, QStringLiteral("PrefsClose, problem with Prefs folder!")});
+    }
+    return issue;
+}
+
 } // namespace
+
+void SetCompteurEntrees(std::function<qint32(const QString&)> c) {
+    compteur() = std::move(c);
+}
 
 bool MemePlace(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
@@ -119,7 +137,7 @@ IssueDepl DeplDossPref(const QString& dossPrefSrc, const QString& nomPrefSrc, co
                            Localisation::Btn_Deplacer(), Localisation::Btn_Annuler(),
                            Localisation::Btn_Copier(), Fncts::IconeNote);
     // Closing the question without a button leaves the folder where it is.
-    if (rep == Fncts::ReponseAnnuler || rep == Fncts::SansReponse) return IssueDepl::Annule;
+    if (rep == Fncts::ReponseAnnuler || rep == Fncts::SansReponse) return verifierFin(IssueDepl::Annule);
     if (rep != Fncts::ReponseAction && rep != Fncts::ReponseAutre) {
         platform::beep();
         message({kErreur + QStringLiteral(" DeplDossPref"), QStringLiteral("rep = ") + QString::number(rep)});
@@ -152,7 +170,7 @@ IssueDepl DeplDossPref(const QString& dossPrefSrc, const QString& nomPrefSrc, co
     if (present(cible) && !QFileInfo(cible).isSymLink() && reel(cible) == dossReel) {
         if (!alias || (deplacer && !QFile::remove(enfantSrc))) return echec();
         Fncts::DossierPref = cible;
-        return deplacer ? IssueDepl::Deplace : IssueDepl::Copie;
+        return verifierFin(deplacer ? IssueDepl::Deplace : IssueDepl::Copie);
     }
     // An item in the way is replaced only when the folder in use is neither it nor inside it.
     const bool remplacer = present(cible);
@@ -192,11 +210,11 @@ IssueDepl DeplDossPref(const QString& dossPrefSrc, const QString& nomPrefSrc, co
     Fncts::DossierPref = cible;
     if (remplacer) retirer(aCote);
 
-    if (!deplacer) return IssueDepl::Copie;
+    if (!deplacer) return verifierFin(IssueDepl::Copie);
     // Only what was carried goes: the link itself when the folder was reached through one, never its
     // target. What cannot be removed stays; the folder in use is already the new one.
     if (!retirer(enfantSrc)) platform::beep();
-    return IssueDepl::Deplace;
+    return verifierFin(IssueDepl::Deplace);
 }
 
 bool DossierPortableEnUsage() {

@@ -8,6 +8,7 @@
 // by a removal, and the folder in use (nor a folder holding it) is never removed from the destination.
 
 #include <QString>
+#include <functional>
 
 namespace qm::prefs {
 
@@ -28,6 +29,10 @@ bool DossierPortableEnUsage();
 // Carries the folder in use to the portable place (portable) or back to the application-data folder.
 // A folder already in the asked place is left alone (Annule, nothing asked).
 IssueDepl ChangerDossierPref(bool portable);
+
+// Test seam: counts the visible entries of a folder tree in place of Fncts::CountVis_fSH (0: no count);
+// an empty function puts the real count back.
+void SetCompteurEntrees(std::function<qint32(const QString& folder)> compteur);
 
 // Two items are the same place when their absolute paths match, a final separator aside.
 bool MemePlace(const QString& a, const QString& b);

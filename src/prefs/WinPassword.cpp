@@ -77,6 +77,10 @@ WinPassword::WinPassword(store::PasswordStore& store, Accounts& accounts)
     EditFieldAppPassW->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; }"));
     layout->place(EditFieldAppPassW, QRect(80, 37, 220, 22), {.top = true, .right = true});
 
+    // The keyboard goes to the field: typed on a button, a password would be lost and a blank would
+    // press it.
+    EditFieldAppPassW->setFocus();
+
     connect(PushButtOk, &QPushButton::clicked, this, &WinPassword::PushButtOk_Pressed);
     connect(PushButtQuit, &QPushButton::clicked, this, &WinPassword::PushButtQuit_Pressed);
     connect(EditFieldAppPassW, &QLineEdit::textChanged, this, &WinPassword::EditFieldAppPassW_TextChanged);
@@ -120,12 +124,15 @@ void WinPassword::PushButtOk_Pressed() {
         return;
     }
     if (EssNo >= 3) {
+        m_store.Abandon(m_accounts);
         Fermer(Issue::TroisEchecs);
+        Fncts::MyDialogBox(Localisation::Txt_AppPassW3Echecs(), QString(), Localisation::Btn_Ok(), QString(),
+                           QString(), Fncts::IconeAttention);
         return;
     }
     ++EssNo;
     platform::beep();
-    Fncts::MyDialogBox(Localisation::Txt_AppPassWpasBonQuit() + QString::number(EssNo), QString(),
+    Fncts::MyDialogBox(Localisation::Txt_AppPassWpasBon() + QString::number(EssNo), QString(),
                        Localisation::Btn_Ok(), QString(), QString(), Fncts::IconeAttention);
 }
 

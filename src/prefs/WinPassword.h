@@ -2,8 +2,9 @@
 // The launch-password prompt: a small modal window at the end of start-up, while the stored account
 // passwords are still sealed. Three entries are allowed; the typed text is checked by the password
 // store, which alone knows the verifier, and a right one opens the sealed passwords. After the third
-// wrong entry or "Quitter" the window closes with the store still locked, so that the start ends
-// without writing anything; nothing stored is ever erased here.
+// wrong entry the start goes on without the account passwords, which stay sealed and stored as they
+// are, and the user is told so once; after "Quitter" the start ends without writing anything. Nothing
+// stored is ever erased here.
 
 #include "util/FenetreDialogue.h"
 

@@ -21,6 +21,7 @@ void PasswordStore::Reset() {
     m_salt.clear();
     m_key.reset();
     m_plain.clear();
+    m_abandonne = false;
     m_stored.clear();
     m_unopened.clear();
 }
@@ -115,6 +116,15 @@ bool PasswordStore::SetLaunchPassword(const QString& plain) {
         m_plain.clear();
         return true;
     }
+    // Typed again in the preferences after the prompt was given up: the same key still opens the stored
+    // forms, where a new salt would leave them unreadable for good.
+    if (Locked() && Fncts::VerifMotPasse(m_verifier, plain)) {
+        if (std::optional<Fncts::CleSecrete> key = Fncts::CleDeMotPasse(plain, m_salt)) {
+            m_key = std::move(key);
+            m_plain = plain;
+            return true;
+        }
+    }
     const QString verifier = Fncts::VerifMotPasseCreer(plain);
     const QString salt = Fncts::NouveauSel();
     std::optional<Fncts::CleSecrete> key = Fncts::CleDeMotPasse(plain, salt);
@@ -127,8 +137,9 @@ bool PasswordStore::SetLaunchPassword(const QString& plain) {
 }
 
 void PasswordStore::Abandon(Accounts& accounts) {
+    // Nothing is opened while locked; the forms in m_unopened are what the saves write back.
     accounts.erasePasswords();
-    Reset();
+    m_abandonne = true;
 }
 
 PasswordStore::Lines PasswordStore::Save(const Accounts& accounts, const QString& folder, QString* problem) {

@@ -43,11 +43,16 @@ public:
     // Checks a typed launch password; when it matches, opens the pending account passwords.
     // Returns false (and changes nothing) when it does not match. Problems go to *problems.
     bool Unlock(const QString& typed, Accounts& accounts, QStringList* problems = nullptr);
-    // Sets, changes or (empty text) removes the launch password; the next save seals under it.
-    // False when the key could not be made (nothing changed).
+    // Sets, changes or (empty text) removes the launch password; the next save seals under it. The
+    // launch password in force, given while the store is locked, keeps its key, so that what is stored
+    // stays readable. False when the key could not be made (nothing changed).
     bool SetLaunchPassword(const QString& plain);
-    // The prompt gave up: no launch password and no stored password any more.
+    // The prompt was given up (three wrong entries): this run goes on with no account password in
+    // memory, while the launch record and every stored form stay as they are, for a start with the right
+    // launch password. A save writes them back unchanged until a new launch password is set.
     void Abandon(Accounts& accounts);
+    // This run goes on without the launch password (see Abandon).
+    bool Abandonne() const { return m_abandonne; }
 
     // The three lines to write. Without a usable key the stored forms are written back unchanged and
     // passwords typed this run cannot be saved: *problem says so.
@@ -63,6 +68,7 @@ private:
     QString m_salt;
     std::optional<Fncts::CleSecrete> m_key; // launch-password key once given or set
     QString m_plain;
+    bool m_abandonne = false;
     // Stored forms by entry key, first entry of each key only, as read from the file.
     QHash<QString, QString> m_stored;
     // Keys whose stored form could not be opened (or not yet): written back unchanged while the

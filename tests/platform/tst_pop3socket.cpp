@@ -338,8 +338,8 @@ private Q_SLOTS:
                  (QStringList{"Established", "Login", "Count 2", "Top 1 A: 1%0D%0A.b%0D%0A%0D%0A"}));
     }
 
-    // No credential leaves when the session is not what the account asks, or when it would not go out
-    // as one command.
+    // No credential leaves when the session is not what the account asks, when it would not go out as
+    // one command, or when the account has no password to give.
     void identifiantsRetenus_data() {
         QTest::addColumn<bool>("tls");
         QTest::addColumn<bool>("chiffre");
@@ -365,6 +365,13 @@ private Q_SLOTS:
         QTest::newRow("user name with CR") << false << false << false << "bob\rRSET"
                                            << "secret"
                                            << "Error 204";
+        // An account without its password (never typed, or kept sealed this run) logs in with nothing.
+        QTest::newRow("no password") << false << false << false << "bob"
+                                     << ""
+                                     << "Error 206";
+        QTest::newRow("APOP, no password") << false << false << true << "bob"
+                                           << ""
+                                           << "Error 206";
     }
     void identifiantsRetenus() {
         QFETCH(bool, tls);

@@ -10,6 +10,7 @@
 #include "support/FailDevice.h"
 #include "support/FileTree.h"
 #include "support/TestSupport.h"
+#include "util/fncts_files.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         platform::Dialogs::clearQueue();
+        prefs::SetCompteurEntrees({});
         Fncts::SetDossiersSysteme(std::nullopt);
         Fncts::DossierPref.clear();
         m_tmp.reset();
@@ -262,6 +264,78 @@ private Q_SLOTS:
             QFileInfo(at("prog/QuillmoatPrefs/lien")).isSymLink())
             QVERIFY(QFileInfo(at("prog/QuillmoatPrefs/lien")).isSymLink());
         test::expectBeeps(outcome == int(IssueDepl::Echec) ? 2 : 1);
+    }
+
+    // The copy is taken only when both counts can be made and agree: a count that fails (the real one
+    // fails on a folder it cannot read through) or a copy that does not hold what the source holds ends
+    // the carry with everything as it was. Each row counts as the real count does, but for the folders
+    // it names: "all" every folder, "copy" the copy under its temporary name in the destination.
+    void countChecked_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("delta"); // added to the real count; -1 stands for a failed count (0)
+        QTest::addColumn<int>("answer");
+        const int action = int(DialogButton::Action), alternate = int(DialogButton::Alternate);
+        QTest::newRow("no count, move") << "all" << -1 << action;
+        QTest::newRow("no count, copy") << "all" << -1 << alternate;
+        QTest::newRow("copy holds one more") << "copy" << 1 << action;
+        QTest::newRow("copy holds one less") << "copy" << -2 << alternate;
+        QTest::newRow("the copy cannot be counted") << "copy" << -1 << action;
+    }
+    void countChecked() {
+        QFETCH(QString, which);
+        QFETCH(int, delta);
+        QFETCH(int, answer);
+        build({"data/NEW/" + kPrefs, "data/NEW/a.txt", "data/NEW/Sons/s.wav", "prog/"});
+        Fncts::DossierPref = at("data/NEW");
+        const QMap<QString, QString> before = snapshot(m_tmp->path());
+        const QString dest = at("prog");
+        prefs::SetCompteurEntrees([which, delta, dest](const QString& folder) -> qint32 {
+            const bool vise = which == QLatin1String("all") || folder.startsWith(dest + u'/');
+            if (!vise) return Fncts::CountVis_fSH(folder);
+            return delta == -1 ? 0 : Fncts::CountVis_fSH(folder) + delta;
+        });
+        platform::Dialogs::queueButton(DialogButton(answer));
+        {
+            // Counts the files written, failing none.
+            const test::FailingFiles ecrits(test::FailDevice::Fault::Write, qint64(1) << 40);
+            QCOMPARE(prefs::ChangerDossierPref(true), IssueDepl::Echec);
+            // A folder that cannot be counted is not even copied.
+            if (which == QLatin1String("all")) QCOMPARE(ecrits.opened(), 0);
+        }
+        QVERIFY(prefs::MemePlace(Fncts::DossierPref, at("data/NEW")));
+        QCOMPARE(snapshot(m_tmp->path()), before);
+        QCOMPARE(platform::Dialogs::takeRecords().size(), 1); // the question alone
+        test::expectBeeps(2);
+    }
+
+    // Left where it was (the user's cancel), a folder in use that is missing is reported at the end.
+    void closingCheck_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reported");
+        const int cancel = int(DialogButton::Cancel), none = int(DialogButton::None);
+        QTest::newRow("cancel, folder in use missing") << QStringList{"prog/"} << cancel << true;
+        QTest::newRow("question closed, folder in use missing") << QStringList{"prog/"} << none << true;
+        QTest::newRow("cancel, folder in use there")
+            << QStringList{"prog/", "data/NEW/" + kPrefs} << cancel << false;
+    }
+    void closingCheck() {
+        QFETCH(QStringList, entries);
+        QFETCH(int, answer);
+        QFETCH(bool, reported);
+        build(entries);
+        Fncts::DossierPref = at("data/NEW");
+        platform::Dialogs::queueButton(DialogButton(answer));
+        QCOMPARE(prefs::ChangerDossierPref(true), IssueDepl::Annule);
+        QVERIFY(prefs::MemePlace(Fncts::DossierPref, at("data/NEW")));
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), reported ? 2 : 1);
+        if (reported) {
+            QCOMPARE(shown[1].kind, platform::Dialogs::Record::Kind::Plain);
+            QCOMPARE(shown[1].text, QStringLiteral("Error ! Please contact the authors.\n"
+                                                   "PrefsClose, problem with Prefs folder!"));
+        }
+        test::expectBeeps(reported ? 4 : 1);
     }
 
     // A folder in use that is not the source named: nothing is asked and nothing changes.

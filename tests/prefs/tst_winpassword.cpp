@@ -1,6 +1,7 @@
 // The launch-password prompt: its design, the outcomes of the entries (a right one opens the sealed
 // passwords; three wrong ones or "Quitter" leave everything sealed), its placement, and the whole program
-// started with a launch password, which ends without touching a file unless the right one is typed.
+// started with a launch password: "Quitter" ends it without touching a file, three wrong entries let it
+// start without the account passwords, which stay stored for a later start with the right one.
 #include "app/App.h"
 #include "app/Startup.h"
 #include "mainwin/WinMain.h"
@@ -9,11 +10,13 @@
 #include "platform/Sound.h"
 #include "prefs/WinPassword.h"
 #include "store/PasswordStore.h"
+#include "store/PrefsFile.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -140,6 +143,21 @@ private Q_SLOTS:
         QVERIFY(Fncts::DrapMenu);
     }
 
+    // The prompt opens with the keyboard in its field: what is typed goes there, and a blank does not
+    // press a button.
+    void focusInTheField() {
+        Scelle s(kLance);
+        quandInvite([](WinPassword& w) {
+            QTRY_COMPARE(QApplication::focusWidget(), w.EditFieldAppPassW);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a b"));
+            QCOMPARE(w.EditFieldAppPassW->text(), QStringLiteral("a b"));
+            QVERIFY(w.isVisible());
+            QVERIFY(w.PushButtOk->isEnabled());
+            w.PushButtQuit->click();
+        });
+        QCOMPARE(WinPassword::Demander(s.store, s.comptes, nullptr), WinPassword::Issue::Quitter);
+    }
+
     // Each entry is put in the field as a paste would ("ESC" presses Escape, "QUIT" the button).
     void entries_data() {
         QTest::addColumn<QString>("launch");
@@ -193,7 +211,10 @@ private Q_SLOTS:
         QCOMPARE(int(WinPassword::Demander(s.store, s.comptes, nullptr)), issue);
 
         const bool ouvert = issue == int(WinPassword::Issue::Ouvert);
+        const bool trois = issue == int(WinPassword::Issue::TroisEchecs);
         QCOMPARE(s.store.Locked(), !ouvert);
+        // After three wrong entries the run goes on without the passwords; "Quitter" ends it.
+        QCOMPARE(s.store.Abandonne(), trois);
         // Nothing is erased: a prompt that was not answered leaves every password sealed and stored.
         QVERIFY(s.store.LaunchPasswordSet());
         const QStringList attendus =
@@ -201,13 +222,19 @@ private Q_SLOTS:
         QCOMPARE(s.passwords(), attendus);
         QVERIFY(Fncts::DrapMenu);
 
+        // One message per wrong entry but the third, which closes the prompt; then, once, the notice
+        // that the run goes on without the account passwords.
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
-        QCOMPARE(shown.size(), messages.size());
+        QCOMPARE(shown.size(), messages.size() + (trois ? 1 : 0));
         for (int i = 0; i < shown.size(); ++i) {
             QCOMPARE(shown[i].message.icon, platform::DialogIcon::Caution);
             QCOMPARE(shown[i].message.action, QStringLiteral("Ok"));
             QVERIFY(shown[i].message.cancel.isEmpty() && shown[i].message.alternate.isEmpty());
-            QCOMPARE(shown[i].message.message, Localisation::Txt_AppPassWpasBonQuit() + messages[i]);
+            if (i == messages.size()) {
+                QCOMPARE(shown[i].message.message, Localisation::Txt_AppPassW3Echecs());
+                continue;
+            }
+            QCOMPARE(shown[i].message.message, Localisation::Txt_AppPassWpasBon() + messages[i]);
             QVERIFY(shown[i].message.message.endsWith(QStringLiteral("Prochain essai n° ") + messages[i]));
         }
         test::expectBeeps(int(messages.size()));
@@ -232,13 +259,37 @@ private Q_SLOTS:
     }
 };
 
-// The whole program with a launch password: only the right one lets it start; otherwise it ends at the
-// prompt, hide option or not, and no file of the preferences folder changes.
+// The whole program with a launch password: "Quitter" ends it at the prompt, hide option or not, and no
+// file of the preferences folder changes; three wrong entries let it start without the account
+// passwords, and neither the quit's save nor anything else of that run touches what is stored, so that
+// the right password at a later start opens them all.
 class TestWinPasswordProgramme : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<App> m_app;
+
+    // Starts the program, whose prompt is to be answered with entries ("QUIT" presses the button).
+    void lancer(const QStringList& entries, int* prompts) {
+        quandInvite([prompts, entries](WinPassword& w) {
+            ++*prompts;
+            for (const QString& e : entries) {
+                if (e == QLatin1String("QUIT")) {
+                    w.PushButtQuit->click();
+                } else {
+                    taper(w.EditFieldAppPassW, e);
+                    QTest::keyClick(w.EditFieldAppPassW, Qt::Key_Return);
+                }
+            }
+        });
+        m_app = Demarrer();
+    }
+    // The application's quit, which saves.
+    void quitter() {
+        QTimer::singleShot(0, m_app.get(), [this] { m_app->QuitterAppli(); });
+        QCOMPARE(test::boucleJusquAuQuit({}, 20000), 0);
+        Terminer(m_app);
+    }
 
 private Q_SLOTS:
     void init() {
@@ -256,53 +307,81 @@ private Q_SLOTS:
     void start_data() {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<bool>("starts");
-        QTest::newRow("right password") << QStringList{"x", kLance} << true;
-        QTest::newRow("three wrong") << QStringList{"x", "y", "z"} << false;
-        QTest::newRow("Quitter") << QStringList{"QUIT"} << false;
-        QTest::newRow("Quitter after a wrong one") << QStringList{"x", "QUIT"} << false;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("right password") << QStringList{"x", kLance} << true << true;
+        QTest::newRow("three wrong") << QStringList{"x", "y", "z"} << true << false;
+        QTest::newRow("Quitter") << QStringList{"QUIT"} << false << false;
+        QTest::newRow("Quitter after a wrong one") << QStringList{"x", "QUIT"} << false << false;
     }
     void start() {
         QFETCH(QStringList, entries);
         QFETCH(bool, starts);
+        QFETCH(bool, opened);
 
         // A first run that sets the launch password and an account password, then quits and saves.
         m_app = Demarrer();
         QVERIFY(test::waitForStartupEnd());
         QTRY_VERIFY_WITH_TIMEOUT(Fncts::DrapMenu, 20000);
         m_app->Settings.PasQuitQdClose = true;
+        WinMain::instance().CheckBoxAutoRel->setChecked(false);
         WinMain::instance().State.Comptes[0].UserPassIn = QStringLiteral("pop-secret");
+        WinMain::instance().State.Comptes[0].UserPassOut = QStringLiteral("smtp-secret");
         QVERIFY(m_app->MotsDePasse.SetLaunchPassword(kLance));
-        QTimer::singleShot(0, m_app.get(), [this] { m_app->QuitterAppli(); });
-        QCOMPARE(test::boucleJusquAuQuit({}, 20000), 0);
-        Terminer(m_app);
+        quitter();
         const QMap<QString, QByteArray> avant = fichiers(m_home->path());
         QVERIFY(!avant.isEmpty());
+        const QByteArray prefsAvant = test::lire(test::prefsPath());
+        platform::Dialogs::takeRecords(); // the first run's notice
 
         int prompts = 0;
-        quandInvite([&prompts, entries](WinPassword& w) {
-            ++prompts;
-            for (const QString& e : entries) {
-                if (e == QLatin1String("QUIT")) {
-                    w.PushButtQuit->click();
-                } else {
-                    taper(w.EditFieldAppPassW, e);
-                    QTest::keyClick(w.EditFieldAppPassW, Qt::Key_Return);
-                }
-            }
-        });
-        m_app = Demarrer();
-        if (starts) {
-            QVERIFY(test::waitForStartupEnd(20000));
-            QVERIFY(WinMain::instance().isVisible());
-            QCOMPARE(WinMain::instance().State.Comptes[0].UserPassIn, QStringLiteral("pop-secret"));
-            QVERIFY(!m_app->MotsDePasse.Locked());
-            Fncts::AinitProg = false;
-        } else {
+        if (!starts) {
+            lancer(entries, &prompts);
             QCOMPARE(test::boucleJusquAuQuit({}, 20000), 0);
             QVERIFY(!Fncts::AinitProg);
             QCOMPARE(fichiers(m_home->path()), avant);
+            QCOMPARE(prompts, 1);
+            return;
         }
+        lancer(entries, &prompts);
+        QVERIFY(test::waitForStartupEnd(20000));
         QCOMPARE(prompts, 1);
+        QVERIFY(WinMain::instance().isVisible());
+        const AccountRecord& a = WinMain::instance().State.Comptes[0];
+        QCOMPARE(a.UserPassIn, opened ? QStringLiteral("pop-secret") : QString());
+        QCOMPARE(a.UserPassOut, opened ? QStringLiteral("smtp-secret") : QString());
+        QCOMPARE(m_app->MotsDePasse.Locked(), !opened);
+        if (opened) {
+            Fncts::AinitProg = false;
+            return;
+        }
+        // The user was told once, after the prompt had closed.
+        QVERIFY(Fncts::AinitProg);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.last().message.message, Localisation::Txt_AppPassW3Echecs());
+
+        // The quit saves the preferences: the launch record and the sealed passwords stay as they were.
+        quitter();
+        const QByteArray prefsApres = test::lire(test::prefsPath());
+        for (const char* cle : {"Lancement Passe v4", "TousLesCptes", "TousLesMdPs"}) {
+            const QString c = QString::fromLatin1(cle) + store::kSepPrefs;
+            const auto ligne = [&c](const QByteArray& f) {
+                for (const QString& l : QString::fromUtf8(f).split(QLatin1Char('\n')))
+                    if (l.startsWith(c)) return l.trimmed();
+                return QString();
+            };
+            QVERIFY2(!ligne(prefsAvant).isEmpty(), cle);
+            QCOMPARE(ligne(prefsApres), ligne(prefsAvant));
+        }
+
+        // A later start with the right password opens them all.
+        prompts = 0;
+        lancer({kLance}, &prompts);
+        QVERIFY(test::waitForStartupEnd(20000));
+        QCOMPARE(prompts, 1);
+        QCOMPARE(WinMain::instance().State.Comptes[0].UserPassIn, QStringLiteral("pop-secret"));
+        QCOMPARE(WinMain::instance().State.Comptes[0].UserPassOut, QStringLiteral("smtp-secret"));
+        Fncts::AinitProg = false;
     }
 };
 

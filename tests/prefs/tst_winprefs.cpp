@@ -211,10 +211,15 @@ void TestWinPrefs::frame() {
     QVERIFY(w.LabBlockUI(0)->isHidden());
     QCOMPARE(w.TimerFocus->interval(), 10);
     QVERIFY(w.TimerFocus->isSingleShot());
-    // The two-line help tags keep their line break; the symbol buttons are captioned literally.
-    QVERIFY(w.PushButtAdd->toolTip().contains(QLatin1Char('\r')) ||
-            w.PushButtAdd->toolTip().contains(QLatin1Char('\n')));
-    QVERIFY(w.PushButtIntKey->toolTip().contains(QLatin1Char('\n')));
+    // The two-line help tags show on two lines: drawn, each is as tall as two lines of text.
+    for (QWidget* c : {static_cast<QWidget*>(w.PushButtAdd), static_cast<QWidget*>(w.PushButtIntKey)}) {
+        const QString tip = c->toolTip();
+        QLabel dessin(tip);
+        QLabel uneLigne(QStringLiteral("x"));
+        QVERIFY2(dessin.sizeHint().height() >= 2 * uneLigne.sizeHint().height(), qPrintable(tip));
+    }
+    QCOMPARE(w.PushButtAdd->toolTip(), QStringLiteral("Ajouter un compte\nPresser la touche ⌘ ou ⌥ tout en "
+                                                      "cliquant pour dupliquer les réglages actuels"));
     // The focus order begins on the canvas and runs through the account fields in the design's order.
     QCOMPARE(w.CanvFocus->nextInFocusChain(), w.EditFieldUserEmail);
     QCOMPARE(w.EditFieldUserEmail->nextInFocusChain(), w.EditFieldUserNameIn);

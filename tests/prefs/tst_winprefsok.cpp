@@ -214,6 +214,8 @@ private Q_SLOTS:
         w.EditFieldAppPassW->setText(tape);
         QTest::mouseClick(w.PushButtonOk, Qt::LeftButton);
         QVERIFY(!w.isVisible());
+        // A change of launch password is a change of the accounts' file: no consistency box comes up.
+        QCOMPARE(montres().size(), 0);
         QCOMPARE(m_services.passLancement, tape);
         QCOMPARE(w.DrapCptesChgt, change);
         QCOMPARE(w.DrapPassChgt, change);

@@ -211,22 +211,91 @@ private Q_SLOTS:
         QVERIFY(reader.LaunchPassword().isEmpty());
     }
 
-    // The prompt gave up: nothing of the old secrets survives the next save.
-    void abandonErasesEverything() {
-        AccountRecord a = account("a", "p");
-        a.UserPassIn = "x";
-        Accounts accounts = setOf({a});
+    // The prompt was given up: the run goes on without the account passwords, and what the user does
+    // next never writes an empty or foreign form over a stored one. Each row: what is done before the
+    // save ("type" a password for account a, "launch" a new launch password, "same" the old one set
+    // again), then which launch password opens the saved lines at the next start and what it opens.
+    void abandonKeepsWhatIsStored_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("nextLaunch");
+        QTest::addColumn<QStringList>("opened"); // a in, a out, b in, b out
+        QTest::addColumn<bool>("unreadable");    // the next start tells of passwords it cannot read
+        QTest::addColumn<QString>("problem");    // told at the save
+
+        const QStringList all{"A-in", "A-out", "B-in", ""};
+        QTest::newRow("nothing") << QStringList{} << "one" << all << false << "";
+        QTest::newRow("an account edited") << QStringList{"edit"} << "one" << all << false << "";
+        // No key to seal with: the typed one lives for this run only, and the user is told.
+        QTest::newRow("a password typed")
+            << QStringList{"type"} << "one" << all << false << Localisation::Txt_MdPsNonEnreg();
+        // The old forms stay as they are (not sealed empty): the new launch password cannot read them, and
+        // the start says so.
+        QTest::newRow("a new launch password")
+            << QStringList{"launch"} << "two" << QStringList{"", "", "", ""} << true << "";
+        QTest::newRow("a new launch password and a password typed")
+            << QStringList{"launch", "type"} << "two" << QStringList{"typed-a", "", "", ""} << true << "";
+        // Given again in the preferences, the forgotten password keeps its key.
+        QTest::newRow("the same launch password set again")
+            << QStringList{"same", "type"} << "one" << QStringList{"typed-a", "A-out", "B-in", ""} << false
+            << "";
+    }
+    void abandonKeepsWhatIsStored() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, nextLaunch);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, problem);
+
+        AccountRecord a = account("a", "pop.a", "a", "smtp.a");
+        a.UserPassIn = "A-in";
+        a.UserPassOut = "A-out";
+        AccountRecord b = account("b", "pop.b", "b", "smtp.b");
+        b.UserPassIn = "B-in";
+        PasswordStore writer;
+        QVERIFY(writer.SetLaunchPassword("one"));
+        const PasswordStore::Lines stored = writer.Save(setOf({a, b}), m_dir.path());
+
+        Accounts run = setOf({account("a", "pop.a", "a", "smtp.a"), account("b", "pop.b", "b", "smtp.b")});
         PasswordStore store;
-        QVERIFY(store.SetLaunchPassword("pw"));
-        const PasswordStore::Lines lines = store.Save(accounts, m_dir.path());
-        Accounts back = setOf({account("a", "p")});
+        store.Load(stored, run, m_dir.path());
+        QVERIFY(!store.Unlock("wrong", run));
+        store.Abandon(run);
+        QCOMPARE(passwordsOf(run), (QStringList{"", "", "", ""}));
+        QVERIFY(store.LaunchPasswordSet());
+        QVERIFY(store.LaunchPassword().isEmpty());
+
+        for (const QString& step : steps) {
+            if (step == "edit") run[1].UserEmail = "b@example.org";
+            if (step == "type") run[0].UserPassIn = "typed-a";
+            if (step == "launch") QVERIFY(store.SetLaunchPassword("two"));
+            if (step == "same") QVERIFY(store.SetLaunchPassword("one"));
+        }
+        QString told;
+        const PasswordStore::Lines saved = store.Save(run, m_dir.path(), &told);
+        QCOMPARE(told, problem);
+        if (!steps.contains("launch")) QCOMPARE(saved.record, stored.record);
+        // Every half nobody typed again keeps its stored form, byte for byte.
+        const QStringList before = stored.passwords.split('\t');
+        const QStringList after = saved.passwords.split('\t');
+        QCOMPARE(after.size(), before.size());
+        for (int k = 1; k < after.size(); ++k)
+            QCOMPARE(after[k], before[k]);
+        if (!steps.contains("type") || problem == Localisation::Txt_MdPsNonEnreg())
+            QCOMPARE(after[0], before[0]);
+
+        // The next start, with the launch password then in force.
+        Accounts next = setOf({account("a", "pop.a", "a", "smtp.a"), account("b", "pop.b", "b", "smtp.b")});
         PasswordStore reader;
-        reader.Load(lines, back, m_dir.path());
-        reader.Abandon(back);
-        QVERIFY(!reader.LaunchPasswordSet());
-        const PasswordStore::Lines after = reader.Save(back, m_dir.path());
-        QVERIFY(after.record.isEmpty());
-        QCOMPARE(after.passwords, QStringLiteral("\t"));
+        reader.Load(saved, next, m_dir.path());
+        QVERIFY(!reader.Unlock(nextLaunch == "one" ? "two" : "one", next));
+        QStringList problems;
+        QVERIFY(reader.Unlock(nextLaunch, next, &problems));
+        QCOMPARE(passwordsOf(next), opened);
+        QCOMPARE(problems, unreadable ? QStringList{Localisation::Txt_MdPsIllisibles()} : QStringList{});
+        // What could not be read is still written back as it was.
+        if (unreadable)
+            QCOMPARE(reader.Save(next, m_dir.path()).passwords.section('\t', 1),
+                     saved.passwords.section('\t', 1));
     }
 
     // A password typed while no key can be had is not lost silently.

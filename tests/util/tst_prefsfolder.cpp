@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
         build(m_tmp->path(), entries);
-        Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at(appData), at(prefs)});
+        Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at(appData), at(prefs), QString()});
 
         QCOMPARE(Fncts::DefDossAppDataPref(), result);
         QCOMPARE(Fncts::DossierPref, at(dossierPref));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QStringList, present);
         build(m_tmp->path(), entries);
-        Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at("data"), at("config")});
+        Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at("data"), at("config"), QString()});
 
         QCOMPARE(Fncts::DefDossAppDataPref(), false);
         QCOMPARE(Fncts::DossierPref, at("data/NEW"));
