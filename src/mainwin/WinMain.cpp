@@ -14,6 +14,7 @@
 #include "run/VerMaJ.h"
 #include "store/PrefsValues.h"
 #include "texts/Localisation.h"
+#include "util/Fabrique.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_prefsfolder.h"
@@ -82,7 +83,7 @@ QLabel* etiquette(QWidget* parent, const char* name, const QString& text) {
 QPushButton* bouton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
     auto* b = control<QPushButton>(parent, name);
     b->setText(caption);
-    b->setToolTip(tip);
+    b->setToolTip(Fncts::AideAffichee(tip));
     b->setAutoDefault(false);
     return b;
 }
@@ -90,7 +91,7 @@ QPushButton* bouton(QWidget* parent, const char* name, const QString& caption, c
 QToolButton* bascule(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
     auto* b = control<QToolButton>(parent, name);
     b->setText(caption);
-    b->setToolTip(tip);
+    b->setToolTip(Fncts::AideAffichee(tip));
     b->setCheckable(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);

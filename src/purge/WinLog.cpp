@@ -6,6 +6,7 @@
 #include "store/WindowPlaces.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
+#include "util/Fabrique.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 #include "util/fncts_text.h"
@@ -226,7 +227,7 @@ void WinLog::Event_Opening() {
     // A limit beyond the slider's reach (or between its steps) is shown as near as it goes and kept.
     SliderHistMaxTaille->setValue(std::clamp(r.HistMaxTaille / 100, 1, 99));
     const QString aideSlider = Localisation::SliderHistHelpTag(r.HistMaxTaille);
-    SliderHistMaxTaille->setToolTip(aideSlider);
+    SliderHistMaxTaille->setToolTip(Fncts::AideAffichee(aideSlider));
 
     // The rows stand for positions of the encodings list, which is never changed: a stored position
     // means the same encoding whenever the window opens.

@@ -1,5 +1,6 @@
 #include "texts/HelpTags.h"
 
+#include "util/Fabrique.h"
 #include "util/fncts_windows.h"
 
 #include <QHash>
@@ -77,7 +78,7 @@ QStringList SetHelpTags(QWidget* window, const QString& windowClass) {
         if (control == nullptr)
             missing.append(QLatin1String(tag.control));
         else
-            control->setToolTip(tag.text(QString()));
+            control->setToolTip(Fncts::AideAffichee(tag.text(QString())));
     }
     return missing;
 }

@@ -12,13 +12,13 @@ namespace qm::Fncts {
 namespace {
 const QColor kNoir(0, 0, 0);
 const QColor kBlanc(255, 255, 255);
+} // namespace
 
 // A help tag's carriage return is a line break, which the toolkit draws only as a line feed.
-QString aideAffichee(QString aide) {
+QString AideAffichee(QString aide) {
     return aide.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
-} // namespace
 
 QPalette NoirSurBlanc(QPalette p, bool desactiveGrise) {
     if (!desactiveGrise) {
@@ -49,7 +49,7 @@ QLabel* Fabrique::libelle(const char* nom, const QString& texte, const QString& 
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, kNoir);
     l->setPalette(p);
-    l->setToolTip(aideAffichee(aide));
+    l->setToolTip(AideAffichee(aide));
     l->setAlignment(alignement | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     return placer(l, nom, place, ancres, taille);
@@ -67,7 +67,7 @@ QLineEdit* Fabrique::champ(const char* nom, const QRect& place, platform::Anchor
 QCheckBox* Fabrique::caseACocher(const char* nom, const QString& texte, const QString& aide,
                                  const QRect& place, platform::Anchors ancres, int taille) {
     auto* c = new QCheckBox(texte, window);
-    c->setToolTip(aideAffichee(aide));
+    c->setToolTip(AideAffichee(aide));
     c->setChecked(false);
     return placer(c, nom, place, ancres, taille);
 }
@@ -75,7 +75,7 @@ QCheckBox* Fabrique::caseACocher(const char* nom, const QString& texte, const QS
 QPushButton* Fabrique::bouton(const char* nom, const QString& texte, const QString& aide, const QRect& place,
                               platform::Anchors ancres, int taille) {
     auto* b = new QPushButton(texte, window);
-    b->setToolTip(aideAffichee(aide));
+    b->setToolTip(AideAffichee(aide));
     b->setAutoDefault(false);
     return placer(b, nom, place, ancres, taille);
 }

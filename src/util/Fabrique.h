@@ -20,6 +20,8 @@ namespace qm::Fncts {
 // Black text on white. With desactiveGrise, only the active and inactive groups are set, so a disabled
 // field keeps the platform's greyed look and reads as off.
 QPalette NoirSurBlanc(QPalette palette, bool desactiveGrise);
+// A help tag as the toolkit shows it: its line breaks as line feeds.
+QString AideAffichee(QString aide);
 
 struct Fabrique {
     QWidget* window = nullptr;

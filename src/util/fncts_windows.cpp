@@ -3,6 +3,7 @@
 #include "platform/AnchorLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowStack.h"
+#include "util/Fabrique.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 
@@ -213,7 +214,7 @@ QStringList& CmAffMasqHelpTag(QWidget* window, QStringList& list, const QString&
         }
         list[i] = text;
         if (AffHelpTag)
-            c->setToolTip(text);
+            c->setToolTip(AideAffichee(text));
         else if (!c->toolTip().isEmpty())
             ErreurInterne({name + QStringLiteral("' helptag should be empty '' :"),
                            QLatin1Char('\'') + c->toolTip() + QLatin1Char('\'')},

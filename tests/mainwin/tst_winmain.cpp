@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "support/TestSupport.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
@@ -950,6 +951,10 @@ private Q_SLOTS:
         Fncts::AffHelpTag = true;
         w().AffMasqHelpTag(QString(), QString());
         QCOMPARE(w().PushButtTouchV->toolTip(), QStringLiteral("(⇧ pour tous)"));
+        // A tag written on two lines shows on two lines, also once the option brought it back.
+        QCOMPARE(w().SegButtCpteMess->toolTip(),
+                 QString(Localisation::BevBtn_CpteMess_HT()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QVERIFY(w().SegButtCpteMess->toolTip().contains(QLatin1Char('\n')));
     }
 
     // --- toggles ---
