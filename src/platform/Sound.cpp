@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QtEndian>
@@ -19,6 +22,76 @@ bool haveAudioOutput() {
     static const bool have = !QMediaDevices::audioOutputs().isEmpty();
     return have;
 }
+
+// A file that the media player decodes (AIFF, MP3, AAC, ...). Nothing is read before the first play:
+// the player says on its own whether the file is a sound, and a file it cannot read stays silent.
+class SonMedia final : public Sound {
+public:
+    explicit SonMedia(const QString& path) { m_path = path; }
+    ~SonMedia() override {
+        if (m_lecteur) m_lecteur->stop();
+    }
+
+    bool isPlaying() const override {
+        if (!m_lectureDemandee || !m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
+        const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
+        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) return false;
+        // Asked and still loading counts as playing, as for a sound effect.
+        return isLoading() || m_lecteur->playbackState() == QMediaPlayer::PlayingState;
+    }
+
+    bool isLoading() const override {
+        if (!m_lectureDemandee || !m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
+        const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
+        return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;
+    }
+
+    bool isAccepted() const override { return m_accepte; }
+
+    int durationMs() const override { return m_lecteur ? int(m_lecteur->duration()) : 0; }
+
+    std::shared_ptr<Sound> clone() const override {
+        auto s = std::make_shared<SonMedia>(m_path);
+        s->m_volume = m_volume;
+        return s;
+    }
+
+    void play() override {
+        if (!m_lecteur) {
+            m_sortie = std::make_unique<QAudioOutput>();
+            m_lecteur = std::make_unique<QMediaPlayer>();
+            m_lecteur->setAudioOutput(m_sortie.get());
+            // The status may pass Loaded on its way to the end between two looks: kept as it goes.
+            QObject::connect(
+                m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                        status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
+                        m_accepte = true;
+                });
+            m_lecteur->setSource(QUrl::fromLocalFile(m_path));
+        }
+        m_sortie->setVolume(m_volume / 100.0f);
+        m_lectureDemandee = true;
+        m_lecteur->play();
+    }
+
+    void stop() override {
+        m_lectureDemandee = false;
+        if (m_lecteur) m_lecteur->stop();
+    }
+
+    void setVolume(int volume) override {
+        Sound::setVolume(volume);
+        if (m_sortie) m_sortie->setVolume(m_volume / 100.0f);
+    }
+
+private:
+    std::unique_ptr<QAudioOutput> m_sortie; // declared first: the player goes before its output
+    std::unique_ptr<QMediaPlayer> m_lecteur;
+    bool m_lectureDemandee = false;
+    bool m_accepte = false;
+};
 } // namespace
 
 Sound::Sound() = default;
@@ -46,6 +119,12 @@ int wavDurationMs(const QByteArray& wav) {
 }
 
 std::shared_ptr<Sound> Sound::fromFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return nullptr;
+    const QString ext = fi.suffix().toLower();
+    // A sound resource of another desktop: nothing here can read it.
+    if (ext == QLatin1String("sfil")) return nullptr;
+    if (ext != QLatin1String("wav")) return std::make_shared<SonMedia>(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
     const int duration = wavDurationMs(f.readAll());
@@ -70,6 +149,10 @@ bool Sound::isPlaying() const {
     const QSoundEffect::Status status = m_effect->status();
     return m_effect->isPlaying() ||
            (m_lectureDemandee && (status == QSoundEffect::Null || status == QSoundEffect::Loading));
+}
+
+bool Sound::isAccepted() const {
+    return !m_path.isEmpty(); // its header was read when it was opened
 }
 
 std::shared_ptr<Sound> Sound::clone() const {

@@ -1,6 +1,7 @@
 #pragma once
-// Sounds from WAV files, and the system beep. Where there is no audio device a sound plays nothing
-// and never reports an error: the program goes on silently.
+// Sounds from files, and the system beep. WAV files play as sound effects; AIFF, MP3, AAC and any
+// other file go through the media player. Where there is no audio device a sound plays nothing and
+// never reports an error: the program goes on silently.
 
 #include <QString>
 #include <memory>
@@ -12,10 +13,15 @@ namespace qm::platform {
 class Sound {
 public:
     virtual ~Sound();
-    // nullptr when the file is missing or is not a WAV file.
+    // nullptr when the file is missing, a ".wav" file is not a WAV, or the file is of a kind nothing
+    // here reads (".sfil"). Any other file is handed to the media player, which finds out on play.
     static std::shared_ptr<Sound> fromFile(const QString& path);
 
     virtual bool isPlaying() const;
+    // Still reading its file after play: its length is not known yet.
+    virtual bool isLoading() const { return false; }
+    // The player has read the file as a sound (a media file: once it has loaded).
+    virtual bool isAccepted() const;
     // An independent copy that can play while this one plays.
     virtual std::shared_ptr<Sound> clone() const;
     virtual void play();
@@ -28,12 +34,13 @@ public:
 protected:
     Sound();
 
-private:
-    void ensureEffect();
-
     QString m_path;
     int m_durationMs = 0;
     int m_volume = 100;
+
+private:
+    void ensureEffect();
+
     std::unique_ptr<QSoundEffect> m_effect;
     bool m_lectureDemandee = false; // play was asked and not stopped since
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qm::Fncts {
@@ -17,6 +18,9 @@ namespace {
 constexpr qint64 kTicksParUnite = 12; // one unit of the play counter decays per 12 ticks
 constexpr int kMaxSons = 50;
 constexpr qint64 kPenalite = 120; // a failed play delays the decay
+// The worker's watchdog (300 ticks): the longest a file may take to load, and the length assumed for a
+// sound that loaded without saying its length.
+constexpr int kChargementMaxMs = 5000;
 
 // Runs timers, sockets and worker coroutines, but no user input, until done() or the time is up.
 template <typename Done> void attendre(int ms, Done done) {
@@ -29,7 +33,7 @@ template <typename Done> void attendre(int ms, Done done) {
     }
 }
 
-// Copies that play on their own must live until they finish.
+// Copies, and sounds no one else holds, play on their own: they must live until they finish.
 std::vector<std::shared_ptr<platform::Sound>>& copiesEnCours() {
     static std::vector<std::shared_ptr<platform::Sound>> v;
     static const bool vidageAuDepart = [] {
@@ -44,7 +48,19 @@ std::vector<std::shared_ptr<platform::Sound>>& copiesEnCours() {
 
 void jouer(const std::shared_ptr<platform::Sound>& son, bool wait) {
     son->play();
-    if (wait) attendre(son->durationMs() + 500, [&] { return !son->isPlaying(); });
+    if (!wait) return;
+    // A media file's length is known only once it has loaded: the wait for its end counts from then.
+    QElapsedTimer depuis;
+    depuis.start();
+    qint64 debut = -1;
+    auto fini = [&] {
+        if (!son->isPlaying()) return true;
+        if (son->isLoading()) return depuis.elapsed() >= kChargementMaxMs;
+        if (debut < 0) debut = depuis.elapsed();
+        const int longueur = son->durationMs() > 0 ? son->durationMs() : kChargementMaxMs;
+        return depuis.elapsed() - debut >= longueur + 500;
+    };
+    attendre(std::numeric_limits<int>::max(), fini); // fini bounds it
 }
 
 } // namespace
@@ -95,6 +111,9 @@ void PlayT(const std::shared_ptr<platform::Sound>& sound, bool wait) {
             jouer(copie, wait);
         } else {
             jouer(sound, wait);
+            // A user's file is opened for this play only: kept until it has finished.
+            if (!wait && sound->isPlaying() && std::find(copies.begin(), copies.end(), sound) == copies.end())
+                copies.push_back(sound);
         }
     } catch (...) {
         etat.dernierTick += kPenalite;

@@ -8,6 +8,7 @@
 #include "util/fncts_state.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -152,6 +153,49 @@ private Q_SLOTS:
     void aFileThatIsNoSoundLeavesTheInstalledOne() {
         ecrire(QDir(m_sons).filePath("Glass_t.wav"), "not a sound");
         QCOMPARE(run::ChoisirSon(m_pref, "Glass_t", kExt, 25).son, Ressources::Glass_t());
+    }
+
+    // Every kind of user file opens as the user's sound at the user's volume, but for a sound resource
+    // of another desktop, which nothing here reads: found first, it leaves the installed sound.
+    void eachKindOfUserFile_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("played"); // "" for the installed sound
+        QTest::newRow(".aif") << QStringList{"Whit.aif"} << "Whit.aif";
+        QTest::newRow(".aiff") << QStringList{"Whit.aiff"} << "Whit.aiff";
+        QTest::newRow(".mp3") << QStringList{"Whit.mp3"} << "Whit.mp3";
+        QTest::newRow(".aac") << QStringList{"Whit.aac"} << "Whit.aac";
+        QTest::newRow("bare name, whatever it holds") << QStringList{"Whit"} << "Whit";
+        QTest::newRow(".sfil") << QStringList{"Whit.sfil"} << "";
+        QTest::newRow(".sfil before .wav") << QStringList{"Whit.sfil", "Whit.wav"} << "";
+    }
+    void eachKindOfUserFile() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, played);
+        for (const QString& f : files)
+            ecrire(QDir(m_sons).filePath(f), f.endsWith(".wav") ? wav() : QByteArray("sound data"));
+        const run::SonChoisi choix = run::ChoisirSon(m_pref, "Whit", kExt, 35);
+        QVERIFY(choix.son);
+        if (played.isEmpty()) {
+            QCOMPARE(choix.son, Ressources::Whit());
+        } else {
+            QCOMPARE(choix.son->path(), QDir(m_sons).filePath(played));
+            QCOMPARE(choix.son->volume(), 35);
+        }
+    }
+
+    // A user's MP3 played with a wait: the player takes it, and the call comes back with no device.
+    void aUserMediaFilePlaysAndTheWaitEnds() {
+        QDir().mkpath(m_sons);
+        QVERIFY(QFile::copy(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/util/data/sounds/court.mp3",
+                            QDir(m_sons).filePath("Glass_t.mp3")));
+        QElapsedTimer e;
+        e.start();
+        const std::shared_ptr<platform::Sound> played = run::JouerSon("Glass_t", true, kExt, 50);
+        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
+        QVERIFY(played);
+        QCOMPARE(played->path(), QDir(m_sons).filePath("Glass_t.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(played->isAccepted(), 20000);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     void unknownNameIsReported() {

@@ -184,6 +184,115 @@ private Q_SLOTS:
         QVERIFY2(e.elapsed() < 10000, "the wait was not bounded");
     }
 
+    // Loading gives no length; the wait for the end counts the length from when the load is over.
+    void waitCountsTheLengthFromTheEndOfTheLoad() {
+        class SonQuiCharge : public platform::Sound {
+        public:
+            bool isPlaying() const override { return depuis.isValid() && depuis.elapsed() < 800 + 300; }
+            bool isLoading() const override { return depuis.isValid() && depuis.elapsed() < 800; }
+            void play() override { depuis.start(); }
+            int durationMs() const override { return isLoading() ? 0 : 300; }
+            QElapsedTimer depuis;
+        };
+        QElapsedTimer e;
+        e.start();
+        Fncts::PlayT(std::make_shared<SonQuiCharge>(), true);
+        QVERIFY2(e.elapsed() >= 1090, qPrintable(QString::number(e.elapsed())));
+    }
+
+    // A file that never finishes loading holds the wait no longer than the watchdog's 300 ticks.
+    void waitForALoadThatNeverEndsIsBounded() {
+        class SonBloque : public platform::Sound {
+        public:
+            bool isPlaying() const override { return true; }
+            bool isLoading() const override { return true; }
+            void play() override {}
+        };
+        QElapsedTimer e;
+        e.start();
+        Fncts::PlayT(std::make_shared<SonBloque>(), true);
+        QVERIFY(e.elapsed() >= 5000);
+        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
+    }
+
+    // Played without a wait and held by no one else, a sound lives on until it has finished.
+    void aSoundNoOneHoldsPlaysOn() {
+        Plays plays;
+        std::weak_ptr<platform::Sound> suivi;
+        {
+            auto sound = std::make_shared<FakeSound>(&plays, 60000);
+            suivi = sound;
+            Fncts::PlayT(sound, false);
+        }
+        QCOMPARE(plays.count, 1);
+        QVERIFY(!suivi.expired());
+    }
+
+    // Each kind of file the media player reads is accepted by it, with or without a device, and a wait
+    // for its end comes back; a file that only has the name of one is not accepted, and stays silent.
+    void mediaFilesAreAcceptedByThePlayer_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("aiff") << "court.aiff"
+                              << "s.aiff" << true;
+        QTest::newRow("aif") << "court.aiff"
+                             << "s.aif" << true;
+        QTest::newRow("mp3") << "court.mp3"
+                             << "s.mp3" << true;
+        QTest::newRow("aac") << "court.aac"
+                             << "s.aac" << true;
+        QTest::newRow("bare name, an mp3") << "court.mp3"
+                                           << "s" << true;
+        QTest::newRow("text named .mp3") << ""
+                                         << "s.mp3" << false;
+    }
+    void mediaFilesAreAcceptedByThePlayer() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (fixture.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a sound, only its name");
+        } else {
+            QVERIFY(QFile::copy(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/util/data/sounds/" + fixture,
+                                path));
+        }
+        auto sound = platform::Sound::fromFile(path);
+        QVERIFY(sound);
+        QCOMPARE(sound->path(), path);
+        sound->setVolume(40);
+        QCOMPARE(sound->volume(), 40);
+        QElapsedTimer e;
+        e.start();
+        Fncts::PlayT(sound, true);
+        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
+        if (accepted) {
+            QTRY_VERIFY_WITH_TIMEOUT(sound->isAccepted(), 20000);
+            // Its copy, for a play over a play, reads the same file.
+            QCOMPARE(sound->clone()->path(), path);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!sound->isPlaying(), 20000);
+            QVERIFY(!sound->isAccepted());
+        }
+    }
+
+    void soundResourcesOfAnotherDesktopAreNotOpened() {
+        QTemporaryDir dir;
+        for (const QString& name : {QStringLiteral("s.sfil"), QStringLiteral("s.SFIL")}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(wav(800, 8000)); // whatever it holds
+            f.close();
+            QVERIFY(!platform::Sound::fromFile(f.fileName()));
+        }
+        QVERIFY(!platform::Sound::fromFile(dir.filePath("missing.mp3")));
+        QVERIFY(!platform::Sound::fromFile(dir.path())); // a folder
+    }
+
     void wavFilesLoadAndOthersDoNot() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.wav");
