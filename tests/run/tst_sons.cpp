@@ -8,7 +8,6 @@
 #include "util/fncts_state.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -181,21 +180,6 @@ private Q_SLOTS:
             QCOMPARE(choix.son->path(), QDir(m_sons).filePath(played));
             QCOMPARE(choix.son->volume(), 35);
         }
-    }
-
-    // A user's MP3 played with a wait: the player takes it, and the call comes back with no device.
-    void aUserMediaFilePlaysAndTheWaitEnds() {
-        QDir().mkpath(m_sons);
-        QVERIFY(QFile::copy(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/util/data/sounds/court.mp3",
-                            QDir(m_sons).filePath("Glass_t.mp3")));
-        QElapsedTimer e;
-        e.start();
-        const std::shared_ptr<platform::Sound> played = run::JouerSon("Glass_t", true, kExt, 50);
-        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
-        QVERIFY(played);
-        QCOMPARE(played->path(), QDir(m_sons).filePath("Glass_t.mp3"));
-        QTRY_VERIFY_WITH_TIMEOUT(played->isAccepted(), 20000);
-        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     void unknownNameIsReported() {

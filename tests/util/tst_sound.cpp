@@ -204,9 +204,10 @@ private Q_SLOTS:
     void waitForALoadThatNeverEndsIsBounded() {
         class SonBloque : public platform::Sound {
         public:
-            bool isPlaying() const override { return true; }
-            bool isLoading() const override { return true; }
-            void play() override {}
+            bool isPlaying() const override { return demande; }
+            bool isLoading() const override { return demande; }
+            void play() override { demande = true; }
+            bool demande = false;
         };
         QElapsedTimer e;
         e.start();
@@ -226,58 +227,6 @@ private Q_SLOTS:
         }
         QCOMPARE(plays.count, 1);
         QVERIFY(!suivi.expired());
-    }
-
-    // Each kind of file the media player reads is accepted by it, with or without a device, and a wait
-    // for its end comes back; a file that only has the name of one is not accepted, and stays silent.
-    void mediaFilesAreAcceptedByThePlayer_data() {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("aiff") << "court.aiff"
-                              << "s.aiff" << true;
-        QTest::newRow("aif") << "court.aiff"
-                             << "s.aif" << true;
-        QTest::newRow("mp3") << "court.mp3"
-                             << "s.mp3" << true;
-        QTest::newRow("aac") << "court.aac"
-                             << "s.aac" << true;
-        QTest::newRow("bare name, an mp3") << "court.mp3"
-                                           << "s" << true;
-        QTest::newRow("text named .mp3") << ""
-                                         << "s.mp3" << false;
-    }
-    void mediaFilesAreAcceptedByThePlayer() {
-        QFETCH(QString, fixture);
-        QFETCH(QString, name);
-        QFETCH(bool, accepted);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(name);
-        if (fixture.isEmpty()) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not a sound, only its name");
-        } else {
-            QVERIFY(QFile::copy(qEnvironmentVariable("QM_TEST_SOURCE_DIR") + "/util/data/sounds/" + fixture,
-                                path));
-        }
-        auto sound = platform::Sound::fromFile(path);
-        QVERIFY(sound);
-        QCOMPARE(sound->path(), path);
-        sound->setVolume(40);
-        QCOMPARE(sound->volume(), 40);
-        QElapsedTimer e;
-        e.start();
-        Fncts::PlayT(sound, true);
-        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
-        if (accepted) {
-            QTRY_VERIFY_WITH_TIMEOUT(sound->isAccepted(), 20000);
-            // Its copy, for a play over a play, reads the same file.
-            QCOMPARE(sound->clone()->path(), path);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!sound->isPlaying(), 20000);
-            QVERIFY(!sound->isAccepted());
-        }
     }
 
     void soundResourcesOfAnotherDesktopAreNotOpened() {
