@@ -60,7 +60,9 @@ public:
         if (!m_lecteur) {
             m_sortie = std::make_unique<QAudioOutput>();
             m_lecteur = std::make_unique<QMediaPlayer>();
-            m_lecteur->setAudioOutput(m_sortie.get());
+            // Without a device the output's sink fails to connect and can leave the pipeline stuck while
+            // loading; with none attached the player still reads the file, and nothing is heard anyway.
+            if (haveAudioOutput()) m_lecteur->setAudioOutput(m_sortie.get());
             // The status may pass Loaded on its way to the end between two looks: kept as it goes.
             QObject::connect(
                 m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
