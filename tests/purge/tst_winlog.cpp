@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
+#include "util/Fabrique.h"
 #include "util/fncts_state.h"
 
 #include <QComboBox>
@@ -443,11 +444,12 @@ private Q_SLOTS:
         WinLog& win = ouvrir();
         QCOMPARE(win.SliderHistMaxTaille->value(), 2);
         QCOMPARE(reglages().HistMaxTaille, 200); // the opening's own setting writes nothing
-        QCOMPARE(win.SliderHistMaxTaille->toolTip(), Localisation::SliderHistHelpTag(200));
+        QCOMPARE(win.SliderHistMaxTaille->toolTip(),
+                 Fncts::AideAffichee(Localisation::SliderHistHelpTag(200)));
         win.SliderHistMaxTaille->setValue(25);
         QCOMPARE(reglages().HistMaxTaille, 2500);
         QCOMPARE(win.SliderHistMaxTaille->toolTip(),
-                 QStringLiteral("2 500") + Localisation::SliderHistMaxTaille_HT());
+                 Fncts::AideAffichee(QStringLiteral("2 500") + Localisation::SliderHistMaxTaille_HT()));
         // Help tags off: none shows, the limit is still set.
         Fncts::AffHelpTag = false;
         win.AffMasqHelpTag(QString(), QString());
@@ -471,7 +473,8 @@ private Q_SLOTS:
         reglages().HistMaxTaille = limit;
         WinLog& win = ouvrir();
         QCOMPARE(win.SliderHistMaxTaille->value(), slider);
-        QCOMPARE(win.SliderHistMaxTaille->toolTip(), Localisation::SliderHistHelpTag(limit));
+        QCOMPARE(win.SliderHistMaxTaille->toolTip(),
+                 Fncts::AideAffichee(Localisation::SliderHistHelpTag(limit)));
         bascule()->click();
         QVERIFY(!WinLog::exists());
         QCOMPARE(reglages().HistMaxTaille, limit);
