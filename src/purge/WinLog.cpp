@@ -6,6 +6,7 @@
 #include "store/WindowPlaces.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
+#include "util/Fabrique.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 #include "util/fncts_text.h"
@@ -142,6 +143,8 @@ void WinLog::CreateControls() {
     EditFieldLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EditFieldLog->setTabChangesFocus(true);
     EditFieldLog->setFrameShape(QFrame::StyledPanel);
+    // Read-only, so nothing is marked while it stays so.
+    Fncts::VerifOrthographe(EditFieldLog);
     {
         QFont f = EditFieldLog->font();
         f.setPointSize(11);

@@ -1,5 +1,7 @@
 #include "util/Fabrique.h"
 
+#include "platform/Orthographe.h"
+#include "texts/Localisation.h"
 #include "util/fncts_windows.h"
 
 #include <QCheckBox>
@@ -13,6 +15,12 @@ namespace {
 const QColor kNoir(0, 0, 0);
 const QColor kBlanc(255, 255, 255);
 } // namespace
+
+void VerifOrthographe(QPlainTextEdit* zone) {
+    platform::activerOrthographe(zone, {.ajouter = Localisation::Menu_OrthoAjouter(),
+                                        .ignorer = Localisation::Menu_OrthoIgnorer(),
+                                        .aucuneSuggestion = Localisation::Menu_OrthoAucune()});
+}
 
 QPalette NoirSurBlanc(QPalette p, bool desactiveGrise) {
     if (!desactiveGrise) {

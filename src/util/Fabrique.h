@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +21,9 @@ namespace qm::Fncts {
 // Black text on white. With desactiveGrise, only the active and inactive groups are set, so a disabled
 // field keeps the platform's greyed look and reads as off.
 QPalette NoirSurBlanc(QPalette palette, bool desactiveGrise);
+
+// Spell checking on, with the program's menu texts.
+void VerifOrthographe(QPlainTextEdit* zone);
 
 struct Fabrique {
     QWidget* window = nullptr;
