@@ -215,7 +215,7 @@ namespace {
 constexpr auto kNomSurligneur = "SurligneurOrthographe";
 // Time given to the library per turn of the event loop; unknown words past it wait for the next turn,
 // so a long text pasted or loaded never stalls the window.
-constexpr qint64 kBudgetNs = 15'000'000;
+constexpr qint64 kBudgetNs = 10'000'000;
 
 struct EtatBloc : QTextBlockUserData {
     bool enAttente = false;
