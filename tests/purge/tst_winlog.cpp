@@ -13,6 +13,7 @@
 #include "purge/WinLog.h"
 #include "store/HistoryFile.h"
 #include "support/FailDevice.h"
+#include "support/OrthographeTest.h"
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
@@ -335,6 +336,21 @@ private Q_SLOTS:
         QScrollBar* bar = win.EditFieldLog->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // The history cannot be edited, so nothing of it is marked, misspelt or not.
+    void historyMarksNoSpelling() {
+        test::orthographeFrancaise();
+        if (!platform::Orthographe::instance().disponible())
+            QSKIP("no French dictionary (tools/setup installs it)");
+        reglages().HistMessSupp = entree(1, QStringLiteral("Le mesage promis"));
+        WinLog& win = ouvrir();
+        QVERIFY(platform::orthographeActive(win.EditFieldLog));
+        QVERIFY(win.EditFieldLog->isReadOnly());
+        QTest::qWait(20);
+        QCOMPARE(test::motsSoulignes(win.EditFieldLog), QStringList{});
+        QVERIFY(!test::menuContextuel(win.EditFieldLog, QStringLiteral("mesage"))
+                     .contains(QStringLiteral("Ajouter au dictionnaire")));
     }
 
     // Request 14 appends while the window is open and its toggle on; a closing window takes nothing,
