@@ -143,6 +143,8 @@ void WinLog::CreateControls() {
     EditFieldLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EditFieldLog->setTabChangesFocus(true);
     EditFieldLog->setFrameShape(QFrame::StyledPanel);
+    // Read-only, so nothing is marked while it stays so.
+    Fncts::VerifOrthographe(EditFieldLog);
     {
         QFont f = EditFieldLog->font();
         f.setPointSize(11);

@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
+#include "support/OrthographeTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
@@ -357,6 +358,21 @@ private Q_SLOTS:
         s.TextAreaSignat->setPlainText(entree);
         QCOMPARE(s.TextAreaSignat->toPlainText(), attendu);
         QCOMPARE(platform::takeBeepCount(), bips);
+    }
+
+    // The signature is checked; a suggestion taken from the menu is an ordinary edit of it.
+    void orthographeDeLaSignature() {
+        test::orthographeFrancaise();
+        if (!platform::Orthographe::instance().disponible())
+            QSKIP("no French dictionary (tools/setup installs it)");
+        WinSMTP& s = ouvrir(prefs());
+        QVERIFY(platform::orthographeActive(s.TextAreaSignat));
+        s.TextAreaSignat->setPlainText(QStringLiteral("--\nJean, ingénieur en informatiqe"));
+        QTRY_COMPARE(test::motsSoulignes(s.TextAreaSignat), QStringList{"informatiqe"});
+        test::menuContextuel(s.TextAreaSignat, QStringLiteral("informatiqe"), QStringLiteral("informatique"));
+        QCOMPARE(s.TextAreaSignat->toPlainText(), QStringLiteral("--\nJean, ingénieur en informatique"));
+        QCOMPARE(test::motsSoulignes(s.TextAreaSignat), QStringList{});
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     // Nothing but Close leaves the window or writes the buffer: Escape, the close box and an application

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SmtpSocket.h"
 #include "platform/Sound.h"
+#include "support/OrthographeTest.h"
 #include "support/ServicesComposeurFaux.h"
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
@@ -103,6 +104,22 @@ private Q_SLOTS:
     void cleanup() {
         WinMessage::Detruire();
         WinMessage::SetServices(nullptr);
+    }
+
+    // The body is checked in French: the misspelt word is marked, the rest not, and its menu offers the
+    // program's texts.
+    void orthographeDuCorps() {
+        test::orthographeFrancaise();
+        if (!platform::Orthographe::instance().disponible())
+            QSKIP("no French dictionary (tools/setup installs it)");
+        WinMessage& w = ouvrir();
+        QVERIFY(platform::orthographeActive(w.TxtAreaMessage));
+        w.TxtAreaMessage->setPlainText(QStringLiteral("Bonjour,\nvoici le mesage promis."));
+        QTRY_COMPARE(test::motsSoulignes(w.TxtAreaMessage), QStringList{"mesage"});
+        const QStringList menu = test::menuContextuel(w.TxtAreaMessage, QStringLiteral("mesage"));
+        QVERIFY2(menu.contains(QStringLiteral("Ajouter au dictionnaire")) &&
+                     menu.contains(QStringLiteral("Ignorer")),
+                 qPrintable(menu.join(u'|')));
     }
 
     // Built but not opened: the design's placeholders, nothing visible that should not be, both timers

@@ -13,9 +13,11 @@
 #include "purge/WinLog.h"
 #include "store/HistoryFile.h"
 #include "support/FailDevice.h"
+#include "support/OrthographeTest.h"
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
+#include "util/Fabrique.h"
 #include "util/fncts_state.h"
 
 #include <QComboBox>
@@ -336,6 +338,21 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // The history cannot be edited, so nothing of it is marked, misspelt or not.
+    void historyMarksNoSpelling() {
+        test::orthographeFrancaise();
+        if (!platform::Orthographe::instance().disponible())
+            QSKIP("no French dictionary (tools/setup installs it)");
+        reglages().HistMessSupp = entree(1, QStringLiteral("Le mesage promis"));
+        WinLog& win = ouvrir();
+        QVERIFY(platform::orthographeActive(win.EditFieldLog));
+        QVERIFY(win.EditFieldLog->isReadOnly());
+        QTest::qWait(20);
+        QCOMPARE(test::motsSoulignes(win.EditFieldLog), QStringList{});
+        QVERIFY(!test::menuContextuel(win.EditFieldLog, QStringLiteral("mesage"))
+                     .contains(QStringLiteral("Ajouter au dictionnaire")));
+    }
+
     // Request 14 appends while the window is open and its toggle on; a closing window takes nothing,
     // and the next opening shows everything from the history.
     void followsThePurgesEntries() {
@@ -443,11 +460,12 @@ private Q_SLOTS:
         WinLog& win = ouvrir();
         QCOMPARE(win.SliderHistMaxTaille->value(), 2);
         QCOMPARE(reglages().HistMaxTaille, 200); // the opening's own setting writes nothing
-        QCOMPARE(win.SliderHistMaxTaille->toolTip(), Localisation::SliderHistHelpTag(200));
+        QCOMPARE(win.SliderHistMaxTaille->toolTip(),
+                 Fncts::AideAffichee(Localisation::SliderHistHelpTag(200)));
         win.SliderHistMaxTaille->setValue(25);
         QCOMPARE(reglages().HistMaxTaille, 2500);
         QCOMPARE(win.SliderHistMaxTaille->toolTip(),
-                 QStringLiteral("2 500") + Localisation::SliderHistMaxTaille_HT());
+                 Fncts::AideAffichee(QStringLiteral("2 500") + Localisation::SliderHistMaxTaille_HT()));
         // Help tags off: none shows, the limit is still set.
         Fncts::AffHelpTag = false;
         win.AffMasqHelpTag(QString(), QString());
@@ -471,7 +489,8 @@ private Q_SLOTS:
         reglages().HistMaxTaille = limit;
         WinLog& win = ouvrir();
         QCOMPARE(win.SliderHistMaxTaille->value(), slider);
-        QCOMPARE(win.SliderHistMaxTaille->toolTip(), Localisation::SliderHistHelpTag(limit));
+        QCOMPARE(win.SliderHistMaxTaille->toolTip(),
+                 Fncts::AideAffichee(Localisation::SliderHistHelpTag(limit)));
         bascule()->click();
         QVERIFY(!WinLog::exists());
         QCOMPARE(reglages().HistMaxTaille, limit);
