@@ -1,8 +1,10 @@
 #include "platform/Sound.h"
 
 #include <QApplication>
+#include <QAudioDecoder>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
@@ -25,15 +27,19 @@ bool haveAudioOutput() {
 
 // A file that the media player decodes (AIFF, MP3, AAC, ...). Nothing is read before the first play:
 // the player says on its own whether the file is a sound, and a file it cannot read stays silent.
+// Without an audio device nothing can be heard: the file is only decoded up to its first samples, which
+// says whether it is a sound (a player with no output breaks off on its own, at a moment that varies).
+constexpr qint64 kSondeMaxMs = 5000;
+
 class SonMedia final : public Sound {
 public:
     explicit SonMedia(const QString& path) { m_path = path; }
-    ~SonMedia() override {
-        if (m_lecteur) m_lecteur->stop();
-    }
+    ~SonMedia() override { stop(); }
 
     bool isPlaying() const override {
-        if (!m_lectureDemandee || !m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
+        if (!m_lectureDemandee) return false;
+        if (m_decodeur) return isLoading();
+        if (!m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
         const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) return false;
         // Asked and still loading counts as playing, as for a sound effect.
@@ -41,7 +47,10 @@ public:
     }
 
     bool isLoading() const override {
-        if (!m_lectureDemandee || !m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
+        if (!m_lectureDemandee) return false;
+        // A decoder that never answers (it happens on a loaded machine) is given up after a while.
+        if (m_decodeur) return !m_accepte && !m_refuse && m_sondeDepuis.elapsed() < kSondeMaxMs;
+        if (!m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
         const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
         return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;
     }
@@ -57,30 +66,33 @@ public:
     }
 
     void play() override {
+        m_lectureDemandee = true;
+        if (!haveAudioOutput()) {
+            sonder();
+            return;
+        }
         if (!m_lecteur) {
             m_sortie = std::make_unique<QAudioOutput>();
             m_lecteur = std::make_unique<QMediaPlayer>();
-            // Without a device the output's sink fails to connect and can leave the pipeline stuck while
-            // loading; with none attached the player still reads the file, and nothing is heard anyway.
-            if (haveAudioOutput()) m_lecteur->setAudioOutput(m_sortie.get());
+            m_lecteur->setAudioOutput(m_sortie.get());
             // The status may pass Loaded on its way to the end between two looks: kept as it goes.
-            QObject::connect(
-                m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-                        status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
-                        m_accepte = true;
-                });
+            QObject::connect(m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
+                             [this](QMediaPlayer::MediaStatus status) {
+                                 if (m_lecteur->error() != QMediaPlayer::NoError) return;
+                                 if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                                     status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
+                                     m_accepte = true;
+                             });
             m_lecteur->setSource(QUrl::fromLocalFile(m_path));
         }
         m_sortie->setVolume(m_volume / 100.0f);
-        m_lectureDemandee = true;
         m_lecteur->play();
     }
 
     void stop() override {
         m_lectureDemandee = false;
         if (m_lecteur) m_lecteur->stop();
+        if (m_decodeur) m_decodeur->stop();
     }
 
     void setVolume(int volume) override {
@@ -89,10 +101,40 @@ public:
     }
 
 private:
+    void sonder() {
+        if (m_decodeur) return; // known already, or being found out
+        m_decodeur = std::make_unique<QAudioDecoder>();
+        m_sondeDepuis.start();
+        // Asked for plain 16-bit samples: left to choose, the decoder can pick a layout it then refuses.
+        QAudioFormat format;
+        format.setSampleRate(44100);
+        format.setChannelCount(2);
+        format.setSampleFormat(QAudioFormat::Int16);
+        m_decodeur->setAudioFormat(format);
+        QObject::connect(m_decodeur.get(), &QAudioDecoder::bufferReady, m_decodeur.get(), [this] {
+            // Buffers decoded before the stop still come: the first good one is what counts.
+            if (m_decodeur->read().isValid() && !m_refuse) m_accepte = true;
+            m_decodeur->stop(); // one buffer says enough
+        });
+        QObject::connect(m_decodeur.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error),
+                         m_decodeur.get(), [this] {
+                             if (!m_accepte) m_refuse = true;
+                         });
+        // Decoded to its end without a buffer: nothing to hear in it.
+        QObject::connect(m_decodeur.get(), &QAudioDecoder::finished, m_decodeur.get(), [this] {
+            if (!m_accepte) m_refuse = true;
+        });
+        m_decodeur->setSource(QUrl::fromLocalFile(m_path));
+        m_decodeur->start();
+    }
+
     std::unique_ptr<QAudioOutput> m_sortie; // declared first: the player goes before its output
     std::unique_ptr<QMediaPlayer> m_lecteur;
+    std::unique_ptr<QAudioDecoder> m_decodeur;
+    QElapsedTimer m_sondeDepuis;
     bool m_lectureDemandee = false;
     bool m_accepte = false;
+    bool m_refuse = false;
 };
 } // namespace
 
