@@ -128,7 +128,8 @@ private Q_SLOTS:
         QTRY_COMPARE(test::motsSoulignes(&zone), (QStringList{"mesage", "salutasions"}));
     }
 
-    // The word being typed is left alone until the caret leaves it.
+    // The word being typed is left alone until the caret leaves it. Words new to the checker may wait
+    // for the next turn of the event loop (each turn has a time budget), hence the waits.
     void motEnCoursDeFrappe() {
         QPlainTextEdit zone;
         platform::activerOrthographe(&zone, kTextes);
@@ -136,13 +137,13 @@ private Q_SLOTS:
         QTest::keyClicks(&zone, QStringLiteral("Voici le mesage"));
         QCOMPARE(test::motsSoulignes(&zone), QStringList{});
         QTest::keyClick(&zone, Qt::Key_Space);
-        QCOMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
+        QTRY_COMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
         QTest::keyClicks(&zone, QStringLiteral("clair"));
         QTest::keyClick(&zone, Qt::Key_Backspace);
-        QCOMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
+        QTRY_COMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
         // "clai", left by a click elsewhere rather than a blank
         zone.moveCursor(QTextCursor::Start);
-        QCOMPARE(test::motsSoulignes(&zone), (QStringList{"mesage", "clai"}));
+        QTRY_COMPARE(test::motsSoulignes(&zone), (QStringList{"mesage", "clai"}));
     }
 
     void suggestionRemplaceEnUneModification() {

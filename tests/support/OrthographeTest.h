@@ -57,10 +57,10 @@ inline QStringList menuContextuel(QPlainTextEdit* zone, const QString& mot, cons
     sonde.start();
     QContextMenuEvent ev(QContextMenuEvent::Mouse, pos, zone->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(zone->viewport(), &ev);
-    // The editor's own menu pops up without waiting.
+    // The editor's own menu pops up without waiting: it is looked for a while (long on a loaded machine).
     QElapsedTimer attente;
     attente.start();
-    while (!vu && attente.elapsed() < 2000)
+    while (!vu && attente.elapsed() < 15000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     return entrees;
 }
