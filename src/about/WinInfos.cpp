@@ -69,14 +69,10 @@ QUrl WinInfos::LienCourriel(const QString& adresse, const QString& version) {
 }
 
 bool WinInfos::LienPermis(const QUrl& url) {
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        return Fncts::LienDeLEditeur(url, Fncts::SchemaEditeur::HttpOuHttps);
     if (!url.isValid() || !url.userInfo().isEmpty()) return false;
-    const QString schema = url.scheme();
-    if (schema == QLatin1String("http") || schema == QLatin1String("https")) {
-        const int port = schema == QLatin1String("https") ? 443 : 80;
-        return url.host().compare(Fncts::kHoteEditeur, Qt::CaseInsensitive) == 0 &&
-               (url.port() == -1 || url.port() == port);
-    }
-    if (schema != QLatin1String("mailto") || !url.host().isEmpty()) return false;
+    if (url.scheme() != QLatin1String("mailto") || !url.host().isEmpty()) return false;
     const QString adresse = url.path(QUrl::FullyDecoded);
     QString domaine = Fncts::kHoteEditeur;
     if (domaine.startsWith(QLatin1String("www."))) domaine.remove(0, 4);

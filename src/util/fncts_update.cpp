@@ -28,10 +28,12 @@ bool plusRecente(const QString& ligne3, const QString& running) {
 
 } // namespace
 
-bool LienDeLEditeur(const QUrl& url) {
-    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() &&
+bool LienDeLEditeur(const QUrl& url, SchemaEditeur schemas) {
+    const bool https = url.scheme() == QLatin1String("https");
+    const bool http = schemas == SchemaEditeur::HttpOuHttps && url.scheme() == QLatin1String("http");
+    return url.isValid() && (https || http) && url.userInfo().isEmpty() &&
            url.host().compare(kHoteEditeur, Qt::CaseInsensitive) == 0 &&
-           (url.port() == -1 || url.port() == 443);
+           (url.port() == -1 || url.port() == (https ? 443 : 80));
 }
 
 bool VrfVerMaJ(const QString& runningVersion, const QString& txtAJour, const QString& txtNouv,

@@ -11,8 +11,9 @@ inline const QString kHoteEditeur = QStringLiteral("www.quillmoat.net");
 inline const QString kUrlNoticeMaJ = QStringLiteral("https://www.quillmoat.net/prg/Zelvo/Quillmoat_V.txt");
 inline const QString kUrlFaq = QStringLiteral("https://www.quillmoat.net/prg/Zelvo/Quillmoat_FAQ.html");
 
-// True for an https address on the maker's host.
-bool LienDeLEditeur(const QUrl& url);
+// True for an https address on the maker's host (or http too, for links the program itself writes).
+enum class SchemaEditeur { HttpsSeul, HttpOuHttps };
+bool LienDeLEditeur(const QUrl& url, SchemaEditeur schemas = SchemaEditeur::HttpsSeul);
 
 // Handles TexteVerMaJ ("address\nbody" after a reply, "errno message" after a failure). Returns True when
 // the interface was busy and nothing was done (call again later), False once the notice is handled.
