@@ -4,7 +4,7 @@
 //    the fetch worker and the POP3 client), pause slider at 0. Measured: the run's wall time, the sleeps
 //    its worker asked (the least it must take), and a plain sequential client sending the same commands
 //    (USER, PASS, STAT, UIDL, TOP 1..n with the same line count, QUIT) to the same server in the same run.
-//    Bound: wall <= 1.05 x (sleeps + sequential client).
+//    Figure: the engine's own cost a message, (wall - sleeps - sequential client) / messages. Bound: 0.5 ms.
 // 2. list: 10,000 messages listed into the main window (offscreen, so its list view lays out and
 //    paints) as the fetch lists them, one TOP answer per turn of the event loop with a worker running,
 //    then the run's end (sort by the saved column) and the next run's start (the list emptied), while a
@@ -41,7 +41,7 @@ using namespace qm;
 
 namespace {
 
-constexpr double kMargeReleve = 1.05;
+constexpr double kSurcoutMaxMs = 0.5; // the engine's own cost a message
 constexpr double kBlocageMaxMs = 50.0;
 
 WinMain& w() {
@@ -376,7 +376,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     test::useScratchFolders(home.path());
     std::unique_ptr<App> app = Demarrer();
-    if (!attendre([] { return Fncts::AinitProg; }, 10000)) {
+    // A fresh home is a first run: its about box and preferences window are left unchanged.
+    if (!test::waitForStartupEnd(10000)) {
         std::fprintf(stderr, "the program did not start\n");
         return 2;
     }
@@ -388,16 +389,14 @@ int main(int argc, char** argv) {
         if (!f) {
             statut = 2;
         } else {
-            const double borne = kMargeReleve * (f->sommeilsMs + f->sequentielMs);
-            const double rapport = f->murMs / (f->sommeilsMs + f->sequentielMs);
+            const double surcout = (f->murMs - f->sommeilsMs - f->sequentielMs) / std::max(1, f->lignes);
             std::printf(
                 "fetch of %d messages: wall %.0f ms, sleeps asked %.0f ms, sequential client %.0f ms\n"
-                "  ratio wall / (sleeps + sequential) = %.4f (bound %.2f): %s; overhead %.0f ms "
-                "(%.2f ms a message)\n",
-                f->lignes, f->murMs, f->sommeilsMs, f->sequentielMs, rapport, kMargeReleve,
-                f->murMs <= borne ? "within" : "OVER", f->murMs - f->sommeilsMs - f->sequentielMs,
-                (f->murMs - f->sommeilsMs - f->sequentielMs) / std::max(1, f->lignes));
-            if (f->murMs > borne) statut = 1;
+                "  engine's own cost %.3f ms a message (bound %.2f): %s; ratio wall / (sleeps + "
+                "sequential) = %.4f\n",
+                f->lignes, f->murMs, f->sommeilsMs, f->sequentielMs, surcout, kSurcoutMaxMs,
+                surcout <= kSurcoutMaxMs ? "within" : "OVER", f->murMs / (f->sommeilsMs + f->sequentielMs));
+            if (surcout > kSurcoutMaxMs) statut = 1;
         }
     }
     if (toutes || args.contains(QStringLiteral("list"))) {
