@@ -199,27 +199,6 @@ private:
     }};
 };
 
-// A request for the fetch-details window: a worker's, or the numbers of a TOP answer.
-void RequeteDetails(int code, const QString& text, const QString& textB) {
-    switch (run::CodeRequete(code)) {
-    case run::CodeRequete::DetailsCompte:
-        WinDetails::instance().EditFieldCpte->setText(text);
-        // A failure's reason may be longer than the field: its start, naming the error, is what shows.
-        WinDetails::instance().EditFieldCpte->setCursorPosition(0);
-        break;
-    case run::CodeRequete::DetailsIDs:
-        WinDetails::instance().AffIDs(text, textB);
-        break;
-    case run::CodeRequete::LabelSpam:
-        WinDetails::instance().StaticTextNbSpam->setText(text);
-        break;
-    case run::CodeRequete::AideLabelSpam:
-        WinDetails::instance().AffMasqHelpTag(WinDetails::instance().StaticTextNbSpam->objectName(), text);
-        break;
-    default:
-        break;
-    }
-}
 } // namespace
 
 App::App() {
@@ -246,7 +225,6 @@ App::App() {
     WinDetails::SetServices(m_servicesDetails.get());
     connect(this, &App::WinDetailsAffichage, this,
             [](bool shown) { WinDetails::instance().setVisible(shown); });
-    connect(this, &App::RequeteFenetreSatellite, this, &RequeteDetails);
     connect(this, &App::WinDetailsInit, this,
             [](const QString& fin, const QString& nbSpam, const QString& aide) {
                 WinDetails& d = WinDetails::instance();
@@ -256,10 +234,6 @@ App::App() {
             });
     connect(this, &App::SatellitesRePos, this, [] { WinDetails::SuivreWinMain(); });
     connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
-    connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
-        if (code == int(run::CodeRequete::FenetrSocket) && text != QLatin1String("Open"))
-            fetch::WinSocket::Recreer();
-    });
     connect(this, &App::SatellitesRePos, this, [] { fetch::WinSocket::SuivreWinMain(); });
     // The history window: its toggle, the Window menu, the main window's text size and the purge's entries.
     m_servicesLog = std::make_unique<ServicesLogApp>(*this);
@@ -268,10 +242,6 @@ App::App() {
     connect(this, &App::WinLogDemandee, this, [] { purge::WinLog::Afficher(true); });
     connect(this, &App::TailleTexteLog, this, [](int nouvelle, int ancienne) {
         if (purge::WinLog::exists()) purge::WinLog::instance().TailleTexte(nouvelle, ancienne);
-    });
-    connect(this, &App::RequeteFenetreSatellite, this, [](int code, const QString& text, const QString&) {
-        if (code == int(run::CodeRequete::AjoutHist) && purge::WinLog::exists())
-            purge::WinLog::instance().AjoutHist(text);
     });
     // The preferences window answers the menu's request, unless another receiver (a test bench) does.
     m_servicesPrefs = std::make_unique<ServicesPrefsApp>(*this);
@@ -600,8 +570,37 @@ void App::DetailsFin(const QString& text) {
     WinDetails::instance().StaticTextFin->setText(text);
 }
 
+// The spam label and its help tag, from the runs' starts and ends and from the requests after each message.
 void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
-    WinDetails::instance().AffNbSpam(label, helpTag);
+    DetailsLabelSpam(label);
+    DetailsAideLabelSpam(helpTag);
+}
+
+void App::DetailsCompte(const QString& text) {
+    WinDetails::instance().EditFieldCpte->setText(text);
+    // A failure's reason may be longer than the field: its start, naming the error, is what shows.
+    WinDetails::instance().EditFieldCpte->setCursorPosition(0);
+}
+
+void App::DetailsIDs(const QString& asked, const QString& received) {
+    WinDetails::instance().AffIDs(asked, received);
+}
+
+void App::DetailsLabelSpam(const QString& text) {
+    WinDetails::instance().StaticTextNbSpam->setText(text);
+}
+
+void App::DetailsAideLabelSpam(const QString& text) {
+    WinDetails& d = WinDetails::instance();
+    d.AffMasqHelpTag(d.StaticTextNbSpam->objectName(), text);
+}
+
+void App::RecreerWinSocket() {
+    fetch::WinSocket::Recreer();
+}
+
+void App::AjoutWinLog(const QString& text) {
+    if (purge::WinLog::exists()) purge::WinLog::instance().AjoutHist(text);
 }
 
 QRect App::BornesWinSocket() const {

@@ -218,9 +218,6 @@ public:
     void AffWinSocket(bool shown) override { Q_EMIT WinSocketAffichage(shown); }
     void AffWinLog(bool shown) override { Q_EMIT WinLogAffichage(shown); }
     void TailleTexteWinLog(int nouvelle, int ancienne) override { Q_EMIT TailleTexteLog(nouvelle, ancienne); }
-    void RequeteSatellite(run::CodeRequete code, const QString& text, const QString& textB) override {
-        Q_EMIT RequeteFenetreSatellite(int(code), text, textB);
-    }
     void JouerSon(const QString& name, bool wait = false) override;
     void OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) override;
     QIcon PtitPoint(Verdict verdict) const override;
@@ -241,6 +238,12 @@ public:
     void DetailsTest(bool erreurID) override;
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& label, const QString& helpTag) override;
+    void DetailsCompte(const QString& text) override;
+    void DetailsIDs(const QString& asked, const QString& received) override;
+    void DetailsLabelSpam(const QString& text) override;
+    void DetailsAideLabelSpam(const QString& text) override;
+    void RecreerWinSocket() override;
+    void AjoutWinLog(const QString& text) override;
     QRect BornesWinSocket() const override;
     void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
@@ -276,9 +279,6 @@ Q_SIGNALS:
     void WinSocketAffichage(bool shown);
     void WinLogAffichage(bool shown);
     void TailleTexteLog(int nouvelle, int ancienne);
-    // A worker's request for the fetch-details (7, 8, 11, 12), connection (13 "Close") or history (14)
-    // window.
-    void RequeteFenetreSatellite(int code, const QString& text, const QString& textB);
     // The launch-password prompt, modal: a right password opens MotsDePasse.
     void WinPasswordDemandee();
     void WinDetailsInit(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);

@@ -16,8 +16,6 @@
 
 namespace qm::fetch {
 
-using run::CodeRequete;
-
 namespace {
 constexpr qint64 kChienDeGarde = 300; // ticks without a sign of the server
 constexpr int kTentatives = 3;
@@ -49,13 +47,9 @@ QString Releve::NomCompte() const {
     return c ? c->UserCpte : QString();
 }
 
-QCoro::Task<> Releve::Demander(int code, QString text, QString textB) {
+QCoro::Task<> Releve::Demander(run::MainThreadRequest request) {
     // Not a coroutine itself: the request is handed whole to run control's.
-    run::MainThreadRequest r;
-    r.ThrNo = CodeRequete(code);
-    r.ThrText = std::move(text);
-    r.ThrTextB = std::move(textB);
-    return m_m.Runs.Demander(std::move(r));
+    return m_m.Runs.Demander(std::move(request));
 }
 
 QCoro::Task<> Releve::Sleep(int ms) {
@@ -65,7 +59,7 @@ QCoro::Task<> Releve::Sleep(int ms) {
 QCoro::Task<> Releve::ErreurInterne(QString routine, QString detail) {
     QStringList lignes;
     lignes << routine << detail;
-    co_await Demander(int(CodeRequete::MessageBox), Fncts::TexteErreurInterne(lignes));
+    co_await Demander<run::req::MessageBox>(Fncts::TexteErreurInterne(lignes));
     co_await Sleep(1000);
 }
 
@@ -91,7 +85,7 @@ QCoro::Task<> Releve::RelMessTsCptes() {
         if (!choisi) continue;
         IdMessage = 0;
         co_await ConnectServeur(true);
-        co_await Demander(int(CodeRequete::LigneCpteMess), QString::number(CpteActuel));
+        co_await Demander<run::req::LigneCpteMess>(CpteActuel);
         co_await Sleep((Pause() + 30) * 15);
         if (Connecte && !Fncts::ArretUrg) {
             co_await ReleverMessages();
@@ -100,7 +94,7 @@ QCoro::Task<> Releve::RelMessTsCptes() {
             m_m.State.Comptes.setMessageCount(CpteActuel, -1);
         }
         // The count window shows the count as the stop cut it.
-        if (Fncts::ArretUrg) co_await Demander(int(CodeRequete::LigneCpteMess), QString::number(CpteActuel));
+        if (Fncts::ArretUrg) co_await Demander<run::req::LigneCpteMess>(CpteActuel);
         co_await ConnectServeur(false);
     }
     CpteActuel = -1;
@@ -115,10 +109,9 @@ QCoro::Task<> Releve::ReleverMessages() {
     for (int i = 1; CpteActuel >= 0 && i <= m_m.State.Comptes[CpteActuel].NbMessage; ++i) {
         ++NoMessage;
         ++IdMessage;
-        co_await Demander(int(CodeRequete::Infos),
-                          Localisation::StatusFetchProgress(NoMessage, IdMessage,
-                                                            m_m.State.Comptes[CpteActuel].NbMessage, nom));
-        co_await Demander(int(CodeRequete::DetailsIDs), QString::number(IdMessage) + QLatin1Char('\t'));
+        co_await Demander<run::req::Infos>(Localisation::StatusFetchProgress(
+            NoMessage, IdMessage, m_m.State.Comptes[CpteActuel].NbMessage, nom));
+        co_await Demander<run::req::DetailsIDs>(IdMessage, std::nullopt);
         // A stop that came while the requests were pending leaves no TOP unanswered; an error reported
         // meanwhile ends the account.
         if (!Fncts::ArretUrg && Connecte && !DeconnectEnCours && !m_erreurAposer) {
@@ -179,10 +172,9 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         Relue.reset();
         NumeroRelu = 0;
         Supprimes.clear();
-        co_await Demander(int(CodeRequete::Infos),
-                          Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
-        co_await Demander(int(CodeRequete::DetailsCompte), nom);
-        co_await Demander(int(CodeRequete::FenetrSocket), QStringLiteral("Open"));
+        co_await Demander<run::req::Infos>(Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
+        co_await Demander<run::req::DetailsCompte>(nom);
+        co_await Demander<run::req::OuvrirFenetrSocket>();
         co_await Sleep((Pause() + 10) * 15);
 
         sock = Socket();
@@ -204,15 +196,13 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
                 const bool etaitConnecte = sock->IsConnected();
                 sock->Close();
                 SetConnecte(false);
-                co_await Demander(int(CodeRequete::Infos),
-                                  Localisation::StatusPhase(etaitConnecte ? Localisation::Txt_Deconnecte_de
-                                                                          : Localisation::Txt_PasDeReponse,
-                                                            nom));
+                co_await Demander<run::req::Infos>(Localisation::StatusPhase(
+                    etaitConnecte ? Localisation::Txt_Deconnecte_de : Localisation::Txt_PasDeReponse, nom));
                 co_await Sleep(600);
                 if (Fncts::ArretUrg) break;
                 if (tentative < kTentatives) {
-                    co_await Demander(int(CodeRequete::Infos),
-                                      Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
+                    co_await Demander<run::req::Infos>(
+                        Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
                     ++tentative;
                     DerServeurTicks = platform::ticks();
                     sock->Connect();
@@ -242,8 +232,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         DerServeurTicks = platform::ticks();
         if (Connecte) {
             DeconnectEnCours = true;
-            co_await Demander(int(CodeRequete::Infos),
-                              Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
+            co_await Demander<run::req::Infos>(
+                Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
             sock->Disconnect();
             co_await Actif().PauseSelf();
         }
@@ -254,8 +244,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
             platform::ticks() > DerServeurTicks + kChienDeGarde) {
             if (sock->IsConnected()) {
                 sock->Close();
-                co_await Demander(int(CodeRequete::Infos),
-                                  Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
+                co_await Demander<run::req::Infos>(
+                    Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
             }
             SetConnecte(false);
         }
@@ -272,10 +262,10 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     IssueQuit = sock->issueQuit();
     sock->Close();
     co_await Sleep(60);
-    co_await Demander(int(CodeRequete::FenetrSocket), QStringLiteral("Close"));
+    co_await Demander<run::req::RecreerFenetrSocket>();
     co_await Sleep(60);
-    co_await Demander(int(CodeRequete::DetailsCompte), m_erreurAuto);
-    co_await Demander(int(CodeRequete::DetailsIDs), QStringLiteral("\t"));
+    co_await Demander<run::req::DetailsCompte>(m_erreurAuto);
+    co_await Demander<run::req::DetailsIDs>();
     co_await RapporterErreur();
 }
 
@@ -290,7 +280,7 @@ QCoro::Task<> Releve::RapporterErreur() {
         const QString explication =
             Localisation::Txt_Code_erreur() + QString::number(m_codeErr) + QStringLiteral(" : ") + m_texteErr;
         m_m.Req.DerniereReponse = 0;
-        co_await Demander(int(CodeRequete::DialogErreur), message, explication);
+        co_await Demander<run::req::DialogErreur>(message, explication);
         arreter = m_m.Req.DerniereReponse == Fncts::ReponseAnnuler;
     }
     m_erreurAposer = false;
@@ -304,8 +294,8 @@ QCoro::Task<> Releve::RapporterErreur() {
         if (m_m.Runs.ArretUrg2 || platform::ticks() > DerServeurTicks + kChienDeGarde) {
             if (Socket()->IsConnected()) {
                 Socket()->Close();
-                co_await Demander(int(CodeRequete::Infos),
-                                  Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
+                co_await Demander<run::req::Infos>(
+                    Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
             }
             SetConnecte(false);
             break;

@@ -9,6 +9,7 @@
 #include "decode/Encodings.h"
 #include "platform/CoopThread.h"
 #include "platform/Pop3Socket.h"
+#include "run/Requests.h"
 
 #include <QMap>
 #include <QPointer>
@@ -26,7 +27,6 @@ class EmailMessage;
 namespace run {
 class ControleRuns;
 class Requetes;
-struct MainThreadRequest;
 } // namespace run
 } // namespace qm
 
@@ -146,7 +146,12 @@ private:
     void Apres(int ticks, std::function<void()> suite);
     void Infos(const QString& text);
     int Pause() const;
-    QCoro::Task<> Demander(int code, QString text, QString textB = QString());
+    // Built here, outside the caller's coroutine: a braced temporary living across the wait is mishandled
+    // by the compiler.
+    template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
+        return Demander(run::MainThreadRequest(R{std::forward<A>(args)...}));
+    }
+    QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);
     // Ends the connection after an error: QUIT when it is established (true), else marks it down when
     // the link is gone; montrer: the status line says so.

@@ -593,7 +593,7 @@ void WinMain::Event_Opening() {
     m_app.DefVolSon();
     // The end of start-up runs from the event loop, once this opening has returned.
     TimerThr.setInterval(50);
-    Requetes.Differer({run::CodeRequete::FinWMopen, store::TexteBool(PremierLancement), {}});
+    Requetes.Differer(run::req::FinWMopen{PremierLancement});
     TimerThr.start();
 }
 
@@ -688,15 +688,15 @@ void WinMain::RefreshCpteMess(int account, int count) {
 }
 
 void WinMain::SetSpamLabel(const QString& text) {
-    Requetes.Poster({run::CodeRequete::LabelSpam, text, {}});
+    Requetes.Poster(run::req::LabelSpam{text});
 }
 
 void WinMain::SetSpamLabelHelpTag(const QString& text) {
-    Requetes.Poster({run::CodeRequete::AideLabelSpam, text, {}});
+    Requetes.Poster(run::req::AideLabelSpam{text});
 }
 
 void WinMain::MessageInterne(const QString& text) {
-    Requetes.Poster({run::CodeRequete::MessageBox, text, {}});
+    Requetes.Poster(run::req::MessageBox{text});
 }
 
 bool WinMain::CountWindowsShown() const {

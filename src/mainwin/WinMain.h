@@ -135,8 +135,13 @@ public:
     virtual void EcritureHistorique(bool enCours) = 0;
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
-    // A worker's request for a satellite window (fetch details, connection, history), handed to it.
-    virtual void RequeteSatellite(run::CodeRequete code, const QString& text, const QString& textB) = 0;
+    // A worker's requests for the satellite windows (fetch details, connection, history), handed to them.
+    virtual void DetailsCompte(const QString& text) = 0;
+    virtual void DetailsIDs(const QString& asked, const QString& received) = 0;
+    virtual void DetailsLabelSpam(const QString& text) = 0;
+    virtual void DetailsAideLabelSpam(const QString& text) = 0;
+    virtual void RecreerWinSocket() = 0;
+    virtual void AjoutWinLog(const QString& text) = 0;
     // Run control's reach into the application: the count window's blinking marker, whether the program
     // is the active application, the pause slider (ticks).
     virtual void ClignoterCpteMess() {}
@@ -440,8 +445,7 @@ private:
         int NbLignesListe() const override;
         void OuvrirFenetrSocket() override;
         void LigneCpteMess(int account) override;
-        QStringList LigneListe(int row) override;
-        void FinWMopen(const QString& text) override;
+        void FinWMopen(bool premierLancement) override;
         void DetailsCompte(const QString& text) override;
         void DetailsIDs(const QString& asked, const QString& received) override;
         void SetSpamLabel(const QString& text) override;

@@ -16,8 +16,7 @@ void WinMain::BrancherReleve() {
     Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
     Session->AffIDs = [this](int asked, int received) {
-        m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, QString::number(asked),
-                               QString::number(received));
+        m_app.DetailsIDs(QString::number(asked), QString::number(received));
     };
     // The list follows the fetch: the row just listed is brought into sight.
     Session->SuivreLigne = [this](int row) {

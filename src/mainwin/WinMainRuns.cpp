@@ -182,39 +182,31 @@ void WinMain::CibleRequetesFenetre::OuvrirFenetrSocket() {
 // The fetch-details, connection and history windows are built by their own parts of the program: the
 // requests reach them through the application.
 void WinMain::CibleRequetesFenetre::DetailsCompte(const QString& text) {
-    w.m_app.RequeteSatellite(run::CodeRequete::DetailsCompte, text, QString());
+    w.m_app.DetailsCompte(text);
 }
 
 void WinMain::CibleRequetesFenetre::DetailsIDs(const QString& asked, const QString& received) {
-    w.m_app.RequeteSatellite(run::CodeRequete::DetailsIDs, asked, received);
+    w.m_app.DetailsIDs(asked, received);
 }
 
 void WinMain::CibleRequetesFenetre::SetSpamLabel(const QString& text) {
-    w.m_app.RequeteSatellite(run::CodeRequete::LabelSpam, text, QString());
+    w.m_app.DetailsLabelSpam(text);
 }
 
 void WinMain::CibleRequetesFenetre::SetSpamLabelHelpTag(const QString& text) {
-    w.m_app.RequeteSatellite(run::CodeRequete::AideLabelSpam, text, QString());
+    w.m_app.DetailsAideLabelSpam(text);
 }
 
 void WinMain::CibleRequetesFenetre::RecreerFenetrSocket() {
-    w.m_app.RequeteSatellite(run::CodeRequete::FenetrSocket, QStringLiteral("Close"), QString());
+    w.m_app.RecreerWinSocket();
 }
 
 void WinMain::CibleRequetesFenetre::AjoutHist(const QString& text) {
-    if (w.SegButtAffLog->isChecked()) w.m_app.RequeteSatellite(run::CodeRequete::AjoutHist, text, QString());
+    if (w.SegButtAffLog->isChecked()) w.m_app.AjoutWinLog(text);
 }
 
-void WinMain::CibleRequetesFenetre::FinWMopen(const QString&) {
+void WinMain::CibleRequetesFenetre::FinWMopen(bool) {
     w.FinWMopen();
-}
-
-QStringList WinMain::CibleRequetesFenetre::LigneListe(int row) {
-    QStringList cells;
-    if (row < 0 || row >= w.State.Liste.rowCount()) return cells;
-    for (int c = ColDot; c <= ColDecision; ++c)
-        cells << w.State.Liste.cell(row, c);
-    return cells;
 }
 
 void WinMain::CibleRequetesFenetre::LigneCpteMess(int account) {

@@ -17,8 +17,6 @@
 
 namespace qm::purge {
 
-using run::CodeRequete;
-
 namespace {
 constexpr qint64 kChienDeGarde = 300; // ticks without a sign of the server
 constexpr int kLignesReverif = 20;
@@ -38,12 +36,9 @@ QCoro::Task<> Purge::Sleep(int ms) {
     co_await m_m.Thread.Sleep(ms);
 }
 
-QCoro::Task<> Purge::Demander(int code, QString text, QString textB) {
-    run::MainThreadRequest r;
-    r.ThrNo = CodeRequete(code);
-    r.ThrText = std::move(text);
-    r.ThrTextB = std::move(textB);
-    return m_m.Runs.Demander(std::move(r));
+QCoro::Task<> Purge::Demander(run::MainThreadRequest request) {
+    // Not a coroutine itself: the request is handed whole to run control's.
+    return m_m.Runs.Demander(std::move(request));
 }
 
 void Purge::Alerte(const QString& compte) {
@@ -69,7 +64,7 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
             QStringList lignes; // not a braced list: it would live across the wait
             lignes << QStringLiteral("SuppMessTsCptes")
                    << QStringLiteral("DeconnectEnCours should be False.");
-            co_await Demander(int(CodeRequete::MessageBox), Fncts::TexteErreurInterne(lignes));
+            co_await Demander<run::req::MessageBox>(Fncts::TexteErreurInterne(lignes));
             co_await Sleep(1000);
         }
         int start = 0;
@@ -110,8 +105,8 @@ QCoro::Task<> Purge::AttendreReponse(int ms) {
             // nothing asked on that link is done, as no QUIT went out.
             s.Socket()->Close();
             s.SetConnecte(false);
-            co_await Demander(int(CodeRequete::Infos),
-                              Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, m_nom));
+            co_await Demander<run::req::Infos>(
+                Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, m_nom));
             break;
         }
         co_await Sleep(10);
@@ -164,7 +159,7 @@ QCoro::Task<> Purge::SupprimerMessages(int start) {
 
     QList<int> confirmes;
     s.ReceptEnCours = false;
-    co_await Demander(int(CodeRequete::Infos), Localisation::Txt_Supp_mess_du_cpte() + nom);
+    co_await Demander<run::req::Infos>(Localisation::Txt_Supp_mess_du_cpte() + nom);
     co_await Sleep(Pause() * 15 + 60);
     bool echec = false;
 
@@ -181,12 +176,11 @@ QCoro::Task<> Purge::SupprimerMessages(int start) {
         } else if (r->Decision == Verdict::Spam) {
             s.NoMessage = i;
             s.IdMessage = r->ID;
-            co_await Demander(
-                int(CodeRequete::InfosNbLignes),
+            co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(s.IdMessage) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
-            co_await Demander(int(CodeRequete::DetailsIDs), QString::number(s.IdMessage) + QLatin1Char('\t'));
+            co_await Demander<run::req::DetailsIDs>(s.IdMessage, std::nullopt);
             co_await Relire(s.IdMessage);
             // The record is read again: the list may have been emptied meanwhile.
             s.CtrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
@@ -313,12 +307,12 @@ QCoro::Task<> Purge::ValiderHistorique() {
         // Still unknown: the entries are kept (a message gone without its entry is the worse loss), and
         // the user told they may name messages still on the server.
         m_m.Runs.SuppNonConfirmees.append(m_nom);
-        co_await Demander(int(CodeRequete::Infos),
-                          Localisation::StatusPhase(Localisation::Txt_SuppNonConfirmees, m_nom));
+        co_await Demander<run::req::Infos>(
+            Localisation::StatusPhase(Localisation::Txt_SuppNonConfirmees, m_nom));
     }
     if (EcritureHistorique) EcritureHistorique(true);
     if (AjouterHistorique) AjouterHistorique(texte);
-    co_await Demander(int(CodeRequete::AjoutHist), texte);
+    co_await Demander<run::req::AjoutHist>(texte);
     if (EcritureHistorique) EcritureHistorique(false);
     m_m.State.NbTsMessMem =
         m_majCompte ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size())) : 0;

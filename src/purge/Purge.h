@@ -7,6 +7,7 @@
 // finds out, and what still cannot be told is written and the user told.
 
 #include "purge/Reverification.h"
+#include "run/Requests.h"
 
 #include <QList>
 #include <QObject>
@@ -79,7 +80,12 @@ private:
 
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
-    QCoro::Task<> Demander(int code, QString text, QString textB = QString());
+    // Built here, outside the caller's coroutine: a braced temporary living across the wait is mishandled
+    // by the compiler.
+    template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
+        return Demander(run::MainThreadRequest(R{std::forward<A>(args)...}));
+    }
+    QCoro::Task<> Demander(run::MainThreadRequest request);
     void Alerte(const QString& compte);
     // Waits for the answer to the command just sent, the watchdog counting from the server's last sign.
     QCoro::Task<> AttendreReponse(int ms);

@@ -241,7 +241,7 @@ void ControleRuns::TimerThr_Action() {
         return;
     }
     m_dansTimerThr = true;
-    while (std::optional<MainThreadRequest> r = m_m.Req.Prendre()) {
+    while (std::optional<Requetes::EnFile> r = m_m.Req.Prendre()) {
         m_m.Req.Executer(*r);
     }
     m_dansTimerThr = false;

@@ -4,8 +4,8 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 
-#include <QStringList>
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace qm::run {
@@ -19,24 +19,10 @@ qint16 CibleRequetes::DialogErreur(const QString& message, const QString& explan
                               Localisation::Btn_Arreter(), QString(), Fncts::IconeNote);
 }
 
-void CibleRequetes::Inconnue(const MainThreadRequest& request) {
-    Fncts::ErreurInterne({QStringLiteral("ThrNo ") + QString::number(int(request.ThrNo)),
-                          QLatin1Char('\'') + request.ThrText + QLatin1Char('\''),
-                          QStringLiteral("Which Case ?")},
+void CibleRequetes::Inconnue(CodeRequete code, const QString& text) {
+    Fncts::ErreurInterne({QStringLiteral("ThrNo ") + QString::number(int(code)),
+                          QLatin1Char('\'') + text + QLatin1Char('\''), QStringLiteral("Which Case ?")},
                          QStringLiteral("TimerThr"));
-}
-
-qint16 ValeurDecimale(const QString& text) {
-    // Leading sign and digits only, as a number typed into a field is read.
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    while (i < t.size() && t[i].isDigit())
-        ++i;
-    bool ok = false;
-    const qlonglong v = t.left(i).toLongLong(&ok);
-    if (!ok) return 0;
-    return qint16(quint16(quint64(v))); // whole 16-bit value, as a narrowing store keeps it
 }
 
 void Requetes::Poster(MainThreadRequest request) {
@@ -44,74 +30,65 @@ void Requetes::Poster(MainThreadRequest request) {
         Executer(request);
         return;
     }
-    request.Numero = ++m_numero;
-    m_file.push_back(std::move(request));
+    m_file.push_back({std::move(request), ++m_numero});
     if (PauseWorker) PauseWorker();
 }
 
-std::optional<MainThreadRequest> Requetes::Prendre() {
+std::optional<Requetes::EnFile> Requetes::Prendre() {
     if (m_file.empty()) return std::nullopt;
-    MainThreadRequest r = std::move(m_file.front());
+    EnFile r = std::move(m_file.front());
     m_file.pop_front();
     return r;
 }
 
-void Requetes::Executer(const MainThreadRequest& request) {
+namespace {
+
+QString Numero(const std::optional<int>& n) {
+    return n ? QString::number(*n) : QString();
+}
+
+} // namespace
+
+void Requetes::Executer(const EnFile& request) {
     struct Fait {
         Requetes& r;
         quint64 n;
         ~Fait() { r.m_fait = std::max(r.m_fait, n); }
     } fait{*this, request.Numero};
-    switch (request.ThrNo) {
-    case CodeRequete::MessageBox:
-        m_cible.MessageBox(request.ThrText);
-        break;
-    case CodeRequete::InfosNbLignes:
-        m_cible.Infos(request.ThrText + QString::number(m_cible.NbLignesListe()) + request.ThrTextB);
-        break;
-    case CodeRequete::Infos:
-        m_cible.Infos(request.ThrText);
-        break;
-    case CodeRequete::DetailsCompte:
-        m_cible.DetailsCompte(request.ThrText);
-        break;
-    case CodeRequete::DetailsIDs: {
-        const QStringList parts = request.ThrText.split(QLatin1Char('\t'));
-        m_cible.DetailsIDs(parts.value(0), parts.value(1));
-        break;
-    }
-    case CodeRequete::FenetrSocket:
-        if (request.ThrText == QLatin1String("Open"))
-            m_cible.OuvrirFenetrSocket();
-        else
-            m_cible.RecreerFenetrSocket();
-        break;
-    case CodeRequete::AjoutHist:
-        m_cible.AjoutHist(request.ThrText);
-        break;
-    case CodeRequete::LigneListe:
-        // Not cut to 16 bits: a list can hold more rows than that.
-        ThrListBoxM = m_cible.LigneListe(request.ThrText.trimmed().toInt());
-        break;
-    case CodeRequete::LigneCpteMess:
-        m_cible.LigneCpteMess(ValeurDecimale(request.ThrText));
-        break;
-    case CodeRequete::FinWMopen:
-        m_cible.FinWMopen(request.ThrText);
-        break;
-    case CodeRequete::LabelSpam:
-        m_cible.SetSpamLabel(request.ThrText);
-        break;
-    case CodeRequete::DialogErreur:
-        DerniereReponse = m_cible.DialogErreur(request.ThrText, request.ThrTextB);
-        break;
-    case CodeRequete::AideLabelSpam:
-        m_cible.SetSpamLabelHelpTag(request.ThrText);
-        break;
-    default:
-        m_cible.Inconnue(request);
-        break;
-    }
+    CibleRequetes& c = m_cible;
+    std::visit(
+        [&](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, req::MessageBox>)
+                c.MessageBox(r.Texte);
+            else if constexpr (std::is_same_v<R, req::InfosNbLignes>)
+                c.Infos(r.Avant + QString::number(c.NbLignesListe()) + r.Apres);
+            else if constexpr (std::is_same_v<R, req::Infos>)
+                c.Infos(r.Texte);
+            else if constexpr (std::is_same_v<R, req::DetailsCompte>)
+                c.DetailsCompte(r.Texte);
+            else if constexpr (std::is_same_v<R, req::DetailsIDs>)
+                c.DetailsIDs(Numero(r.Demande), Numero(r.Recu));
+            else if constexpr (std::is_same_v<R, req::LabelSpam>)
+                c.SetSpamLabel(r.Texte);
+            else if constexpr (std::is_same_v<R, req::AideLabelSpam>)
+                c.SetSpamLabelHelpTag(r.Texte);
+            else if constexpr (std::is_same_v<R, req::OuvrirFenetrSocket>)
+                c.OuvrirFenetrSocket();
+            else if constexpr (std::is_same_v<R, req::RecreerFenetrSocket>)
+                c.RecreerFenetrSocket();
+            else if constexpr (std::is_same_v<R, req::AjoutHist>)
+                c.AjoutHist(r.Texte);
+            else if constexpr (std::is_same_v<R, req::LigneCpteMess>)
+                c.LigneCpteMess(r.Compte);
+            else if constexpr (std::is_same_v<R, req::FinWMopen>)
+                c.FinWMopen(r.PremierLancement);
+            else if constexpr (std::is_same_v<R, req::DialogErreur>)
+                DerniereReponse = c.DialogErreur(r.Message, r.Explication);
+            else
+                static_assert(sizeof(R) == 0, "a request without its effect");
+        },
+        request.Requete);
 }
 
 } // namespace qm::run

@@ -120,8 +120,8 @@ private Q_SLOTS:
         s.pieger(Etape::Quit, Faute::ValideSilence);
         const QString deconnexion =
             Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Un"));
-        b.creq.espion = [&](const run::MainThreadRequest& r) {
-            if (r.ThrText == deconnexion) QTimer::singleShot(50, [&] { b.runs.TraitArretUrg(); });
+        b.creq.espion = [&](run::CodeRequete, const QString& texte) {
+            if (texte == deconnexion) QTimer::singleShot(50, [&] { b.runs.TraitArretUrg(); });
         };
         const int sessions = s.sessions;
         b.runs.BevBtnPurgAct(false);

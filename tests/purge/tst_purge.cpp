@@ -202,8 +202,8 @@ private Q_SLOTS:
         const QString deconnexion =
             Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Bob"));
         int deleAcquittes = -1;
-        b.creq.espion = [&](const MainThreadRequest& r) {
-            if (r.ThrText != deconnexion || deleAcquittes >= 0) return;
+        b.creq.espion = [&](CodeRequete, const QString& texte) {
+            if (texte != deconnexion || deleAcquittes >= 0) return;
             deleAcquittes = int(b.releve.Supprimes.size());
             b.releve.Socket()->Close(); // as a lost link would, before the QUIT goes out
         };
@@ -275,12 +275,12 @@ private Q_SLOTS:
             b.runs.TraitArretUrg();
         };
         if (quand == 0)
-            b.creq.espion = [&](const MainThreadRequest& r) {
-                if (r.ThrText.startsWith(Localisation::Txt_Supp_mess_du_cpte())) arreter();
+            b.creq.espion = [&](CodeRequete, const QString& texte) {
+                if (texte.startsWith(Localisation::Txt_Supp_mess_du_cpte())) arreter();
             };
         if (quand == 1)
-            b.creq.espion = [&](const MainThreadRequest& r) {
-                if (r.ThrNo == CodeRequete::DetailsIDs) QTimer::singleShot(0, arreter);
+            b.creq.espion = [&](CodeRequete code, const QString&) {
+                if (code == CodeRequete::DetailsIDs) QTimer::singleShot(0, arreter);
             };
         if (quand == 2) b.avantDele = arreter;
         QVERIFY(b.purger());

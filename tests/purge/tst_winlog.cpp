@@ -360,17 +360,17 @@ private Q_SLOTS:
         WinLog& win = ouvrir();
         const QString bloc = entree(2) + entree(3);
         reglages().HistMessSupp += bloc;
-        w().Requetes.Poster({run::CodeRequete::AjoutHist, bloc, {}});
+        w().Requetes.Poster(run::req::AjoutHist{bloc});
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1) + bloc);
         QScrollBar* bar = win.EditFieldLog->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         win.TampClose = true;
-        w().Requetes.Poster({run::CodeRequete::AjoutHist, entree(4), {}});
+        w().Requetes.Poster(run::req::AjoutHist{entree(4)});
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1) + bloc);
         win.TampClose = false;
         bascule()->click();
         reglages().HistMessSupp += entree(4);
-        w().Requetes.Poster({run::CodeRequete::AjoutHist, entree(4), {}}); // toggle off: not made
+        w().Requetes.Poster(run::req::AjoutHist{entree(4)}); // toggle off: not made
         QVERIFY(!WinLog::exists());
         QCOMPARE(ouvrir().EditFieldLog->toPlainText(), reglages().HistMessSupp);
     }
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1, u"Facture <U+202E>fdp.exe"_qs));
         const QString suivante = entree(2, u"Banque \u2067moc.knab\u2069"_qs);
         reglages().HistMessSupp += suivante;
-        w().Requetes.Poster({run::CodeRequete::AjoutHist, suivante, {}});
+        w().Requetes.Poster(run::req::AjoutHist{suivante});
         QCOMPARE(win.EditFieldLog->toPlainText(),
                  entree(1, u"Facture <U+202E>fdp.exe"_qs) + entree(2, u"Banque <U+2067>moc.knab<U+2069>"_qs));
         QCOMPARE(reglages().HistMessSupp, premiere + suivante);
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() < 1000);
         // The request is served from the event loop, then the worker clears the flag.
         QTimer::singleShot(30, this, [this, bloc] {
-            w().Requetes.Poster({run::CodeRequete::AjoutHist, bloc, {}});
+            w().Requetes.Poster(run::req::AjoutHist{bloc});
             m_app->WlogEcrEnCours = false;
         });
         QTRY_VERIFY(!m_app->WlogEcrEnCours && win.HistoireChargee());

@@ -92,9 +92,34 @@ struct CibleReq : CibleRequetes {
     void OuvrirFenetrSocket() override { fait << QStringLiteral("socket open"); }
     void RecreerFenetrSocket() override { fait << QStringLiteral("socket new"); }
     void AjoutHist(const QString& t) override { fait << QStringLiteral("hist ") + t; }
-    void LigneCpteMess(int i) override { fait << QStringLiteral("cptemess %1").arg(i); }
-    void FinWMopen(const QString& t) override { fait << QStringLiteral("finwmopen ") + t; }
+    bool sansCompteur = false; // as a program without the count window
+    void LigneCpteMess(int i) override {
+        if (sansCompteur) return CibleRequetes::LigneCpteMess(i);
+        fait << QStringLiteral("cptemess %1").arg(i);
+    }
+    void FinWMopen(bool premier) override { fait << QStringLiteral("finwmopen %1").arg(premier); }
 };
+
+// Each request and what the window is seen to do with it.
+const std::vector<std::pair<MainThreadRequest, QString>>& casRequetes() {
+    static const std::vector<std::pair<MainThreadRequest, QString>> cas = {
+        {req::MessageBox{"Oops"}, "box Oops"},
+        {req::InfosNbLignes{"Supp. ", " left"}, "infos Supp. 4 left"},
+        {req::Infos{"Connexion"}, "infos Connexion"},
+        {req::DetailsCompte{"Home"}, "compte Home"},
+        {req::DetailsIDs{7, 9}, "ids 7|9"},
+        {req::DetailsIDs{7, std::nullopt}, "ids 7|"},
+        {req::DetailsIDs{}, "ids |"},
+        {req::LabelSpam{"2 spam(s)"}, "label 2 spam(s)"},
+        {req::AideLabelSpam{"? : 1"}, "aide ? : 1"},
+        {req::OuvrirFenetrSocket{}, "socket open"},
+        {req::RecreerFenetrSocket{}, "socket new"},
+        {req::AjoutHist{"block"}, "hist block"},
+        {req::LigneCpteMess{2}, "cptemess 2"},
+        {req::FinWMopen{true}, "finwmopen 1"},
+    };
+    return cas;
+}
 
 // Run control over a state with three accounts, a fake window and the real workers and timers.
 struct Banc {
@@ -157,69 +182,20 @@ private Q_SLOTS:
 
     // ---------------------------------------------------------------- requests
 
-    // Every code a worker posts is performed by the interface before the worker goes on.
-    void dispatcherPerformsEveryCode_data() {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("textB");
-        QTest::addColumn<QString>("effect");
-        QTest::newRow("0 box") << 0 << "Oops"
-                               << ""
-                               << "box Oops";
-        QTest::newRow("2 count") << 2 << "Supp. "
-                                 << " left"
-                                 << "infos Supp. 4 left";
-        QTest::newRow("3 status") << 3 << "Connexion"
-                                  << ""
-                                  << "infos Connexion";
-        QTest::newRow("7 account") << 7 << "Home"
-                                   << ""
-                                   << "compte Home";
-        QTest::newRow("8 ids") << 8 << "7\t9"
-                               << ""
-                               << "ids 7|9";
-        QTest::newRow("8 nothing received") << 8 << "7\t"
-                                            << ""
-                                            << "ids 7|";
-        QTest::newRow("8 no tab") << 8 << "7"
-                                  << ""
-                                  << "ids 7|";
-        QTest::newRow("11 label") << 11 << "2 spam(s)"
-                                  << ""
-                                  << "label 2 spam(s)";
-        QTest::newRow("12 help tag") << 12 << "? : 1"
-                                     << ""
-                                     << "aide ? : 1";
-        QTest::newRow("13 open") << 13 << "Open"
-                                 << ""
-                                 << "socket open";
-        QTest::newRow("13 close") << 13 << "Close"
-                                  << ""
-                                  << "socket new";
-        QTest::newRow("14 history") << 14 << "block"
-                                    << ""
-                                    << "hist block";
-        QTest::newRow("17 count row") << 17 << "2"
-                                      << ""
-                                      << "cptemess 2";
-        QTest::newRow("17 decimal value") << 17 << "1.9x"
-                                          << ""
-                                          << "cptemess 1";
-        QTest::newRow("18 end of start-up") << 18 << "True"
-                                            << ""
-                                            << "finwmopen True";
+    // Every request a worker posts is performed by the interface before the worker goes on.
+    void dispatcherPerformsEveryRequest_data() {
+        QTest::addColumn<int>("cas");
+        for (std::size_t i = 0; i < casRequetes().size(); ++i)
+            QTest::newRow(qPrintable(casRequetes()[i].second)) << int(i);
     }
-    void dispatcherPerformsEveryCode() {
-        QFETCH(int, code);
-        QFETCH(QString, text);
-        QFETCH(QString, textB);
-        QFETCH(QString, effect);
+    void dispatcherPerformsEveryRequest() {
+        QFETCH(int, cas);
+        const auto& [requete, effect] = casRequetes()[cas];
         Banc b;
         QStringList seenByWorker;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
-            // A named request: GCC mishandles a braced temporary that lives across the wait.
-            MainThreadRequest requete{CodeRequete(code), text, textB};
-            co_await b.runs.Demander(std::move(requete));
+            MainThreadRequest r = requete;
+            co_await b.runs.Demander(std::move(r));
             seenByWorker = b.creq.fait;
         };
         b.runs.BevBtnRelAct(0, false);
@@ -228,14 +204,15 @@ private Q_SLOTS:
         QCOMPARE(b.creq.fait, QStringList{effect});
     }
 
-    // A code outside the table is reported, and the worker still goes on.
-    void unknownCodeIsReportedAndWorkerResumed() {
+    // A request whose window gives no effect is reported, and the worker still goes on.
+    void requestWithoutEffectIsReportedAndWorkerResumed() {
         Banc b;
         b.creq.fait.clear();
+        b.creq.sansCompteur = true;
         bool after = false;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             b.runs.DrapAttThread = true;
-            MainThreadRequest requete{CodeRequete(5), QStringLiteral("x"), {}};
+            MainThreadRequest requete = req::LigneCpteMess{5};
             co_await b.runs.Demander(std::move(requete));
             after = true;
         };
@@ -244,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(after);
         QVERIFY(!b.runs.DrapAttThread);
         QCOMPARE(messages(platform::Dialogs::takeRecords()),
-                 QStringList{"Error ! Please contact the authors, TimerThr\nThrNo 5\n'x'\nWhich Case ?"});
+                 QStringList{"Error ! Please contact the authors, TimerThr\nThrNo 17\n'5'\nWhich Case ?"});
     }
 
     // Requests are performed once each, in the order posted, interleaved with the worker's steps; one
@@ -254,14 +231,12 @@ private Q_SLOTS:
         QStringList journal;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
-                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                MainThreadRequest requete = req::Infos{t};
                 co_await b.runs.Demander(std::move(requete));
                 journal << QStringLiteral("worker after ") + t;
                 if (t == QLatin1String("a")) {
                     // The interface posts while the worker is between two requests of its own.
-                    QTimer::singleShot(0, [&] {
-                        b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("ui"), {}});
-                    });
+                    QTimer::singleShot(0, [&] { b.Req.Poster(req::LabelSpam{QStringLiteral("ui")}); });
                     co_await b.rel.Sleep(30);
                 }
             }
@@ -277,13 +252,13 @@ private Q_SLOTS:
     // every later wait end one request early.
     void aDeferredRequestDoesNotShortenTheNextWait() {
         Banc b;
-        b.Req.Differer({CodeRequete::LabelSpam, QStringLiteral("deferred"), {}});
+        b.Req.Differer(req::LabelSpam{QStringLiteral("deferred")});
         b.thr.start();
         QTRY_VERIFY(!b.Req.EnAttente());
         QStringList vus;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b")}) {
-                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                MainThreadRequest requete = req::Infos{t};
                 co_await b.runs.Demander(std::move(requete));
                 vus << QString::number(b.creq.fait.size()) + QLatin1Char(':') + b.creq.fait.last();
             }
@@ -329,7 +304,7 @@ private Q_SLOTS:
         QStringList vus;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
-                MainThreadRequest requete{CodeRequete::Infos, t, {}};
+                MainThreadRequest requete = req::Infos{t};
                 co_await b.runs.Demander(std::move(requete));
                 vus << b.creq.fait.last();
             }
@@ -357,7 +332,7 @@ private Q_SLOTS:
         };
         b.runs.BevBtnRelAct(0, false);
         QTRY_COMPARE(b.rel.state(), CoopThread::State::Paused);
-        b.Req.Poster({CodeRequete::LabelSpam, QStringLiteral("1 spam"), {}});
+        b.Req.Poster(req::LabelSpam{QStringLiteral("1 spam")});
         b.rel.Resume();
         // The request timer fires before the wake comes.
         b.thr.stop();

@@ -26,11 +26,11 @@ private Q_SLOTS:
     void performedAtOnceWithoutAWorker() {
         Cible cible;
         Requetes requetes(cible);
-        requetes.Poster({CodeRequete::LabelSpam, "3 spam(s)", {}});
+        requetes.Poster(req::LabelSpam{"3 spam(s)"});
         QCOMPARE(cible.done, QStringList{"label 3 spam(s)"});
         QVERIFY(!requetes.EnAttente());
         requetes.WorkerRunning = [] { return false; };
-        requetes.Poster({CodeRequete::MessageBox, "hello", {}});
+        requetes.Poster(req::MessageBox{"hello"});
         QCOMPARE(cible.done.last(), QStringLiteral("box hello"));
     }
 
@@ -42,13 +42,13 @@ private Q_SLOTS:
         int pauses = 0;
         requetes.WorkerRunning = [] { return true; };
         requetes.PauseWorker = [&] { ++pauses; };
-        requetes.Poster({CodeRequete::LabelSpam, "first", {}});
-        requetes.Poster({CodeRequete::LabelSpam, "second", {}});
-        requetes.Poster({CodeRequete::AideLabelSpam, "help", {}});
+        requetes.Poster(req::LabelSpam{"first"});
+        requetes.Poster(req::LabelSpam{"second"});
+        requetes.Poster(req::AideLabelSpam{"help"});
         QCOMPARE(pauses, 3);
         QVERIFY(cible.done.isEmpty());
-        requetes.Poster({CodeRequete::MessageBox, "late", {}});
-        while (const std::optional<MainThreadRequest> r = requetes.Prendre())
+        requetes.Poster(req::MessageBox{"late"});
+        while (const std::optional<Requetes::EnFile> r = requetes.Prendre())
             requetes.Executer(*r);
         QCOMPARE(cible.done, (QStringList{"label first", "label second", "help help", "box late"}));
         QVERIFY(!requetes.EnAttente());
@@ -59,7 +59,7 @@ private Q_SLOTS:
         CibleRequetes cible;
         Requetes requetes(cible);
         platform::Dialogs::takeRecords();
-        requetes.Executer({CodeRequete::DetailsIDs, "7\t", {}});
+        requetes.Executer(req::DetailsIDs{7, std::nullopt});
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(

@@ -2,13 +2,16 @@
 // sounds as the running program uses them.
 #include "app/App.h"
 #include "app/Startup.h"
+#include "fetch/WinSocket.h"
 #include "mainwin/TabPanel.h"
 #include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "purge/WinLog.h"
 #include "run/PtitRond.h"
+#include "status/WinDetails.h"
 #include "support/TestSupport.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -19,6 +22,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -227,24 +232,37 @@ private Q_SLOTS:
 
     // --- named sounds ---
 
-    // The satellite windows' requests reach the application for those windows, the history only while its
+    // The workers' requests for the satellite windows reach those windows, the history only while its
     // toggle is on; none is reported as unknown.
     void satelliteRequests() {
-        QSignalSpy spy(m_app.get(), &App::RequeteFenetreSatellite);
-        using run::CodeRequete;
+        namespace req = run::req;
+        WinDetails& d = WinDetails::instance();
+        w().Requetes.Poster(req::DetailsCompte{QStringLiteral("Compte A")});
+        QCOMPARE(d.EditFieldCpte->text(), QStringLiteral("Compte A"));
+        w().Requetes.Poster(req::DetailsIDs{7, 9});
+        w().Requetes.Poster(req::DetailsIDs{7, std::nullopt});
+        QCOMPARE(d.EditFieldIDenv->text(), QStringLiteral("7"));
+        QCOMPARE(d.EditFieldIDrecu->text(), QString());
+        w().Requetes.Poster(req::LabelSpam{QStringLiteral("3 spam")});
+        QCOMPARE(d.StaticTextNbSpam->text(), QStringLiteral("3 spam"));
+
+        const QPointer<fetch::WinSocket> ancienne = &fetch::WinSocket::instance();
+        w().Requetes.Poster(req::RecreerFenetrSocket{});
+        QVERIFY(ancienne.isNull());
+        QVERIFY(fetch::WinSocket::exists());
+
+        purge::WinLog::Afficher(true);
+        QVERIFY(purge::WinLog::exists());
+        purge::WinLog& log = purge::WinLog::instance();
+        QTRY_VERIFY(log.HistoireChargee());
+        const QString avant = log.EditFieldLog->toPlainText();
         w().SegButtAffLog->setChecked(false);
-        w().Requetes.Poster({CodeRequete::DetailsCompte, QStringLiteral("Compte A"), {}});
-        w().Requetes.Poster({CodeRequete::DetailsIDs, QStringLiteral("7\t"), {}});
-        w().Requetes.Poster({CodeRequete::FenetrSocket, QStringLiteral("Close"), {}});
-        w().Requetes.Poster({CodeRequete::AjoutHist, QStringLiteral("skipped"), {}});
+        w().Requetes.Poster(req::AjoutHist{QStringLiteral("skipped")});
         w().SegButtAffLog->setChecked(true);
-        w().Requetes.Poster({CodeRequete::AjoutHist, QStringLiteral("block"), {}});
+        w().Requetes.Poster(req::AjoutHist{QStringLiteral("block")});
+        QCOMPARE(log.EditFieldLog->toPlainText(), avant + QStringLiteral("block"));
+        purge::WinLog::Afficher(false);
         w().SegButtAffLog->setChecked(false);
-        QCOMPARE(spy.size(), 4);
-        QCOMPARE(spy[0], (QList<QVariant>{int(CodeRequete::DetailsCompte), "Compte A", ""}));
-        QCOMPARE(spy[1], (QList<QVariant>{int(CodeRequete::DetailsIDs), "7", ""}));
-        QCOMPARE(spy[2], (QList<QVariant>{int(CodeRequete::FenetrSocket), "Close", ""}));
-        QCOMPARE(spy[3], (QList<QVariant>{int(CodeRequete::AjoutHist), "block", ""}));
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 

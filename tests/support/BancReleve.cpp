@@ -10,13 +10,6 @@
 
 namespace qm::test {
 
-QStringList CibleReq::LigneListe(int row) {
-    QStringList cells;
-    for (int c = ColDot; c <= ColDecision && state && row < state->Liste.rowCount(); ++c)
-        cells << state->Liste.cell(row, c);
-    return cells;
-}
-
 void CibleReq::RecreerFenetrSocket() {
     ++recreations;
     fetch::WinSocket::Recreer();
@@ -43,7 +36,6 @@ const decode::CodeTable& codes() {
 
 Banc::Banc() {
     creq.infos = &cible.infos;
-    creq.state = &State;
     releve.EncodFich = []() -> const QList<decode::Encodage>& { return encodages(); };
     releve.Codes = []() -> const decode::CodeTable& { return codes(); };
     releve.AffInfos = [this](const QString& t) { infos << t; };

@@ -45,11 +45,10 @@ struct CibleFenetre : run::CibleRuns {
 };
 
 struct CibleReq : run::CibleRequetes {
-    MainState* state = nullptr; // the list whose rows LigneListe copies
     QStringList* infos = nullptr;
     QString hist; // what the history window was given
     // The test's look at the status texts and the asked numbers, as they are performed.
-    std::function<void(const run::MainThreadRequest&)> espion;
+    std::function<void(run::CodeRequete code, const QString& text)> espion;
     QStringList questions;
     // Called while a question is up, before its answer is taken.
     std::function<void()> surQuestion;
@@ -61,14 +60,13 @@ struct CibleReq : run::CibleRequetes {
     void MessageBox(const QString& t) override { boites << t; }
     void Infos(const QString& t) override {
         *infos << t;
-        if (espion) espion({run::CodeRequete::Infos, t, {}});
+        if (espion) espion(run::CodeRequete::Infos, t);
     }
     void DetailsCompte(const QString& t) override { comptes << t; }
     void DetailsIDs(const QString& a, const QString& b) override {
-        if (espion) espion({run::CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b, {}});
+        if (espion) espion(run::CodeRequete::DetailsIDs, a + QLatin1Char('\t') + b);
     }
     void AjoutHist(const QString& t) override { hist += t; }
-    QStringList LigneListe(int row) override;
     void OuvrirFenetrSocket() override { ++ouvertures; }
     void RecreerFenetrSocket() override;
     void LigneCpteMess(int) override {}
