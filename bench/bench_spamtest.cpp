@@ -47,7 +47,7 @@ void fill(MainState& state) {
         e.De = randomWord(5, 10) + QStringLiteral("@example.net");
         e.Objet = randomWord(4, 10) + QLatin1Char(' ') + randomWord(4, 10);
         e.EmailDestA = QStringLiteral("me@example.com");
-        e.EmailTaille = QStringLiteral("4200");
+        e.EmailTaille = {4200, false};
         QString body;
         for (int line = 0; line < 20; ++line) {
             for (int w = 0; w < 10; ++w)

@@ -21,91 +21,10 @@ namespace {
 
 const QString kEol = QStringLiteral("\n");
 
-// The transfer encoding a body part declares for itself.
-enum class Transfert { Aucun, QuotedPrintable, Base64 };
-
 QString finsLF(QString text) {
     text.replace(QLatin1String("\r\n"), kEol);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-// The headers of one part, unfolded, by lower-case name (the first of each name counts).
-struct EnTetesPartie {
-    QString type; // "type/subtype", lower case; empty when the part declares none
-    QString disposition;
-    QString transfert;
-    bool nomme = false; // its type or disposition gives a file name
-};
-
-EnTetesPartie lireBloc(const QStringList& lignes) {
-    QStringList champs;
-    for (const QString& l : lignes) {
-        if (!champs.isEmpty() && !l.isEmpty() && (l[0] == QLatin1Char(' ') || l[0] == QLatin1Char('\t')))
-            champs.last() += QLatin1Char(' ') + l.trimmed();
-        else
-            champs.append(l);
-    }
-    EnTetesPartie p;
-    bool vuType = false, vuDisp = false, vuTransfert = false;
-    for (const QString& champ : champs) {
-        const qsizetype deuxPoints = champ.indexOf(QLatin1Char(':'));
-        if (deuxPoints <= 0) continue;
-        const QString nom = champ.left(deuxPoints).trimmed().toLower();
-        const QString valeur = champ.mid(deuxPoints + 1).trimmed();
-        const bool parametreNom = valeur.contains(QLatin1String("name="), Qt::CaseInsensitive) ||
-                                  valeur.contains(QLatin1String("name*="), Qt::CaseInsensitive);
-        if (nom == QLatin1String("content-type") && !vuType) {
-            vuType = true;
-            p.type = valeur.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-            p.nomme = p.nomme || parametreNom;
-        } else if (nom == QLatin1String("content-disposition") && !vuDisp) {
-            vuDisp = true;
-            p.disposition = valeur.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-            p.nomme = p.nomme || parametreNom;
-        } else if (nom == QLatin1String("content-transfer-encoding") && !vuTransfert) {
-            vuTransfert = true;
-            p.transfert = valeur.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-        }
-    }
-    return p;
-}
-
-bool estLimite(const QString& ligne) {
-    if (ligne.size() < 3 || !ligne.startsWith(QLatin1String("--"))) return false;
-    for (const QChar c : ligne)
-        if (c.isSpace()) return false;
-    return true;
-}
-
-// The transfer encoding of the body part the message object took (the first plain or HTML part that is
-// not an attachment), read from that part's own headers: what another part declares never counts.
-// The top headers are one part; every other part's headers follow a boundary line.
-Transfert transfertDuCorps(const QString& source, bool html) {
-    const QStringList lignes = finsLF(source).split(QLatin1Char('\n'));
-    const QString voulu = html ? QStringLiteral("text/html") : QStringLiteral("text/plain");
-    bool premier = true;
-    for (qsizetype i = 0; i < lignes.size();) {
-        if (!premier && !estLimite(lignes[i])) {
-            ++i;
-            continue;
-        }
-        if (!premier) ++i;
-        QStringList bloc;
-        for (; i < lignes.size() && !lignes[i].isEmpty(); ++i)
-            bloc.append(lignes[i]);
-        const EnTetesPartie p = lireBloc(bloc);
-        // A message without a type is plain text; a part after a boundary names its own.
-        const bool texte = p.type == voulu || (premier && !html && p.type.isEmpty());
-        premier = false;
-        const bool jointe = p.disposition == QLatin1String("attachment") ||
-                            (p.nomme && p.disposition != QLatin1String("inline"));
-        if (!texte || jointe) continue;
-        if (p.transfert == QLatin1String("base64")) return Transfert::Base64;
-        if (p.transfert == QLatin1String("quoted-printable")) return Transfert::QuotedPrintable;
-        return Transfert::Aucun;
-    }
-    return Transfert::Aucun;
 }
 
 // The charset a body part declares, when the list knows it; else the one its content-type field in the
@@ -135,10 +54,10 @@ QString sansCoupuresDouces(QString t) {
 
 QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.htmlBytes().isEmpty()) return {};
-    const Transfert tr = transfertDuCorps(m.Source, true);
+    const platform::TransferEncoding tr = m.htmlTransfer();
     QString t =
         finsLF(lireCorps(m.htmlBytes(), m.htmlCharset(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
-    if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
+    if (tr == platform::TransferEncoding::Identity) t = sansCoupuresDouces(t);
     // Markup decides the layout: the text's own line ends are not part of it.
     t.remove(QLatin1Char('\n'));
     t = decode::NettoieIso(t);
@@ -146,35 +65,27 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     t = decode::ReferencesAlphanum(t);
     // Quoted-printable codes are decoded once: by the part's own decoding when it had one.
     return decode::DecodeTexte(ctx.Codes, t,
-                               tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
+                               tr == platform::TransferEncoding::Identity ? decode::kQpHtmlVersCar
+                                                                          : decode::kHtmlVersCar);
 }
 
 QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     if (m.plainTextBytes().isEmpty()) return {};
-    const Transfert tr = transfertDuCorps(m.Source, false);
+    const platform::TransferEncoding tr = m.plainTextTransfer();
     QString t = finsLF(lireCorps(m.plainTextBytes(), m.plainTextCharset(),
                                  encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
     // Base64 text is the sender's text exactly: codes and tags in it are meant as written.
-    if (tr == Transfert::Base64) return t;
-    if (tr == Transfert::Aucun) t = sansCoupuresDouces(t);
+    if (tr == platform::TransferEncoding::Base64) return t;
+    if (tr == platform::TransferEncoding::Identity) t = sansCoupuresDouces(t);
     t = decode::NettoieHtml(t, false, true);
     t = decode::NettoieIso(t);
     t = decode::ReferencesAlphanum(t);
     return decode::DecodeTexte(ctx.Codes, t,
-                               tr == Transfert::Aucun ? decode::kQpHtmlVersCar : decode::kHtmlVersCar);
+                               tr == platform::TransferEncoding::Identity ? decode::kQpHtmlVersCar
+                                                                          : decode::kHtmlVersCar);
 }
 
 } // namespace
-
-QString TexteTaille(qint64 octets, bool coupe) {
-    const QString chiffres = QString::number(octets < 0 ? 0 : octets);
-    QString groupes;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupes += QLatin1Char(' ');
-        groupes += chiffres[i];
-    }
-    return coupe ? QLatin1Char('>') + groupes : groupes;
-}
 
 int NbLignesCorps(const QByteArray& texte) {
     QByteArray t = texte;
@@ -192,7 +103,7 @@ int NbLignesCorps(const QByteArray& texte) {
     return int(std::min<qsizetype>(n, std::numeric_limits<int>::max()));
 }
 
-QString NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
+QStringList NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
     QStringList noms;
     for (const platform::EmailAttachment& a : pieces) {
         QString nom = a.Name;
@@ -202,7 +113,7 @@ QString NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
         if (nom.trimmed().isEmpty()) nom = a.mimeType.isEmpty() ? QStringLiteral("?") : a.mimeType;
         noms.append(nom);
     }
-    return noms.join(QLatin1String(", "));
+    return noms;
 }
 
 MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
@@ -224,7 +135,7 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
         e.EmailDestCC = TexteExpediteur(m.Cc(), ctx.EncodFich, ctx.Codes);
         e.EmailDate = Date_fd(ctx.Etat, m.Date());
         const qint64 octets = !m.sourceBytes.isEmpty() ? m.sourceBytes.size() : m.rawBytes.size();
-        e.EmailTaille = TexteTaille(octets, NbLignesCorps(m.rawBytes) >= nbLignChargees);
+        e.EmailTaille = {octets, NbLignesCorps(m.rawBytes) >= nbLignChargees};
         e.EmailPJ = NomsPiecesJointes(m.Attachments);
         e.EmailNo = std::move(email);
         r = std::move(e);

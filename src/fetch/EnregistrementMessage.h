@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 class MainState;
@@ -36,9 +37,9 @@ struct ContexteMessage {
 //   not already quoted-printable); an HTML body becomes one text without markup and entities. LF line
 //   ends. A base64 part elsewhere in the message (an attachment) plays no part in it.
 // - EmailDestA, EmailDestCC: the To and Cc values, unfolded, whatever their letter case, decoded as De.
-// - EmailTaille: TexteTaille of the message's size, marked when its body has at least nbLignChargees
-//   lines (the server may have cut it there).
-// - EmailPJ: the attachments' names joined by ", " (see NomsPiecesJointes).
+// - EmailTaille: the message's size, cut when its body has at least nbLignChargees lines (the server
+//   may have cut it there).
+// - EmailPJ: the attachments' names (see NomsPiecesJointes).
 // - EmailDate: Date_fd of the Date value; the fallback date without one.
 // Never throws: should the work fail, the record still comes back, with the server number, the
 // account and the fallback date, its texts empty.
@@ -51,16 +52,13 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
 // stays listed, the user gets the internal-error report, and -1 comes back.
 int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest);
 
-// A size as the list shows it: digits in groups of three from the right, split by one blank
-// ("1 234 567"), behind a ">" when coupe.
-QString TexteTaille(qint64 octets, bool coupe);
-
 // Lines of a message's body (what follows the first empty line) in a text with CR LF, LF or CR line
 // ends; 0 when there is no empty line. A last line without its line end counts.
 int NbLignesCorps(const QByteArray& texte);
 
-// Attachment names joined by ", ", so that the list can count them by their separators: a name without
-// one is its MIME type, line ends in a name are dropped and a ", " inside a name becomes ",".
-QString NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces);
+// Attachment names, one per attachment: a name without one is its MIME type; line ends in a name are
+// dropped and a ", " inside it becomes ",", so that the names, joined by ", " on one line, still read
+// as that many.
+QStringList NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces);
 
 } // namespace qm::fetch

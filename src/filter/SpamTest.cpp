@@ -4,6 +4,7 @@
 #include "filter/WordMatcher.h"
 #include "platform/EmailMessage.h"
 #include "store/MainState.h"
+#include "store/ResumeMessage.h"
 #include "texts/Localisation.h"
 #include "util/fncts_text.h"
 
@@ -132,28 +133,8 @@ EnTete trouverEnTete(const QString& source, const QString& name) {
     return {};
 }
 
-// Where the To and Cc values begin in a summary (Cc: -1 without a Cc line).
-struct Places {
-    qsizetype to = 0;
-    qsizetype cc = -1;
-};
-
-QString resume(const MainState& state, const MessageRecord& e, Vue vue, Places* places = nullptr) {
-    using namespace Localisation;
-    QString text = Txt_Date() + state.Date_ft(e.EmailDate, MainState::FormeDate::LongueHeure) + kEol;
-    text += StText_Exped() + e.De + kEol;
-    text += StText_Destinat();
-    if (places) places->to = text.size();
-    text += e.EmailDestA + kEol;
-    if (!e.EmailDestCC.isEmpty()) {
-        text += StText_DestCc();
-        if (places) places->cc = text.size();
-        text += e.EmailDestCC + kEol;
-    }
-    text += StText_Objet() + e.Objet + kEol;
-    text += Txt_Taille() + e.EmailTaille + Txt_octets() + kEol;
-    text += Txt_PiecesJointes() + (e.EmailPJ.isEmpty() ? Txt_Aucune() : e.EmailPJ) + kEol;
-    text += kEol;
+QString resume(const MainState& state, const MessageRecord& e, Vue vue, PlacesResume* places = nullptr) {
+    QString text = LignesResume(state, e, kEol, QLocale(), places) + kEol;
     const bool html = e.EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e.EmailTHtml.isEmpty());
     text += html ? e.EmailTHtml : e.EmailPText;
     return text;
@@ -190,7 +171,7 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
         }
         return a;
     }
-    Places places;
+    PlacesResume places;
     const QString text = resume(state, e, vue, &places);
     a.texte = pourPanneau(text);
     // The labels end in a blank, so no CR LF is cut where a value begins.

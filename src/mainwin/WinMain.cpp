@@ -122,11 +122,10 @@ public:
         const QWidget* view = option.widget;
         QStyle* style = view != nullptr ? view->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
-        const std::optional<Verdict> v =
-            VerdictDeTexte(index.siblingAtColumn(ColDecision).data(Qt::DisplayRole).toString());
-        if (!v) return;
+        const QVariant v = index.siblingAtColumn(ColDot).data(RoleDecision);
+        if (!v.isValid()) return;
         const QRect dot(option.rect.center() - QPoint(4, 4), QSize(10, 10));
-        m_app.PtitPoint(*v).paint(painter, dot);
+        m_app.PtitPoint(Verdict(v.toInt())).paint(painter, dot);
     }
 
 private:

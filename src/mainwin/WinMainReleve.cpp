@@ -38,8 +38,7 @@ void WinMain::BrancherReleve() {
     // The sender and subject as the list shows them, the rest from the message's record.
     Purge->FaireHist = [this](int row) {
         const MessageRecord* r = State.Liste.record(row);
-        return r ? purge::FaireHist(*r, State.Liste.cell(row, ColDe), State.Liste.cell(row, ColObjet), State)
-                 : QString();
+        return r ? purge::FaireHist(*r, State) : QString();
     };
     Runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return Purge->SuppMessTsCptes(); };
 }

@@ -518,6 +518,17 @@ QByteArray messageIdDomain(const QString& sender) {
     return "localhost";
 }
 
+TransferEncoding transferOf(GMimePart* part) {
+    switch (g_mime_part_get_content_encoding(part)) {
+    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
+        return TransferEncoding::QuotedPrintable;
+    case GMIME_CONTENT_ENCODING_BASE64:
+        return TransferEncoding::Base64;
+    default:
+        return TransferEncoding::Identity;
+    }
+}
+
 } // namespace
 
 QString EmailAddress::toString() const {
@@ -603,11 +614,13 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
                 havePlain = true;
                 m.m_plainBytes = partContent(GMIME_PART(object));
                 m.m_plainCharset = charset;
+                m.m_plainTransfer = transferOf(GMIME_PART(object));
                 m.BodyPlainText = toText(m.m_plainBytes, charset);
             } else if (html && !haveHtml) {
                 haveHtml = true;
                 m.m_htmlBytes = partContent(GMIME_PART(object));
                 m.m_htmlCharset = charset;
+                m.m_htmlTransfer = transferOf(GMIME_PART(object));
                 m.BodyHTML = toText(m.m_htmlBytes, charset);
             }
             continue;

@@ -34,6 +34,10 @@ struct EmailAttachment {
     QString filePath; // the file it was loaded from (built messages only)
 };
 
+// The transfer encoding a body part declares for itself; Identity for none, 7bit, 8bit, binary and
+// any other.
+enum class TransferEncoding { Identity, QuotedPrintable, Base64 };
+
 class EmailMessage {
 public:
     // --- reading ---
@@ -80,6 +84,9 @@ public:
     const QByteArray& plainTextCharset() const { return m_plainCharset; }
     const QByteArray& htmlBytes() const { return m_htmlBytes; }
     const QByteArray& htmlCharset() const { return m_htmlCharset; }
+    // The transfer encoding each of the two parts declares (what the bytes above had undone).
+    TransferEncoding plainTextTransfer() const { return m_plainTransfer; }
+    TransferEncoding htmlTransfer() const { return m_htmlTransfer; }
 
     // --- building ---
     // Each address is "Name <addr>" or "addr"; an entry may hold several, separated by commas.
@@ -121,6 +128,8 @@ private:
     QString m_subject;
     QList<EmailAddress> m_from, m_to, m_cc, m_bcc;
     QByteArray m_plainBytes, m_plainCharset, m_htmlBytes, m_htmlCharset;
+    TransferEncoding m_plainTransfer = TransferEncoding::Identity;
+    TransferEncoding m_htmlTransfer = TransferEncoding::Identity;
     mutable QByteArray m_messageId; // made on the first toSmtpData()
     mutable QDateTime m_date;
 };

@@ -24,10 +24,8 @@ inline const QString kFinDeLigne = QStringLiteral("\n");
 // The row that closes every entry.
 inline const QString kLigneEtoiles(89, QLatin1Char('*'));
 
-// The entry of message e, whose list row shows the sender de and the subject objet (the texts the user
-// saw). The labels are read in the current language and the date is the long form with the time, in
-// locale; the body is the HTML part's text when there is one, else the plain part, taken as it is.
-QString FaireHist(const MessageRecord& e, const QString& de, const QString& objet, const MainState& state,
-                  const QLocale& locale = QLocale());
+// The entry of message e: the summary's lines (the date in locale), then the HTML part's text when there
+// is one, else the plain part, taken as it is.
+QString FaireHist(const MessageRecord& e, const MainState& state, const QLocale& locale = QLocale());
 
 } // namespace qm::purge

@@ -5,7 +5,6 @@
 #include "util/fncts_text.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 namespace qm {
@@ -28,28 +27,21 @@ std::optional<Verdict> VerdictDeTexte(const QString& text) {
     return std::nullopt;
 }
 
-namespace {
-
-// Attachment names are joined by ", ": the count is the number of pieces.
-int attachmentCount(const QString& names) {
-    return names.isEmpty() ? 0 : int(names.count(QLatin1String(", "))) + 1;
-}
-
-// Bytes of a size as shown: an optional ">" (the message was cut), then digit groups split by blanks.
-// Reading stops at any other character; a size past qint64 stays at its largest value.
-qint64 sizeBytes(const QString& shown) {
-    qsizetype i = shown.startsWith(QLatin1Char('>')) ? 1 : 0;
-    qint64 bytes = 0;
-    for (; i < shown.size(); ++i) {
-        const QChar c = shown[i];
-        if (c.isSpace()) continue;
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
-        const int digit = c.unicode() - '0';
-        bytes = bytes > (std::numeric_limits<qint64>::max() - digit) / 10 ? std::numeric_limits<qint64>::max()
-                                                                          : bytes * 10 + digit;
+QString TexteTaille(qint64 octets, bool coupe) {
+    const QString chiffres = QString::number(octets < 0 ? 0 : octets);
+    QString groupes;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupes += QLatin1Char(' ');
+        groupes += chiffres[i];
     }
-    return bytes;
+    return coupe ? QLatin1Char('>') + groupes : groupes;
 }
+
+QString TextePJ(const QStringList& noms) {
+    return noms.join(QLatin1String(", "));
+}
+
+namespace {
 
 enum class SortKind { No, Number, Text };
 
@@ -134,9 +126,9 @@ QString MessageListModel::cellOf(const MessageRecord& r, int column) const {
         if (!r.EmailDate.isValid()) return {};
         return m_dateText ? m_dateText(r.EmailDate) : r.EmailDate.toString(Qt::ISODate);
     case ColTaille:
-        return r.EmailTaille;
+        return TexteTaille(r.EmailTaille);
     case ColPJ:
-        if (const int n = attachmentCount(r.EmailPJ); n > 0)
+        if (const qsizetype n = r.EmailPJ.size(); n > 0)
             return QString(QChar(0x050E)) + QLatin1Char(' ') + QString::number(n);
         return {};
     case ColCpteIdx:
@@ -160,6 +152,9 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return Fncts::CtrlBidiVisibles(cell(index.row(), index.column()));
     case Qt::DecorationRole:
         if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())].record.Decision);
+        return {};
+    case RoleDecision:
+        if (index.column() == ColDot) return int(m_rows[size_t(index.row())].record.Decision);
         return {};
     case Qt::TextAlignmentRole:
         // Numbers line up on their last digit; the dot sits in the middle of its narrow column.
@@ -214,7 +209,7 @@ bool MessageListModel::setVerdict(int row, Verdict MessageRecord::*field, int co
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
     if (column == ColDecision) {
         const QModelIndex dot = index(row, ColDot);
-        Q_EMIT dataChanged(dot, dot, {Qt::DecorationRole});
+        Q_EMIT dataChanged(dot, dot, {Qt::DecorationRole, RoleDecision});
     }
     return true;
 }
@@ -343,10 +338,10 @@ MessageListModel::SortKey MessageListModel::sortKey(const MessageRecord& r, int 
         key.number = r.EmailDate.isValid() ? r.EmailDate.toSecsSinceEpoch() : 0;
         break;
     case ColTaille:
-        key.number = sizeBytes(r.EmailTaille);
+        key.number = r.EmailTaille.Octets;
         break;
     case ColPJ:
-        key.number = attachmentCount(r.EmailPJ);
+        key.number = r.EmailPJ.size();
         break;
     default:
         key.text = cellOf(r, column);

@@ -36,6 +36,9 @@ enum MessageColumn : int {
 };
 inline constexpr int kMessageColumns = 13;
 
+// On the dot column: the row's decision, a Verdict as an int; what the list's dot is drawn from.
+inline constexpr int RoleDecision = Qt::UserRole + 1;
+
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

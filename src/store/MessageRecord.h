@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,24 @@ QString TexteVerdict(Verdict verdict);
 // The verdict of such a text; none for any other.
 std::optional<Verdict> VerdictDeTexte(const QString& text);
 
+// A message's size in bytes, and whether the server may have cut it (TOP gave as many body lines as were
+// asked for).
+struct TailleMessage {
+    qint64 Octets = 0;
+    bool Coupe = false;
+    bool operator==(const TailleMessage&) const = default;
+};
+
+// A size as the list shows it: digits in groups of three from the right, split by one blank
+// ("1 234 567"), behind a ">" when cut.
+QString TexteTaille(qint64 octets, bool coupe);
+inline QString TexteTaille(TailleMessage taille) {
+    return TexteTaille(taille.Octets, taille.Coupe);
+}
+
+// Attachment names as the summary and the history show them: joined by ", ".
+QString TextePJ(const QStringList& noms);
+
 struct MessageRecord {
     int No = 0;                       // number in this fetch, from 1, given when it is listed
     int ID = 0;                       // number of the message on its server
@@ -35,8 +54,8 @@ struct MessageRecord {
     QString EmailPText;                                    // decoded plain-text body
     QString EmailDestA;                                    // To header
     QString EmailDestCC;                                   // Cc header
-    QString EmailTaille;                                   // size as shown (marked when TOP cut the message)
-    QString EmailPJ;                                       // attachment names joined by ", "
+    TailleMessage EmailTaille;                             // size, and whether TOP cut the message
+    QStringList EmailPJ;                                   // attachment names, in the message's order
     QDateTime EmailDate;                                   // from the Date header; sorts the date column
     QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
 };

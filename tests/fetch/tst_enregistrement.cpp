@@ -147,6 +147,19 @@ private Q_SLOTS:
             << top(QByteArray(kEnTetes) + "Content-Type: text/html; charset=utf-8\n\n"
                                           "<p>un=\ndeux</p>\ntrois\n")
             << QString() << u"\n\nundeux\n\ntrois"_qs;
+        // The base64 text part of a forwarded message ahead of the body once made the body be taken as
+        // base64 text, its codes and entities left as they came.
+        QTest::newRow("plain body after a forwarded message with a base64 text part")
+            << top(QByteArray(kEnTetes) +
+                   "MIME-Version: 1.0\n"
+                   "Content-Type: multipart/mixed; boundary=o\n\n"
+                   "--o\nContent-Type: message/rfc822\n\n"
+                   "From: x@example.org\nMIME-Version: 1.0\n"
+                   "Content-Type: multipart/alternative; boundary=i\n\n"
+                   "--i\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+                   "aGk=\n--i--\n"
+                   "--o\nContent-Type: text/plain; charset=utf-8\n\nCaf=C3=A9 &amp; co\n--o--\n")
+            << u"Café & co"_qs << QString();
         QTest::newRow("alternative: base64 plain, quoted-printable HTML")
             << top(QByteArray(kEnTetes) +
                    "MIME-Version: 1.0\n"
@@ -245,7 +258,7 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(bool, cut);
         QFETCH(QString, text);
-        QCOMPARE(fetch::TexteTaille(bytes, cut), text);
+        QCOMPARE(TexteTaille(bytes, cut), text);
     }
 
     void bodyLines_data() {
@@ -289,11 +302,9 @@ private Q_SLOTS:
         QFETCH(int, asked);
         QFETCH(bool, marked);
         const MessageRecord r = record(answer, asked);
-        QCOMPARE(r.EmailTaille.startsWith(QLatin1Char('>')), marked);
-        // The digits are the size of the message text as the message object writes it.
-        QString digits = r.EmailTaille;
-        digits.remove(QLatin1Char('>')).remove(QLatin1Char(' '));
-        QCOMPARE(digits.toLongLong(), qint64(r.EmailNo->sourceBytes.size()));
+        QCOMPARE(r.EmailTaille.Coupe, marked);
+        // The size of the message text as the message object writes it.
+        QCOMPARE(r.EmailTaille.Octets, qint64(r.EmailNo->sourceBytes.size()));
         QVERIFY(r.EmailNo->sourceBytes.size() > 100);
     }
 
@@ -332,7 +343,7 @@ private Q_SLOTS:
         QFETCH(QString, names);
         QFETCH(QString, column);
         const MessageRecord r = record(answer);
-        QCOMPARE(r.EmailPJ, names);
+        QCOMPARE(TextePJ(r.EmailPJ), names);
         MainState etat;
         const int row = etat.Liste.append(r);
         QCOMPARE(etat.Liste.cell(row, ColPJ), column);
@@ -373,11 +384,11 @@ private Q_SLOTS:
         QCOMPARE(r.EmailDestA, QString());
         QCOMPARE(r.EmailTHtml, QString());
         if (!plain.isNull()) QCOMPARE(r.EmailPText, plain);
-        QCOMPARE(r.EmailPJ, pj);
+        QCOMPARE(TextePJ(r.EmailPJ), pj);
         QCOMPARE(r.EmailDate, fetch::DateRepli());
         QVERIFY(r.EmailNo);
         QCOMPARE(r.EmailNo->rawBytes, answer);
-        QVERIFY(!r.EmailTaille.isEmpty());
+        QVERIFY(!TexteTaille(r.EmailTaille).isEmpty());
     }
 
     // Mailboxes of more than 32767 messages.

@@ -233,8 +233,8 @@ private Q_SLOTS:
         QCOMPARE(b.cible.nbLignes, affiche);
         QCOMPARE(b.State.Liste.rowCount(), 2);
         QCOMPARE(b.State.Liste.record(1)->Objet, QStringLiteral("m2"));
-        QVERIFY(!b.State.Liste.record(0)->EmailTaille.startsWith(QLatin1Char('>')));
-        QCOMPARE(b.State.Liste.record(1)->EmailTaille.startsWith(QLatin1Char('>')), coupe);
+        QVERIFY(!b.State.Liste.record(0)->EmailTaille.Coupe);
+        QCOMPARE(b.State.Liste.record(1)->EmailTaille.Coupe, coupe);
     }
 
     void silence_troisTentativesPuisTimeout() {

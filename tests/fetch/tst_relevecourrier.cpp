@@ -551,7 +551,7 @@ private Q_SLOTS:
             const MessageListModel& liste = b->State.Liste;
             QCOMPARE(liste.cell(ligne, ColObjet), c.objet);
             QCOMPARE(liste.cell(ligne, ColDe), c.de);
-            QCOMPARE(r->EmailPJ, c.pj);
+            QCOMPARE(TextePJ(r->EmailPJ), c.pj);
             QCOMPARE(liste.cell(ligne, ColPJ),
                      c.nbPJ ? QString(QChar(0x050E)) + QLatin1Char(' ') + QString::number(c.nbPJ)
                             : QString());
@@ -579,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(r);
         QByteArray crlf = lesCas()[i].brut;
         crlf.replace("\n", "\r\n");
-        QCOMPARE(m_sans->State.Liste.cell(ligne, ColTaille), fetch::TexteTaille(crlf.size(), false));
+        QCOMPARE(m_sans->State.Liste.cell(ligne, ColTaille), TexteTaille(crlf.size(), false));
     }
 };
 

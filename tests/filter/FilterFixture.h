@@ -19,8 +19,8 @@ struct Message {
     QString cc;
     QString plain = QStringLiteral("A short plain body.");
     QString html;
-    QString size = QStringLiteral("1200");
-    QString attachments;
+    TailleMessage size{1200, false};
+    QStringList attachments;
     // The message as the server sent it and as it is written back; none when both are empty.
     QString rawSource;
     QString source;

@@ -127,13 +127,13 @@ private Q_SLOTS:
         test::addAccount(state);
         Message m;
         m.cc = QStringLiteral("cc@example.org");
-        m.attachments = QStringLiteral("a.pdf, b.png");
+        m.attachments = QStringList{"a.pdf", "b.png"};
         m.html = QStringLiteral("<b>html</b>");
         const int row = test::addMessage(state, m);
         const QStringList lines = TexteMessage(state, row, Vue::Resume).split(QLatin1Char('\n'));
         QVERIFY(lines[0].startsWith(QStringLiteral("Date : ")));
         QCOMPARE(lines.mid(1), (QStringList{"De : someone@example.net", "À : me@example.com",
-                                            "Cc : cc@example.org", "Objet : Hello", "Taille : 1200 octets",
+                                            "Cc : cc@example.org", "Objet : Hello", "Taille : 1 200 octets",
                                             "Pièces jointes : a.pdf, b.png", "", "A short plain body."}));
         QVERIFY(TexteMessage(state, row, Vue::ResumeHtml).endsWith(QStringLiteral("<b>html</b>")));
         Message bare;

@@ -102,7 +102,7 @@ class TestWinMain : public QObject {
             r.Objet = QStringLiteral("Subject %1").arg(r.ID);
             r.EmailDestA = w().State.Comptes[0].UserEmail;
             r.EmailPText = QStringLiteral("Body of message %1").arg(r.ID);
-            r.EmailTaille = QStringLiteral("1 200");
+            r.EmailTaille = {1200, false};
             r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
             const QStringList p = pair.split(QLatin1Char('/'));
             r.Decision = VerdictDeTexte(p.value(0)).value();

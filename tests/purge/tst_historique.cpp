@@ -3,6 +3,7 @@
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
 #include "fetch/EnregistrementMessage.h"
+#include "filter/FilterFixture.h"
 #include "platform/Dialogs.h"
 #include "purge/Historique.h"
 #include "store/HistoryFile.h"
@@ -20,7 +21,7 @@ namespace {
 
 const QString kEtoiles(89, QLatin1Char('*'));
 
-MessageRecord record(const QString& to, const QString& cc, const QString& taille, const QString& pj,
+MessageRecord record(const QString& to, const QString& cc, TailleMessage taille, const QStringList& pj,
                      const QString& html, const QString& plain) {
     MessageRecord e;
     e.EmailDate = QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7), QTimeZone::utc());
@@ -30,9 +31,6 @@ MessageRecord record(const QString& to, const QString& cc, const QString& taille
     e.EmailPJ = pj;
     e.EmailTHtml = html;
     e.EmailPText = plain;
-    // The record's own sender and subject are not what the entry shows: the list row's are.
-    e.De = QStringLiteral("record sender");
-    e.Objet = QStringLiteral("record subject");
     return e;
 }
 
@@ -57,62 +55,84 @@ class TestHistorique : public QObject {
 
 private Q_SLOTS:
     void entries_data() {
-        QTest::addColumn<MessageRecord>("e");
+        QTest::addColumn<MessageRecord>("e0");
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("objet");
         QTest::addColumn<QString>("expected");
         const QString eol = purge::kFinDeLigne;
 
         QTest::newRow("no Cc, no attachment: seven fixed lines, Aucune")
-            << record("moi@example.org", "", "1 234", "", "", "Bonjour") << "Alice <alice@example.net>"
+            << record("moi@example.org", "", {1234, false}, {}, "", "Bonjour") << "Alice <alice@example.net>"
             << "Réunion"
             << lignes({m_date, "De : Alice <alice@example.net>", "À : moi@example.org", "Objet : Réunion",
                        "Taille : 1 234 octets", "Pièces jointes : Aucune", "Bonjour", kEtoiles});
         QTest::newRow("Cc and attachments: eight fixed lines")
-            << record("a@x.org, b@x.org", "c@x.org", ">12 345 678", "devis.pdf, photo.jpg", "", "Ci-joint.")
+            << record("a@x.org, b@x.org", "c@x.org", {12345678, true}, QStringList{"devis.pdf", "photo.jpg"},
+                      "", "Ci-joint.")
             << "Bob"
             << "Devis"
             << lignes({m_date, "De : Bob", "À : a@x.org, b@x.org", "Cc : c@x.org", "Objet : Devis",
                        "Taille : >12 345 678 octets", "Pièces jointes : devis.pdf, photo.jpg", "Ci-joint.",
                        kEtoiles});
         QTest::newRow("HTML text wins over the plain part")
-            << record("moi@example.org", "", "900", "", "from html", "from plain") << "Carol"
+            << record("moi@example.org", "", {900, false}, {}, "from html", "from plain") << "Carol"
             << "Promo"
             << lignes({m_date, "De : Carol", "À : moi@example.org", "Objet : Promo", "Taille : 900 octets",
                        "Pièces jointes : Aucune", "from html", kEtoiles});
         QTest::newRow("multi-line body kept as it is")
-            << record("moi@example.org", "", "2 000", "", "", "ligne 1" + eol + eol + "ligne 3") << "Dan"
+            << record("moi@example.org", "", {2000, false}, {}, "", "ligne 1" + eol + eol + "ligne 3")
+            << "Dan"
             << "Nouvelles"
             << lignes({m_date, "De : Dan", "À : moi@example.org", "Objet : Nouvelles",
                        "Taille : 2 000 octets", "Pièces jointes : Aucune", "ligne 1", "", "ligne 3",
                        kEtoiles});
         QTest::newRow("both bodies empty: an empty line before the row")
-            << record("", "", "0", "", "", "") << ""
+            << record("", "", {0, false}, {}, "", "") << ""
             << ""
             << lignes({m_date, "De : ", "À : ", "Objet : ", "Taille : 0 octets", "Pièces jointes : Aucune",
                        "", kEtoiles});
         QTest::newRow("body ending with its own line end: an empty line before the row")
-            << record("moi@example.org", "", "10", "", "", "fin" + eol) << "Eve"
+            << record("moi@example.org", "", {10, false}, {}, "", "fin" + eol) << "Eve"
             << "Objet"
             << lignes({m_date, "De : Eve", "À : moi@example.org", "Objet : Objet", "Taille : 10 octets",
                        "Pièces jointes : Aucune", "fin", "", kEtoiles});
     }
     void entries() {
-        QFETCH(MessageRecord, e);
+        QFETCH(MessageRecord, e0);
         QFETCH(QString, de);
         QFETCH(QString, objet);
         QFETCH(QString, expected);
-        const QString entry = purge::FaireHist(e, de, objet, m_state, m_fr);
+        MessageRecord e = e0;
+        e.De = de;
+        e.Objet = objet;
+        const QString entry = purge::FaireHist(e, m_state, m_fr);
         QCOMPARE(entry, expected);
         // The row is always the last line, exactly 89 asterisks, with one line end after it.
         QVERIFY(entry.endsWith(purge::kFinDeLigne + kEtoiles + purge::kFinDeLigne));
     }
 
+    // The entry opens with the very lines the source pane's summary shows of the same message.
+    void theEntryOpensWithTheSummaryLines() {
+        MainState state;
+        test::addAccount(state);
+        test::Message m;
+        m.cc = QStringLiteral("cc@example.org");
+        m.size = {1234567, true};
+        m.attachments = QStringList{"a.pdf", "b.png"};
+        const int row = test::addMessage(state, m);
+        const QString resume = filter::TexteMessage(state, row, filter::Vue::Resume);
+        const QString lignesResume = resume.left(resume.indexOf(QStringLiteral("\n\n")) + 1);
+        QVERIFY(lignesResume.contains(
+            QStringLiteral("Taille : >1 234 567 octets\nPièces jointes : a.pdf, b.png\n")));
+        QString entree = purge::FaireHist(*state.Liste.record(row), state);
+        entree.replace(purge::kFinDeLigne, QStringLiteral("\n"));
+        QVERIFY2(entree.startsWith(lignesResume + m.plain + QLatin1Char('\n')), qPrintable(entree));
+    }
+
     // The date follows the locale it is built in.
     void dateInTheGivenLocale() {
-        const MessageRecord e = record("x@y.z", "", "1", "", "", "b");
-        const QString entry =
-            purge::FaireHist(e, "s", "o", m_state, QLocale(QLocale::English, QLocale::UnitedStates));
+        const MessageRecord e = record("x@y.z", "", {1, false}, {}, "", "b");
+        const QString entry = purge::FaireHist(e, m_state, QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(
             entry.startsWith(QStringLiteral("Date : Thursday, March 14, 2024 09:05:07") + purge::kFinDeLigne),
             qPrintable(entry));
@@ -125,9 +145,10 @@ private Q_SLOTS:
         QStringList entries;
         for (int i = 0; i < 6; ++i) {
             const QString body = QString(300, QLatin1Char('a' + i));
-            entries << purge::FaireHist(record("moi@example.org", "", "300", "", "", body),
-                                        QStringLiteral("Expéditeur %1").arg(i),
-                                        QStringLiteral("Objet %1").arg(i), m_state, m_fr);
+            MessageRecord e = record("moi@example.org", "", {300, false}, {}, "", body);
+            e.De = QStringLiteral("Expéditeur %1").arg(i);
+            e.Objet = QStringLiteral("Objet %1").arg(i);
+            entries << purge::FaireHist(e, m_state, m_fr);
             hist += entries.last();
         }
         QVERIFY(hist.toUtf8().size() > 2000);
@@ -163,7 +184,7 @@ private Q_SLOTS:
             fetch::CreerTabEmail(top, 1, 1, 20, fetch::ContexteMessage{encod, codes, m_state});
         for (const QString& texte : {e.De, e.Objet, e.EmailPText})
             QVERIFY2(texte.startsWith(QChar(QChar::ReplacementCharacter)), qPrintable(texte));
-        const QString entree = purge::FaireHist(e, e.De, e.Objet, m_state, m_fr);
+        const QString entree = purge::FaireHist(e, m_state, m_fr);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(store::kNomFichierHist);

@@ -86,10 +86,11 @@ MessageRecord recordFor(int column, const QString& value, const Accounts& accoun
         r.EmailDate = QDateTime::fromString(value, Qt::ISODateWithMs);
         break;
     case ColTaille:
-        r.EmailTaille = value;
+        r.EmailTaille = {QString(value).remove(QLatin1Char('>')).remove(QLatin1Char(' ')).toLongLong(),
+                         value.startsWith(QLatin1Char('>'))};
         break;
     case ColPJ:
-        r.EmailPJ = value;
+        r.EmailPJ = value.split(QStringLiteral(", "), Qt::SkipEmptyParts);
         break;
     default:
         r.Objet = value;
@@ -121,8 +122,8 @@ private Q_SLOTS:
         MessageRecord r = message(42, QStringLiteral("<b>not bold</b>"), accounts[1].Id);
         r.De = QStringLiteral("a@b.fr");
         r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
-        r.EmailTaille = QStringLiteral(">1 234");
-        r.EmailPJ = QStringLiteral("a.pdf, b.png, c.txt");
+        r.EmailTaille = {1234, true};
+        r.EmailPJ = QStringList{"a.pdf", "b.png", "c.txt"};
         r.Decision = Verdict::Spam;
         r.Test = Verdict::Connu;
         r.No = 99; // the list numbers its records itself
@@ -215,6 +216,7 @@ private Q_SLOTS:
         QVERIFY(touched.contains(model.index(0, ColDot)));
         const int dotSignal = touched.indexOf(model.index(0, ColDot));
         QVERIFY(changed[dotSignal][2].value<QList<int>>().contains(Qt::DecorationRole));
+        QVERIFY(changed[dotSignal][2].value<QList<int>>().contains(RoleDecision));
 
         // The same verdict again repaints nothing.
         QVERIFY(model.setDecision(0, Verdict::Spam));
@@ -246,10 +248,15 @@ private Q_SLOTS:
         r.Test = decision == Verdict::Connu ? Verdict::Spam : Verdict::Connu;
         model.append(r);
         QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), expected);
-        for (int c = 1; c < kMessageColumns; ++c)
+        // The list's dot picture is drawn from the decision the dot column gives.
+        QCOMPARE(model.data(model.index(0, ColDot), RoleDecision), QVariant(int(decision)));
+        for (int c = 1; c < kMessageColumns; ++c) {
             QVERIFY(!model.data(model.index(0, c), Qt::DecorationRole).isValid());
+            QVERIFY(!model.data(model.index(0, c), RoleDecision).isValid());
+        }
         model.setDecision(0, Verdict::Spam);
         QCOMPARE(model.data(model.index(0, ColDot), Qt::DecorationRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(model.data(model.index(0, ColDot), RoleDecision), QVariant(int(Verdict::Spam)));
     }
 
     void verdictTexts() {
@@ -398,8 +405,8 @@ private Q_SLOTS:
             r.Decision = Verdict(i);
             r.Test = Verdict(2 - i);
             r.EmailDate = dates[i];
-            r.EmailTaille = QString::number(900 - i * 100);
-            r.EmailPJ = i == 1 ? QString() : QStringLiteral("a, b");
+            r.EmailTaille = {900 - i * 100, false};
+            r.EmailPJ = i == 1 ? QStringList() : QStringList{"a", "b"};
             model.append(r);
         }
         // Out of fetch order first, so the busy sort has work to do.

@@ -20,26 +20,50 @@ struct Fiche {
     const char* de;
     const char* objet;
     const char* corps;
-    const char* taille;
-    const char* pj;
+    TailleMessage taille;
+    const char* pj; // names joined by ", "
     int jour;
 };
 
 const Fiche kFiches[] = {
-    {"Alice Martin <alice@example.org>", "Réunion de lundi", "Bonjour, la réunion est déplacée à 10 h.",
-     "4 812", "", 1},
-    {"Promo <deals@cheap-pills.example>", "CHEAP PILLS viagra -80%", "Buy viagra now, free shipping!",
-     ">12 345", "", 2},
-    {"Banque <noreply@bank.example>", "Votre relevé de novembre", "Votre relevé est disponible.", "58 220",
-     "releve.pdf", 3},
-    {"Bob <bob@example.net>", "Photos des vacances", "Voici les photos promises.", ">1 234 567",
-     "a.jpg, b.jpg, c.jpg", 4},
-    {"Lottery <win@lotto.example>", "You are a WINNER", "Claim your prize at https://lotto.example/claim",
-     "3 001", "", 5},
-    {"Claire <claire@example.org>", "Re: devis", "Merci pour le devis, je valide.", "2 450", "", 6},
-    {"Newsletter <news@shop.example>", "Nos offres de Noël", "Découvrez nos offres.", "41 000", "", 7},
-    {"Dupont <dupont@example.com>", "Facture 2026-118", "Veuillez trouver la facture jointe.", "120 400",
-     "facture.pdf", 8},
+    {"Alice Martin <alice@example.org>",
+     "Réunion de lundi",
+     "Bonjour, la réunion est déplacée à 10 h.",
+     {4812, false},
+     "",
+     1},
+    {"Promo <deals@cheap-pills.example>",
+     "CHEAP PILLS viagra -80%",
+     "Buy viagra now, free shipping!",
+     {12345, true},
+     "",
+     2},
+    {"Banque <noreply@bank.example>",
+     "Votre relevé de novembre",
+     "Votre relevé est disponible.",
+     {58220, false},
+     "releve.pdf",
+     3},
+    {"Bob <bob@example.net>",
+     "Photos des vacances",
+     "Voici les photos promises.",
+     {1234567, true},
+     "a.jpg, b.jpg, c.jpg",
+     4},
+    {"Lottery <win@lotto.example>",
+     "You are a WINNER",
+     "Claim your prize at https://lotto.example/claim",
+     {3001, false},
+     "",
+     5},
+    {"Claire <claire@example.org>", "Re: devis", "Merci pour le devis, je valide.", {2450, false}, "", 6},
+    {"Newsletter <news@shop.example>", "Nos offres de Noël", "Découvrez nos offres.", {41000, false}, "", 7},
+    {"Dupont <dupont@example.com>",
+     "Facture 2026-118",
+     "Veuillez trouver la facture jointe.",
+     {120400, false},
+     "facture.pdf",
+     8},
 };
 
 } // namespace
@@ -64,8 +88,8 @@ int main(int argc, char** argv) {
             r.Objet = QString::fromUtf8(f.objet);
             r.EmailPText = QString::fromUtf8(f.corps);
             r.EmailDestA = moi;
-            r.EmailTaille = QString::fromUtf8(f.taille);
-            r.EmailPJ = QString::fromUtf8(f.pj);
+            r.EmailTaille = f.taille;
+            r.EmailPJ = QString::fromUtf8(f.pj).split(QStringLiteral(", "), Qt::SkipEmptyParts);
             r.EmailDate = QDateTime(QDate(2026, 12, f.jour), QTime(8 + f.jour, 15));
             const int row = w.State.Liste.append(r);
             const std::optional<Verdict> v = filter::isSpam(w.State, row, filter::Vue::Aucune, true);
