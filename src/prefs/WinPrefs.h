@@ -184,6 +184,9 @@ public:
     bool Event_KeyDown(int key);
 
     // --- the account editor's checks (built in accounts/) ---
+    // The shown account: its fields and the outgoing buffer as a record, the addresses cleaned, an emptied
+    // port or type field read as 0. No name, count or identity.
+    AccountRecord CompteAffiche() const;
     // The shown account's fields and outgoing buffer against the stored account at index: unchanged, or
     // saved / dropped by the user's answer, gives true; false keeps the user on the account.
     bool DiagSiModif(int index);
