@@ -158,6 +158,12 @@ private Q_SLOTS:
     }
 
     void entrantValide_data() {
+        // Fourteen well-formed addresses, the first one's name long enough for the length asked.
+        const auto adresses = [](int longueur) {
+            const QString suite = QStringLiteral(" abcdefgh@example.com").repeated(13);
+            const QString fin = QStringLiteral("@example.com") + suite;
+            return QString(longueur - fin.size(), QLatin1Char('a')) + fin;
+        };
         QTest::addColumn<QString>("champ");
         QTest::addColumn<QString>("valeur");
         QTest::addColumn<bool>("valide");
@@ -168,8 +174,8 @@ private Q_SLOTS:
         QTest::newRow("no addresses") << "UserEmail" << "" << false;
         QTest::newRow("no domain dot") << "UserEmail" << "jean@example" << false;
         QTest::newRow("joined by a comma") << "UserEmail" << "jean@example.com,alias@example.com" << false;
-        QTest::newRow("300 characters") << "UserEmail" << QString(288, 'a') + "@example.com" << true;
-        QTest::newRow("301 characters") << "UserEmail" << QString(289, 'a') + "@example.com" << false;
+        QTest::newRow("300 characters") << "UserEmail" << adresses(300) << true;
+        QTest::newRow("301 characters") << "UserEmail" << adresses(301) << false;
         QTest::newRow("no user") << "UserNameIn" << "" << false;
         QTest::newRow("no password") << "UserPassIn" << "" << false;
         QTest::newRow("blank password") << "UserPassIn" << " " << true;
