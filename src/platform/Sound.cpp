@@ -76,13 +76,14 @@ public:
             m_lecteur = std::make_unique<QMediaPlayer>();
             m_lecteur->setAudioOutput(m_sortie.get());
             // The status may pass Loaded on its way to the end between two looks: kept as it goes.
-            QObject::connect(m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
-                             [this](QMediaPlayer::MediaStatus status) {
-                                 if (m_lecteur->error() != QMediaPlayer::NoError) return;
-                                 if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-                                     status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
-                                     m_accepte = true;
-                             });
+            QObject::connect(
+                m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (m_lecteur->error() != QMediaPlayer::NoError) return;
+                    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                        status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
+                        m_accepte = true;
+                });
             m_lecteur->setSource(QUrl::fromLocalFile(m_path));
         }
         m_sortie->setVolume(m_volume / 100.0f);
