@@ -32,7 +32,8 @@ bool accepte(const std::shared_ptr<platform::Sound>& premier) {
         }
         QElapsedTimer e;
         e.start();
-        while (son->isLoading() && e.elapsed() < 20000) QTest::qWait(20);
+        while (son->isLoading() && e.elapsed() < 20000)
+            QTest::qWait(20);
         if (son->isAccepted()) return true;
     }
     return false;
