@@ -8,24 +8,12 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_sound.h"
-#include "util/fncts_text.h"
 #include "util/fncts_windows.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace qm::prefs {
-namespace {
-
-// The number a port or type field holds; 0 for none.
-int nombre(const QLineEdit* champ) {
-    return champ->text().trimmed().toInt();
-}
-
-} // namespace
-
 int WinPrefs::VerifCompteAffiche() {
     const int ligne = PopupMenuCompte->currentIndex();
     if (TampIndex == ligne) return TampIndex;
@@ -82,30 +70,18 @@ void WinPrefs::PushButtAdd_Pressed() {
     DrapPassChgt = true;
     TampIndex = -1;
 
-    AccountRecord a = DefaultAccount();
+    // A copy takes what the window shows and its outgoing buffer, which may hold edits the user chose
+    // not to save.
+    AccountRecord a = copie ? CompteAffiche() : DefaultAccount();
     if (copie) {
-        // What the window shows and its outgoing buffer, which may hold edits the user chose not to save.
-        a.UserEmail =
-            Fncts::PurgeTexte(EditFieldUserEmail->text(), 0, QString(), QStringLiteral(" "), true, true);
-        a.UserNameIn = EditFieldUserNameIn->text();
-        a.ServerPOP = EditFieldServerPOP->text();
-        a.UserPassIn = EditFieldUserPassIn->text();
-        a.PassCrypt = CheckBoxPassCrypt->isChecked();
         // An emptied port field holds no port: the new account gets the default one, and the user hears it.
-        a.PortIn = VrifPort(nombre(EditFieldPortIn), kPortPopDefaut);
-        if (a.PortIn != nombre(EditFieldPortIn)) platform::beep();
-        a.SecureSLin = CheckBoxSSLin->isChecked();
-        a.SSLTypeIn = VrifSockType(nombre(EditFieldSSLTypeIn), true);
-        a.Include = CheckBoxInclude->isChecked();
-        a.UserNameOut = WsmtpUserName;
-        a.UserPassOut = WsmtpUserPass;
-        a.ServerSMTP = WsmtpServer;
-        a.PortOut = VrifPort(WsmtpPort, kPortSmtpDefaut);
-        a.SecureSLout = WsmtpSecureSL;
-        a.SSLTypeOut = VrifSockType(WsmtpSSLType, true);
-        a.ModeSMTP = VrifSockType(WsmtpMode, false);
-        a.AuthentifOut = WsmtpAuthentif;
-        a.SignaturEm = WsmtpSignatur;
+        const int portVu = a.PortIn;
+        a.PortIn = VrifPort(portVu, kPortPopDefaut);
+        if (a.PortIn != portVu) platform::beep();
+        a.SSLTypeIn = VrifSockType(a.SSLTypeIn, true);
+        a.PortOut = VrifPort(a.PortOut, kPortSmtpDefaut);
+        a.SSLTypeOut = VrifSockType(a.SSLTypeOut, true);
+        a.ModeSMTP = VrifSockType(a.ModeSMTP, false);
     }
     a.UserCpte = nom;
     a.NbMessage = -1;

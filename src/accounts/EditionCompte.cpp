@@ -6,7 +6,6 @@
 #include "store/AccountRecord.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
-#include "util/fncts_email.h"
 #include "util/fncts_text.h"
 
 #include <QCheckBox>
@@ -15,21 +14,6 @@
 
 namespace qm::prefs {
 namespace {
-
-constexpr int kMaxAdresses = 300;
-
-// The addresses as compared and stored: line ends and control characters gone, blanks single, none at
-// either end. Never cut: a cut can leave another address that still looks well formed.
-QString nettoyerAdresses(const QString& texte) {
-    return Fncts::PurgeTexte(texte, 0, QString(), QStringLiteral(" "), true, true);
-}
-
-// The own addresses are kept separated by single blanks; a comma would pass the list check below and be
-// stored in a form the recipient check does not split.
-bool adressesValides(const QString& nettoye) {
-    if (nettoye.size() > kMaxAdresses || nettoye.contains(QLatin1Char(','))) return false;
-    return Fncts::ValidEmails(QString(nettoye).replace(QLatin1Char(' '), QStringLiteral(", ")));
-}
 
 // The number a port or type field holds; 0 when it holds none (an emptied field).
 int nombre(const QLineEdit* champ) {
@@ -47,6 +31,29 @@ qint16 demander(const QString& message, const QString& action, const QString& ca
 
 } // namespace
 
+AccountRecord WinPrefs::CompteAffiche() const {
+    AccountRecord vu;
+    vu.UserEmail = NettoyerAdresses(EditFieldUserEmail->text());
+    vu.UserNameIn = EditFieldUserNameIn->text();
+    vu.UserPassIn = EditFieldUserPassIn->text();
+    vu.PassCrypt = CheckBoxPassCrypt->isChecked();
+    vu.ServerPOP = EditFieldServerPOP->text();
+    vu.PortIn = nombre(EditFieldPortIn);
+    vu.SecureSLin = CheckBoxSSLin->isChecked();
+    vu.SSLTypeIn = nombre(EditFieldSSLTypeIn);
+    vu.Include = CheckBoxInclude->isChecked();
+    vu.UserNameOut = WsmtpUserName;
+    vu.UserPassOut = WsmtpUserPass;
+    vu.ServerSMTP = WsmtpServer;
+    vu.PortOut = WsmtpPort;
+    vu.SecureSLout = WsmtpSecureSL;
+    vu.SSLTypeOut = WsmtpSSLType;
+    vu.ModeSMTP = WsmtpMode;
+    vu.AuthentifOut = WsmtpAuthentif;
+    vu.SignaturEm = WsmtpSignatur;
+    return vu;
+}
+
 bool WinPrefs::DiagSiModif(int index) {
     if (s_services == nullptr) return true;
     ComptesPrefs& comptes = s_services->Comptes();
@@ -54,49 +61,12 @@ bool WinPrefs::DiagSiModif(int index) {
     if (index < 0 || index >= comptes.NbComptes()) return true;
     const AccountRecord& stocke = std::as_const(comptes).Compte(index);
 
-    // The shown account. Texts compare byte for byte: a change of letter case in a password, a user name
-    // or a server is a change, and is saved.
-    AccountRecord vu;
-    vu.UserNameIn = EditFieldUserNameIn->text();
-    vu.ServerPOP = EditFieldServerPOP->text();
-    vu.UserPassIn = EditFieldUserPassIn->text();
-    vu.UserNameOut = WsmtpUserName;
-    vu.ServerSMTP = WsmtpServer;
-    vu.UserPassOut = WsmtpUserPass;
-    vu.UserEmail = nettoyerAdresses(EditFieldUserEmail->text());
-    vu.PortIn = nombre(EditFieldPortIn);
-    vu.PortOut = WsmtpPort;
-    vu.SecureSLin = CheckBoxSSLin->isChecked();
-    vu.SSLTypeIn = nombre(EditFieldSSLTypeIn);
-    vu.PassCrypt = CheckBoxPassCrypt->isChecked();
-    vu.Include = CheckBoxInclude->isChecked();
-    vu.SecureSLout = WsmtpSecureSL;
-    vu.SSLTypeOut = WsmtpSSLType;
-    vu.ModeSMTP = WsmtpMode;
-    vu.AuthentifOut = WsmtpAuthentif;
-    vu.SignaturEm = WsmtpSignatur;
-
-    const bool identifiantsInchanges =
-        vu.UserNameIn == stocke.UserNameIn && vu.ServerPOP == stocke.ServerPOP &&
-        vu.UserPassIn == stocke.UserPassIn && vu.UserNameOut == stocke.UserNameOut &&
-        vu.ServerSMTP == stocke.ServerSMTP && vu.UserPassOut == stocke.UserPassOut;
-    const bool resteInchange = vu.UserEmail == stocke.UserEmail && vu.PortIn == stocke.PortIn &&
-                               vu.PortOut == stocke.PortOut && vu.SecureSLin == stocke.SecureSLin &&
-                               vu.SSLTypeIn == stocke.SSLTypeIn && vu.PassCrypt == stocke.PassCrypt &&
-                               vu.Include == stocke.Include && vu.SecureSLout == stocke.SecureSLout &&
-                               vu.SSLTypeOut == stocke.SSLTypeOut && vu.ModeSMTP == stocke.ModeSMTP &&
-                               vu.AuthentifOut == stocke.AuthentifOut && vu.SignaturEm == stocke.SignaturEm;
-    if (identifiantsInchanges && resteInchange) return true;
+    const AccountRecord vu = CompteAffiche();
+    if (MemesReglages(vu, stocke)) return true;
 
     platform::beep();
     namespace L = Localisation;
-
-    // An emptied port or type field reads 0, which is no port and no type: it is refused like an empty
-    // name. The outgoing half is checked where it is edited.
-    const bool valide = adressesValides(vu.UserEmail) && !vu.UserNameIn.isEmpty() &&
-                        !vu.UserPassIn.isEmpty() && !vu.ServerPOP.isEmpty() && vu.PortIn >= 1 &&
-                        vu.PortIn <= 65535 && !EditFieldSSLTypeIn->text().trimmed().isEmpty();
-    if (!valide)
+    if (!EntrantValide(vu))
         return demander(L::Txt_EmailChamps_pas_valides(), L::Btn_NePasEnreg(), L::Btn_Annuler()) ==
                Fncts::ReponseAction;
 
@@ -110,27 +80,9 @@ bool WinPrefs::DiagSiModif(int index) {
     if (reponse != Fncts::ReponseAction) return true;
 
     DrapCptesChgt = true;
-    if (!identifiantsInchanges) DrapPassChgt = true;
+    if (!MemesIdentifiants(vu, stocke)) DrapPassChgt = true;
     // Only the edited fields of this one account; its name, message count and identity stay.
-    AccountRecord& a = comptes.Compte(index);
-    a.UserEmail = vu.UserEmail;
-    a.UserNameIn = vu.UserNameIn;
-    a.UserPassIn = vu.UserPassIn;
-    a.PassCrypt = vu.PassCrypt;
-    a.ServerPOP = vu.ServerPOP;
-    a.PortIn = vu.PortIn;
-    a.SecureSLin = vu.SecureSLin;
-    a.SSLTypeIn = vu.SSLTypeIn;
-    a.Include = vu.Include;
-    a.UserNameOut = vu.UserNameOut;
-    a.UserPassOut = vu.UserPassOut;
-    a.ServerSMTP = vu.ServerSMTP;
-    a.PortOut = vu.PortOut;
-    a.SecureSLout = vu.SecureSLout;
-    a.SSLTypeOut = vu.SSLTypeOut;
-    a.ModeSMTP = vu.ModeSMTP;
-    a.AuthentifOut = vu.AuthentifOut;
-    a.SignaturEm = vu.SignaturEm;
+    CopierReglages(comptes.Compte(index), vu);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // while the focus canvas has the keyboard.
 
 #include "prefs/WinPrefs.h"
+#include "util/fncts_windows.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -9,9 +10,6 @@
 
 namespace qm::prefs {
 namespace {
-
-constexpr int kFlecheHaut = 30;
-constexpr int kFlecheBas = 31;
 
 // Hands the canvas's keys to the window's handler and lets them go on to the window as before.
 class TouchesCanevas : public QObject {
@@ -22,8 +20,8 @@ public:
         // The type first: the canvas still sends events while the window is being destroyed.
         if (event->type() == QEvent::KeyPress && objet == m_w->CanvFocus) {
             const auto* touche = static_cast<QKeyEvent*>(event);
-            const int code = touche->key() == Qt::Key_Up     ? kFlecheHaut
-                             : touche->key() == Qt::Key_Down ? kFlecheBas
+            const int code = touche->key() == Qt::Key_Up     ? Fncts::kFlecheHaut
+                             : touche->key() == Qt::Key_Down ? Fncts::kFlecheBas
                              : touche->text().isEmpty()      ? 0
                                                              : touche->text().at(0).unicode();
             return m_w->CanvFocus_KeyDown(code);
@@ -63,9 +61,9 @@ void WinPrefs::PopupMenuCompte_SelectionChanged() {
 
 bool WinPrefs::CanvFocus_KeyDown(int key) {
     const int ligne = PopupMenuCompte->currentIndex();
-    if (key == kFlecheHaut && ligne > 0)
+    if (key == Fncts::kFlecheHaut && ligne > 0)
         PopupMenuCompte->setCurrentIndex(ligne - 1);
-    else if (key == kFlecheBas && ligne < PopupMenuCompte->count() - 1)
+    else if (key == Fncts::kFlecheBas && ligne < PopupMenuCompte->count() - 1)
         PopupMenuCompte->setCurrentIndex(ligne + 1);
     return false;
 }

@@ -208,7 +208,7 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
                     sock->Connect();
                 } else {
                     WinSocket& w = WinSocket::instance();
-                    w.CodeErrNo = -23016;
+                    w.CodeErrNo = kErrDelaiDepasse;
                     w.TexteErrMess = QStringLiteral("Timeout Error");
                     w.DrapRelanceThread = true;
                     ConnectEnCours = false;

@@ -32,6 +32,10 @@ class Requetes;
 
 namespace qm::fetch {
 
+// The error of a session whose server gave no sign through the watchdog's wait, even after the new
+// connection attempts.
+inline constexpr int kErrDelaiDepasse = -23016;
+
 class Releve : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "mainwin/Vues.h"
 
+#include "util/fncts_windows.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,17 +11,17 @@ namespace qm::mainwin {
 int CodeTouche(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        return 28;
+        return Fncts::kFlecheGauche;
     case Qt::Key_Right:
-        return 29;
+        return Fncts::kFlecheDroite;
     case Qt::Key_Up:
-        return 30;
+        return Fncts::kFlecheHaut;
     case Qt::Key_Down:
-        return 31;
+        return Fncts::kFlecheBas;
     case Qt::Key_Backspace:
-        return 8;
+        return Fncts::kToucheEffacer;
     case Qt::Key_Delete:
-        return 127;
+        return Fncts::kToucheSuppr;
     case Qt::Key_Space:
         return ' ';
     default:
@@ -35,7 +37,7 @@ void ListeMessagesVue::keyPressEvent(QKeyEvent* event) {
     // Only the up and down arrows move the selection, and they show the row they reach. Qt's other keys
     // (type-ahead on letters, space, Home, End, Control+A...) would select a row that is not the one shown,
     // and the next marking key or purge would act on it.
-    if (key == 30 || key == 31 || event->matches(QKeySequence::Copy))
+    if (key == Fncts::kFlecheHaut || key == Fncts::kFlecheBas || event->matches(QKeySequence::Copy))
         QTreeView::keyPressEvent(event);
     else if (event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::MoveToNextPage))
         QAbstractScrollArea::keyPressEvent(event); // scrolls, the selection stays

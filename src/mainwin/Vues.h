@@ -10,8 +10,8 @@ class QPainter;
 
 namespace qm::mainwin {
 
-// A key as the handlers see it: the arrows as 28 left, 29 right, 30 up, 31 down, backspace 8, forward
-// delete 127, anything else its first character (0 when it has none).
+// A key as the handlers see it: the arrows, backspace and forward delete as their Fncts::kFleche... and
+// kTouche... codes, anything else its first character (0 when it has none).
 int CodeTouche(const QKeyEvent* event);
 
 class ListeMessagesVue : public QTreeView {

@@ -244,7 +244,7 @@ void WinMain::CreateControls() {
     PlacerMessages(ListBoxMessages, QRect(22, 40, 756, 215), true, true, true, false);
     ListBoxMessages->AvantTouche = [this](int key) { ListBoxMessages_KeyDown(key); };
     ListBoxMessages->ApresTouche = [this](int key) {
-        if (key == 30 || key == 31) ListBoxMessages_ApresFleche();
+        if (key == Fncts::kFlecheHaut || key == Fncts::kFlecheBas) ListBoxMessages_ApresFleche();
     };
     ListBoxMessages->AvantClic = [this](int row, bool contextuel) {
         ListBoxMessages_CellPressed(row, contextuel);

@@ -333,7 +333,7 @@ public:
     // The session ends or the system shuts down (SIGTERM, SIGHUP): the quit's saves, then the quit,
     // after a run in progress was stopped.
     void ArretSysteme();
-    // key is the character code (27 Escape, 9 Tab): true consumes it.
+    // key is the code of Fncts::CodeTouche: true consumes it.
     bool Event_KeyDown(int key);
     void Event_Activated();
     void Event_Moved();

@@ -81,17 +81,17 @@ bool WinMain::ListBoxMessages_KeyDown(int key) {
         return false;
     }
     std::optional<filter::Marque> marque;
-    const bool fleche = key == 30 || key == 31;
+    const bool fleche = key == Fncts::kFlecheHaut || key == Fncts::kFlecheBas;
     switch (key) {
     case ' ':
         marque = filter::Marque::Inco;
         break;
-    case 28:
+    case Fncts::kFlecheGauche:
         marque = filter::Marque::Connu;
         break;
-    case 29:
-    case 8:
-    case 127:
+    case Fncts::kFlecheDroite:
+    case Fncts::kToucheEffacer:
+    case Fncts::kToucheSuppr:
         marque = filter::Marque::Spam;
         break;
     case 'V':

@@ -154,7 +154,7 @@ bool WinMain::ListBoxMots_KeyDown(QListWidget* list, int key) {
         platform::beep();
         return false;
     }
-    const int pas = key == 30 ? -1 : key == 31 ? 1 : 0;
+    const int pas = key == Fncts::kFlecheHaut ? -1 : key == Fncts::kFlecheBas ? 1 : 0;
     if (pas == 0 || Fncts::KbAsyncShCutKey() || list->count() < 1) return false;
     const QStringList& words = list == ListBoxMotsBloquer ? State.MotsBloquer : State.MotsPasser;
     const int row = mainwin::LigneFleche(lire(list, words), pas);

@@ -197,8 +197,8 @@ void WinMain::TimerQuit_Action() {
 // ---------------------------------------------------------------- window events
 
 bool WinMain::Event_KeyDown(int key) {
-    if ((State.BtnReleverMessOn || State.BtnSupprMessOn) && key == 27) TraitArretUrg();
-    return key != 9;
+    if ((State.BtnReleverMessOn || State.BtnSupprMessOn) && key == Fncts::kToucheEchap) TraitArretUrg();
+    return key != Fncts::kToucheTab;
 }
 
 void WinMain::keyPressEvent(QKeyEvent* event) {

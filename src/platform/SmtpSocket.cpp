@@ -7,6 +7,17 @@ namespace qm::platform {
 
 namespace {
 
+// The server's reply codes the session acts on (RFC 5321 4.2).
+constexpr int kPret = 220;           // greeting; STARTTLS accepted
+constexpr int kAuthAcceptee = 235;   // authentication succeeded
+constexpr int kOk = 250;             // command done
+constexpr int kRelaye = 251;         // recipient not local, forwarded
+constexpr int kSuite = 334;          // AUTH LOGIN: send the next value
+constexpr int kDonnees = 354;        // DATA: send the message
+constexpr int kFermeture = 421;      // the server is closing the session
+constexpr int kClasseTemporaire = 4; // code / 100 of a transient refusal
+constexpr int kClasseDefinitive = 5; // code / 100 of a permanent refusal
+
 bool lisible(const QString& s) {
     return !s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n')) && !s.contains(QChar(0));
 }
@@ -267,7 +278,7 @@ void SmtpSocket::surLecture() {
 bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
     const int classe = code / 100;
     // The server is closing the session whatever the command (RFC 5321 3.8).
-    if (code == 421 && m_etape != Etape::Quit) {
+    if (code == kFermeture && m_etape != Etape::Quit) {
         const EmailMessage tete = m_file.isEmpty() ? EmailMessage() : m_file.constFirst();
         m_file.clear();
         fermerLien();
@@ -279,14 +290,14 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
     }
     switch (m_etape) {
     case Etape::Accueil:
-        if (code != 220) return refusSession(code, lignes);
+        if (code != kPret) return refusSession(code, lignes);
         commande(Etape::Ehlo, "EHLO " + litteral(m_flux->localAddress()));
         return true;
     case Etape::Ehlo:
     case Etape::Ehlo2:
-        if (code != 250) {
+        if (code != kOk) {
             // HELO only where nothing of EHLO is needed: no TLS, no authentication.
-            if (m_etape == Etape::Ehlo && classe == 5 && !m_tls && !m_auth) {
+            if (m_etape == Etape::Ehlo && classe == kClasseDefinitive && !m_tls && !m_auth) {
                 commande(Etape::Helo, "HELO " + litteral(m_flux->localAddress()));
                 return true;
             }
@@ -305,10 +316,10 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
         }
         return apresEhlo();
     case Etape::Helo:
-        if (code != 250) return refusSession(code, lignes);
+        if (code != kOk) return refusSession(code, lignes);
         return commencerMessage();
     case Etape::StartTls:
-        if (code != 220) return refusSession(code, lignes);
+        if (code != kPret) return refusSession(code, lignes);
         // Bytes after the answer came in the clear and must not be read as if they came over TLS.
         if (m_debut < m_tampon.size())
             return faute(ErrReponse, QStringLiteral("The server sent data after its STARTTLS answer"));
@@ -319,30 +330,30 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
         return true;
     case Etape::AuthPlain:
     case Etape::AuthLoginPass:
-        if (code == 235) return commencerMessage();
-        if (classe == 4 || classe == 5) return refusSession(code, lignes);
+        if (code == kAuthAcceptee) return commencerMessage();
+        if (classe == kClasseTemporaire || classe == kClasseDefinitive) return refusSession(code, lignes);
         break;
     case Etape::AuthLogin:
-        if (code == 334) {
+        if (code == kSuite) {
             commande(Etape::AuthLoginUser, m_username.toUtf8().toBase64());
             return true;
         }
-        if (classe == 4 || classe == 5) return refusSession(code, lignes);
+        if (classe == kClasseTemporaire || classe == kClasseDefinitive) return refusSession(code, lignes);
         break;
     case Etape::AuthLoginUser:
-        if (code == 334) {
+        if (code == kSuite) {
             commande(Etape::AuthLoginPass, m_password.toUtf8().toBase64());
             return true;
         }
-        if (classe == 4 || classe == 5) return refusSession(code, lignes);
+        if (classe == kClasseTemporaire || classe == kClasseDefinitive) return refusSession(code, lignes);
         break;
     case Etape::MailFrom:
-        if (code != 250) return refusMessage(code, lignes, true);
+        if (code != kOk) return refusMessage(code, lignes, true);
         commande(Etape::RcptTo, "RCPT TO:<" + enveloppe(m_destinataires.takeFirst()) + '>');
         return true;
     case Etape::RcptTo:
         // Every recipient or none: a retry after a partial delivery would send the message twice.
-        if (code != 250 && code != 251) return refusMessage(code, lignes, true);
+        if (code != kOk && code != kRelaye) return refusMessage(code, lignes, true);
         if (!m_destinataires.isEmpty()) {
             commande(Etape::RcptTo, "RCPT TO:<" + enveloppe(m_destinataires.takeFirst()) + '>');
             return true;
@@ -350,12 +361,12 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
         commande(Etape::Data, "DATA");
         return true;
     case Etape::Data:
-        if (code != 354) return refusMessage(code, lignes, true);
+        if (code != kDonnees) return refusMessage(code, lignes, true);
         m_etape = Etape::Corps;
         m_flux->write(std::exchange(m_donnees, {}));
         return true;
     case Etape::Corps: {
-        if (code != 250) return refusMessage(code, lignes, false);
+        if (code != kOk) return refusMessage(code, lignes, false);
         const EmailMessage envoye = m_file.takeFirst();
         QPointer<SmtpSocket> garde(this);
         const quint64 gen = m_generation;
@@ -364,7 +375,7 @@ bool SmtpSocket::traiterReponse(int code, const QByteArrayList& lignes) {
         return commencerMessage();
     }
     case Etape::Rset:
-        if (code != 250) {
+        if (code != kOk) {
             quitter();
             return true;
         }

@@ -585,7 +585,7 @@ bool WinPrefs::Event_CancelClosing(bool) {
 
 bool WinPrefs::Event_KeyDown(int key) {
     // Only the focus and default-button keys reach the window itself.
-    return !(key == 9 || key == 13 || key == 3);
+    return !(key == Fncts::kToucheTab || key == Fncts::kToucheRetour || key == Fncts::kToucheEntree);
 }
 
 void WinPrefs::reject() {

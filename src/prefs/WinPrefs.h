@@ -180,10 +180,13 @@ public:
     void AffMasqHelpTag(const QString& controlName, const QString& helpTag);
     // True refuses the close.
     bool Event_CancelClosing(bool appQuitting);
-    // key: the character code (9 Tab, 13 Return, 3 Enter, 27 Esc); true when swallowed.
+    // key: the code of Fncts::CodeTouche; true when swallowed.
     bool Event_KeyDown(int key);
 
     // --- the account editor's checks (built in accounts/) ---
+    // The shown account: its fields and the outgoing buffer as a record, the addresses cleaned, an emptied
+    // port or type field read as 0. No name, count or identity.
+    AccountRecord CompteAffiche() const;
     // The shown account's fields and outgoing buffer against the stored account at index: unchanged, or
     // saved / dropped by the user's answer, gives true; false keeps the user on the account.
     bool DiagSiModif(int index);
@@ -194,7 +197,7 @@ public:
     // The account popup's choice: the shown account (TampIndex) is checked first; staying puts the popup
     // back on it with the edits kept, leaving loads the chosen one. Does nothing while TampIndex is -1.
     void PopupMenuCompte_SelectionChanged();
-    // key: the character code (30 up arrow, 31 down arrow) steps to the previous or next account. Always
+    // key: Fncts::kFlecheHaut or kFlecheBas steps to the previous or next account. Always
     // false: the key goes on to the window.
     bool CanvFocus_KeyDown(int key);
 

@@ -363,8 +363,8 @@ void WinLog::SliderHistMaxTaille_ValueChanged() {
 // ---------------------------------------------------------------- window events
 
 bool WinLog::Event_KeyDown(int key) {
-    if (services().RunActive() && key == 27) services().ArretUrgence();
-    return key != 9 && key != 13 && key != 3;
+    if (services().RunActive() && key == Fncts::kToucheEchap) services().ArretUrgence();
+    return key != Fncts::kToucheTab && key != Fncts::kToucheRetour && key != Fncts::kToucheEntree;
 }
 
 void WinLog::keyPressEvent(QKeyEvent* event) {
@@ -374,7 +374,7 @@ void WinLog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Return and Enter press the default button.
-    if (key == 13 || key == 3) {
+    if (key == Fncts::kToucheRetour || key == Fncts::kToucheEntree) {
         BoutonFermer->click();
         event->accept();
         return;

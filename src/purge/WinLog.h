@@ -111,7 +111,7 @@ public:
     void BoutonEffacer_Pressed();
     void SliderHistMaxTaille_ValueChanged();
     void TimerFocus_Action();
-    // key is the character code (27 Escape, 9 Tab, 13 Return, 3 Enter): true consumes it.
+    // key is the code of Fncts::CodeTouche: true consumes it.
     bool Event_KeyDown(int key);
     // Every close request: true cancels it.
     bool Event_CancelClosing(bool appQuitting);

@@ -335,8 +335,8 @@ void WinCpteMess::Event_Resized() {
 // ---------------------------------------------------------------- keys
 
 bool WinCpteMess::Event_KeyDown(int key) {
-    if (key == 27 && source().RunActive()) source().ArretUrgence();
-    return key != 9;
+    if (key == Fncts::kToucheEchap && source().RunActive()) source().ArretUrgence();
+    return key != Fncts::kToucheTab;
 }
 
 void WinCpteMess::keyPressEvent(QKeyEvent* event) {

@@ -289,13 +289,13 @@ void WinDetails::moveEvent(QMoveEvent* event) {
 // ---------------------------------------------------------------- keys, activation, closing
 
 bool WinDetails::Event_KeyDown(int key) {
-    if (key == 27 && s_services && s_services->RunActive()) s_services->ArretUrgence();
-    return key != 9;
+    if (key == Fncts::kToucheEchap && s_services && s_services->RunActive()) s_services->ArretUrgence();
+    return key != Fncts::kToucheTab;
 }
 
 void WinDetails::keyPressEvent(QKeyEvent* event) {
     const int key = Fncts::CodeTouche(event);
-    if (key == 9 || !Event_KeyDown(key)) {
+    if (key == Fncts::kToucheTab || !Event_KeyDown(key)) {
         QWidget::keyPressEvent(event);
         return;
     }

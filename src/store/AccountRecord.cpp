@@ -1,6 +1,8 @@
 #include "store/AccountRecord.h"
 
 #include "texts/Localisation.h"
+#include "util/fncts_email.h"
+#include "util/fncts_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,6 +16,26 @@ int VrifPort(qint64 port, int defaultPort) {
 int VrifSockType(qint64 value, bool ssl) {
     if (ssl) return value == 1 || value == 3 || value == 4 || value == 5 ? int(value) : 1;
     return value == 0 || value == 1 ? int(value) : 1;
+}
+
+namespace {
+
+constexpr int kMaxAdresses = 300;
+
+} // namespace
+
+QString NettoyerAdresses(const QString& texte) {
+    return Fncts::PurgeTexte(texte, 0, QString(), QStringLiteral(" "), true, true);
+}
+
+bool EntrantValide(const AccountRecord& a) {
+    // The own addresses are kept separated by single blanks; a comma would pass the list check and be
+    // stored in a form the recipient check does not split.
+    const bool adresses =
+        a.UserEmail.size() <= kMaxAdresses && !a.UserEmail.contains(QLatin1Char(',')) &&
+        Fncts::ValidEmails(QString(a.UserEmail).replace(QLatin1Char(' '), QStringLiteral(", ")));
+    return adresses && !a.UserNameIn.isEmpty() && !a.UserPassIn.isEmpty() && !a.ServerPOP.isEmpty() &&
+           a.PortIn >= 1 && a.PortIn <= 65535 && a.SSLTypeIn >= 1;
 }
 
 AccountRecord DefaultAccount() {
@@ -75,12 +97,7 @@ void Accounts::rename(int i, const QString& name) {
 }
 
 void Accounts::writeBack(int i, const AccountRecord& edited) {
-    AccountRecord& a = m_list.at(size_t(i));
-    AccountRecord kept = edited;
-    kept.UserCpte = a.UserCpte;
-    kept.NbMessage = a.NbMessage;
-    kept.Id = a.Id;
-    a = std::move(kept);
+    CopierReglages(m_list.at(size_t(i)), edited);
 }
 
 void Accounts::erasePasswords() {

@@ -2,6 +2,7 @@
 // The user's mail accounts: one record per account, held in one vector in account order.
 
 #include <QString>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -33,6 +34,39 @@ struct AccountRecord {
     // Stable identity for the run: a message row keeps it, so a reorder never makes it name another account.
     quint64 Id = 0;
 };
+
+// The values the account editor shows and the user edits: every field but the name, the count and the
+// identity, in one list that comparison, the copy back and the checks share, so that none of them can
+// miss a field. The six that a login uses come first.
+template <class Compte> auto Identifiants(Compte& a) {
+    return std::tie(a.UserNameIn, a.ServerPOP, a.UserPassIn, a.UserNameOut, a.ServerSMTP, a.UserPassOut);
+}
+template <class Compte> auto ReglagesEdites(Compte& a) {
+    return std::tuple_cat(Identifiants(a), std::tie(a.UserEmail, a.PortIn, a.PortOut, a.SecureSLin,
+                                                    a.SSLTypeIn, a.PassCrypt, a.Include, a.SecureSLout,
+                                                    a.SSLTypeOut, a.ModeSMTP, a.AuthentifOut, a.SignaturEm));
+}
+
+// Texts compare byte for byte: a change of letter case in a password, a user name or a server is a change.
+inline bool MemesReglages(const AccountRecord& a, const AccountRecord& b) {
+    return ReglagesEdites(a) == ReglagesEdites(b);
+}
+// Whether the stored passwords must be written again.
+inline bool MemesIdentifiants(const AccountRecord& a, const AccountRecord& b) {
+    return Identifiants(a) == Identifiants(b);
+}
+// The edited values of from into to; its name, count and identity stay.
+inline void CopierReglages(AccountRecord& to, const AccountRecord& from) {
+    ReglagesEdites(to) = ReglagesEdites(from);
+}
+
+// The own addresses as compared and stored: line ends and control characters gone, blanks single, none at
+// either end. Never cut: a cut can leave another address that still looks well formed.
+QString NettoyerAdresses(const QString& texte);
+// Whether the incoming half can be saved: addresses (cleaned) well formed, at most 300 characters and
+// separated by blanks only; user, password and server given; a port 1..65535; a connection type. A port
+// or type of 0 is an emptied field. The outgoing half is checked where it is edited.
+bool EntrantValide(const AccountRecord& a);
 
 inline constexpr int kMaxComptes = 1000;
 inline constexpr int kPortPopDefaut = 110;

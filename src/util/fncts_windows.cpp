@@ -293,14 +293,14 @@ void AppliAuPplan() {}
 int CodeTouche(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
-        return 27;
+        return kToucheEchap;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return 9;
+        return kToucheTab;
     case Qt::Key_Return:
-        return 13;
+        return kToucheRetour;
     case Qt::Key_Enter:
-        return 3;
+        return kToucheEntree;
     default:
         return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
     }

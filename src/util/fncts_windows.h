@@ -25,8 +25,20 @@ QList<QWidget*> ControlsOf(QWidget* window);
 // A control's name key: its name, followed by its index when it is a member of a control array.
 QString NameKey(const QWidget* control);
 
-// A key as the windows' key handlers take it: 27 Esc, 9 Tab, 13 Return, 3 Enter, else the first
-// character it types (0 for none).
+// The codes that the windows' key handlers take for keys that type no character of their own.
+inline constexpr int kToucheEntree = 3;  // Enter on the keypad
+inline constexpr int kToucheEffacer = 8; // Backspace
+inline constexpr int kToucheTab = 9;
+inline constexpr int kToucheRetour = 13;
+inline constexpr int kToucheEchap = 27;
+inline constexpr int kFlecheGauche = 28;
+inline constexpr int kFlecheDroite = 29;
+inline constexpr int kFlecheHaut = 30;
+inline constexpr int kFlecheBas = 31;
+inline constexpr int kToucheSuppr = 127; // Delete
+
+// A key as the windows' key handlers take it: kToucheEchap, kToucheTab, kToucheRetour or kToucheEntree,
+// else the first character it types (0 for none).
 int CodeTouche(const QKeyEvent* event);
 
 // --- blocking labels ---

@@ -1,3 +1,4 @@
+#include "support/FenetrePrefsTest.h"
 #include "support/TestSupport.h"
 
 #include "store/AccountRecord.h"
@@ -5,8 +6,73 @@
 #include "store/MessageRecord.h"
 
 #include <QMap>
+#include <functional>
+#include <map>
 
 using namespace qm;
+
+namespace {
+
+// An account with every field set, none at its default, and valid to save.
+AccountRecord rempli() {
+    AccountRecord a;
+    a.UserCpte = QStringLiteral("Perso");
+    a.UserEmail = QStringLiteral("jean@example.com alias@example.com");
+    a.UserNameIn = QStringLiteral("jean");
+    a.UserPassIn = QStringLiteral("Secret pass");
+    a.PassCrypt = true;
+    a.ServerPOP = QStringLiteral("pop.example.com");
+    a.PortIn = 995;
+    a.SecureSLin = true;
+    a.SSLTypeIn = 5;
+    a.Include = false;
+    a.UserNameOut = QStringLiteral("out.user");
+    a.UserPassOut = QStringLiteral("OutPass");
+    a.ServerSMTP = QStringLiteral("smtp.example.com");
+    a.PortOut = 465;
+    a.SecureSLout = true;
+    a.SSLTypeOut = 4;
+    a.ModeSMTP = 0;
+    a.AuthentifOut = true;
+    a.SignaturEm = QStringLiteral("--\nJean");
+    a.NbMessage = 7;
+    a.Id = 11;
+    return a;
+}
+
+// Every field of the record, each with a change of its value. The structured binding below stops
+// compiling when a field is added, so that it is added here, and so checked against the shared lists.
+const std::map<QString, std::function<void(AccountRecord&)>>& changements() {
+    static const std::map<QString, std::function<void(AccountRecord&)>> m{
+        {"UserCpte", [](AccountRecord& a) { a.UserCpte += 'x'; }},
+        {"UserEmail", [](AccountRecord& a) { a.UserEmail = QStringLiteral("autre@example.com"); }},
+        {"UserNameIn", [](AccountRecord& a) { a.UserNameIn = QStringLiteral("Jean"); }},
+        {"UserPassIn", [](AccountRecord& a) { a.UserPassIn = QStringLiteral("secret pass"); }},
+        {"PassCrypt", [](AccountRecord& a) { a.PassCrypt = !a.PassCrypt; }},
+        {"ServerPOP", [](AccountRecord& a) { a.ServerPOP = QStringLiteral("POP.example.com"); }},
+        {"PortIn", [](AccountRecord& a) { a.PortIn = 110; }},
+        {"SecureSLin", [](AccountRecord& a) { a.SecureSLin = !a.SecureSLin; }},
+        {"SSLTypeIn", [](AccountRecord& a) { a.SSLTypeIn = 1; }},
+        {"Include", [](AccountRecord& a) { a.Include = !a.Include; }},
+        {"UserNameOut", [](AccountRecord& a) { a.UserNameOut += 'x'; }},
+        {"UserPassOut", [](AccountRecord& a) { a.UserPassOut += ' '; }},
+        {"ServerSMTP", [](AccountRecord& a) { a.ServerSMTP = QStringLiteral("SMTP.example.com"); }},
+        {"PortOut", [](AccountRecord& a) { a.PortOut = 587; }},
+        {"SecureSLout", [](AccountRecord& a) { a.SecureSLout = !a.SecureSLout; }},
+        {"SSLTypeOut", [](AccountRecord& a) { a.SSLTypeOut = 1; }},
+        {"ModeSMTP", [](AccountRecord& a) { a.ModeSMTP = 1; }},
+        {"AuthentifOut", [](AccountRecord& a) { a.AuthentifOut = !a.AuthentifOut; }},
+        {"SignaturEm", [](AccountRecord& a) { a.SignaturEm += QStringLiteral("\n"); }},
+        {"NbMessage", [](AccountRecord& a) { a.NbMessage = -1; }},
+        {"Id", [](AccountRecord& a) { a.Id = 12; }},
+    };
+    [[maybe_unused]] const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
+                                  f18, f19, f20, f21] = AccountRecord();
+    static_assert(std::tuple_size_v<decltype(ReglagesEdites(std::declval<AccountRecord&>()))> == 18);
+    return m;
+}
+
+} // namespace
 
 class TestAccountRecord : public QObject {
     Q_OBJECT
@@ -47,6 +113,123 @@ private Q_SLOTS:
         QFETCH(qint64, port);
         QFETCH(int, expected);
         QCOMPARE(VrifPort(port, 110), expected);
+    }
+
+    void reglages_data() {
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<bool>("edite");       // compared, and copied back
+        QTest::addColumn<bool>("identifiant"); // its change asks for the passwords to be written again
+        QCOMPARE(changements().size(), size_t(21));
+        const QStringList identifiants{"UserNameIn",  "ServerPOP",  "UserPassIn",
+                                       "UserNameOut", "ServerSMTP", "UserPassOut"};
+        const QStringList gardes{"UserCpte", "NbMessage", "Id"};
+        for (const auto& [champ, changer] : changements())
+            QTest::newRow(qPrintable(champ))
+                << champ << !gardes.contains(champ) << identifiants.contains(champ);
+    }
+    // One field changed alone: the edited ones make the account differ and reach it on a write-back;
+    // the name, the count and the identity neither count as a change nor move.
+    void reglages() {
+        QFETCH(QString, champ);
+        QFETCH(bool, edite);
+        QFETCH(bool, identifiant);
+        const AccountRecord avant = rempli();
+        AccountRecord vu = avant;
+        changements().at(champ)(vu);
+        QVERIFY(test::champs(vu) != test::champs(avant));
+
+        QCOMPARE(MemesReglages(vu, avant), !edite);
+        QCOMPARE(MemesReglages(avant, vu), !edite);
+        QCOMPARE(MemesIdentifiants(vu, avant), !identifiant);
+
+        AccountRecord copie = avant;
+        CopierReglages(copie, vu);
+        QCOMPARE(test::champs(copie), test::champs(edite ? vu : avant));
+
+        Accounts comptes;
+        comptes.append(avant);
+        const AccountRecord stocke = comptes[0];
+        vu.Id = stocke.Id + (champ == QLatin1String("Id") ? 1 : 0);
+        comptes.writeBack(0, vu);
+        QVERIFY(MemesReglages(comptes[0], vu));
+        QCOMPARE(comptes[0].UserCpte, stocke.UserCpte);
+        QCOMPARE(comptes[0].NbMessage, stocke.NbMessage);
+        QCOMPARE(comptes[0].Id, stocke.Id);
+    }
+
+    void entrantValide_data() {
+        // Fourteen well-formed addresses, the first one's name long enough for the length asked.
+        const auto adresses = [](int longueur) {
+            const QString suite = QStringLiteral(" abcdefgh@example.com").repeated(13);
+            const QString fin = QStringLiteral("@example.com") + suite;
+            return QString(longueur - fin.size(), QLatin1Char('a')) + fin;
+        };
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<QString>("valeur");
+        QTest::addColumn<bool>("valide");
+        // clang-format off
+        QTest::newRow("as stored") << "" << "" << true;
+        QTest::newRow("one address") << "UserEmail" << "jean@example.com" << true;
+        QTest::newRow("capital letters") << "UserEmail" << "Jean.Dupont@Exemple.FR" << true;
+        QTest::newRow("no addresses") << "UserEmail" << "" << false;
+        QTest::newRow("no domain dot") << "UserEmail" << "jean@example" << false;
+        QTest::newRow("joined by a comma") << "UserEmail" << "jean@example.com,alias@example.com" << false;
+        QTest::newRow("300 characters") << "UserEmail" << adresses(300) << true;
+        QTest::newRow("301 characters") << "UserEmail" << adresses(301) << false;
+        QTest::newRow("no user") << "UserNameIn" << "" << false;
+        QTest::newRow("no password") << "UserPassIn" << "" << false;
+        QTest::newRow("blank password") << "UserPassIn" << " " << true;
+        QTest::newRow("no server") << "ServerPOP" << "" << false;
+        QTest::newRow("port emptied") << "PortIn" << "0" << false;
+        QTest::newRow("port 1") << "PortIn" << "1" << true;
+        QTest::newRow("port 65535") << "PortIn" << "65535" << true;
+        QTest::newRow("port 65536") << "PortIn" << "65536" << false;
+        QTest::newRow("type emptied") << "SSLTypeIn" << "0" << false;
+        QTest::newRow("type 1") << "SSLTypeIn" << "1" << true;
+        QTest::newRow("no outgoing server") << "ServerSMTP" << "" << true;
+        QTest::newRow("no outgoing user") << "UserNameOut" << "" << true;
+        QTest::newRow("no outgoing password") << "UserPassOut" << "" << true;
+        QTest::newRow("outgoing port 0") << "PortOut" << "0" << true;
+        // clang-format on
+    }
+    // The incoming half is what a save needs whole; the outgoing half is checked where it is edited.
+    void entrantValide() {
+        QFETCH(QString, champ);
+        QFETCH(QString, valeur);
+        QFETCH(bool, valide);
+        AccountRecord a = rempli();
+        const std::map<QString, std::function<void()>> mettre{
+            {"", [] {}},
+            {"UserEmail", [&] { a.UserEmail = valeur; }},
+            {"UserNameIn", [&] { a.UserNameIn = valeur; }},
+            {"UserPassIn", [&] { a.UserPassIn = valeur; }},
+            {"ServerPOP", [&] { a.ServerPOP = valeur; }},
+            {"PortIn", [&] { a.PortIn = valeur.toInt(); }},
+            {"SSLTypeIn", [&] { a.SSLTypeIn = valeur.toInt(); }},
+            {"ServerSMTP", [&] { a.ServerSMTP = valeur; }},
+            {"UserNameOut", [&] { a.UserNameOut = valeur; }},
+            {"UserPassOut", [&] { a.UserPassOut = valeur; }},
+            {"PortOut", [&] { a.PortOut = valeur.toInt(); }},
+        };
+        mettre.at(champ)();
+        QCOMPARE(EntrantValide(a), valide);
+    }
+
+    void nettoyerAdresses_data() {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("kept") << "a@example.com b@example.org"
+                              << "a@example.com b@example.org";
+        QTest::newRow("blanks at the ends and doubled") << "  a@example.com   b@example.org "
+                                                        << "a@example.com b@example.org";
+        QTest::newRow("line end and control removed") << "a@example.com\r\n b@exam\x01ple.org"
+                                                      << "a@example.com b@example.org";
+        QTest::newRow("never cut") << QString(400, 'a') << QString(400, 'a');
+    }
+    void nettoyerAdresses() {
+        QFETCH(QString, texte);
+        QFETCH(QString, attendu);
+        QCOMPARE(NettoyerAdresses(texte), attendu);
     }
 
     // The account operations keep each account's identity, count and name where they must.
