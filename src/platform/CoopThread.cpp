@@ -112,6 +112,10 @@ void CoopThread::setEchelleSommeilsPourTests(int pourcent) {
     s_echelleSommeils = qBound(1, pourcent, 100);
 }
 
+void CoopThread::setEchellePausesPourTests(int pourcent) {
+    s_echellePauses = qBound(1, pourcent, 100);
+}
+
 void CoopThread::suspend(std::coroutine_handle<> handle, Wait::Kind kind, int ms) {
     m_handle = handle;
     if (kind == Wait::Kind::Sleep) {
@@ -140,7 +144,7 @@ void CoopThread::suspend(std::coroutine_handle<> handle, Wait::Kind kind, int ms
 void CoopThread::enterPause(int limitMs, int sleepAfterMs) {
     m_state = State::Paused;
     m_sleepAfterPauseMs = sleepAfterMs;
-    m_timer.start(qMax(0, limitMs));
+    m_timer.start(qMax(0, int(qint64(limitMs) * s_echellePauses / 100)));
 }
 
 void CoopThread::wakeNow(WaitResult result) {

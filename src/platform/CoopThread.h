@@ -69,6 +69,8 @@ public:
     // Tests: every thread's sleeps last this percentage of what is asked (100 by default), so that many
     // runs fit in one test; what is asked is still counted whole.
     static void setEchelleSommeilsPourTests(int pourcent);
+    // Tests: the same for the limits of pauses, which no socket event ended.
+    static void setEchellePausesPourTests(int pourcent);
 
     // Waits for the body to co_await.
     [[nodiscard]] Wait Sleep(int ms) { return Wait(this, Wait::Kind::Sleep, ms); }
@@ -101,6 +103,7 @@ private:
     quint64 m_generation = 0; // tells a stale queued wake from the current wait
     qint64 m_sommeilsMs = 0;
     static inline int s_echelleSommeils = 100;
+    static inline int s_echellePauses = 100;
     std::coroutine_handle<> m_handle;
     WaitResult m_result = WaitResult::Done;
     Reveil m_timer; // sleeps and pause limits: a sleep ends neither early nor late

@@ -2,7 +2,7 @@
 // in pieces spread over many times the watchdog's time, no pause between two pieces as long as the
 // watchdog. The run waits for it: every message listed, the session ended by its QUIT, nothing told as
 // lost. A server that stops halfway through such an answer is still let go.
-#include "support/BancReleve.h"
+#include "support/BancScript.h"
 #include "support/FautesPop3.h"
 #include "support/ServeurPop3Lent.h"
 
@@ -23,12 +23,6 @@ namespace {
 constexpr int kPauseMs = 250;
 constexpr int kMorceaux = 24;
 constexpr int kBorneMs = 60000;
-
-QString etat(const test::Banc& b, const test::ServeurPop3Lent& s) {
-    return QStringLiteral("status: %1\nquestions: %2\ncommands: %3")
-        .arg(b.infos.join(QStringLiteral(" | ")), b.creq.questions.join(QStringLiteral(" | ")),
-             QString::fromLatin1(s.lignes.join(" | ")));
-}
 
 } // namespace
 
@@ -53,16 +47,15 @@ private Q_SLOTS:
         QFETCH(int, etape);
         test::ServeurPop3Lent s(3);
         s.ralentir(Etape(etape), kPauseMs, kMorceaux);
-        test::Banc b;
-        const int i = b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"),
-                               QStringLiteral("p"));
+        test::BancScript b;
+        const int i = 0;
         b.relever(1);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
 
         // Nothing told as lost; one session, ended by its QUIT; every message listed in order.
-        QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
-        QVERIFY2(!b.vu(test::statut(Localisation::Txt_PasDeReponse)), qPrintable(etat(b, s)));
-        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+        QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(!b.vu(test::statut(Localisation::Txt_PasDeReponse)), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.sessions, 1);
         QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
         QVERIFY(b.releve.QuitAcceptee);
@@ -92,21 +85,20 @@ private Q_SLOTS:
         test::ServeurPop3Lent s(3);
         s.ralentir(Etape(etape), kPauseMs, kMorceaux);
         s.taire(rang, morceaux);
-        test::Banc b;
-        const int i = b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"),
-                               QStringLiteral("p"));
+        test::BancScript b;
+        const int i = 0;
         QElapsedTimer t;
         t.start();
         b.relever(1);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
         QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
         QVERIFY(s.tues > 0);
         QVERIFY(!b.releve.Connecte);
 
         QCOMPARE(b.State.Comptes[i].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));
-        QVERIFY2(b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
-        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+        QVERIFY2(b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fetch/Releve.h"
 #include "fetch/WinSocket.h"
 #include "platform/Clock.h"
+#include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
@@ -27,9 +28,17 @@ using platform::CoopThread;
 
 namespace {
 
-// Ticks run faster than the clock in the scripted tests, so the 5-second watchdog takes half a second.
+// Ticks run faster than the clock in the scripted tests, so the 5-second watchdog takes half a second,
+// and the workers' sleeps and pause limits shrink in the same measure. Against the real server the
+// watchdog and the pause limits keep their real length; the sleeps stay short.
 int g_accel = 1;
 QElapsedTimer g_horloge;
+
+void accelerer(int facteur) {
+    g_accel = facteur;
+    CoopThread::setEchelleSommeilsPourTests(10);
+    CoopThread::setEchellePausesPourTests(100 / facteur);
+}
 
 using test::Banc;
 
@@ -151,11 +160,13 @@ private Q_SLOTS:
         platform::Dialogs::enableTestMode();
     }
     void cleanupTestCase() {
+        CoopThread::setEchelleSommeilsPourTests(100);
+        CoopThread::setEchellePausesPourTests(100);
         platform::setTickSource(nullptr);
         fetch::WinSocket::Detruire();
     }
     void init() {
-        g_accel = 10;
+        accelerer(10);
         fetch::WinSocket::Recreer();
     }
 
@@ -294,6 +305,7 @@ private Q_SLOTS:
 
     // The pause slider paces the login: the status text after one pause, the count after a second.
     void pause_rythmeLaConnexion() {
+        CoopThread::setEchelleSommeilsPourTests(100); // the pacing itself is measured
         Serveur s;
         Banc b;
         b.releve.ValSlidPause = [] { return 12; }; // 200 ms
@@ -635,7 +647,7 @@ private Q_SLOTS:
 
     void dovecot_comptes() {
         QM_START_DOVECOT(m_server);
-        g_accel = 1;
+        accelerer(1);
         platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
         m_server.clear(QString::fromLatin1(test::Dovecot::kAlice));
         m_server.clear(QString::fromLatin1(test::Dovecot::kBob));
@@ -674,7 +686,7 @@ private Q_SLOTS:
     // and its last status line and the fetch-details window give the TLS reason.
     void dovecot_tlsRefuseEnAutomatique() {
         QM_START_DOVECOT(m_server);
-        g_accel = 1;
+        accelerer(1);
         platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.untrustedCaCertificate()});
         Banc b;
         const int i = b.compte(QStringLiteral("Perso"), m_server.host(), m_server.pop3sPort(),
@@ -699,7 +711,7 @@ private Q_SLOTS:
 
     void dovecot_mauvaisMotDePasse() {
         QM_START_DOVECOT(m_server);
-        g_accel = 1;
+        accelerer(1);
         Banc b;
         b.compte(QStringLiteral("Faux"), m_server.host(), m_server.pop3Port(),
                  QString::fromLatin1(test::Dovecot::kAlice), QStringLiteral("wrong"));

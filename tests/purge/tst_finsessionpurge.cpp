@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBorneMs = 30000;
 
-using Banc = test::BancNumeros;
+using Banc = test::BancScript;
 
 QString nonConfirmees() {
     return Localisation::Txt_SuppNonConfirmees() + QStringLiteral("Un");
@@ -83,14 +83,9 @@ private Q_SLOTS:
         QFETCH(bool, incertain);
         Serveur s(4);
         s.sansUidl = !ids;
-        Banc b;
-        b.relever(1);
-        QVERIFY(b.attendreRepos(kBorneMs));
-        QCOMPARE(b.State.Liste.rowCount(), 4);
-        b.State.Liste.setDecision(1, Verdict::Spam);
-        b.State.Liste.setDecision(3, Verdict::Spam);
-        b.State.NbTsMessMem = 4;
-        b.infos.clear();
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
 
         // Only the purge's own session meets the fault; the one that checks after it is answered.
         s.pieger(Etape::Quit, Faute(faute));
@@ -99,12 +94,12 @@ private Q_SLOTS:
 
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(2 * kBorneMs));
-        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s)));
-        QVERIFY2(b.historique == histo, qPrintable(b.historique + "\n" + b.etat(s)));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QVERIFY2(b.historique == histo, qPrintable(b.historique + "\n" + b.etat(s.lignes)));
         QCOMPARE(b.creq.hist, histo);
         QVERIFY(b.runs.TampAlerte.isEmpty());
         // Told once, on the run's last status line.
-        QVERIFY2(vuContenant(b, nonConfirmees()) == incertain, qPrintable(b.etat(s)));
+        QVERIFY2(vuContenant(b, nonConfirmees()) == incertain, qPrintable(b.etat(s.lignes)));
         QVERIFY(b.runs.SuppNonConfirmees.isEmpty());
         test::verifierRepos(b);
     }
@@ -113,10 +108,9 @@ private Q_SLOTS:
     // told they are unconfirmed.
     void arretPendantQuit() {
         Serveur s(3);
-        Banc b;
-        b.relever(1);
-        QVERIFY(b.attendreRepos(kBorneMs));
-        b.State.Liste.setDecision(0, Verdict::Spam);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(3, {0});
+        if (QTest::currentTestFailed()) return;
         s.pieger(Etape::Quit, Faute::ValideSilence);
         const QString deconnexion =
             Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, QStringLiteral("Un"));
@@ -129,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(s.sessions, sessions + 1);
         QCOMPARE(s.boite(), (QStringList{"m2", "m3"}));
         QCOMPARE(b.historique, QStringLiteral("H:1\n"));
-        QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s)));
+        QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s.lignes)));
     }
 };
 

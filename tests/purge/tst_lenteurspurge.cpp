@@ -3,7 +3,7 @@
 // pause between two pieces as long as the watchdog. The purge waits for it: the two spam messages
 // re-checked, deleted, committed by QUIT and written to the history, nothing told as lost. A server that
 // stops halfway through such an answer is still let go, the mailbox left whole and no history written.
-#include "support/BancReleve.h"
+#include "support/BancScript.h"
 #include "support/FautesPop3.h"
 #include "support/ServeurPop3Lent.h"
 
@@ -25,32 +25,6 @@ constexpr int kPauseMs = 250;
 constexpr int kMorceaux = 24;
 constexpr int kBorneMs = 60000;
 
-QString etat(const test::Banc& b, const test::ServeurPop3Lent& s) {
-    return QStringLiteral("status: %1\nquestions: %2\ncommands: %3")
-        .arg(b.infos.join(QStringLiteral(" | ")), b.creq.questions.join(QStringLiteral(" | ")),
-             QString::fromLatin1(s.lignes.join(" | ")));
-}
-
-// A whole fetch of the 4 messages, m2 and m4 then marked as spam; the history the purge writes holds one
-// block per deleted message, naming its subject.
-void releverEtMarquer(test::Banc& b, test::ServeurPop3Lent& s, QString& historique) {
-    b.purge.FaireHist = [&b](int row) {
-        const MessageRecord* r = b.State.Liste.record(row);
-        return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
-    };
-    b.purge.AjouterHistorique = [&historique](const QString& texte) { historique += texte; };
-    b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-    b.relever(1);
-    QVERIFY(b.attendreRepos(kBorneMs));
-    QCOMPARE(b.State.Liste.rowCount(), 4);
-    b.State.Liste.setDecision(1, Verdict::Spam);
-    b.State.Liste.setDecision(3, Verdict::Spam);
-    b.State.NbTsMessMem = 4;
-    b.infos.clear();
-    b.creq.questions.clear();
-    s.lignes.clear();
-}
-
 } // namespace
 
 class TestLenteursPurge : public QObject {
@@ -71,25 +45,25 @@ private Q_SLOTS:
     void serveurLentAttendu() {
         QFETCH(int, etape);
         test::ServeurPop3Lent s(4);
-        test::Banc b;
-        QString historique;
-        releverEtMarquer(b, s, historique);
+        test::BancScript b;
+        b.releverPuisMarquer(4, {1, 3}, false, kBorneMs);
         if (QTest::currentTestFailed()) return;
+        s.lignes.clear();
         const int sessions = s.sessions;
 
         s.ralentir(Etape(etape), kPauseMs, kMorceaux);
         b.runs.BevBtnPurgAct(false);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
 
         // Nothing told as lost; one session, ended by its QUIT: both deleted, both in the history.
-        QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
-        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+        QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.sessions, sessions + 1);
         QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
         QVERIFY(b.releve.QuitAcceptee);
         QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
-        QCOMPARE(historique, QStringLiteral("H:m2\nH:m4\n"));
-        QCOMPARE(b.creq.hist, historique);
+        QCOMPARE(b.historique, QStringLiteral("H:m2\nH:m4\n"));
+        QCOMPARE(b.creq.hist, b.historique);
         QVERIFY(b.runs.TampAlerte.isEmpty());
         QVERIFY(Fncts::DrapMenu);
         QVERIFY(!Fncts::ArretUrg);
@@ -108,26 +82,26 @@ private Q_SLOTS:
         QFETCH(int, etape);
         QFETCH(bool, alerte);
         test::ServeurPop3Lent s(4);
-        test::Banc b;
-        QString historique;
-        releverEtMarquer(b, s, historique);
+        test::BancScript b;
+        b.releverPuisMarquer(4, {1, 3}, false, kBorneMs);
         if (QTest::currentTestFailed()) return;
+        s.lignes.clear();
 
         s.ralentir(Etape(etape), kPauseMs, kMorceaux);
         s.taire(2, 3);
         QElapsedTimer t;
         t.start();
         b.runs.BevBtnPurgAct(false);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(etat(b, s)));
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
         QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(s.tues, 1);
         QVERIFY(!b.releve.Connecte);
 
         QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
         QVERIFY(!s.lignes.contains("QUIT"));
-        QCOMPARE(historique, QString());
+        QCOMPARE(b.historique, QString());
         QCOMPARE(b.creq.hist, QString());
-        QVERIFY2(b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(etat(b, s)));
+        QVERIFY2(b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
         QCOMPARE(b.runs.TampAlerte.value(0), alerte ? Localisation::Txt_Pas_bon_email_a_eff() : QString());
     }
 };

@@ -8,6 +8,7 @@
 #include "fetch/Releve.h"
 #include "fetch/WinSocket.h"
 #include "platform/Clock.h"
+#include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "purge/Purge.h"
 #include "run/ControleRuns.h"
@@ -27,6 +28,9 @@ using platform::CoopThread;
 namespace {
 
 QElapsedTimer g_horloge;
+
+// The sessions' pacing sleeps last a tenth of what they ask; the watchdog keeps its real length.
+constexpr int kEchelleSommeils = 10;
 
 // The shared bench, with the history the purge writes and a hook as each history block is made.
 struct Banc : test::Banc {
@@ -103,10 +107,12 @@ private Q_SLOTS:
     void initTestCase() {
         g_horloge.start();
         platform::setTickSource([] { return g_horloge.elapsed() * 60 / 1000; });
+        CoopThread::setEchelleSommeilsPourTests(kEchelleSommeils);
         platform::Dialogs::enableTestMode();
         QM_START_DOVECOT(m_server);
     }
     void cleanupTestCase() {
+        CoopThread::setEchelleSommeilsPourTests(100);
         platform::setTickSource(nullptr);
         fetch::WinSocket::Detruire();
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBorneMs = 30000;
 
-using Banc = test::BancNumeros;
+using Banc = test::BancScript;
 
 int deles(const Serveur& s) {
     return int(std::count_if(s.lignes.cbegin(), s.lignes.cend(),
@@ -82,13 +82,9 @@ private Q_SLOTS:
                       i == 2 ? "a block-word offer\r\nsecond line\r\n" : "hello\r\nsecond line\r\n");
         s.sansUidl = !idsAuReleve;
         s.uidlOmis = omis;
-        Banc b;
-        b.relever(1);
-        QVERIFY(b.attendreRepos(kBorneMs));
-        QCOMPARE(b.State.Liste.rowCount(), 3);
-        b.State.Liste.setDecision(1, Verdict::Spam);
-        b.State.Liste.setDecision(0, Verdict::Connu);
-        b.State.Liste.setDecision(2, Verdict::Connu);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(3, {1}, true);
+        if (QTest::currentTestFailed()) return;
 
         if (retire) s.retirer(1);
         s.sansUidl = !idsAuPurge;
@@ -98,7 +94,7 @@ private Q_SLOTS:
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(kBorneMs));
 
-        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s)));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
         const bool supprime = !retire;
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);

@@ -4,6 +4,7 @@
 
 #include "fetch/WinSocket.h"
 #include "platform/Clock.h"
+#include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -50,12 +51,6 @@ QByteArray commande(Etape e) {
 // room for a loaded machine.
 constexpr int kBorneMs = 30000;
 
-QString etat(const Banc& b, const ServeurPop3Fautif& s) {
-    return QStringLiteral("status: %1\nquestions: %2\ncommands: %3")
-        .arg(b.infos.join(QStringLiteral(" | ")), b.creq.questions.join(QStringLiteral(" | ")),
-             QString::fromLatin1(s.lignes.join(" | ")));
-}
-
 } // namespace
 
 void verifierRepos(const Banc& b) {
@@ -69,20 +64,6 @@ void verifierRepos(const Banc& b) {
     QVERIFY(!b.runs.SupprOn);
 }
 
-BancNumeros::BancNumeros() {
-    purge.FaireHist = [this](int row) {
-        const MessageRecord* r = State.Liste.record(row);
-        return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
-    };
-    purge.AjouterHistorique = [this](const QString& t) { historique += t; };
-    compte(kCompte, QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-}
-
-QString BancNumeros::etat(const ServeurPop3Fautif& s) const {
-    return QStringLiteral("status: %1\ncommands: %2")
-        .arg(infos.join(QStringLiteral(" | ")), QString::fromLatin1(s.lignes.join(" | ")));
-}
-
 namespace {
 
 // Nothing more went to a server that answered wrong: the command that met the fault ended its sessions.
@@ -93,29 +74,6 @@ void verifierDernier(const ServeurPop3Fautif& s, Etape etape) {
     }
     QVERIFY(!s.lignes.isEmpty());
     QVERIFY2(s.lignes.constLast().startsWith(commande(etape)), s.lignes.join(" | ").constData());
-}
-
-// The history the purge writes: one block per deleted message, naming its subject.
-void preparerPurge(Banc& b, QString& historique) {
-    b.purge.FaireHist = [&b](int row) {
-        const MessageRecord* r = b.State.Liste.record(row);
-        return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
-    };
-    b.purge.AjouterHistorique = [&historique](const QString& texte) { historique += texte; };
-    b.compte(kCompte, QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
-}
-
-// A whole fetch, then m2 and m4 marked; what the run showed and the server read is forgotten.
-void releverEtMarquer(Banc& b, ServeurPop3Fautif& s) {
-    b.relever(1);
-    QVERIFY(b.attendreRepos(kBorneMs));
-    QCOMPARE(b.State.Liste.rowCount(), 4);
-    for (int row = 0; row < 4; ++row)
-        if (row % 2 == 1) b.State.Liste.setDecision(row, Verdict::Spam);
-    b.State.NbTsMessMem = 4;
-    b.infos.clear();
-    b.creq.questions.clear();
-    s.lignes.clear();
 }
 
 } // namespace
@@ -187,13 +145,13 @@ void releveFautif() {
     ServeurPop3Fautif s(3);
     s.apop = Etape(etape) == Etape::Apop;
     s.pieger(Etape(etape), Faute(faute), rang);
-    Banc b;
-    const int i = b.compte(kCompte, QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+    BancScript b;
+    const int i = 0;
     b.State.Comptes[i].PassCrypt = s.apop;
     QElapsedTimer t;
     t.start();
     b.relever(1);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(etat(b, s)));
+    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
     QVERIFY2(t.elapsed() < kBorneMs, qPrintable(QString::number(t.elapsed())));
     QVERIFY(s.fautes > 0);
     verifierRepos(b);
@@ -208,12 +166,13 @@ void releveFautif() {
     // Told: asked once about the error (a manual run), and the status line says what happened.
     if (erreur) {
         QCOMPARE(b.creq.questions.size(), 1);
-        QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)), qPrintable(etat(b, s)));
-        QVERIFY2(b.vu(Localisation::StatusError(erreur, kCompte)), qPrintable(etat(b, s)));
+        QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)),
+                 qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.vu(Localisation::StatusError(erreur, kCompte)), qPrintable(b.etat(s.lignes)));
     } else {
-        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
     }
-    QVERIFY2(b.vu(dit), qPrintable(etat(b, s)));
+    QVERIFY2(b.vu(dit), qPrintable(b.etat(s.lignes)));
     verifierDernier(s, Etape(etape));
 }
 
@@ -239,11 +198,10 @@ void purgeFautive() {
     QFETCH(QString, dit);
     ServeurPop3Fautif s(4);
     const QStringList avant = s.boite();
-    Banc b;
-    QString historique;
-    preparerPurge(b, historique);
-    releverEtMarquer(b, s);
+    BancScript b;
+    b.releverPuisMarquer(4, {1, 3});
     if (QTest::currentTestFailed()) return;
+    s.lignes.clear();
     const int sessions = s.sessions;
 
     s.pieger(Etape(etape), Faute(faute), rang);
@@ -252,7 +210,7 @@ void purgeFautive() {
     QElapsedTimer t;
     t.start();
     b.runs.BevBtnPurgAct(false);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(etat(b, s)));
+    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
     QVERIFY2(t.elapsed() < kBorneMs, qPrintable(QString::number(t.elapsed())));
     QVERIFY(s.sessions > sessions);
     QCOMPARE(s.fautes > 0, Faute(faute) != Faute::Aucune);
@@ -264,16 +222,17 @@ void purgeFautive() {
     QString partis;
     for (const QString& m : avant)
         if (!restent.contains(m)) partis += QStringLiteral("H:") + m + QLatin1Char('\n');
-    QCOMPARE(historique, partis);
+    QCOMPARE(b.historique, partis);
     QCOMPARE(b.creq.hist, partis);
 
     // Told: the status line says what happened, with the error's code when there is one; the user is
     // asked about a server error unless the check's alert, which stops the run, tells instead.
-    QVERIFY2(b.vu(dit), qPrintable(etat(b, s)));
-    if (erreur) QVERIFY2(b.vu(Localisation::StatusError(erreur, kCompte)), qPrintable(etat(b, s)));
+    QVERIFY2(b.vu(dit), qPrintable(b.etat(s.lignes)));
+    if (erreur) QVERIFY2(b.vu(Localisation::StatusError(erreur, kCompte)), qPrintable(b.etat(s.lignes)));
     QCOMPARE(b.creq.questions.size(), question ? 1 : 0);
     if (question)
-        QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)), qPrintable(etat(b, s)));
+        QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)),
+                 qPrintable(b.etat(s.lignes)));
     QCOMPARE(b.runs.TampAlerte.value(0), alerte ? Localisation::Txt_Pas_bon_email_a_eff() : QString());
     if (Faute(faute) != Faute::Aucune) verifierDernier(s, Etape(etape));
 }
@@ -284,8 +243,7 @@ void releveFautifPuisSain() {
     QFETCH(int, rang);
     ServeurPop3Fautif s(3);
     s.pieger(Etape(etape), Faute(faute), rang);
-    Banc b;
-    b.compte(kCompte, QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+    BancScript b;
     b.relever(1);
     QVERIFY(b.attendreRepos(2 * kBorneMs));
     QVERIFY(s.fautes > 0);
@@ -294,11 +252,11 @@ void releveFautifPuisSain() {
     s.pieger(Etape::Accueil, Faute::Aucune);
     b.creq.questions.clear();
     b.relever(1);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(etat(b, s)));
+    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
     verifierRepos(b);
     QCOMPARE(b.State.Comptes[0].NbMessage, 3);
     QCOMPARE(b.State.Liste.rowCount(), 3);
-    QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+    QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
     QVERIFY(b.creq.boites.isEmpty());
 }
 
@@ -307,11 +265,10 @@ void purgeFautivePuisSaine() {
     QFETCH(int, faute);
     QFETCH(int, rang);
     ServeurPop3Fautif s(4);
-    Banc b;
-    QString historique;
-    preparerPurge(b, historique);
-    releverEtMarquer(b, s);
+    BancScript b;
+    b.releverPuisMarquer(4, {1, 3});
     if (QTest::currentTestFailed()) return;
+    s.lignes.clear();
     s.pieger(Etape(etape), Faute(faute), rang);
     b.runs.BevBtnPurgAct(false);
     QVERIFY(b.attendreRepos(2 * kBorneMs));
@@ -321,14 +278,15 @@ void purgeFautivePuisSaine() {
     // The server mended: the next fetch and purge delete the two, and the history holds them once.
     s.pieger(Etape::Accueil, Faute::Aucune);
     b.runs.TampAlerte.clear();
-    releverEtMarquer(b, s);
+    b.releverPuisMarquer(4, {1, 3});
     if (QTest::currentTestFailed()) return;
+    s.lignes.clear();
     b.runs.BevBtnPurgAct(false);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(etat(b, s)));
+    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
     verifierRepos(b);
     QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
-    QCOMPARE(historique, QStringLiteral("H:m2\nH:m4\n"));
-    QVERIFY2(b.creq.questions.isEmpty(), qPrintable(etat(b, s)));
+    QCOMPARE(b.historique, QStringLiteral("H:m2\nH:m4\n"));
+    QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
     QVERIFY(b.runs.TampAlerte.isEmpty());
 }
 
@@ -339,10 +297,14 @@ QElapsedTimer g_horlogeFautes;
 void debutProgrammeFautes() {
     g_horlogeFautes.start();
     platform::setTickSource([] { return g_horlogeFautes.elapsed() * 60 * 10 / 1000; });
+    platform::CoopThread::setEchelleSommeilsPourTests(10);
+    platform::CoopThread::setEchellePausesPourTests(10);
     platform::Dialogs::enableTestMode();
 }
 
 void finProgrammeFautes() {
+    platform::CoopThread::setEchelleSommeilsPourTests(100);
+    platform::CoopThread::setEchellePausesPourTests(100);
     platform::setTickSource(nullptr);
     fetch::WinSocket::Detruire();
 }

@@ -6,7 +6,7 @@
 // The faults that leave the client waiting (silence, an answer never ended) cost the watchdog's time
 // each, so their rows go in test programs of their own: each program takes the faults of one kind.
 
-#include "support/BancReleve.h"
+#include "support/BancScript.h"
 #include "support/ServeurPop3Fautif.h"
 
 #include <QByteArray>
@@ -18,8 +18,9 @@
 namespace qm::test {
 
 // The frame every such test program shares: ticks run ten times faster than the clock, so the 300-tick
-// watchdog takes half a second; dialogs answer from the test queue; each test gets a fresh connection
-// window.
+// watchdog takes half a second, and the workers' sleeps and pause limits last a tenth of what they ask,
+// so that the whole session keeps its measure against the watchdog; dialogs answer from the test queue;
+// each test gets a fresh connection window.
 void debutProgrammeFautes(); // initTestCase
 void finProgrammeFautes();   // cleanupTestCase
 void avantTestFaute();       // init
@@ -35,14 +36,6 @@ struct EtapeFautive {
 // The interface is idle again after a run: the menus given back, the run flags down, no worker, the
 // link closed.
 void verifierRepos(const Banc& b);
-
-// The bench with one account "Un" of the scripted server, whose purge writes "H:" and the server number
-// of each message deleted as its history, and what the run showed and the server read, for messages.
-struct BancNumeros : Banc {
-    QString historique;
-    BancNumeros();
-    QString etat(const ServeurPop3Fautif& s) const;
-};
 
 // The columns every row has: etape, faute, rang (as ServeurPop3Fautif::pieger takes them).
 void colonnesFautes();
