@@ -138,7 +138,7 @@ void WinSMTP::_CreateControls0() {
     TextAreaSignat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextAreaSignat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextAreaSignat->setPlainText(QStringLiteral("ligne 1\nligne 2\nligne 3"));
-    Fncts::VerifOrthographe(TextAreaSignat);
+    Localisation::VerifOrthographe(TextAreaSignat);
     f.placer(TextAreaSignat, "TextAreaSignat", QRect(135, 152, 352, 52), kLTR, 0);
 
     StaticTextSignat =

@@ -168,7 +168,7 @@ void WinMessage::_CreateControls0() {
     TxtAreaMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TxtAreaMessage->setAttribute(Qt::WA_MacShowFocusRect, false);
     TxtAreaMessage->setPlainText(QStringLiteral("Bla bla bla\nEt gna gna gna\nGroowwww"));
-    Fncts::VerifOrthographe(TxtAreaMessage);
+    Localisation::VerifOrthographe(TxtAreaMessage);
     f.placer(TxtAreaMessage, "TxtAreaMessage", QRect(19, 153, 550, 240), kLTRB, 0);
 
     PushButtonCancel =

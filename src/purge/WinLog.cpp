@@ -144,7 +144,7 @@ void WinLog::CreateControls() {
     EditFieldLog->setTabChangesFocus(true);
     EditFieldLog->setFrameShape(QFrame::StyledPanel);
     // Read-only, so nothing is marked while it stays so.
-    Fncts::VerifOrthographe(EditFieldLog);
+    Localisation::VerifOrthographe(EditFieldLog);
     {
         QFont f = EditFieldLog->font();
         f.setPointSize(11);

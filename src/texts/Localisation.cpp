@@ -1,6 +1,7 @@
 #include "texts/Localisation.h"
 
 #include "platform/LocalizedStrings.h"
+#include "platform/Orthographe.h"
 #include "util/fncts_text.h"
 
 #include <array>
@@ -114,6 +115,12 @@ QStringList ColumnTitles() {
 
 QString ColumnTitle(int n) {
     return n >= 1 ? ColumnTitles().value(n - 1) : QString();
+}
+
+void VerifOrthographe(QPlainTextEdit* zone) {
+    platform::activerOrthographe(zone, {.ajouter = Menu_OrthoAjouter(),
+                                        .ignorer = Menu_OrthoIgnorer(),
+                                        .aucuneSuggestion = Menu_OrthoAucune()});
 }
 
 } // namespace qm::Localisation

@@ -6,7 +6,12 @@
 #include <QStringList>
 #include <span>
 
+class QPlainTextEdit;
+
 namespace qm::Localisation {
+
+// Spell checking on for a text area, with its menu's texts in the current language.
+void VerifOrthographe(QPlainTextEdit* zone);
 
 #define QM_TEXT(name, text) QString name(const QString& language = QString());
 #include "texts/TextTable.inc"

@@ -1,7 +1,5 @@
 #include "util/Fabrique.h"
 
-#include "platform/Orthographe.h"
-#include "texts/Localisation.h"
 #include "util/fncts_windows.h"
 
 #include <QCheckBox>
@@ -20,12 +18,6 @@ const QColor kBlanc(255, 255, 255);
 QString AideAffichee(QString aide) {
     return aide.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-void VerifOrthographe(QPlainTextEdit* zone) {
-    platform::activerOrthographe(zone, {.ajouter = Localisation::Menu_OrthoAjouter(),
-                                        .ignorer = Localisation::Menu_OrthoIgnorer(),
-                                        .aucuneSuggestion = Localisation::Menu_OrthoAucune()});
 }
 
 QPalette NoirSurBlanc(QPalette p, bool desactiveGrise) {

@@ -12,7 +12,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -23,9 +22,6 @@ namespace qm::Fncts {
 QPalette NoirSurBlanc(QPalette palette, bool desactiveGrise);
 // A help tag as the toolkit shows it: its line breaks as line feeds.
 QString AideAffichee(QString aide);
-
-// Spell checking on, with the program's menu texts.
-void VerifOrthographe(QPlainTextEdit* zone);
 
 struct Fabrique {
     QWidget* window = nullptr;
