@@ -243,34 +243,26 @@ App::App() {
     connect(this, &App::TailleTexteLog, this, [](int nouvelle, int ancienne) {
         if (purge::WinLog::exists()) purge::WinLog::instance().TailleTexte(nouvelle, ancienne);
     });
-    // The preferences window answers the menu's request, unless another receiver (a test bench) does.
+    // The preferences window, the about box (menu and first run), the composer and the launch-password
+    // prompt answer their requests.
     m_servicesPrefs = std::make_unique<ServicesPrefsApp>(*this);
     prefs::WinPrefs::SetServices(m_servicesPrefs.get());
-    connect(this, &App::WinPrefsDemandee, this, [this] {
-        if (receivers(SIGNAL(WinPrefsDemandee())) > 1 || !WinMain::exists()) return;
-        prefs::WinPrefs::Afficher();
-    });
-    // The about box answers the menu's and the first run's request, unless another receiver (a test
-    // bench) does.
     m_servicesInfos = std::make_unique<ServicesInfosApp>(*this);
     about::WinInfos::SetServices(m_servicesInfos.get());
-    connect(this, &App::WinInfosDemandee, this, [this] {
-        if (receivers(SIGNAL(WinInfosDemandee())) > 1) return;
-        about::WinInfos::Afficher();
-    });
-    // The composer answers the reply action, unless another receiver (a test bench) does.
     m_servicesComposeur = std::make_unique<ServicesComposeurApp>(*this);
     composer::WinMessage::SetServices(m_servicesComposeur.get());
-    connect(this, &App::ComposeurDemande, this, [this](int compte, int taillePolice) {
-        if (receivers(SIGNAL(ComposeurDemande(int, int))) > 1) return;
+    Ouvreurs.prefs = [] {
+        if (WinMain::exists()) prefs::WinPrefs::Afficher();
+    };
+    Ouvreurs.infos = [] { about::WinInfos::Afficher(); };
+    Ouvreurs.composeur = [](int compte, int taillePolice) {
         composer::WinMessage::Afficher(compte, taillePolice);
-    });
-    // The launch-password prompt answers the request, unless another receiver (a test bench) does.
-    connect(this, &App::WinPasswordDemandee, this, [this] {
-        if (receivers(SIGNAL(WinPasswordDemandee())) > 1 || !WinMain::exists()) return;
+    };
+    Ouvreurs.motDePasse = [this] {
+        if (!WinMain::exists()) return;
         WinMain& main = WinMain::instance();
         prefs::WinPassword::Demander(MotsDePasse, main.State.Comptes, &main);
-    });
+    };
 }
 
 App::~App() {
@@ -653,7 +645,7 @@ void App::JouerSon(const QString& name, bool wait) {
 
 void App::OuvrirComposeur(const run::EntreeComposeur& entree, int compte, int taillePolice) {
     FileComposeur.append(entree);
-    Q_EMIT ComposeurDemande(compte, taillePolice);
+    Ouvreurs.composeur(compte, taillePolice);
 }
 
 QIcon App::PtitPoint(Verdict verdict) const {
@@ -682,7 +674,7 @@ QString App::FiltreApplications() const {
 
 bool App::MotDePasseLancement() {
     if (!MotsDePasse.Locked()) return true;
-    Q_EMIT WinPasswordDemandee();
+    Ouvreurs.motDePasse();
     // Left with "Quitter" (or with no prompt to answer): the start ends here. After three wrong entries
     // it goes on without the account passwords.
     return !MotsDePasse.Locked() || MotsDePasse.Abandonne();

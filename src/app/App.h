@@ -103,10 +103,22 @@ public:
     bool _WinLogMenu_Action();
     bool _WinTteFenPplan_Action();
 
+    // The windows built by their own subsystems, opened on request; a test bench puts its own in their
+    // place. The composer takes the last entry of FileComposeur, on account compte (-1: none), with its
+    // body in taillePolice points; the launch-password prompt is modal, and a right password opens
+    // MotsDePasse.
+    struct OuvreursFenetres {
+        std::function<void()> prefs;
+        std::function<void()> infos;
+        std::function<void(int compte, int taillePolice)> composeur;
+        std::function<void()> motDePasse;
+    };
+    OuvreursFenetres Ouvreurs;
+
     // The windows the commands open; built by their own subsystems.
-    void AfficherWinPrefs() override { Q_EMIT WinPrefsDemandee(); }
+    void AfficherWinPrefs() override { Ouvreurs.prefs(); }
     void ApresWinPrefs(QObject* context, std::function<void()> ensuite) override;
-    void AfficherWinInfos() override { Q_EMIT WinInfosDemandee(); }
+    void AfficherWinInfos() override { Ouvreurs.infos(); }
     void ApresWinInfos(QObject* context, std::function<void()> ensuite) override;
     void AfficherWinLog() { Q_EMIT WinLogDemandee(); }
 
@@ -270,23 +282,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
-    // Windows built by their own subsystems, asked for by a command.
-    void WinPrefsDemandee();
-    void WinInfosDemandee();
     void WinLogDemandee();
     // The satellite windows' toggles, for the windows built by their own parts of the program.
     void WinDetailsAffichage(bool shown);
     void WinSocketAffichage(bool shown);
     void WinLogAffichage(bool shown);
     void TailleTexteLog(int nouvelle, int ancienne);
-    // The launch-password prompt, modal: a right password opens MotsDePasse.
-    void WinPasswordDemandee();
     void WinDetailsInit(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);
     // The fetch-details and connection windows go back beside the main window.
     void SatellitesRePos();
-    // The composer is to take the last entry of FileComposeur, on account compte (-1: none), with its
-    // body in taillePolice points, and show itself.
-    void ComposeurDemande(int compte, int taillePolice);
 
 private:
     bool m_histLoadFailed = false;

@@ -94,8 +94,8 @@ private Q_SLOTS:
         m_app = Demarrer();
         QVERIFY(test::waitForStartupEnd());
         platform::Dialogs::takeRecords(); // the first run's notice
-        connect(m_app.get(), &App::WinPrefsDemandee, this, [this] { m_demandes << "WinPrefs"; });
-        connect(m_app.get(), &App::WinInfosDemandee, this, [this] { m_demandes << "WinInfos"; });
+        m_app->Ouvreurs.prefs = [this] { m_demandes << "WinPrefs"; };
+        m_app->Ouvreurs.infos = [this] { m_demandes << "WinInfos"; };
         connect(m_app.get(), &App::WinLogDemandee, this, [this] { m_demandes << "WinLog"; });
         connect(&w(), &WinMain::ReleveDemande, this, [this](int code, bool automatique) {
             m_demandes << QStringLiteral("BevBtnRelAct %1 %2").arg(code).arg(automatique ? "true" : "false");

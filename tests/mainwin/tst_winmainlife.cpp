@@ -102,10 +102,11 @@ private Q_SLOTS:
     void firstRunWelcomesTheUser() {
         QStringList order;
         m_app = Demarrer();
-        connect(m_app.get(), &App::WinInfosDemandee, this,
-                [&order] { order << (w().isVisible() ? "infos, window shown" : "infos, window hidden"); });
-        connect(m_app.get(), &App::WinPrefsDemandee, this, [&order] { order << "prefs"; });
-        connect(m_app.get(), &App::WinPasswordDemandee, this, [&order] { order << "password"; });
+        m_app->Ouvreurs.infos = [&order] {
+            order << (w().isVisible() ? "infos, window shown" : "infos, window hidden");
+        };
+        m_app->Ouvreurs.prefs = [&order] { order << "prefs"; };
+        m_app->Ouvreurs.motDePasse = [&order] { order << "password"; };
         QVERIFY(test::waitForStartupEnd());
         QCOMPARE(order, (QStringList{"infos, window shown", "prefs"}));
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
@@ -154,9 +155,10 @@ private Q_SLOTS:
         terminer();
         MenuBar1::WinProgMenu()->setChecked(true);
         m_app = Demarrer();
-        QSignalSpy infos(m_app.get(), &App::WinInfosDemandee);
+        int infos = 0;
+        m_app->Ouvreurs.infos = [&infos] { ++infos; };
         QVERIFY(test::waitForStartupEnd());
-        QCOMPARE(infos.count(), 0);
+        QCOMPARE(infos, 0);
         QCOMPARE(w().isVisible(), visible);
         if (!visible) QVERIFY(!MenuBar1::WinProgMenu()->isChecked());
         QVERIFY(platform::Dialogs::takeRecords().size() == 1); // the first run's notice only
@@ -367,11 +369,13 @@ private Q_SLOTS:
         ecrire(prefsPath(), damaged);
         platform::Dialogs::takeRecords();
         m_app = Demarrer();
-        QSignalSpy infos(m_app.get(), &App::WinInfosDemandee);
-        QSignalSpy prefs(m_app.get(), &App::WinPrefsDemandee);
+        int infos = 0;
+        int prefs = 0;
+        m_app->Ouvreurs.infos = [&infos] { ++infos; };
+        m_app->Ouvreurs.prefs = [&prefs] { ++prefs; };
         QVERIFY(test::waitForStartupEnd());
-        QCOMPARE(infos.count(), 0);
-        QCOMPARE(prefs.count(), 0);
+        QCOMPARE(infos, 0);
+        QCOMPARE(prefs, 0);
         QVERIFY(!w().PremierLancement);
         QVERIFY(m_app->PrefsIllisibles());
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
@@ -398,10 +402,10 @@ private Q_SLOTS:
         const QByteArray prefs = lire(prefsPath());
         m_app = Demarrer();
         int prompts = 0;
-        connect(m_app.get(), &App::WinPasswordDemandee, this, [this, right, &prompts] {
+        m_app->Ouvreurs.motDePasse = [this, right, &prompts] {
             ++prompts;
             if (right) QVERIFY(m_app->MotsDePasse.Unlock(QStringLiteral("sésame"), w().State.Comptes));
-        });
+        };
         if (right) {
             QVERIFY(test::waitForStartupEnd());
             QVERIFY(w().isVisible());

@@ -118,13 +118,13 @@ class TestPrefsProgramme : public QObject {
         m_invites = 0;
         m_acceptees.clear();
         m_app = Demarrer();
-        connect(m_app.get(), &App::WinPasswordDemandee, this, [this] {
+        m_app->Ouvreurs.motDePasse = [this] {
             ++m_invites;
             for (const QString& r : std::as_const(m_reponses)) {
                 m_acceptees << m_app->MotsDePasse.Unlock(r, w().State.Comptes);
                 if (m_acceptees.last()) break;
             }
-        });
+        };
         if (!test::waitForStartupEnd(20000)) return false;
         return QTest::qWaitFor(
             [] { return Fncts::DrapMenu && !w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning(); },

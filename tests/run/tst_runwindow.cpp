@@ -197,7 +197,10 @@ private Q_SLOTS:
         r.EmailDestA = QStringLiteral("me@example.net");
         r.EmailDestCC = QStringLiteral("ann@example.net");
         w().State.Liste.append(r);
-        QSignalSpy composeur(m_app.get(), &App::ComposeurDemande);
+        QList<QList<int>> composeur;
+        m_app->Ouvreurs.composeur = [&composeur](int compte, int taillePolice) {
+            composeur << QList<int>{compte, taillePolice};
+        };
 
         w().PushButtRepOutApp->setEnabled(true);
         w().PushButtRepInApp->setEnabled(true);
@@ -223,7 +226,7 @@ private Q_SLOTS:
         w().PopupTailleTextEdField->setCurrentIndex(3);
         w().PushButtRepInApp->click();
         QCOMPARE(composeur.size(), 1);
-        QCOMPARE(composeur.first(), (QList<QVariant>{0, 12}));
+        QCOMPARE(composeur.first(), (QList<int>{0, 12}));
         QCOMPARE(m_app->FileComposeur.size(), 1);
         QCOMPARE(m_app->FileComposeur.first().DestEmail, QStringLiteral("bob@example.net"));
         QCOMPARE(m_app->FileComposeur.first().DestEmCc, QString());
