@@ -29,8 +29,6 @@ bool haveAudioOutput() {
 // the player says on its own whether the file is a sound, and a file it cannot read stays silent.
 // Without an audio device nothing can be heard: the file is only decoded up to its first samples, which
 // says whether it is a sound (a player with no output breaks off on its own, at a moment that varies).
-constexpr qint64 kSondeMaxMs = 5000;
-
 class SonMedia final : public Sound {
 public:
     explicit SonMedia(const QString& path) { m_path = path; }
@@ -49,7 +47,7 @@ public:
     bool isLoading() const override {
         if (!m_lectureDemandee) return false;
         // A decoder that never answers (it happens on a loaded machine) is given up after a while.
-        if (m_decodeur) return !m_accepte && !m_refuse && m_sondeDepuis.elapsed() < kSondeMaxMs;
+        if (m_decodeur) return !m_accepte && !m_refuse && m_sondeDepuis.elapsed() < kChargementMaxMs;
         if (!m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
         const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
         return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;

@@ -12,6 +12,10 @@ namespace qm::platform {
 
 class Sound {
 public:
+    // The worker's watchdog (300 ticks): the longest a file may take to load, and the length assumed for
+    // a sound that loaded without saying its length.
+    static constexpr int kChargementMaxMs = 5000;
+
     virtual ~Sound();
     // nullptr when the file is missing, a ".wav" file is not a WAV, or the file is of a kind nothing
     // here reads (".sfil"). Any other file is handed to the media player, which finds out on play.

@@ -18,9 +18,7 @@ namespace {
 constexpr qint64 kTicksParUnite = 12; // one unit of the play counter decays per 12 ticks
 constexpr int kMaxSons = 50;
 constexpr qint64 kPenalite = 120; // a failed play delays the decay
-// The worker's watchdog (300 ticks): the longest a file may take to load, and the length assumed for a
-// sound that loaded without saying its length.
-constexpr int kChargementMaxMs = 5000;
+constexpr int kChargementMaxMs = platform::Sound::kChargementMaxMs;
 
 // Runs timers, sockets and worker coroutines, but no user input, until done() or the time is up.
 template <typename Done> void attendre(int ms, Done done) {
