@@ -133,11 +133,21 @@ EnTete trouverEnTete(const QString& source, const QString& name) {
     return {};
 }
 
-QString resume(const MainState& state, const MessageRecord& e, Vue vue, PlacesResume* places = nullptr) {
-    QString text = LignesResume(state, e, kEol, QLocale(), places) + kEol;
+// The body a summary view holds: the plain one, or the HTML one when there is no plain one or the view
+// asks for it.
+const QString& corps(const MessageRecord& e, Vue vue) {
     const bool html = e.EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e.EmailTHtml.isEmpty());
-    text += html ? e.EmailTHtml : e.EmailPText;
-    return text;
+    return html ? e.EmailTHtml : e.EmailPText;
+}
+
+// The summary lines kept in the record when it was listed; built now for a record listed without them.
+QString lignes(const MainState& state, const MessageRecord& e) {
+    return e.Resume.isEmpty() ? LignesResume(state, e, kEol) : e.Resume;
+}
+
+// The summary as the pane shows it, with where its To and Cc values begin.
+QString resume(const MainState& state, const MessageRecord& e, Vue vue, PlacesResume* places) {
+    return LignesResume(state, e, kEol, QLocale(), places) + kEol + corps(e, vue);
 }
 
 // What the pane shows of a message: its text with "\n" line ends, and the stretches of it that hold the
@@ -253,19 +263,20 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QStr
     }
     if (to) *to = e->EmailDestA;
     if (cc) *cc = e->EmailDestCC;
-    return resume(state, *e, vue);
+    return lignes(state, *e) + kEol + corps(*e, vue);
 }
 
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr) return std::nullopt;
     const AccountRecord* account = accountOf(state, *message);
-    QString to;
-    QString cc;
-    const QString text = TexteMessage(state, row, Vue::Resume, &to, &cc);
-    const WordMatcher::Found found = matcherFor(state).find(text);
+    // The summary as TexteMessage gives it, read in its pieces: no text is built per row.
+    const QString summary = lignes(state, *message);
+    const WordMatcher::Found found =
+        matcherFor(state).find({summary, kEol, corps(*message, Vue::Resume)}, /*anyPass=*/true);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
-    if (verifDest && !recipientFound(account, to, cc)) verdict = Verdict::Spam;
+    if (verifDest && !recipientFound(account, message->EmailDestA, message->EmailDestCC))
+        verdict = Verdict::Spam;
 
     if (vue != Vue::Aucune) {
         // Marks are found in the text as the pane holds it, so their places are the pane's.

@@ -2,9 +2,7 @@
 
 #include "filter/WordLists.h"
 
-#include <QHash>
 #include <algorithm>
-#include <deque>
 #include <limits>
 
 namespace qm::filter {
@@ -29,32 +27,44 @@ inline char16_t foldSecond(char16_t previous, char16_t c) {
 
 WordMatcher::WordMatcher(const QStringList& block, const QStringList& pass)
     : m_block(block), m_pass(pass), m_symbol(65536, 0) {
-    // A trie of the folded words (sparse), then a full transition table over the symbols in use.
-    struct Node {
-        QHash<quint16, qint32> child;
-        qint32 outBlock = kNone;
-        qint32 outPass = kNone;
-    };
-    std::vector<Node> trie(1);
-    const auto add = [&](const QString& word, int index, bool isPass) {
-        if (!MotValide(word)) return;
-        qint32 s = 0;
+    const auto eachUnit = [](const QString& word, auto&& each) {
         char16_t previous = 0;
         for (QChar qc : word) {
-            const char16_t c = fold(foldSecond(previous, qc.unicode()));
+            each(fold(foldSecond(previous, qc.unicode())));
             previous = qc.unicode();
-            if (m_symbol[c] == 0) m_symbol[c] = quint16(m_symbols++);
-            const quint16 sym = m_symbol[c];
-            auto it = trie[size_t(s)].child.constFind(sym);
-            if (it == trie[size_t(s)].child.cend()) {
-                trie.push_back({});
-                trie[size_t(s)].child.insert(sym, qint32(trie.size() - 1));
-                s = qint32(trie.size() - 1);
-            } else {
-                s = *it;
-            }
         }
-        qint32& out = isPass ? trie[size_t(s)].outPass : trie[size_t(s)].outBlock;
+    };
+    // Each folded unit of the words gets a symbol; the table is as wide as there are symbols.
+    size_t units = 0;
+    for (const QStringList* list : {&block, &pass})
+        for (const QString& word : *list)
+            if (MotValide(word))
+                eachUnit(word, [&](char16_t c) {
+                    if (m_symbol[c] == 0) m_symbol[c] = quint16(m_symbols++);
+                    ++units;
+                });
+    const size_t width = size_t(m_symbols);
+
+    // The trie of the words, straight in the table: a row per state, 0 where it has no child yet (no
+    // child is the start state).
+    m_next.reserve(width * (units + 1));
+    m_next.assign(width, 0);
+    m_outBlock.assign(1, kNone);
+    m_outPass.assign(1, kNone);
+    const auto add = [&](const QString& word, int index, bool isPass) {
+        if (!MotValide(word)) return;
+        size_t s = 0;
+        eachUnit(word, [&](char16_t c) {
+            const size_t at = s * width + m_symbol[c];
+            if (m_next[at] == 0) {
+                m_next[at] = qint32(m_outBlock.size());
+                m_next.resize(m_next.size() + width, 0);
+                m_outBlock.push_back(kNone);
+                m_outPass.push_back(kNone);
+            }
+            s = size_t(m_next[at]);
+        });
+        qint32& out = isPass ? m_outPass[s] : m_outBlock[s];
         out = std::min(out, qint32(index));
     };
     for (int i = 0; i < block.size(); ++i)
@@ -71,49 +81,69 @@ WordMatcher::WordMatcher(const QStringList& block, const QStringList& pass)
         m_symbol.swap(folded);
     }
 
-    const size_t states = trie.size();
-    m_next.assign(states * size_t(m_symbols), 0);
-    m_outBlock.assign(states, kNone);
-    m_outPass.assign(states, kNone);
-    std::vector<qint32> failure(states, 0);
-    std::deque<qint32> queue;
-    for (auto it = trie[0].child.cbegin(); it != trie[0].child.cend(); ++it) {
-        m_next[size_t(it.key())] = it.value();
-        queue.push_back(it.value());
-    }
-    m_outBlock[0] = trie[0].outBlock;
-    m_outPass[0] = trie[0].outPass;
-    while (!queue.empty()) {
-        const qint32 s = queue.front();
-        queue.pop_front();
-        const qint32 f = failure[size_t(s)];
-        m_outBlock[size_t(s)] = std::min(trie[size_t(s)].outBlock, m_outBlock[size_t(f)]);
-        m_outPass[size_t(s)] = std::min(trie[size_t(s)].outPass, m_outPass[size_t(f)]);
-        qint32* row = &m_next[size_t(s) * size_t(m_symbols)];
-        const qint32* fallback = &m_next[size_t(f) * size_t(m_symbols)];
-        std::copy(fallback, fallback + m_symbols, row);
-        for (auto it = trie[size_t(s)].child.cbegin(); it != trie[size_t(s)].child.cend(); ++it) {
-            failure[size_t(it.value())] = fallback[it.key()];
-            row[it.key()] = it.value();
-            queue.push_back(it.value());
+    // Breadth first, each state's failure is worked out from its parent's, whose row is complete by
+    // then: a child keeps its place in the row, every other symbol goes where the failure state goes.
+    std::vector<qint32> failure(m_outBlock.size(), 0);
+    std::vector<qint32> queue;
+    queue.reserve(m_outBlock.size());
+    for (size_t sym = 0; sym < width; ++sym)
+        if (m_next[sym] != 0) queue.push_back(m_next[sym]);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const size_t s = size_t(queue[i]);
+        const size_t f = size_t(failure[s]);
+        m_outBlock[s] = std::min(m_outBlock[s], m_outBlock[f]);
+        m_outPass[s] = std::min(m_outPass[s], m_outPass[f]);
+        qint32* row = &m_next[s * width];
+        const qint32* fallback = &m_next[f * width];
+        for (size_t sym = 0; sym < width; ++sym) {
+            if (row[sym] != 0) {
+                failure[size_t(row[sym])] = fallback[sym];
+                queue.push_back(row[sym]);
+            } else {
+                row[sym] = fallback[sym];
+            }
         }
     }
+
+    // Entries become the row where the next state starts, negative when a word ends in that state.
+    for (qint32& to : m_next) {
+        const bool ends = m_outBlock[size_t(to)] != kNone || m_outPass[size_t(to)] != kNone;
+        to *= m_symbols;
+        if (ends) to = -to;
+    }
+    m_start.assign(m_next.begin(), m_next.begin() + m_symbols);
 }
 
 WordMatcher::Found WordMatcher::find(QStringView text) const {
+    return find({text});
+}
+
+WordMatcher::Found WordMatcher::find(std::initializer_list<QStringView> pieces, bool anyPass) const {
     qint32 bestBlock = m_outBlock[0];
     qint32 bestPass = m_outPass[0];
-    qint32 s = 0;
     const qint32* next = m_next.data();
+    const qint32* start = m_start.data();
     const quint16* symbol = m_symbol.data();
-    const qsizetype symbols = m_symbols;
-    char16_t previous = 0;
-    for (QChar qc : text) {
-        s = next[s * symbols + symbol[foldSecond(previous, qc.unicode())]];
-        previous = qc.unicode();
-        bestBlock = std::min(bestBlock, m_outBlock[size_t(s)]);
-        bestPass = std::min(bestPass, m_outPass[size_t(s)]);
-        if (bestPass == 0) break; // nothing can beat the first let-pass word
+    qint32 row = 0;
+    char16_t previous = 0; // the unit before, across pieces: a pair may be split between two
+    for (const QStringView text : pieces) {
+        for (const QChar qc : text) {
+            const quint16 sym = symbol[foldSecond(previous, qc.unicode())];
+            previous = qc.unicode();
+            // Most units of a text leave the search at its start: read from the start's own row, the
+            // step does not wait for the one before.
+            qint32 to = row == 0 ? start[sym] : next[row + sym];
+            if (to < 0) {
+                to = -to;
+                const size_t state = size_t(to / m_symbols);
+                bestBlock = std::min(bestBlock, m_outBlock[state]);
+                bestPass = std::min(bestPass, m_outPass[state]);
+                // Nothing beats the first let-pass word.
+                if (bestPass == 0 || (anyPass && bestPass != kNone))
+                    return {bestBlock == kNone ? -1 : bestBlock, bestPass};
+            }
+            row = to;
+        }
     }
     return Found{bestBlock == kNone ? -1 : bestBlock, bestPass == kNone ? -1 : bestPass};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <initializer_list>
 #include <vector>
 
 namespace qm::filter {
@@ -19,6 +20,9 @@ public:
         int pass = -1;  // lowest index of a let-pass word that occurs; -1 none
     };
     Found find(QStringView text) const;
+    // The pieces read one after another as one text, without joining them. With anyPass, the search
+    // ends at the first let-pass word found, whatever its index: enough to tell a known message.
+    Found find(std::initializer_list<QStringView> pieces, bool anyPass = false) const;
 
     // The lists it was built from (to tell whether it is still current).
     const QStringList& block() const { return m_block; }
@@ -29,7 +33,9 @@ private:
     QStringList m_pass;
     std::vector<quint16> m_symbol; // UTF-16 unit -> symbol of its folded form (0: in no word)
     int m_symbols = 1;
-    std::vector<qint32> m_next;     // state * m_symbols + symbol -> state
+    std::vector<qint32> m_next;     // row of a state (state * m_symbols) + symbol -> row of the next state,
+                                    // negative when a word ends there
+    std::vector<qint32> m_start;    // the start state's row on its own
     std::vector<qint32> m_outBlock; // per state: lowest block index ending here or at a suffix
     std::vector<qint32> m_outPass;
 };

@@ -1,6 +1,7 @@
 #include "store/MainState.h"
 
 #include "platform/Dialogs.h"
+#include "store/ResumeMessage.h"
 #include "util/fncts_state.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ qint64 leadingNumber(const QString& text) {
 MainState::MainState() : MoisTexte(12), MoisNbreT(12) {
     Liste.setAccounts(&Comptes);
     Liste.setDateText([this](const QDateTime& date) { return Date_ft(date, FormeDate::CourteHeure); });
+    Liste.setResumeText(
+        [this](const MessageRecord& e) { return LignesResume(*this, e, QStringLiteral("\n")); });
 }
 
 void MainState::Opening(const QDateTime& launch, const QLocale& locale) {

@@ -188,6 +188,8 @@ const MessageRecord* MessageListModel::record(int row) const {
 int MessageListModel::append(MessageRecord record) {
     const int row = int(m_rows.size());
     record.No = ++m_lastNo;
+    // Built once: a re-test after a word change reads it again for every row.
+    if (m_resumeText) record.Resume = m_resumeText(record);
     beginInsertRows(QModelIndex(), row, row);
     ++m_counts[size_t(record.Decision)];
     m_rows.push_back(Row{std::move(record)});
@@ -369,6 +371,11 @@ void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return compareKeys(keys[size_t(a)], keys[size_t(b)], column, ascending, idle) < 0;
     });
+    // Already in that order (a re-test sorts again by the same column): nothing moves, no view lays out.
+    bool moves = false;
+    for (int i = 0; i < n && !moves; ++i)
+        moves = order[size_t(i)] != i;
+    if (!moves) return;
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Row> sorted;

@@ -44,12 +44,15 @@ class MessageListModel : public QAbstractTableModel {
 public:
     // The text of the date column for a message's date.
     using DateText = std::function<QString(const QDateTime&)>;
+    // The summary lines of a record, kept in it when it is listed.
+    using ResumeText = std::function<QString(const MessageRecord&)>;
 
     explicit MessageListModel(QObject* parent = nullptr);
 
     // Where the account columns find names and places; without it they are blank.
     void setAccounts(const Accounts* accounts) { m_accounts = accounts; }
     void setDateText(DateText dateText) { m_dateText = std::move(dateText); }
+    void setResumeText(ResumeText resumeText) { m_resumeText = std::move(resumeText); }
     // The accounts were renamed or reordered: their columns are shown again.
     void accountsChanged();
 
@@ -132,6 +135,7 @@ private:
     int m_lastNo = 0;
     const Accounts* m_accounts = nullptr;
     DateText m_dateText;
+    ResumeText m_resumeText;
 };
 
 } // namespace qm

@@ -58,6 +58,8 @@ struct MessageRecord {
     QStringList EmailPJ;                                   // attachment names, in the message's order
     QDateTime EmailDate;                                   // from the Date header; sorts the date column
     QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
+    // The summary's lines ("\n" ends) as listed: the spam test reads them before the body.
+    QString Resume;
 };
 
 } // namespace qm

@@ -179,6 +179,94 @@ private Q_SLOTS:
         QCOMPARE(state.PtitRond, Verdict::Inco);
     }
 
+    // The verdicts of a re-test, word change after word change on the same list: every part of the
+    // summary is read (labels, date, sender, subject, Cc, attachments) and then the body, plain or HTML.
+    void retestVerdictsAfterEachWordChange() {
+        MainState state;
+        test::addAccount(state);
+        Message cheap;
+        cheap.subject = QStringLiteral("Cheap VIAGRA");
+        cheap.plain = QStringLiteral("Buy now.");
+        Message html;
+        html.plain.clear();
+        html.html = QStringLiteral("<p>Casino Royale</p>");
+        Message withCc;
+        withCc.cc = QStringLiteral("friend@club.org");
+        withCc.plain = QStringLiteral("See you.");
+        Message attached;
+        attached.attachments = QStringList{"facture.pdf"};
+        attached.plain = QStringLiteral("Ci-joint.");
+        Message accents;
+        accents.from = QStringLiteral("news@letter.fr");
+        accents.plain = QStringLiteral("ÉCRIVEZ-NOUS");
+        Message list;
+        list.to = QStringLiteral("list@example.org");
+        list.plain = QStringLiteral("Weekly digest");
+        for (const Message& m : {cheap, html, withCc, attached, accents, Message{}, list})
+            test::addMessage(state, m);
+
+        struct Step {
+            const char* name;
+            QStringList block;
+            QStringList pass;
+            bool verifDest;
+            QStringList expected;
+        };
+        const QList<Step> steps{
+            {"subject and HTML body",
+             {"viagra", "casino"},
+             {},
+             false,
+             {"spam", "spam", "inco", "inco", "inco", "inco", "inco"}},
+            {"a let-pass word wins",
+             {"viagra", "club"},
+             {"cheap"},
+             false,
+             {"connu", "inco", "spam", "inco", "inco", "inco", "inco"}},
+            {"attachment names",
+             {"facture.pdf"},
+             {},
+             false,
+             {"inco", "inco", "inco", "spam", "inco", "inco", "inco"}},
+            {"accented capitals",
+             {"écrivez"},
+             {},
+             false,
+             {"inco", "inco", "inco", "inco", "spam", "inco", "inco"}},
+            {"a label of every summary",
+             {"octets"},
+             {"news@"},
+             false,
+             {"spam", "spam", "spam", "spam", "connu", "spam", "spam"}},
+            {"no attachment reads Aucune",
+             {"aucune"},
+             {},
+             false,
+             {"spam", "spam", "spam", "inco", "spam", "spam", "spam"}},
+            {"a Cc line only with a Cc",
+             {"cc :"},
+             {},
+             false,
+             {"inco", "inco", "spam", "inco", "inco", "inco", "inco"}},
+            {"the date line", {"2026"}, {}, false, {"spam", "spam", "spam", "spam", "spam", "spam", "spam"}},
+            {"the body after an empty line",
+             {"aucune\n\na short"},
+             {},
+             false,
+             {"inco", "inco", "inco", "inco", "inco", "spam", "inco"}},
+            {"recipient check", {}, {}, true, {"inco", "inco", "inco", "inco", "inco", "inco", "spam"}},
+            {"lists emptied", {}, {}, false, {"inco", "inco", "inco", "inco", "inco", "inco", "inco"}},
+        };
+        for (const Step& step : steps) {
+            SetMotsBloquer(state, step.block);
+            SetMotsPasser(state, step.pass);
+            VerifierMessages(state, step.verifDest);
+            QVERIFY2(
+                test::column(state, ColTest) == step.expected,
+                qPrintable(QStringLiteral("%1: %2").arg(step.name, test::column(state, ColTest).join(' '))));
+        }
+    }
+
     // A list longer than one turn of the event loop: every row tested, the interface busy throughout
     // (a timer that fires meanwhile finds it busy) and as it was afterwards.
     void longRetestLetsTheInterfaceBreathe() {

@@ -247,6 +247,63 @@ private Q_SLOTS:
         QCOMPARE(f.pass, expectedPass);
     }
 
+    // Pieces are read as one text: a word or a letter's pair of units may lie across two of them.
+    void matcherReadsPiecesAsOneText_data() {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<int>("expectedBlock");
+        QTest::addColumn<int>("expectedPass");
+        const auto u = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+        const QString capital = u(0x10400); // its small form is 0x10428
+        QTest::newRow("word over three pieces") << QStringList{"cheap vi", "AG", "ra now"}
+                                                << QStringList{"zz", "viagra"} << QStringList{} << 1 << -1;
+        QTest::newRow("word over a line end") << QStringList{"Aucune\n", "\n", "Hello"}
+                                              << QStringList{"aucune\n\nhello"} << QStringList{} << 0 << -1;
+        QTest::newRow("pair split between pieces")
+            << QStringList{"x " + capital.left(1), capital.mid(1) + " y"} << QStringList{u(0x10428)}
+            << QStringList{} << 0 << -1;
+        QTest::newRow("empty pieces")
+            << QStringList{"", "casino", ""} << QStringList{"casino"} << QStringList{} << 0 << -1;
+        QTest::newRow("what lies between pieces is read")
+            << QStringList{"via", " ", "gra"} << QStringList{"viagra"} << QStringList{"ag"} << -1 << -1;
+        QTest::newRow("let-pass word in the last piece")
+            << QStringList{"spam", "", "friend"} << QStringList{"spam"} << QStringList{"x", "friend"} << 0
+            << 1;
+    }
+    void matcherReadsPiecesAsOneText() {
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(int, expectedBlock);
+        QFETCH(int, expectedPass);
+        while (pieces.size() < 3)
+            pieces.append(QString());
+        const WordMatcher m(block, pass);
+        const WordMatcher::Found f = m.find({pieces[0], pieces[1], pieces[2]});
+        QCOMPARE(f.block, expectedBlock);
+        QCOMPARE(f.pass, expectedPass);
+        const WordMatcher::Found whole = m.find(pieces.join(QString()));
+        QCOMPARE(whole.block, expectedBlock);
+        QCOMPARE(whole.pass, expectedPass);
+    }
+
+    // Asked only whether a let-pass word occurs, the search may stop at the first one found; it finds
+    // one exactly when the full search does.
+    void matcherAnyPass() {
+        const WordMatcher m({"spam", "late"}, {"aa", "bb"});
+        const auto both = [&](const QString& text) {
+            return std::pair{m.find({text}), m.find({text}, /*anyPass=*/true)};
+        };
+        const auto [full, any] = both(QStringLiteral("spam bb aa late"));
+        QCOMPARE(full.pass, 0);
+        QCOMPARE(any.pass, 1);
+        QCOMPARE(any.block, 0); // what was found before it stays
+        const auto [fullNone, anyNone] = both(QStringLiteral("spam late"));
+        QCOMPARE(anyNone.pass, -1);
+        QCOMPARE(anyNone.block, fullNone.block);
+    }
+
     // The matcher against the plain rule: for random lists and texts, the same lowest indexes.
     void matcherAgreesWithPlainSearch() {
         const QStringList alphabet{"a", "b", "É", "é", "c", " "};

@@ -448,6 +448,13 @@ private Q_SLOTS:
         QCOMPARE(model.record(0)->ID, 4);
         // The flags moved with their messages; none of them changed.
         QCOMPARE(selection.size(), 0);
+
+        // Sorted again the same way (as every re-test does): no row moves, no view lays out again.
+        model.sortBy(ColID, false);
+        QCOMPARE(about.size(), 2);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(current.row(), 1);
+        QCOMPARE(model.record(0)->ID, 4);
     }
 
     // The view mirrors the program's selection changes: one signal per real change, none otherwise.
