@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace qm::mainwin {
 
@@ -29,7 +30,41 @@ int CodeTouche(const QKeyEvent* event) {
     }
 }
 
-ListeMessagesVue::ListeMessagesVue(QWidget* parent) : QTreeView(parent) {}
+ListeMessagesVue::ListeMessagesVue(QWidget* parent) : QTreeView(parent) {
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kPauseDessin);
+    connect(&m_pause, &QTimer::timeout, this, &ListeMessagesVue::finPause);
+}
+
+void ListeMessagesVue::setModel(QAbstractItemModel* model) {
+    disconnect(m_ajouts);
+    QTreeView::setModel(model);
+    if (model != nullptr)
+        m_ajouts = connect(model, &QAbstractItemModel::rowsInserted, this, &ListeMessagesVue::lignesAjoutees);
+}
+
+// Each row drawn as it comes would redraw every visible row (and scroll the list) once per message
+// fetched. The first rows are drawn at once; those that follow within the pause are drawn together
+// when it ends.
+void ListeMessagesVue::lignesAjoutees() {
+    if (m_pause.isActive())
+        retenir(true);
+    else
+        m_pause.start();
+}
+
+void ListeMessagesVue::finPause() {
+    if (!m_retenu) return;
+    retenir(false); // draws the whole list once
+    m_pause.start();
+}
+
+void ListeMessagesVue::retenir(bool retenu) {
+    if (m_retenu == retenu) return;
+    m_retenu = retenu;
+    viewport()->setUpdatesEnabled(!retenu);
+    verticalScrollBar()->setUpdatesEnabled(!retenu);
+}
 
 void ListeMessagesVue::keyPressEvent(QKeyEvent* event) {
     const int key = CodeTouche(event);

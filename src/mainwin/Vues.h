@@ -3,6 +3,7 @@
 // after their own handling of keys and clicks.
 
 #include <QListWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 
@@ -17,7 +18,12 @@ int CodeTouche(const QKeyEvent* event);
 class ListeMessagesVue : public QTreeView {
     Q_OBJECT
 public:
+    // While rows keep coming (a fetch lists one per turn of the event loop), the list is drawn at most
+    // once per pause of this many milliseconds rather than once per row.
+    static constexpr int kPauseDessin = 50;
+
     explicit ListeMessagesVue(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
     std::function<void(int key)> AvantTouche;
     std::function<void(int key)> ApresTouche;
     std::function<void(int row, bool contextuel)> AvantClic;
@@ -27,6 +33,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QTimer m_pause;
+    bool m_retenu = false;
+    QMetaObject::Connection m_ajouts;
+    void lignesAjoutees();
+    void finPause();
+    void retenir(bool retenu);
 };
 
 class ListeMotsVue : public QListWidget {

@@ -3,6 +3,7 @@
 // layout kept across a save and a restart.
 #include "app/App.h"
 #include "app/Startup.h"
+#include "fetch/EnregistrementMessage.h"
 #include "mainwin/TabPanel.h"
 #include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -81,6 +83,23 @@ void selectionner(const QList<int>& rows) {
     if (!rows.isEmpty())
         model->setCurrentIndex(w().State.Liste.index(rows.last(), 0), QItemSelectionModel::NoUpdate);
 }
+
+// Counts the paint events a widget receives.
+class CompteurPeintures : public QObject {
+public:
+    explicit CompteurPeintures(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~CompteurPeintures() override { m_widget->removeEventFilter(this); }
+    int peintures = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++peintures;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
 
 } // namespace
 
@@ -499,6 +518,44 @@ private Q_SLOTS:
         w().TimerPtitRond.stop(); // leaves the request made at once
         QTest::qWait(50);
         QVERIFY(peintures >= 1);
+    }
+
+    // Rows listed one per turn of the event loop, as a fetch lists them and brings each into sight: the
+    // list is not drawn again for every row, and once they stop it shows them all.
+    void listingRowsDoesNotRepaintPerRow() {
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QTest::qWait(50);
+        QWidget* viewport = w().ListBoxMessages->viewport();
+        const CompteurPeintures compteur(viewport);
+        constexpr int kLignes = 150;
+        QElapsedTimer duree;
+        duree.start();
+        for (int i = 0; i < kLignes; ++i) {
+            MessageRecord r;
+            r.CompteId = w().State.Comptes[0].Id;
+            r.ID = i + 1;
+            r.De = QStringLiteral("sender%1@example.net").arg(i);
+            r.Objet = QStringLiteral("Subject %1").arg(i);
+            r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+            const int row = fetch::ListerMessage(w().State, r, filter::Vue::Aucune, false);
+            w().ListBoxMessages->scrollTo(w().State.Liste.index(row, ColNo),
+                                          QAbstractItemView::EnsureVisible);
+            QCoreApplication::processEvents();
+        }
+        const qint64 ms = duree.elapsed();
+        const int pendant = compteur.peintures;
+        // At most one drawing per pause, whatever the speed of this machine, and a few to spare.
+        const qint64 borne = ms / mainwin::ListeMessagesVue::kPauseDessin + 3;
+        QVERIFY2(
+            pendant <= borne,
+            qPrintable(QStringLiteral("%1 drawings for %2 rows in %3 ms").arg(pendant).arg(kLignes).arg(ms)));
+        QTRY_VERIFY(compteur.peintures > pendant);
+        QTRY_VERIFY(viewport->updatesEnabled());
+        // The last row is in sight, drawn.
+        const QRect last = w().ListBoxMessages->visualRect(w().State.Liste.index(kLignes - 1, ColNo));
+        QVERIFY(viewport->rect().intersects(last));
+        liste({});
     }
 
     void markingButtons() {
