@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 
 // Every allocation of the process is counted here, Qt's strings included (they do not go through
 // operator new). Under a sanitizer, which owns malloc, nothing is counted.
@@ -182,6 +183,13 @@ const Forme kFormes[] = {
      [] { return repete({}, QStringLiteral("\"Tom &amp; Jerry\" <t@j.example>, ")); }},
 };
 
+// Processor time of this thread, page faults included.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_Entete(benchmark::State& state, const Forme& forme) {
     const QString brut = forme.valeur();
     // The tables are built once at the program's start, not per message.
@@ -191,13 +199,16 @@ void BM_Entete(benchmark::State& state, const Forme& forme) {
     long long pic = 0;
     double pireMs = 0;
     double totalMs = 0;
+    double totalCpuMs = 0;
     long long fois = 0;
     for (auto _ : state) {
         const long long avant = g_enCours.load();
         g_pic.store(avant);
         const auto debut = std::chrono::steady_clock::now();
+        const double debutCpu = cpuMs();
         QString texte = forme.expediteur ? fetch::TexteExpediteur(brut, encodages(), codes())
                                          : fetch::CreerSujet(brut, encodages(), codes());
+        totalCpuMs += cpuMs() - debutCpu;
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
         pic = std::max(pic, g_pic.load() - avant);
@@ -208,11 +219,15 @@ void BM_Entete(benchmark::State& state, const Forme& forme) {
     }
     const double memoire = double(pic) / double(brut.size());
     const double moyenneMs = totalMs / double(std::max(1LL, fois));
+    const double moyenneCpuMs = totalCpuMs / double(std::max(1LL, fois));
     state.counters["octets"] = double(brut.size());
     state.counters["pire_ms"] = pireMs;
+    state.counters["moyenne_ms"] = moyenneMs;
+    state.counters["cpu_ms"] = moyenneCpuMs;
     if (kMemoireComptee) state.counters["memoire_x"] = memoire;
-    // The machine is shared: the bound is held against the mean, the worst is shown beside it.
-    const bool dansBornes = moyenneMs < kBorneMs && (!kMemoireComptee || memoire < kBorneFois);
+    // The machine is shared: the bound is held against the processor time of the decoding thread, the
+    // wall times are shown beside it.
+    const bool dansBornes = moyenneCpuMs < kBorneMs && (!kMemoireComptee || memoire < kBorneFois);
     state.SetLabel(std::string(dansBornes ? "dans les bornes" : "HORS BORNES") + " (< 100 ms, < 10 x)");
 }
 

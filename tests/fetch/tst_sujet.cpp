@@ -232,6 +232,11 @@ private Q_SLOTS:
                                                        << "cafx" + r;
         QTest::newRow("character cut by a charset change")
             << "=?UTF-8?B?Y2Fmww==?= =?ISO-8859-1?Q?=A9?=" << u"caf©"_qs;
+        // Each run of words of one charset is read afresh: no shift state nor byte order carried over.
+        QTest::newRow("shift state not carried over")
+            << "=?ISO-2022-JP?B?GyRCJDM=?= =?UTF-8?Q?x?= =?ISO-2022-JP?Q?$3?=" << u"こx$3"_qs;
+        QTest::newRow("byte order not carried over")
+            << "=?UTF-16?B?/v8AQQ==?= =?UTF-8?Q?x?= =?UTF-16?B?AEI=?=" << u"Ax\u4200"_qs;
         QTest::newRow("broken words") << "=?utf-8?B?SGk =?utf-8?B?SGk "
                                       << "=?utf-8?B?SGk =?utf-8?B?SGk ";
         QTest::newRow("openings only") << "=?=?=?=?"
