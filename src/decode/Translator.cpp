@@ -157,7 +157,8 @@ private:
         bool changed = false;
         qsizetype copied = 0;
         qsizetype done = 0;
-        std::vector<int> steps;
+        std::vector<int> steps; // each step met in the run, once
+        std::vector<char> met(m_steps.size(), 0);
         struct Code {
             qsizetype at;
             qsizetype length;
@@ -178,6 +179,8 @@ private:
             // Codes that do not overlap, each replaced by characters that belong to no code, cannot act
             // on one another: whatever the order, each is replaced once, by its first step. The run is
             // then decoded in one go; otherwise code by code in step order.
+            for (int id : steps)
+                met[size_t(id)] = 0;
             steps.clear();
             codes.clear();
             bool apart = true;
@@ -186,7 +189,11 @@ private:
                 if (!(m_class[tv[p].unicode()] & kStart)) continue;
                 Code code{p, 0, -1};
                 codesAt(tv.first(b), p, [&](const std::vector<int>& ids, qsizetype length) {
-                    steps.insert(steps.end(), ids.begin(), ids.end());
+                    for (int id : ids) {
+                        if (met[size_t(id)]) continue;
+                        met[size_t(id)] = 1;
+                        steps.push_back(id);
+                    }
                     if (code.length != 0) apart = false;
                     code.length = length;
                     code.step = ids.front();
@@ -194,7 +201,8 @@ private:
                 if (code.length == 0) continue;
                 if (p < codesEnd || !m_steps[size_t(code.step)].inert) apart = false;
                 codesEnd = p + code.length;
-                codes.push_back(code);
+                // Once they touch, the run is decoded as a whole and the list is not needed.
+                if (apart) codes.push_back(code);
             }
             if (!steps.empty()) {
                 if (!changed) out.reserve(n);
@@ -206,8 +214,9 @@ private:
                     }
                 } else {
                     out.append(tv.sliced(copied, a - copied));
-                    out.append(m_shrinking ? decodeRunAtCodes(tv.sliced(a, b - a))
-                                           : decodeRun(tv.sliced(a, b - a), steps));
+                    const QStringView run = tv.sliced(a, b - a);
+                    out.append(m_shrinking && !fewPasses(run, steps) ? decodeRunAtCodes(run)
+                                                                     : decodeRun(run, steps));
                     copied = b;
                 }
                 changed = true;
@@ -217,6 +226,27 @@ private:
         if (!changed) return text;
         out.append(tv.sliced(copied));
         return out;
+    }
+
+    // Whether a long run is better decoded step after step (decodeRun) than code by code: its bookkeeping
+    // costs some thirty bytes a character, and a run without blanks may be a whole header. Step after
+    // step goes over the run once per step it meets: the steps of the codes in it, and at most every
+    // step after the first replacement that can complete a code with its neighbours.
+    bool fewPasses(QStringView run, const std::vector<int>& present) const {
+        constexpr qsizetype kLongRun = 4096;
+        constexpr size_t kMaxPasses = 32;
+        if (run.size() < kLongRun) return false;
+        std::vector<char> seen(m_steps.size(), 0);
+        size_t passes = 0;
+        size_t firstActive = m_steps.size();
+        for (int id : present) {
+            if (seen[size_t(id)]) continue;
+            seen[size_t(id)] = 1;
+            ++passes;
+            if (!m_steps[size_t(id)].inert) firstActive = std::min(firstActive, size_t(id));
+        }
+        if (firstActive < m_steps.size()) passes += m_steps.size() - firstActive - 1;
+        return passes <= kMaxPasses;
     }
 
     // A run decoded by replacing codes where they stand rather than going over the run once per step.
@@ -329,7 +359,12 @@ private:
     // The same, step after step over the whole run: for tables where a replacement can be longer than
     // its code.
     QString decodeRun(QStringView run, const std::vector<int>& present) const {
-        std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(), present);
+        // A long run meets the same few steps thousands of times.
+        std::vector<int> distinct = present;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(),
+                                                                            std::move(distinct));
         QString s = run.toString();
         std::vector<std::pair<qsizetype, qsizetype>> inserted; // position and length in the new text
         int last = -1;
@@ -347,7 +382,8 @@ private:
             qsizetype from = 0;
             while (at >= 0) {
                 t.append(QStringView(s).sliced(from, at - from));
-                inserted.emplace_back(t.size(), step.repl.size());
+                // A replacement that holds no character of any code completes none.
+                if (!step.inert) inserted.emplace_back(t.size(), step.repl.size());
                 t.append(step.repl);
                 from = at + step.search.size();
                 at = find(s, step, from);

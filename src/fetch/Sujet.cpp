@@ -118,7 +118,8 @@ QString textePlain(QStringView texte, const decode::Encodage& enc, bool encNomme
         lu = encNomme ? decode::LireOctets(latin1, enc) : decode::LireOctetsNonDeclares(latin1, enc);
     }
     if (lu.isEmpty()) lu = texte.toString();
-    return decode::DecodeTexte(codes, decode::ReferencesAlphanum(lu), decode::kQpHtmlVersCar);
+    lu = decode::ReferencesAlphanum(lu); // the text before is let go at once: it may be megabytes
+    return decode::DecodeTexte(codes, lu, decode::kQpHtmlVersCar);
 }
 
 } // namespace
