@@ -115,6 +115,24 @@ private:
     static constexpr uint8_t kPart = 1;
     static constexpr uint8_t kStart = 2;
 
+    // A code found in a run: its step, its place, its first character.
+    struct Candidate {
+        int step;
+        int place;
+        int at;
+        bool operator>(const Candidate& o) const { return step != o.step ? step > o.step : place > o.place; }
+    };
+
+    // What decodeRunAtCodes works in, kept from one run to the next of a text: a text of many short runs
+    // would otherwise ask for it anew each time.
+    struct RunSpace {
+        std::vector<char16_t> unit;
+        std::vector<int> next, prev, place;
+        std::vector<char> alive;
+        std::vector<Candidate> candidates;
+        std::vector<int> freed;
+    };
+
     struct Step {
         QString search; // folded when ignoreCase
         QString repl;
@@ -157,6 +175,7 @@ private:
         bool changed = false;
         qsizetype copied = 0;
         qsizetype done = 0;
+        RunSpace space;         // reused from run to run
         std::vector<int> steps; // each step met in the run, once
         std::vector<char> met(m_steps.size(), 0);
         struct Code {
@@ -215,7 +234,7 @@ private:
                 } else {
                     out.append(tv.sliced(copied, a - copied));
                     const QStringView run = tv.sliced(a, b - a);
-                    out.append(m_shrinking && !fewPasses(run, steps) ? decodeRunAtCodes(run)
+                    out.append(m_shrinking && !fewPasses(run, steps) ? decodeRunAtCodes(run, space)
                                                                      : decodeRun(run, steps));
                     copied = b;
                 }
@@ -256,14 +275,21 @@ private:
     // replacement took apart are passed over; a replacement is looked at from the longest code's length
     // before it, and the codes of later steps it completes become candidates. A replacement no longer
     // than its code keeps the places of the characters it replaces, so text order stays known.
-    QString decodeRunAtCodes(QStringView run) const {
+    QString decodeRunAtCodes(QStringView run, RunSpace& space) const {
         const int n = int(run.size());
         // Characters: those of the run, then those replacements put in; n marks the end.
-        std::vector<char16_t> unit(size_t(n + 1), 0);
+        auto& unit = space.unit;
+        auto& next = space.next;
+        auto& prev = space.prev;
+        auto& place = space.place;
+        auto& alive = space.alive;
+        unit.assign(size_t(n + 1), 0);
         for (int i = 0; i < n; ++i)
             unit[size_t(i)] = run[i].unicode();
-        std::vector<int> next(size_t(n + 1)), prev(size_t(n + 1)), place(size_t(n + 1));
-        std::vector<char> alive(size_t(n + 1), 1);
+        next.resize(size_t(n + 1));
+        prev.resize(size_t(n + 1));
+        place.resize(size_t(n + 1));
+        alive.assign(size_t(n + 1), 1);
         for (int i = 0; i <= n; ++i) {
             next[size_t(i)] = i + 1;
             prev[size_t(i)] = i - 1;
@@ -271,21 +297,19 @@ private:
         }
         int first = 0;
 
-        struct Candidate {
-            int step;
-            int place;
-            int at;
-            bool operator>(const Candidate& o) const {
-                return step != o.step ? step > o.step : place > o.place;
-            }
+        // A heap, smallest first, over the space's vector.
+        auto& heap = space.candidates;
+        heap.clear();
+        const auto push = [&](const Candidate& c) {
+            heap.push_back(c);
+            std::push_heap(heap.begin(), heap.end(), std::greater<Candidate>());
         };
-        std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates;
         // Codes starting at a character, for steps after the one given.
         const auto findCodes = [&](int at, int after) {
             if (!(m_class[unit[size_t(at)]] & kStart)) return;
             const auto collect = [&](const std::vector<int>& ids, qsizetype) {
                 for (int id : ids)
-                    if (id > after) candidates.push({id, place[size_t(at)], at});
+                    if (id > after) push({id, place[size_t(at)], at});
             };
             for (const Trie* trie : {&m_exact, &m_folded}) {
                 int cur = at;
@@ -302,10 +326,11 @@ private:
         for (int i = 0; i < n; ++i)
             findCodes(i, -1);
 
-        std::vector<int> freed;
-        while (!candidates.empty()) {
-            const Candidate c = candidates.top();
-            candidates.pop();
+        auto& freed = space.freed;
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Candidate>());
+            const Candidate c = heap.back();
+            heap.pop_back();
             if (!alive[size_t(c.at)]) continue;
             const Step& step = m_steps[size_t(c.step)];
             int end = c.at;
