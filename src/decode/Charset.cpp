@@ -3,10 +3,10 @@
 #include "platform/Unicode.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 #include <QStringView>
 #include <algorithm>
+#include <vector>
 
 namespace qm::decode {
 namespace {
@@ -116,42 +116,84 @@ Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QSt
     return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(travail, v)));
 }
 
-Encodage CherchEncod2(const QList<Encodage>& encodFich, const QString& text) {
+Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {
     // Encoded words name their charset in a fixed place; an optional language follows a star.
     static const QRegularExpression motCode(
         QStringLiteral("=\\?([A-Za-z0-9_+.:-]+)(?:\\*[^?]*)?\\?[BbQq]\\?"));
+    QStringView inconnu; // a long text repeats the same unknown name; the converter library is asked once
     for (auto it = motCode.globalMatch(text); it.hasNext();) {
-        const qsizetype pos = PositionCharset(encodFich, it.next().capturedView(1));
+        const QStringView nom = it.next().capturedView(1);
+        if (!inconnu.isNull() && nom == inconnu) continue;
+        const qsizetype pos = PositionCharset(encodFich, nom);
         if (pos != -1) return encodFich[pos];
+        inconnu = nom;
     }
 
-    QSet<QString> mots;
-    const QStringView vue = text;
-    for (qsizetype i = 0; i < vue.size();) {
-        if (!caractereDeNom(vue[i])) {
+    // The names the text could stand for, by length: each word of the text is compared with those of
+    // its length only. List order decides when the text names several charsets.
+    std::vector<std::vector<qsizetype>> parLongueur;
+    for (qsizetype i = 0; i < encodFich.size(); ++i) {
+        const Encodage& e = encodFich[i];
+        if (!e.utilisable() || e.InternetName.isEmpty()) continue;
+        const size_t n = size_t(e.InternetName.size());
+        if (parLongueur.size() <= n) parLongueur.resize(n + 1);
+        parLongueur[n].push_back(i);
+    }
+    qsizetype plusCourt = 0;
+    while (size_t(plusCourt) < parLongueur.size() && parLongueur[size_t(plusCourt)].empty())
+        ++plusCourt;
+    qsizetype meilleur = -1;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!caractereDeNom(text[i])) {
             ++i;
             continue;
         }
         qsizetype fin = i;
-        while (fin < vue.size() && caractereDeNom(vue[fin]))
+        while (fin < text.size() && caractereDeNom(text[fin]))
             ++fin;
-        const QStringView mot = nomA(vue, i);
-        if (!mot.isEmpty()) mots.insert(mot.toString().toLower());
+        const qsizetype debut = i;
         i = fin;
+        // Shorter than every name, the word names none.
+        if (fin - debut < plusCourt) continue;
+        const QStringView mot = nomA(text, debut);
+        if (mot.isEmpty() || size_t(mot.size()) >= parLongueur.size()) continue;
+        for (const qsizetype pos : parLongueur[size_t(mot.size())]) {
+            if (meilleur != -1 && pos >= meilleur) break;
+            if (mot.compare(encodFich[pos].InternetName, Qt::CaseInsensitive) == 0) meilleur = pos;
+        }
     }
-    // List order decides when the text names several charsets.
-    for (const Encodage& e : encodFich) {
-        if (e.utilisable() && !e.InternetName.isEmpty() && mots.contains(e.InternetName.toLower())) return e;
-    }
-    return EncodageLatin1();
+    return meilleur != -1 ? encodFich[meilleur] : EncodageLatin1();
 }
 
 QString LireOctets(const QByteArray& octets, const Encodage& enc) {
+    return LecteurOctets().lire(octets, enc);
+}
+
+QString LecteurOctets::lire(const QByteArray& octets, const Encodage& enc) {
     const bool huitBits = std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) > 0x7F; });
     if (huitBits && enc.Code == QByteArrayLiteral("US-ASCII")) return QString::fromLatin1(octets);
-    QStringDecoder decoder(enc.Convertisseur.constData());
-    if (!decoder.isValid()) return QString::fromLatin1(octets);
-    return platform::SansSurrogateIsole(decoder.decode(octets));
+    QStringDecoder* decodeur = nullptr;
+    for (Ouvert& o : m_ouverts) {
+        if (o.convertisseur == enc.Convertisseur) {
+            decodeur = &o.decodeur;
+            decodeur->resetState();
+            break;
+        }
+    }
+    if (!decodeur) {
+        constexpr size_t kGardes = 4;
+        Ouvert ouvert{enc.Convertisseur, QStringDecoder(enc.Convertisseur.constData())};
+        if (m_ouverts.size() < kGardes) {
+            m_ouverts.push_back(std::move(ouvert));
+            decodeur = &m_ouverts.back().decodeur;
+        } else {
+            m_ouverts[m_prochain] = std::move(ouvert);
+            decodeur = &m_ouverts[m_prochain].decodeur;
+            m_prochain = (m_prochain + 1) % kGardes;
+        }
+    }
+    if (!decodeur->isValid()) return QString::fromLatin1(octets);
+    return platform::SansSurrogateIsole(decodeur->decode(octets));
 }
 
 QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc) {

@@ -228,7 +228,12 @@ qsizetype PositionCharset(const QList<Encodage>& encodFich, QStringView nom) {
             return i;
     }
     if (!nomPropre(nom)) return -1;
-    const QByteArray code = nomCanonique(nom.toLatin1());
+    const QByteArray latin1 = nom.toLatin1();
+    // A name of no alias opens at best one of the library's internal tables, none of which is in the
+    // list; asking the alias table first spares a search of the library's files for each unknown name.
+    UErrorCode err = U_ZERO_ERROR;
+    if (ucnv_countAliases(latin1.constData(), &err) == 0 || U_FAILURE(err)) return -1;
+    const QByteArray code = nomCanonique(latin1);
     if (code.isEmpty()) return -1;
     for (qsizetype i = 0; i < encodFich.size(); ++i) {
         const Encodage& e = encodFich[i];

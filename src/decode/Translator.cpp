@@ -115,6 +115,24 @@ private:
     static constexpr uint8_t kPart = 1;
     static constexpr uint8_t kStart = 2;
 
+    // A code found in a run: its step, its place, its first character.
+    struct Candidate {
+        int step;
+        int place;
+        int at;
+        bool operator>(const Candidate& o) const { return step != o.step ? step > o.step : place > o.place; }
+    };
+
+    // What decodeRunAtCodes works in, kept from one run to the next of a text: a text of many short runs
+    // would otherwise ask for it anew each time.
+    struct RunSpace {
+        std::vector<char16_t> unit;
+        std::vector<int> next, prev, place;
+        std::vector<char> alive;
+        std::vector<Candidate> candidates;
+        std::vector<int> freed;
+    };
+
     struct Step {
         QString search; // folded when ignoreCase
         QString repl;
@@ -157,7 +175,9 @@ private:
         bool changed = false;
         qsizetype copied = 0;
         qsizetype done = 0;
-        std::vector<int> steps;
+        RunSpace space;         // reused from run to run
+        std::vector<int> steps; // each step met in the run, once
+        std::vector<char> met(m_steps.size(), 0);
         struct Code {
             qsizetype at;
             qsizetype length;
@@ -178,6 +198,8 @@ private:
             // Codes that do not overlap, each replaced by characters that belong to no code, cannot act
             // on one another: whatever the order, each is replaced once, by its first step. The run is
             // then decoded in one go; otherwise code by code in step order.
+            for (int id : steps)
+                met[size_t(id)] = 0;
             steps.clear();
             codes.clear();
             bool apart = true;
@@ -186,7 +208,11 @@ private:
                 if (!(m_class[tv[p].unicode()] & kStart)) continue;
                 Code code{p, 0, -1};
                 codesAt(tv.first(b), p, [&](const std::vector<int>& ids, qsizetype length) {
-                    steps.insert(steps.end(), ids.begin(), ids.end());
+                    for (int id : ids) {
+                        if (met[size_t(id)]) continue;
+                        met[size_t(id)] = 1;
+                        steps.push_back(id);
+                    }
                     if (code.length != 0) apart = false;
                     code.length = length;
                     code.step = ids.front();
@@ -194,7 +220,8 @@ private:
                 if (code.length == 0) continue;
                 if (p < codesEnd || !m_steps[size_t(code.step)].inert) apart = false;
                 codesEnd = p + code.length;
-                codes.push_back(code);
+                // Once they touch, the run is decoded as a whole and the list is not needed.
+                if (apart) codes.push_back(code);
             }
             if (!steps.empty()) {
                 if (!changed) out.reserve(n);
@@ -206,8 +233,9 @@ private:
                     }
                 } else {
                     out.append(tv.sliced(copied, a - copied));
-                    out.append(m_shrinking ? decodeRunAtCodes(tv.sliced(a, b - a))
-                                           : decodeRun(tv.sliced(a, b - a), steps));
+                    const QStringView run = tv.sliced(a, b - a);
+                    out.append(m_shrinking && !fewPasses(run, steps) ? decodeRunAtCodes(run, space)
+                                                                     : decodeRun(run, steps));
                     copied = b;
                 }
                 changed = true;
@@ -219,6 +247,27 @@ private:
         return out;
     }
 
+    // Whether a long run is better decoded step after step (decodeRun) than code by code: its bookkeeping
+    // costs some thirty bytes a character, and a run without blanks may be a whole header. Step after
+    // step goes over the run once per step it meets: the steps of the codes in it, and at most every
+    // step after the first replacement that can complete a code with its neighbours.
+    bool fewPasses(QStringView run, const std::vector<int>& present) const {
+        constexpr qsizetype kLongRun = 4096;
+        constexpr size_t kMaxPasses = 32;
+        if (run.size() < kLongRun) return false;
+        std::vector<char> seen(m_steps.size(), 0);
+        size_t passes = 0;
+        size_t firstActive = m_steps.size();
+        for (int id : present) {
+            if (seen[size_t(id)]) continue;
+            seen[size_t(id)] = 1;
+            ++passes;
+            if (!m_steps[size_t(id)].inert) firstActive = std::min(firstActive, size_t(id));
+        }
+        if (firstActive < m_steps.size()) passes += m_steps.size() - firstActive - 1;
+        return passes <= kMaxPasses;
+    }
+
     // A run decoded by replacing codes where they stand rather than going over the run once per step.
     // The run is a list of characters; each code found is a candidate (its step, its place, its first
     // character), taken in step order and, within a step, in text order, as the replace-alls would meet
@@ -226,14 +275,21 @@ private:
     // replacement took apart are passed over; a replacement is looked at from the longest code's length
     // before it, and the codes of later steps it completes become candidates. A replacement no longer
     // than its code keeps the places of the characters it replaces, so text order stays known.
-    QString decodeRunAtCodes(QStringView run) const {
+    QString decodeRunAtCodes(QStringView run, RunSpace& space) const {
         const int n = int(run.size());
         // Characters: those of the run, then those replacements put in; n marks the end.
-        std::vector<char16_t> unit(size_t(n + 1), 0);
+        auto& unit = space.unit;
+        auto& next = space.next;
+        auto& prev = space.prev;
+        auto& place = space.place;
+        auto& alive = space.alive;
+        unit.assign(size_t(n + 1), 0);
         for (int i = 0; i < n; ++i)
             unit[size_t(i)] = run[i].unicode();
-        std::vector<int> next(size_t(n + 1)), prev(size_t(n + 1)), place(size_t(n + 1));
-        std::vector<char> alive(size_t(n + 1), 1);
+        next.resize(size_t(n + 1));
+        prev.resize(size_t(n + 1));
+        place.resize(size_t(n + 1));
+        alive.assign(size_t(n + 1), 1);
         for (int i = 0; i <= n; ++i) {
             next[size_t(i)] = i + 1;
             prev[size_t(i)] = i - 1;
@@ -241,21 +297,19 @@ private:
         }
         int first = 0;
 
-        struct Candidate {
-            int step;
-            int place;
-            int at;
-            bool operator>(const Candidate& o) const {
-                return step != o.step ? step > o.step : place > o.place;
-            }
+        // A heap, smallest first, over the space's vector.
+        auto& heap = space.candidates;
+        heap.clear();
+        const auto push = [&](const Candidate& c) {
+            heap.push_back(c);
+            std::push_heap(heap.begin(), heap.end(), std::greater<Candidate>());
         };
-        std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates;
         // Codes starting at a character, for steps after the one given.
         const auto findCodes = [&](int at, int after) {
             if (!(m_class[unit[size_t(at)]] & kStart)) return;
             const auto collect = [&](const std::vector<int>& ids, qsizetype) {
                 for (int id : ids)
-                    if (id > after) candidates.push({id, place[size_t(at)], at});
+                    if (id > after) push({id, place[size_t(at)], at});
             };
             for (const Trie* trie : {&m_exact, &m_folded}) {
                 int cur = at;
@@ -272,10 +326,11 @@ private:
         for (int i = 0; i < n; ++i)
             findCodes(i, -1);
 
-        std::vector<int> freed;
-        while (!candidates.empty()) {
-            const Candidate c = candidates.top();
-            candidates.pop();
+        auto& freed = space.freed;
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Candidate>());
+            const Candidate c = heap.back();
+            heap.pop_back();
             if (!alive[size_t(c.at)]) continue;
             const Step& step = m_steps[size_t(c.step)];
             int end = c.at;
@@ -329,7 +384,12 @@ private:
     // The same, step after step over the whole run: for tables where a replacement can be longer than
     // its code.
     QString decodeRun(QStringView run, const std::vector<int>& present) const {
-        std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(), present);
+        // A long run meets the same few steps thousands of times.
+        std::vector<int> distinct = present;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(),
+                                                                            std::move(distinct));
         QString s = run.toString();
         std::vector<std::pair<qsizetype, qsizetype>> inserted; // position and length in the new text
         int last = -1;
@@ -347,7 +407,8 @@ private:
             qsizetype from = 0;
             while (at >= 0) {
                 t.append(QStringView(s).sliced(from, at - from));
-                inserted.emplace_back(t.size(), step.repl.size());
+                // A replacement that holds no character of any code completes none.
+                if (!step.inert) inserted.emplace_back(t.size(), step.repl.size());
                 t.append(step.repl);
                 from = at + step.search.size();
                 at = find(s, step, from);

@@ -15,42 +15,69 @@ namespace {
 // Longer than any real charset name; a longer one is not an encoded word.
 constexpr qsizetype kMaxNomCharset = 100;
 
-struct Morceau {
-    bool code = false;    // an encoded word
-    QByteArray octets;    // encoded word: its decoded bytes
-    decode::Encodage enc; // encoded word: its charset
-    QString texte;        // plain text as written
-};
-
 bool hex(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-QByteArray decoderQ(QStringView texte) {
-    QByteArray out;
-    out.reserve(texte.size());
+int valeurHex(QChar c) {
+    const char16_t u = c.unicode();
+    return u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10;
+}
+
+void decoderQ(QStringView texte, QByteArray& out) {
     for (qsizetype i = 0; i < texte.size(); ++i) {
         const QChar c = texte[i];
         if (c == QLatin1Char('_')) {
             out.append(' ');
         } else if (c == QLatin1Char('=') && i + 2 < texte.size() && hex(texte[i + 1]) && hex(texte[i + 2])) {
-            out.append(char(texte.mid(i + 1, 2).toUInt(nullptr, 16)));
+            out.append(char(valeurHex(texte[i + 1]) * 16 + valeurHex(texte[i + 2])));
             i += 2;
         } else {
             out.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
         }
     }
-    return out;
 }
 
-// The encoded word that starts at p ("=?"), and where it ends; nothing when it is not well formed.
-std::optional<Morceau> motCode(const QString& raw, qsizetype p, const QList<decode::Encodage>& encodFich,
-                               qsizetype& fin) {
+// The charsets of the last encoded words: a long header names the same few again and again, and an
+// unknown name costs a look in the converter library each time.
+class Charsets {
+public:
+    explicit Charsets(const QList<decode::Encodage>& encodFich) : m_encodFich(encodFich) {}
+
+    const decode::Encodage& pour(QStringView nom) {
+        for (const Vu& v : m_vus)
+            if (v.enc && v.nom == nom) return *v.enc;
+        const qsizetype pos = decode::PositionCharset(m_encodFich, nom);
+        const decode::Encodage& enc = pos != -1 ? m_encodFich[pos] : decode::EncodageLatin1();
+        m_vus[m_prochain] = {nom, &enc};
+        m_prochain = (m_prochain + 1) % std::size(m_vus);
+        return enc;
+    }
+
+private:
+    struct Vu {
+        QStringView nom;
+        const decode::Encodage* enc = nullptr;
+    };
+    const QList<decode::Encodage>& m_encodFich;
+    Vu m_vus[4];
+    size_t m_prochain = 0;
+};
+
+struct MotCode {
+    qsizetype fin = 0; // just after its "?="
+    bool base64 = false;
+    QStringView texte; // between the letter's "?" and "?="
+    const decode::Encodage* enc = nullptr;
+};
+
+// The encoded word that starts at p ("=?"); nothing when it is not well formed.
+std::optional<MotCode> motCode(QStringView raw, qsizetype p, Charsets& charsets) {
     const qsizetype q1 = raw.indexOf(QLatin1Char('?'), p + 2);
     if (q1 == -1 || q1 == p + 2 || q1 - p - 2 > kMaxNomCharset || q1 + 2 >= raw.size()) return std::nullopt;
-    QStringView charset = QStringView(raw).mid(p + 2, q1 - p - 2);
+    QStringView charset = raw.mid(p + 2, q1 - p - 2);
     for (const QChar c : charset)
         if (c.isSpace()) return std::nullopt;
     const QChar lettre = raw[q1 + 1].toUpper();
@@ -58,56 +85,23 @@ std::optional<Morceau> motCode(const QString& raw, qsizetype p, const QList<deco
         return std::nullopt;
     const qsizetype q2 = raw.indexOf(QLatin1Char('?'), q1 + 3);
     if (q2 == -1 || q2 + 1 >= raw.size() || raw[q2 + 1] != QLatin1Char('=')) return std::nullopt;
-    const QStringView texte = QStringView(raw).mid(q1 + 3, q2 - q1 - 3);
 
-    Morceau m;
-    m.code = true;
-    if (lettre == QLatin1Char('B')) {
-        for (const QChar c : texte)
+    MotCode m;
+    m.base64 = lettre == QLatin1Char('B');
+    m.texte = raw.mid(q1 + 3, q2 - q1 - 3);
+    if (m.base64) {
+        for (const QChar c : m.texte)
             if (c.unicode() > 0x7F) return std::nullopt;
-        auto res = QByteArray::fromBase64Encoding(texte.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!res) return std::nullopt;
-        m.octets = *res;
-    } else {
-        m.octets = decoderQ(texte);
     }
     // RFC 2231 lets a language follow the charset after a star.
     const qsizetype etoile = charset.indexOf(QLatin1Char('*'));
     if (etoile != -1) charset = charset.left(etoile);
-    const qsizetype pos = decode::PositionCharset(encodFich, charset);
-    m.enc = pos != -1 ? encodFich[pos] : decode::EncodageLatin1();
-    fin = q2 + 2;
+    m.enc = &charsets.pour(charset);
+    m.fin = q2 + 2;
     return m;
 }
 
-QList<Morceau> couper(const QString& raw, const QList<decode::Encodage>& encodFich) {
-    QList<Morceau> morceaux;
-    qsizetype debutTexte = 0;
-    for (qsizetype p = raw.indexOf(QLatin1String("=?")); p != -1;) {
-        qsizetype fin = 0;
-        std::optional<Morceau> m = motCode(raw, p, encodFich, fin);
-        if (!m) {
-            p = raw.indexOf(QLatin1String("=?"), p + 2);
-            continue;
-        }
-        if (p > debutTexte) {
-            Morceau t;
-            t.texte = raw.mid(debutTexte, p - debutTexte);
-            morceaux.append(t);
-        }
-        morceaux.append(*m);
-        debutTexte = fin;
-        p = raw.indexOf(QLatin1String("=?"), fin);
-    }
-    if (debutTexte < raw.size()) {
-        Morceau t;
-        t.texte = raw.mid(debutTexte);
-        morceaux.append(t);
-    }
-    return morceaux;
-}
-
-bool blanc(const QString& texte) {
+bool blanc(QStringView texte) {
     for (const QChar c : texte)
         if (!c.isSpace()) return false;
     return true;
@@ -115,54 +109,77 @@ bool blanc(const QString& texte) {
 
 // Plain text: its bytes read in enc (raw UTF-8 as such when no encoded word named a charset before it),
 // then the character table.
-QString textePlain(const QString& texte, const decode::Encodage& enc, bool encNomme,
+QString textePlain(QStringView texte, const decode::Encodage& enc, bool encNomme,
                    const decode::CodeTable& codes) {
-    QString lu = texte;
+    QString lu;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (octets) {
-        const QString relu = encNomme ? decode::LireOctets(texte.toLatin1(), enc)
-                                      : decode::LireOctetsNonDeclares(texte.toLatin1(), enc);
-        if (!relu.isEmpty()) lu = relu;
+        const QByteArray latin1 = texte.toLatin1();
+        lu = encNomme ? decode::LireOctets(latin1, enc) : decode::LireOctetsNonDeclares(latin1, enc);
     }
-    return decode::DecodeTexte(codes, decode::ReferencesAlphanum(lu), decode::kQpHtmlVersCar);
+    if (lu.isEmpty()) lu = texte.toString();
+    lu = decode::ReferencesAlphanum(lu); // the text before is let go at once: it may be megabytes
+    return decode::DecodeTexte(codes, lu, decode::kQpHtmlVersCar);
 }
 
 } // namespace
 
+// One pass over the value: each piece is decoded as it is met and appended to the result, so a long
+// value of many pieces costs little more than its own size.
 QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& encodFich,
                          const decode::CodeTable& codes) {
-    const QList<Morceau> morceaux = couper(raw, encodFich);
-    QString result;
+    const QStringView vue(raw);
+    QString result; // the first piece appended is shared, not copied: plain text often is the whole value
+    Charsets charsets(encodFich);
+    decode::LecteurOctets lecteur;
     QByteArray attente; // bytes of following encoded words of one charset, decoded together
-    decode::Encodage encAttente;
-    bool enAttente = false;
+    const decode::Encodage* encAttente = nullptr;
     const auto vider = [&] {
-        if (enAttente) result += decode::LireOctets(attente, encAttente);
-        attente.clear();
-        enAttente = false;
+        if (encAttente) result += lecteur.lire(attente, *encAttente);
+        attente.resize(0);
+        encAttente = nullptr;
     };
 
-    std::optional<decode::Encodage> encPrecedent; // charset of the last encoded word
-    for (qsizetype i = 0; i < morceaux.size(); ++i) {
-        const Morceau& m = morceaux[i];
-        if (m.code) {
-            if (enAttente && encAttente.Code != m.enc.Code) vider();
-            if (!enAttente) {
-                encAttente = m.enc;
-                enAttente = true;
-            }
-            attente += m.octets;
-            encPrecedent = m.enc;
+    const decode::Encodage* encPrecedent = nullptr; // charset of the last encoded word
+    const auto texte = [&](QStringView t) {
+        vider();
+        if (encPrecedent) {
+            result += textePlain(t, *encPrecedent, true, codes);
+        } else {
+            result += textePlain(t, decode::CherchEncod2(encodFich, t), false, codes);
+        }
+    };
+
+    qsizetype debutTexte = 0;
+    for (qsizetype p = vue.indexOf(u"=?"); p != -1;) {
+        const std::optional<MotCode> m = motCode(vue, p, charsets);
+        QByteArray::FromBase64Result base64;
+        bool bienForme = m.has_value();
+        if (m && m->base64) {
+            base64 =
+                QByteArray::fromBase64Encoding(m->texte.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            bienForme = bool(base64);
+        }
+        if (!bienForme) {
+            p = vue.indexOf(u"=?", p + 2);
             continue;
         }
         // Blanks between two encoded words are not part of the text.
-        const bool entreDeuxMots =
-            i > 0 && morceaux[i - 1].code && i + 1 < morceaux.size() && morceaux[i + 1].code;
-        if (entreDeuxMots && blanc(m.texte)) continue;
-        vider();
-        const decode::Encodage enc = encPrecedent ? *encPrecedent : decode::CherchEncod2(encodFich, m.texte);
-        result += textePlain(m.texte, enc, encPrecedent.has_value(), codes);
+        if (p > debutTexte) {
+            const QStringView t = vue.mid(debutTexte, p - debutTexte);
+            if (!encPrecedent || !blanc(t)) texte(t);
+        }
+        if (encAttente && encAttente->Code != m->enc->Code) vider();
+        if (!encAttente) encAttente = m->enc;
+        if (m->base64)
+            attente += *base64;
+        else
+            decoderQ(m->texte, attente);
+        encPrecedent = m->enc;
+        debutTexte = m->fin;
+        p = vue.indexOf(u"=?", debutTexte);
     }
+    if (debutTexte < vue.size()) texte(vue.mid(debutTexte));
     vider();
     return result;
 }

@@ -322,6 +322,33 @@ private Q_SLOTS:
         }
     }
 
+    // A run without blanks as long as a whole header, made of a few kinds of code, chained ones
+    // included: decoded the same as one replace-all per row.
+    void longRunsSameAsRowByRow_data() {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("codes apart") << QStringList{"=C3=A9", "x", "&eacute;", "y"};
+        QTest::newRow("equals signs written as codes") << QStringList{"=3D", "41", "=C3=A9", "&amp;", "x"};
+        QTest::newRow("a code completed by a replacement") << QStringList{"&", "&num;", "60;", "num;", "6"};
+        QTest::newRow("codes deleted") << QStringList{"=C2=AD", "&shy;", "=3", "D", "x"};
+        QTest::newRow("many kinds of code") << QStringList{
+            "=3D",    "=C3=A9", "=C3=89", "&eacute;", "&Eacute;", "&#233;",  "&#x20AC;", "&euro;", "&lt;",
+            "&#60;",  "=3C",    "&quot;", "=22",      "&num;",    "=23",     "&#35;",    "=41",    "&#65;",
+            "&amp;",  "&#38;",  "=26",    "&semi;",   "=3B",      "&Tab;",   "=09",      "=0A",    "&#248;",
+            "=C3=B8", "&shy;",  "=C2=AD", "&#59;",    "&#61;",    "&equals;"};
+    }
+    void longRunsSameAsRowByRow() {
+        QFETCH(QStringList, pieces);
+        const CodeTable t = fixture();
+        QRandomGenerator rng(1905);
+        for (int i = 0; i < 4; ++i) {
+            QString text;
+            while (text.size() < 20000)
+                text += pieces[int(rng.bounded(int(pieces.size())))];
+            for (int mode : {0, 1, 5})
+                QCOMPARE(DecodeTexte(t, text, mode), decodedRowByRow(t, text, mode));
+        }
+    }
+
     // The same on real codes: every kind, cut short, written twice, in other cases, next to one another.
     void installedTableSampleSameAsRowByRow() {
         const CodeTable t = sampleOf(installedTable(), 41);

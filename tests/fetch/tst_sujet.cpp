@@ -189,6 +189,112 @@ private Q_SLOTS:
         QCOMPARE(fetch::TexteExpediteur(raw, m_encod, m_codes), attendu);
     }
 
+    // The shapes a hostile header takes, a few units long: how words, the text between them and the
+    // charsets carried from one to the next come out.
+    void decodesEveryShapeOfHeader_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("attendu");
+        const QString r(QChar::ReplacementCharacter);
+        QTest::newRow("B words, blank between, blank after")
+            << "=?utf-8?B?Y2Fmw6kgY3LDqG1l?= =?utf-8?B?Y2Fmw6kgY3LDqG1l?= " << u"café crèmecafé crème "_qs;
+        QTest::newRow("Q words, Latin-1")
+            << "=?iso-8859-1?Q?caf=E9_cr=E8me?= =?iso-8859-1?Q?caf=E9_cr=E8me?= "
+            << u"café crèmecafé crème "_qs;
+        QTest::newRow("words glued together") << "=?UTF-8?Q?a?==?UTF-8?Q?b?==?UTF-8?Q?c?="
+                                              << "abc";
+        QTest::newRow("charsets alternating")
+            << "=?utf-8?Q?caf=C3=A9?= =?iso-8859-1?Q?caf=E9?= =?utf-8?Q?caf=C3=A9?= =?iso-8859-1?Q?caf=E9?= "
+            << u"cafécafécafécafé "_qs;
+        QTest::newRow("unknown charsets") << "=?x-inconnu?Q?caf=E9?= =?x-autre?B?6Q==?= " << u"caféé "_qs;
+        QTest::newRow("UTF-16 words joined")
+            << "=?UTF-16BE?B?2D3eAABB?= =?UTF-16BE?B?2D3eAABB?= " << u"😀A😀A "_qs;
+        QTest::newRow("one Q word of many units")
+            << "=?iso-8859-1?Q?caf=E9_cr=E8me_caf=E9_cr=E8me_?=" << u"café crème café crème "_qs;
+        QTest::newRow("plain text with codes")
+            << QString::fromLatin1("Tom &amp; Jerry caf=C3=A9 &#233;t&#233; &#65; relev\xc3\xa9 ")
+            << u"Tom & Jerry café été A relevé "_qs;
+        QTest::newRow("plain text without blanks")
+            << "caf=C3=A9&amp;=3D41&#65;caf=C3=A9&amp;=3D41&#65;" << u"café&=41Acafé&=41A"_qs;
+        QTest::newRow("plain text naming a charset") << brut("koi8-r \xC1\xC2") << u"koi8-r аб"_qs;
+        QTest::newRow("plain text naming two charsets: list order")
+            << brut("koi8-r iso-8859-2 \xC1") << u"koi8-r iso-8859-2 Á"_qs;
+        QTest::newRow("plain text, charset of a broken word")
+            << brut("=?koi8-r?Q \xC1") << u"=?koi8-r?Q а"_qs;
+        QTest::newRow("plain text takes the charset of the word before")
+            << brut("=?ISO-8859-1?Q?a?= \xE9 =?UTF-8?Q?b?= \xC3\xA9") << u"a é b é"_qs;
+        // A character cut at the end of a flush of bytes is dropped.
+        QTest::newRow("8-bit text after a UTF-8 word") << brut("=?UTF-8?Q?a?= \xE9") << "a ";
+        QTest::newRow("text between words kept whole") << "=?UTF-8?Q?a?= =?bad =?UTF-8?Q?b?="
+                                                       << "a =?bad b";
+        QTest::newRow("blank before the first word, after the last") << " =?UTF-8?Q?a?=  =?UTF-8?Q?b?= "
+                                                                     << " ab ";
+        QTest::newRow("character cut by text between") << "=?UTF-8?B?Y2Fmww==?=x=?UTF-8?B?qQ==?="
+                                                       << "cafx" + r;
+        QTest::newRow("character cut by a charset change")
+            << "=?UTF-8?B?Y2Fmww==?= =?ISO-8859-1?Q?=A9?=" << u"caf©"_qs;
+        // Each run of words of one charset is read afresh: no shift state nor byte order carried over.
+        QTest::newRow("shift state not carried over")
+            << "=?ISO-2022-JP?B?GyRCJDM=?= =?UTF-8?Q?x?= =?ISO-2022-JP?Q?$3?=" << u"こx$3"_qs;
+        QTest::newRow("byte order not carried over")
+            << "=?UTF-16?B?/v8AQQ==?= =?UTF-8?Q?x?= =?UTF-16?B?AEI=?=" << u"Ax\u4200"_qs;
+        QTest::newRow("broken words") << "=?utf-8?B?SGk =?utf-8?B?SGk "
+                                      << "=?utf-8?B?SGk =?utf-8?B?SGk ";
+        QTest::newRow("openings only") << "=?=?=?=?"
+                                       << "=?=?=?=?";
+        QTest::newRow("no closing") << "=?utf-8?Q?aaaa"
+                                    << "=?utf-8?Q?aaaa";
+        QTest::newRow("charset name too long")
+            << "=?" + QString(101, u'a') + "?Q?b?= =?" + QString(100, u'a') + "?Q?b?="
+            << "=?" + QString(101, u'a') + "?Q?b?= b";
+        QTest::newRow("base64 that does not decode, twice") << "=?UTF-8?B?S*Gk?= =?UTF-8?B?S*Gk?= "
+                                                            << "=?UTF-8?B?S*Gk?= =?UTF-8?B?S*Gk?= ";
+        QTest::newRow("Q word with a character beyond Latin-1") << u"=?UTF-8?Q?a€b?="_qs << "a?b";
+        QTest::newRow("words around raw UTF-16 text")
+            << u"=?UTF-8?Q?a?= мир =?UTF-8?Q?b?="_qs << u"a мир b"_qs;
+    }
+    void decodesEveryShapeOfHeader() {
+        QFETCH(QString, raw);
+        QFETCH(QString, attendu);
+        QCOMPARE(sujet(raw), attendu);
+    }
+
+    // The same shapes thousands of units long come out unit after unit, as a short one does.
+    void longHeadersDecodeUnitByUnit_data() {
+        QTest::addColumn<QString>("unite");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("B words") << "=?utf-8?B?Y2Fmw6kgY3LDqG1l?= " << u"café crème"_qs;
+        QTest::newRow("glued Q words") << "=?UTF-8?Q?a?="
+                                       << "a";
+        QTest::newRow("unknown charsets") << "=?x-inconnu?Q?caf=E9?= " << u"café"_qs;
+        QTest::newRow("plain text") << "Tom &amp; Jerry "
+                                    << "Tom & Jerry ";
+        QTest::newRow("broken words") << "=?utf-8?B?SGk "
+                                      << "=?utf-8?B?SGk ";
+        QTest::newRow("openings") << "=?"
+                                  << "=?";
+    }
+    void longHeadersDecodeUnitByUnit() {
+        QFETCH(QString, unite);
+        QFETCH(QString, attendu);
+        const int n = 5000;
+        const QString raw = unite.repeated(n);
+        QString voulu = attendu.repeated(n);
+        // A blank after the last word stays.
+        if (unite.endsWith(u' ') && !attendu.endsWith(u' ')) voulu += u' ';
+        QCOMPARE(sujet(raw), voulu);
+        QCOMPARE(fetch::TexteExpediteur(raw, m_encod, m_codes), voulu);
+    }
+
+    // One encoded word as long as a whole message.
+    void decodesOneHugeWord() {
+        QByteArray texte;
+        while (texte.size() < 300000)
+            texte += "Offre sp\xc3\xa9"
+                     "ciale, caf\xc3\xa9 et th\xc3\xa9 ";
+        const QString raw = "=?UTF-8?B?" + QString::fromLatin1(texte.toBase64()) + "?=";
+        QCOMPARE(sujet(raw), QString::fromUtf8(texte));
+    }
+
     // Any mix of the pieces of encoded words decodes without a fault, and text that holds no "=?",
     // no "=", no "&" and only ASCII comes back as it went in.
     void neverBreaksOnPiecesOfWords() {
