@@ -219,6 +219,10 @@ App::App() {
         .armerQuit = [this] { ArmerQuit(); },
         .oublierFenetrFront = [this] { FenetrFront = nullptr; },
         .imgConnect = &Ressources::ImgConnect,
+        .echap =
+            [this] {
+                if (RunActive()) ArretUrgence();
+            },
     });
     // The fetch-details window: shown by its toggle, filled by the runs, docked before the connection window.
     m_servicesDetails = std::make_unique<ServicesDetailsApp>(*this);
