@@ -6,6 +6,7 @@
 #include "fetch/SessionPop3.h"
 #include "filter/SpamTest.h"
 #include "platform/Clock.h"
+#include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
@@ -87,7 +88,8 @@ void Releve::Apres(int ticks, std::function<void()> suite) {
         return;
     }
     // Paced by a timer rather than a nested event loop: no other socket event runs inside this one.
-    QTimer::singleShot(platform::ticksToMs(ticks), Qt::PreciseTimer, this, std::move(suite));
+    QTimer::singleShot(platform::CoopThread::DelaiEchelonne(platform::ticksToMs(ticks)), Qt::PreciseTimer,
+                       this, std::move(suite));
 }
 
 void Releve::TCPSocketPop3_ConnectionEstablished() {
