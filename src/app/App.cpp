@@ -29,16 +29,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QtGlobal>
 
 namespace qm {
@@ -58,13 +53,11 @@ public:
     }
     QString FiltreTexte() const override { return FileTypes::QueText().filter(); }
     int TailleTexte() const override {
-        return WinMain::exists() ? WinMain::instance().PopupTailleTextEdField->currentText().toInt() : 0;
+        return WinMain::exists() ? WinMain::instance().TailleTexteSource() : 0;
     }
-    bool BasculeCochee() const override {
-        return WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked();
-    }
+    bool BasculeCochee() const override { return WinMain::exists() && WinMain::instance().LogAffiche(); }
     void Cocher(bool on) override {
-        if (WinMain::exists()) WinMain::instance().SegButtAffLog->setChecked(on);
+        if (WinMain::exists()) WinMain::instance().CocherLog(on);
     }
     bool RunActive() const override { return m_app.RunActive(); }
     void ArretUrgence() override {
@@ -96,7 +89,7 @@ public:
     bool QuitAccepte() const override { return m_app.DrapOkQuit; }
     void ArmerQuit() override { m_app.ArmerQuit(); }
     void Masquee() override {
-        if (WinMain::exists()) WinMain::instance().SegButtDetails->setChecked(false);
+        if (WinMain::exists()) WinMain::instance().CocherDetails(false);
     }
     void OublierFenetrFront() override { m_app.FenetrFront = nullptr; }
     void GardeChangee(bool on) override { m_app.Fenetres.PasSuppSiIdDiff = on; }
@@ -169,7 +162,7 @@ public:
         if (WinMain::exists()) WinMain::instance().AffMasqHelpTag(QString(), QString());
         WinDetails::instance().AffMasqHelpTag(QString(), QString());
         // The history window is neither made nor touched while it is not shown.
-        if (WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked() && purge::WinLog::exists())
+        if (WinMain::exists() && WinMain::instance().LogAffiche() && purge::WinLog::exists())
             purge::WinLog::instance().AffMasqHelpTag(QString(), QString());
     }
     bool MainVisible() const override { return WinMain::exists() && WinMain::instance().isVisible(); }
@@ -179,7 +172,7 @@ public:
         m_app.CocherWinProgMenu(true);
     }
     bool CpteMessAffiche() const override {
-        return WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked();
+        return WinMain::exists() && WinMain::instance().CpteMessAffiche();
     }
     void AffCpteMess(bool globale, bool affiche) override {
         m_app.AffCpteMess(globale, {.avant = affiche, .apres = affiche, .rafraichir = true});
@@ -227,10 +220,7 @@ App::App() {
             [](bool shown) { WinDetails::instance().setVisible(shown); });
     connect(this, &App::WinDetailsInit, this,
             [](const QString& fin, const QString& nbSpam, const QString& aide) {
-                WinDetails& d = WinDetails::instance();
-                d.StaticTextFin->setText(fin);
-                d.AffNbSpam(nbSpam, aide);
-                d.StaticTextTest->setText(QStringLiteral("="));
+                WinDetails::instance().AffAttente(fin, nbSpam, aide);
             });
     connect(this, &App::SatellitesRePos, this, [] { WinDetails::SuivreWinMain(); });
     connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
@@ -390,7 +380,7 @@ void App::Event_Activated() {
     AppIsFront = true;
     if (!WinMain::exists()) return;
     WinMain& w = WinMain::instance();
-    if (w.SegButtCpteMess->isChecked()) RefreshCpteMess(1, -1, false);
+    if (w.CpteMessAffiche()) RefreshCpteMess(1, -1, false);
     if (Fncts::AinitProg && !w.isVisible() && Settings.AutoActivWin) w.show();
 }
 
@@ -476,7 +466,7 @@ void App::SauverPlace(const Place& place) {
 }
 
 void App::Affichee(bool shown) {
-    if (WinMain::exists()) WinMain::instance().SegButtCpteMess->setChecked(shown);
+    if (WinMain::exists()) WinMain::instance().CocherCpteMess(shown);
 }
 
 void App::Relever() {
@@ -559,7 +549,7 @@ void App::DetailsTest(bool erreurID) {
 }
 
 void App::DetailsFin(const QString& text) {
-    WinDetails::instance().StaticTextFin->setText(text);
+    WinDetails::instance().AffFin(text);
 }
 
 // The spam label and its help tag, from the runs' starts and ends and from the requests after each message.
@@ -569,9 +559,7 @@ void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
 }
 
 void App::DetailsCompte(const QString& text) {
-    WinDetails::instance().EditFieldCpte->setText(text);
-    // A failure's reason may be longer than the field: its start, naming the error, is what shows.
-    WinDetails::instance().EditFieldCpte->setCursorPosition(0);
+    WinDetails::instance().AffCompte(text);
 }
 
 void App::DetailsIDs(const QString& asked, const QString& received) {
@@ -579,12 +567,11 @@ void App::DetailsIDs(const QString& asked, const QString& received) {
 }
 
 void App::DetailsLabelSpam(const QString& text) {
-    WinDetails::instance().StaticTextNbSpam->setText(text);
+    WinDetails::instance().AffLabelSpam(text);
 }
 
 void App::DetailsAideLabelSpam(const QString& text) {
-    WinDetails& d = WinDetails::instance();
-    d.AffMasqHelpTag(d.StaticTextNbSpam->objectName(), text);
+    WinDetails::instance().AffAideLabelSpam(text);
 }
 
 void App::RecreerWinSocket() {
@@ -713,7 +700,7 @@ void App::QuitterAppli() {
 }
 
 void App::ArmerQuit() {
-    if (WinMain::exists()) WinMain::instance().TimerQuit.start();
+    if (WinMain::exists()) WinMain::instance().ArmerQuit();
 }
 
 } // namespace qm
