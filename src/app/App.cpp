@@ -7,6 +7,7 @@
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
 #include "mainwin/WinMain.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
@@ -21,6 +22,7 @@
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "store/PrefsValues.h"
+#include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_sound.h"
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QScreen>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace qm {
@@ -508,12 +511,27 @@ store::PrefsFile prefsFile(App& app) {
 // The preferences file could not be read at start: this run never writes it.
 bool g_prefsLoadFailed = false;
 
+// What reading or writing the preferences left for the user, in the order it happened.
+void montrerAvis(const store::PrefsFile::Avis& avis) {
+    if (!avis.lecture.isEmpty()) Fncts::SignalerEchecFichier(avis.lecture);
+    if (avis.beta &&
+        Fncts::MyDialogBox(QStringLiteral("Sorry, you used beta version of Quillmoat and you should read "
+                                          "this Web page."),
+                           QString(), QStringLiteral("Open Web page"), QStringLiteral("I don't care"),
+                           QString(), Fncts::IconeAttention) == Fncts::ReponseAction)
+        platform::Desktop::openUrl(QUrl(store::kPageNoteBeta));
+    if (!avis.motsDePasse.isEmpty())
+        Fncts::MyDialogBox(avis.motsDePasse, QString(), Localisation::Btn_Ok(), QString(), QString(),
+                           Fncts::IconeAttention);
+}
+
 } // namespace
 
 bool App::PrefsCharger() {
     store::PrefsFile file = prefsFile(*this);
     const bool firstRun = file.Charger();
     g_prefsLoadFailed = file.LoadFailed();
+    montrerAvis(file.AvisUtilisateur());
     AffCpteMess(Settings.WinCptMessGlobal,
                 {.avant = false, .apres = Fenetres.AffCpteMess, .rafraichir = true});
     return firstRun;
@@ -593,7 +611,10 @@ bool App::PrefsIllisibles() const {
 void App::PrefsSauver(bool quitting) {
     Q_UNUSED(quitting); // both callers write the same thing
     if (g_prefsLoadFailed) return;
-    prefsFile(*this).Sauver();
+    store::PrefsFile file = prefsFile(*this);
+    const Fncts::ResultatFichier result = file.Sauver();
+    montrerAvis(file.AvisUtilisateur());
+    if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
 QString App::FichierHistorique() const {
@@ -602,13 +623,16 @@ QString App::FichierHistorique() const {
 }
 
 void App::HistCharger(const QString& file, const QByteArray& encoding) {
-    const store::HistLoad result = store::HistCharger(file, encoding, Settings.HistMessSupp);
-    if (file == FichierHistorique()) m_histLoadFailed = result == store::HistLoad::Failed;
+    const store::ChargementHist result = store::HistCharger(file, encoding, Settings.HistMessSupp);
+    if (result.etat == store::HistLoad::Failed) Fncts::SignalerEchecFichier(result.erreur);
+    if (file == FichierHistorique()) m_histLoadFailed = result.etat == store::HistLoad::Failed;
 }
 
 void App::HistSauver(const QString& file, const QByteArray& encoding) {
     if (m_histLoadFailed && file == FichierHistorique()) return; // keep what could not be read
-    store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille);
+    const Fncts::ResultatFichier result =
+        store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille);
+    if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
 QString App::DossierApplications() {
