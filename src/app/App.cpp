@@ -317,7 +317,10 @@ void App::Event_Opening() {
     // The table is read in DefAppEncod, so the encodings come first.
     decode::CreerEncodTab(EncodFich);
     Demarrage::Etape(QStringLiteral("CreerEncodTab"));
-    Codes = decode::CreerTabCodes();
+    QStringList problemes;
+    Codes = decode::CreerTabCodes(&problemes);
+    for (const QString& probleme : problemes)
+        platform::Dialogs::messageBox(probleme);
     Demarrage::Etape(QStringLiteral("CreerTabCodes"));
 }
 
