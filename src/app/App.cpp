@@ -7,6 +7,7 @@
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
 #include "mainwin/WinMain.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "platform/WindowStack.h"
@@ -21,6 +22,7 @@
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "store/PrefsValues.h"
+#include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_sound.h"
@@ -29,16 +31,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace qm {
@@ -58,13 +56,11 @@ public:
     }
     QString FiltreTexte() const override { return FileTypes::QueText().filter(); }
     int TailleTexte() const override {
-        return WinMain::exists() ? WinMain::instance().PopupTailleTextEdField->currentText().toInt() : 0;
+        return WinMain::exists() ? WinMain::instance().TailleTexteSource() : 0;
     }
-    bool BasculeCochee() const override {
-        return WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked();
-    }
+    bool BasculeCochee() const override { return WinMain::exists() && WinMain::instance().LogAffiche(); }
     void Cocher(bool on) override {
-        if (WinMain::exists()) WinMain::instance().SegButtAffLog->setChecked(on);
+        if (WinMain::exists()) WinMain::instance().CocherLog(on);
     }
     bool RunActive() const override { return m_app.RunActive(); }
     void ArretUrgence() override {
@@ -96,7 +92,7 @@ public:
     bool QuitAccepte() const override { return m_app.DrapOkQuit; }
     void ArmerQuit() override { m_app.ArmerQuit(); }
     void Masquee() override {
-        if (WinMain::exists()) WinMain::instance().SegButtDetails->setChecked(false);
+        if (WinMain::exists()) WinMain::instance().CocherDetails(false);
     }
     void OublierFenetrFront() override { m_app.FenetrFront = nullptr; }
     void GardeChangee(bool on) override { m_app.Fenetres.PasSuppSiIdDiff = on; }
@@ -169,7 +165,7 @@ public:
         if (WinMain::exists()) WinMain::instance().AffMasqHelpTag(QString(), QString());
         WinDetails::instance().AffMasqHelpTag(QString(), QString());
         // The history window is neither made nor touched while it is not shown.
-        if (WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked() && purge::WinLog::exists())
+        if (WinMain::exists() && WinMain::instance().LogAffiche() && purge::WinLog::exists())
             purge::WinLog::instance().AffMasqHelpTag(QString(), QString());
     }
     bool MainVisible() const override { return WinMain::exists() && WinMain::instance().isVisible(); }
@@ -179,7 +175,7 @@ public:
         m_app.CocherWinProgMenu(true);
     }
     bool CpteMessAffiche() const override {
-        return WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked();
+        return WinMain::exists() && WinMain::instance().CpteMessAffiche();
     }
     void AffCpteMess(bool globale, bool affiche) override {
         m_app.AffCpteMess(globale, {.avant = affiche, .apres = affiche, .rafraichir = true});
@@ -219,6 +215,10 @@ App::App() {
         .armerQuit = [this] { ArmerQuit(); },
         .oublierFenetrFront = [this] { FenetrFront = nullptr; },
         .imgConnect = &Ressources::ImgConnect,
+        .echap =
+            [this] {
+                if (RunActive()) ArretUrgence();
+            },
     });
     // The fetch-details window: shown by its toggle, filled by the runs, docked before the connection window.
     m_servicesDetails = std::make_unique<ServicesDetailsApp>(*this);
@@ -227,10 +227,7 @@ App::App() {
             [](bool shown) { WinDetails::instance().setVisible(shown); });
     connect(this, &App::WinDetailsInit, this,
             [](const QString& fin, const QString& nbSpam, const QString& aide) {
-                WinDetails& d = WinDetails::instance();
-                d.StaticTextFin->setText(fin);
-                d.AffNbSpam(nbSpam, aide);
-                d.StaticTextTest->setText(QStringLiteral("="));
+                WinDetails::instance().AffAttente(fin, nbSpam, aide);
             });
     connect(this, &App::SatellitesRePos, this, [] { WinDetails::SuivreWinMain(); });
     connect(this, &App::WinSocketAffichage, this, [](bool shown) { fetch::WinSocket::Afficher(shown); });
@@ -324,7 +321,10 @@ void App::Event_Opening() {
     // The table is read in DefAppEncod, so the encodings come first.
     decode::CreerEncodTab(EncodFich);
     Demarrage::Etape(QStringLiteral("CreerEncodTab"));
-    Codes = decode::CreerTabCodes();
+    QStringList problemes;
+    Codes = decode::CreerTabCodes(&problemes);
+    for (const QString& probleme : problemes)
+        platform::Dialogs::messageBox(probleme);
     Demarrage::Etape(QStringLiteral("CreerTabCodes"));
 }
 
@@ -390,7 +390,7 @@ void App::Event_Activated() {
     AppIsFront = true;
     if (!WinMain::exists()) return;
     WinMain& w = WinMain::instance();
-    if (w.SegButtCpteMess->isChecked()) RefreshCpteMess(1, -1, false);
+    if (w.CpteMessAffiche()) RefreshCpteMess(1, -1, false);
     if (Fncts::AinitProg && !w.isVisible() && Settings.AutoActivWin) w.show();
 }
 
@@ -476,7 +476,7 @@ void App::SauverPlace(const Place& place) {
 }
 
 void App::Affichee(bool shown) {
-    if (WinMain::exists()) WinMain::instance().SegButtCpteMess->setChecked(shown);
+    if (WinMain::exists()) WinMain::instance().CocherCpteMess(shown);
 }
 
 void App::Relever() {
@@ -518,12 +518,27 @@ store::PrefsFile prefsFile(App& app) {
 // The preferences file could not be read at start: this run never writes it.
 bool g_prefsLoadFailed = false;
 
+// What reading or writing the preferences left for the user, in the order it happened.
+void montrerAvis(const store::PrefsFile::Avis& avis) {
+    if (!avis.lecture.isEmpty()) Fncts::SignalerEchecFichier(avis.lecture);
+    if (avis.beta &&
+        Fncts::MyDialogBox(QStringLiteral("Sorry, you used beta version of Quillmoat and you should read "
+                                          "this Web page."),
+                           QString(), QStringLiteral("Open Web page"), QStringLiteral("I don't care"),
+                           QString(), Fncts::IconeAttention) == Fncts::ReponseAction)
+        platform::Desktop::openUrl(QUrl(store::kPageNoteBeta));
+    if (!avis.motsDePasse.isEmpty())
+        Fncts::MyDialogBox(avis.motsDePasse, QString(), Localisation::Btn_Ok(), QString(), QString(),
+                           Fncts::IconeAttention);
+}
+
 } // namespace
 
 bool App::PrefsCharger() {
     store::PrefsFile file = prefsFile(*this);
     const bool firstRun = file.Charger();
     g_prefsLoadFailed = file.LoadFailed();
+    montrerAvis(file.AvisUtilisateur());
     AffCpteMess(Settings.WinCptMessGlobal,
                 {.avant = false, .apres = Fenetres.AffCpteMess, .rafraichir = true});
     return firstRun;
@@ -559,7 +574,7 @@ void App::DetailsTest(bool erreurID) {
 }
 
 void App::DetailsFin(const QString& text) {
-    WinDetails::instance().StaticTextFin->setText(text);
+    WinDetails::instance().AffFin(text);
 }
 
 // The spam label and its help tag, from the runs' starts and ends and from the requests after each message.
@@ -569,9 +584,7 @@ void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
 }
 
 void App::DetailsCompte(const QString& text) {
-    WinDetails::instance().EditFieldCpte->setText(text);
-    // A failure's reason may be longer than the field: its start, naming the error, is what shows.
-    WinDetails::instance().EditFieldCpte->setCursorPosition(0);
+    WinDetails::instance().AffCompte(text);
 }
 
 void App::DetailsIDs(const QString& asked, const QString& received) {
@@ -579,12 +592,11 @@ void App::DetailsIDs(const QString& asked, const QString& received) {
 }
 
 void App::DetailsLabelSpam(const QString& text) {
-    WinDetails::instance().StaticTextNbSpam->setText(text);
+    WinDetails::instance().AffLabelSpam(text);
 }
 
 void App::DetailsAideLabelSpam(const QString& text) {
-    WinDetails& d = WinDetails::instance();
-    d.AffMasqHelpTag(d.StaticTextNbSpam->objectName(), text);
+    WinDetails::instance().AffAideLabelSpam(text);
 }
 
 void App::RecreerWinSocket() {
@@ -606,7 +618,10 @@ bool App::PrefsIllisibles() const {
 void App::PrefsSauver(bool quitting) {
     Q_UNUSED(quitting); // both callers write the same thing
     if (g_prefsLoadFailed) return;
-    prefsFile(*this).Sauver();
+    store::PrefsFile file = prefsFile(*this);
+    const Fncts::ResultatFichier result = file.Sauver();
+    montrerAvis(file.AvisUtilisateur());
+    if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
 QString App::FichierHistorique() const {
@@ -615,13 +630,16 @@ QString App::FichierHistorique() const {
 }
 
 void App::HistCharger(const QString& file, const QByteArray& encoding) {
-    const store::HistLoad result = store::HistCharger(file, encoding, Settings.HistMessSupp);
-    if (file == FichierHistorique()) m_histLoadFailed = result == store::HistLoad::Failed;
+    const store::ChargementHist result = store::HistCharger(file, encoding, Settings.HistMessSupp);
+    if (result.etat == store::HistLoad::Failed) Fncts::SignalerEchecFichier(result.erreur);
+    if (file == FichierHistorique()) m_histLoadFailed = result.etat == store::HistLoad::Failed;
 }
 
 void App::HistSauver(const QString& file, const QByteArray& encoding) {
     if (m_histLoadFailed && file == FichierHistorique()) return; // keep what could not be read
-    store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille);
+    const Fncts::ResultatFichier result =
+        store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille);
+    if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
 QString App::DossierApplications() {
@@ -713,7 +731,7 @@ void App::QuitterAppli() {
 }
 
 void App::ArmerQuit() {
-    if (WinMain::exists()) WinMain::instance().TimerQuit.start();
+    if (WinMain::exists()) WinMain::instance().ArmerQuit();
 }
 
 } // namespace qm

@@ -16,10 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QToolButton>
 #include <QWidget>
 
 namespace qm {
@@ -209,8 +206,8 @@ EtatInterface App::EtatActuel() const {
         e.NbSpam = w.State.NbSpam();
         e.NbTousMess = w.State.NbTousMess();
         e.WinMainVisible = w.isVisible();
-        e.LogAffiche = w.SegButtAffLog->isChecked();
-        e.AutoRelCoche = w.CheckBoxAutoRel->isChecked();
+        e.LogAffiche = w.LogAffiche();
+        e.AutoRelCoche = w.AutoRelCoche();
     }
     return e;
 }
@@ -226,15 +223,15 @@ void App::Event_MenuBarSelected() {
 
 void App::SuivreDrapMenu() {
     if (MenuBar1::exists()) Event_MenuBarSelected();
-    if (WinMain::exists() && WinMain::instance().SegButtCpteMess->isChecked())
-        WinCpteMessEnUsage().PushButtRel->setEnabled(Fncts::DrapMenu);
+    if (WinMain::exists() && WinMain::instance().CpteMessAffiche())
+        WinCpteMessEnUsage().ActiverRelever(Fncts::DrapMenu);
 }
 
 void App::CheckWinMenu() {
     if (!Fncts::AinitProg) return;
     const bool logFront = FenetrFront && FenetrFront->objectName() == QLatin1String("WinLog");
     const bool mainFront = WinMain::exists() && FenetrFront == &WinMain::instance();
-    const bool logChoisi = WinMain::exists() && WinMain::instance().SegButtAffLog->isChecked() && logFront;
+    const bool logChoisi = WinMain::exists() && WinMain::instance().LogAffiche() && logFront;
     const bool mainChoisi = !logChoisi && mainFront && WinMain::instance().isVisible();
     MenuBar1::WinProgMenu()->setChecked(mainChoisi);
     MenuBar1::WinLogMenu()->setChecked(logChoisi);
@@ -244,13 +241,8 @@ void App::EnableMenuBoutons() {
     const EtatInterface e = EtatActuel();
     if (WinMain::exists()) {
         WinMain& w = WinMain::instance();
-        for (const auto& [name, enabled] : EtatControles(e)) {
-            QWidget* control = w.findChild<QWidget*>(name);
-            Q_ASSERT_X(control, "EnableMenuBoutons", qPrintable(name));
-            control->setEnabled(enabled);
-            if (name == QLatin1String("LabPopArwRelever")) control->setVisible(enabled);
-        }
-        if (w.SegButtCpteMess->isChecked()) WinCpteMessEnUsage().PushButtRel->setEnabled(idle(e));
+        w.ActiverControles(EtatControles(e));
+        if (w.CpteMessAffiche()) WinCpteMessEnUsage().ActiverRelever(idle(e));
     }
     // Qt raises no menu event for shortcuts: the items follow the state here.
     Event_MenuBarSelected();

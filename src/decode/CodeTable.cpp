@@ -1,6 +1,5 @@
 #include "decode/CodeTable.h"
 
-#include "platform/Dialogs.h"
 #include "platform/Resources.h"
 #include "util/fncts_dialogs.h"
 
@@ -15,8 +14,8 @@ const QString kEol = QStringLiteral("\n");
 constexpr qsizetype kLignesEntete = 6;
 constexpr int kProblemesMontres = 3;
 
-void message(const QString& line2, const QString& line3) {
-    Fncts::ErreurInterne({line2, line3});
+void message(QStringList* problemes, const QString& line2, const QString& line3) {
+    if (problemes != nullptr) problemes->append(Fncts::TexteErreurInterne({line2, line3}));
 }
 
 // The number at the start of a text, as a decimal reader takes it ("65", "65.7", " 1e2x"); 0 when the
@@ -76,7 +75,7 @@ qsizetype CodeTable::rowCount() const {
     return std::min({Chtml.size(), Thtml.size(), Mime.size(), Ascii.size()});
 }
 
-CodeTable CreerTabCodesDuTexte(const QString& text) {
+CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes) {
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -90,7 +89,7 @@ CodeTable CreerTabCodesDuTexte(const QString& text) {
         if (fields.size() < 4) {
             if (line.isEmpty()) continue;
             if (problems < kProblemesMontres)
-                message(QStringLiteral("CreerTabCodes, should have at least 3 columns :"),
+                message(problemes, QStringLiteral("CreerTabCodes, should have at least 3 columns :"),
                         QLatin1Char('\'') + line + QLatin1Char('\''));
             ++problems;
             continue;
@@ -99,7 +98,7 @@ CodeTable CreerTabCodesDuTexte(const QString& text) {
         table.Thtml.append(fields[1]);
         const QString& code = fields[2];
         if (problems < kProblemesMontres && !code.isEmpty() && code.size() != 3 && code.size() != 6) {
-            message(QStringLiteral("Should have 3 characters in code Mime."),
+            message(problemes, QStringLiteral("Should have 3 characters in code Mime."),
                     QStringLiteral("Mime(%1) = '%2' (%3 car) %4 %5")
                         .arg(QString::number(j), code, QString::number(code.size()), fields[0], fields[1]));
             ++problems;
@@ -117,21 +116,21 @@ CodeTable CreerTabCodesDuTexte(const QString& text) {
             table.Ascii.append(QString(table.Ascii[r]));
         }
     } else {
-        message(QStringLiteral("CreerTabCodes, problem with 8 firsts rows, mut be :"),
+        message(problemes, QStringLiteral("CreerTabCodes, problem with 8 firsts rows, mut be :"),
                 QStringLiteral("= & ; tab LineFeed CarriageReturn Esc \""));
     }
     return table;
 }
 
-CodeTable CreerTabCodes(const QString& path) {
+CodeTable CreerTabCodes(const QString& path, QStringList* problemes) {
     QString text;
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
-    return CreerTabCodesDuTexte(text);
+    return CreerTabCodesDuTexte(text, problemes);
 }
 
-CodeTable CreerTabCodes() {
-    return CreerTabCodes(platform::Resources::filePath(kNomTableCodes));
+CodeTable CreerTabCodes(QStringList* problemes) {
+    return CreerTabCodes(platform::Resources::filePath(kNomTableCodes), problemes);
 }
 
 } // namespace qm::decode

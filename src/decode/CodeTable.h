@@ -25,12 +25,13 @@ struct CodeTable {
     qsizetype rowCount() const;
 };
 
-// Reads the installed table. Problems in it are reported in developer message boxes and the build goes
-// on; a missing table gives no rows and the fixed-row message.
-CodeTable CreerTabCodes();
+// Reads the installed table. Problems in it go on the end of problemes, each the text of a developer
+// report for the caller to show (the first three bad rows, then the fixed-row check), and the build goes
+// on; a missing table gives no rows and the fixed-row report.
+CodeTable CreerTabCodes(QStringList* problemes = nullptr);
 // The same from a given file.
-CodeTable CreerTabCodes(const QString& path);
+CodeTable CreerTabCodes(const QString& path, QStringList* problemes = nullptr);
 // The same from the table's whole text.
-CodeTable CreerTabCodesDuTexte(const QString& text);
+CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes = nullptr);
 
 } // namespace qm::decode

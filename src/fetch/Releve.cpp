@@ -2,7 +2,6 @@
 // watchdog and retries, and one TOP per message.
 #include "fetch/Releve.h"
 
-#include "fetch/WinSocket.h"
 #include "platform/Clock.h"
 #include "platform/Pop3Socket.h"
 #include "run/ControleRuns.h"
@@ -76,7 +75,7 @@ QCoro::Task<> Releve::RelMessTsCptes() {
     const int dernier = m_m.State.Comptes.size() - 1;
     const int choix = m_m.Runs.CpteArelever;
     for (CpteActuel = 0; CpteActuel <= dernier; ++CpteActuel) {
-        if (DeconnectEnCours)
+        if (S().DeconnectEnCours)
             co_await ErreurInterne(QStringLiteral("RelMessTsCptes"),
                                    QStringLiteral("DeconnectEnCours should be False."));
         const bool choisi =
@@ -87,10 +86,10 @@ QCoro::Task<> Releve::RelMessTsCptes() {
         co_await ConnectServeur(true);
         co_await Demander<run::req::LigneCpteMess>(CpteActuel);
         co_await Sleep((Pause() + 30) * 15);
-        if (Connecte && !Fncts::ArretUrg) {
+        if (S().Connecte && !Fncts::ArretUrg) {
             co_await ReleverMessages();
         } else {
-            ConnectEnCours = false;
+            S().ConnectEnCours = false;
             m_m.State.Comptes.setMessageCount(CpteActuel, -1);
         }
         // The count window shows the count as the stop cut it.
@@ -102,9 +101,9 @@ QCoro::Task<> Releve::RelMessTsCptes() {
 }
 
 QCoro::Task<> Releve::ReleverMessages() {
-    ReceptEnCours = false;
+    S().ReceptEnCours = false;
     co_await Sleep(60);
-    TLRetrievEnCours = false;
+    S().TLRetrievEnCours = false;
     const QString nom = NomCompte();
     for (int i = 1; CpteActuel >= 0 && i <= m_m.State.Comptes[CpteActuel].NbMessage; ++i) {
         ++NoMessage;
@@ -114,29 +113,20 @@ QCoro::Task<> Releve::ReleverMessages() {
         co_await Demander<run::req::DetailsIDs>(IdMessage, std::nullopt);
         // A stop that came while the requests were pending leaves no TOP unanswered; an error reported
         // meanwhile ends the account.
-        if (!Fncts::ArretUrg && Connecte && !DeconnectEnCours && !m_erreurAposer) {
-            ReceptEnCours = true;
+        if (!Fncts::ArretUrg && S().Connecte && !S().DeconnectEnCours && !m_erreurAposer) {
+            S().ReceptEnCours = true;
             DerServeurTicks = platform::ticks();
             Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
             co_await Actif().PauseSelf();
-            co_await Sleep((Pause() + 4) * 15);
-            while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !Actif().abandonne()) {
-                if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
-                    // The server stopped answering: the link is given up like a lost one.
-                    Socket()->Close();
-                    SetConnecte(false);
-                    Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
-                    break;
-                }
-                co_await Sleep(10);
-            }
+            co_await AttendreReponse((Pause() + 4) * 15);
+        } else {
+            co_await RapporterErreur();
         }
-        co_await RapporterErreur();
-        const bool fin = Fncts::ArretUrg || !Connecte || DeconnectEnCours;
+        const bool fin = Fncts::ArretUrg || !S().Connecte || S().DeconnectEnCours;
         if (fin) {
-            if (!TLRetrievEnCours) {
+            if (!S().TLRetrievEnCours) {
                 // No answer to this TOP was taken: the message does not count.
-                ReceptEnCours = false;
+                S().ReceptEnCours = false;
                 m_m.State.Comptes.setMessageCount(CpteActuel, i - 1);
                 --NoMessage;
                 --IdMessage;
@@ -144,9 +134,9 @@ QCoro::Task<> Releve::ReleverMessages() {
                 m_m.State.Comptes.setMessageCount(CpteActuel, i);
             }
         }
-        TLRetrievEnCours = false;
-        if (ReceptEnCours) {
-            ReceptEnCours = false;
+        S().TLRetrievEnCours = false;
+        if (S().ReceptEnCours) {
+            S().ReceptEnCours = false;
             co_await ErreurInterne(QStringLiteral("ReleverMessages"),
                                    QStringLiteral("ReceptEnCours should be False."));
         }
@@ -163,15 +153,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         ++m_session;
         m_erreurAposer = false;
         m_erreurAuto.clear();
-        ConnectEnCours = true;
-        QuitAcceptee = false;
-        IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
-        UidlsSession.clear();
-        UidlsRecus = false;
-        NbMessagesSession = -1;
-        Relue.reset();
-        NumeroRelu = 0;
-        Supprimes.clear();
+        NouvelleSession();
+        S().ConnectEnCours = true;
         co_await Demander<run::req::Infos>(Localisation::StatusPhase(Localisation::Txt_Connexion_a, nom));
         co_await Demander<run::req::DetailsCompte>(nom);
         co_await Demander<run::req::OuvrirFenetrSocket>();
@@ -191,7 +174,7 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         DerServeurTicks = platform::ticks();
         sock->Connect();
         co_await Actif().PauseSelf();
-        while (ConnectEnCours && !Fncts::ArretUrg && !Actif().abandonne()) {
+        while (S().ConnectEnCours && !Fncts::ArretUrg && !Actif().abandonne()) {
             if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
                 const bool etaitConnecte = sock->IsConnected();
                 sock->Close();
@@ -207,11 +190,10 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
                     DerServeurTicks = platform::ticks();
                     sock->Connect();
                 } else {
-                    WinSocket& w = WinSocket::instance();
-                    w.CodeErrNo = kErrDelaiDepasse;
-                    w.TexteErrMess = QStringLiteral("Timeout Error");
-                    w.DrapRelanceThread = true;
-                    ConnectEnCours = false;
+                    S().CodeErrNo = kErrDelaiDepasse;
+                    S().TexteErrMess = QStringLiteral("Timeout Error");
+                    S().DrapRelanceThread = true;
+                    S().ConnectEnCours = false;
                     ServeurErr();
                     break;
                 }
@@ -225,13 +207,13 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
     // An error reported since the worker's last wait is asked about before the session ends.
     co_await RapporterErreur();
     // Closing: the answer under way is finished first (bounded).
-    for (int k = 0; TLRetrievEnCours && k < 250; ++k)
+    for (int k = 0; S().TLRetrievEnCours && k < 250; ++k)
         co_await Sleep(20);
     sock = Socket();
-    if (!DeconnectEnCours) {
+    if (!S().DeconnectEnCours) {
         DerServeurTicks = platform::ticks();
-        if (Connecte) {
-            DeconnectEnCours = true;
+        if (S().Connecte) {
+            S().DeconnectEnCours = true;
             co_await Demander<run::req::Infos>(
                 Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
             sock->Disconnect();
@@ -239,7 +221,7 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         }
     }
     co_await Sleep(60);
-    while (Connecte) {
+    while (S().Connecte) {
         if (m_m.Runs.ArretUrg2 || Actif().abandonne() ||
             platform::ticks() > DerServeurTicks + kChienDeGarde) {
             if (sock->IsConnected()) {
@@ -252,21 +234,95 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         co_await Sleep(200);
     }
     co_await Sleep((Pause() + 10) * 15);
-    DeconnectEnCours = false;
-    if (Connecte) {
+    S().DeconnectEnCours = false;
+    if (S().Connecte) {
         SetConnecte(false);
         co_await ErreurInterne(QStringLiteral("ConnectServeur(False) should be False"),
                                QStringLiteral("Connecte : True"));
     }
-    // Read before the window and its socket are made anew: what the server was told, and answered.
-    IssueQuit = sock->issueQuit();
-    sock->Close();
+    // What the server was told, and answered; the socket then takes no more events.
+    S().IssueQuit = sock->issueQuit();
+    S().Lacher();
     co_await Sleep(60);
     co_await Demander<run::req::RecreerFenetrSocket>();
     co_await Sleep(60);
     co_await Demander<run::req::DetailsCompte>(m_erreurAuto);
     co_await Demander<run::req::DetailsIDs>();
     co_await RapporterErreur();
+}
+
+QCoro::Task<> Releve::AttendreReponse(int ms) {
+    co_await Sleep(ms);
+    while (S().ReceptEnCours && S().Connecte && !Fncts::ArretUrg && !Actif().abandonne()) {
+        if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
+            // A server silent past the watchdog is let go like a lost link, and the user told: nothing
+            // asked on that link is done, as no QUIT went out.
+            Socket()->Close();
+            SetConnecte(false);
+            co_await Demander<run::req::Infos>(
+                Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
+            break;
+        }
+        co_await Sleep(10);
+    }
+    // A server error in answer is asked about now, before anything else goes to the server.
+    co_await RapporterErreur();
+}
+
+// ---------------------------------------------------------------- the purge's side
+
+QCoro::Task<> Releve::OuvrirSession(int cpte) {
+    CpteActuel = cpte;
+    co_await ConnectServeur(true);
+}
+
+QCoro::Task<> Releve::FermerSession() {
+    // An opening cut short by a stop is over.
+    S().ConnectEnCours = false;
+    co_await ConnectServeur(false);
+}
+
+void Releve::FinComptes() {
+    CpteActuel = -1;
+    DerServeurTicks = platform::ticks();
+}
+
+QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
+    S().Relue.reset();
+    S().NumeroRelu = 0;
+    if (S().Connecte && !S().DeconnectEnCours && numero > 0) {
+        IdMessage = numero;
+        S().ReceptEnCours = true;
+        DerServeurTicks = platform::ticks();
+        Socket()->RetrieveLines(numero, lignes);
+        co_await Actif().PauseSelf();
+    }
+    co_await AttendreReponse(attente);
+    Relecture r;
+    if (!S().ReceptEnCours && S().Relue) r = {S().Relue, S().NumeroRelu};
+    S().ReceptEnCours = false;
+    co_return r;
+}
+
+QCoro::Task<> Releve::Supprimer(int numero) {
+    // A closed link takes no command, and would delete nothing.
+    if (!S().Connecte) co_return;
+    S().ReceptEnCours = true;
+    DerServeurTicks = platform::ticks();
+    Socket()->DeleteMessage(numero);
+    co_await Actif().PauseSelf();
+    co_await AttendreReponse(60);
+    S().ReceptEnCours = false;
+}
+
+QCoro::Task<int> Releve::Compter() {
+    S().ReceptEnCours = true;
+    DerServeurTicks = platform::ticks();
+    Socket()->CountMessages();
+    co_await Actif().PauseSelf();
+    co_await AttendreReponse(60);
+    S().ReceptEnCours = false;
+    co_return S().NbMessagesSession;
 }
 
 QCoro::Task<> Releve::RapporterErreur() {
@@ -290,7 +346,7 @@ QCoro::Task<> Releve::RapporterErreur() {
     if (!quit) co_return;
     // The run goes on once the server has closed the link after the QUIT, as when the error ended the
     // connection at once; a silent server is let go after the watchdog, at once after a second stop.
-    while (Connecte && !Actif().abandonne()) {
+    while (S().Connecte && !Actif().abandonne()) {
         if (m_m.Runs.ArretUrg2 || platform::ticks() > DerServeurTicks + kChienDeGarde) {
             if (Socket()->IsConnected()) {
                 Socket()->Close();

@@ -1,12 +1,16 @@
 #pragma once
 // The fetch run's body and the POP3 session it drives, on the interface thread: the worker
 // (RelMessTsCptes, ConnectServeur, ReleverMessages) is a coroutine of ThreadRelMess that gives way at
-// each of its waits, and the socket's events (SessionPop3.cpp) set the flags it polls and resume it.
-// Every wait is bounded by the 300-tick watchdog and a stop wakes it at once: no run can hang.
-// The worker reaches the windows only through requests; the events write the status line directly.
+// each of its waits, and the socket's events (EvenementsPop3.cpp) set the session's flags it polls and
+// resume it. Each session is a new SessionPop3 with its own socket. Every wait is bounded by the
+// 300-tick watchdog and a stop wakes it at once: no run can hang. The purge drives the same session
+// through SessionPurge. The worker reaches the windows only through requests; the events write the
+// status line directly.
 
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
+#include "fetch/SessionPop3.h"
+#include "fetch/SessionPurge.h"
 #include "platform/CoopThread.h"
 #include "platform/Pop3Socket.h"
 #include "run/Requests.h"
@@ -36,7 +40,7 @@ namespace qm::fetch {
 // connection attempts.
 inline constexpr int kErrDelaiDepasse = -23016;
 
-class Releve : public QObject {
+class Releve : public QObject, public SessionPurge {
     Q_OBJECT
 public:
     struct Moyens {
@@ -74,39 +78,38 @@ public:
     // True opens the session of CpteActuel, false closes it.
     QCoro::Task<> ConnectServeur(bool ouvrir);
 
-    // Session state (see the socket events in SessionPop3.cpp).
+    // Run state, across the sessions of a run.
     int CpteActuel = -1;
     int IdMessage = 0;
     int NoMessage = 0;
-    bool Connecte = false;
-    bool ConnectEnCours = false;
-    bool DeconnectEnCours = false;
-    bool ReceptEnCours = false;
-    bool TLRetrievEnCours = false;
     qint64 DerServeurTicks = -1000; // ticks of the last server activity
-
     // The UIDL of each message of this fetch, by account identity and server number; empty for a
     // server that offers no UIDL. The purge checks it before DELE.
     QMap<quint64, QMap<int, QString>> Uidls;
-    // The ids the server gave in the session under way, and whether it gave its list at all (a server
-    // that refuses UIDL gives none).
-    QMap<int, QString> UidlsSession;
-    bool UidlsRecus = false;
-    // The count the server gave in the session under way (-1: not asked).
-    int NbMessagesSession = -1;
 
-    // The purge's re-check: the row (NoMessage) and the number asked (IdMessage) are set by the purge
-    // before its TOP; the answer leaves the message read again, and the number it came for, for the
-    // purge's check, which sets CtrlMail.
-    bool CtrlMail = false;
-    std::shared_ptr<const platform::EmailMessage> Relue;
-    int NumeroRelu = 0;
-    // The numbers whose DELE the server acknowledged in the session under way (the purge empties it).
-    QList<int> Supprimes;
-    // The server answered +OK to the last session's QUIT, so its acknowledged deletions are done.
-    bool QuitAcceptee = false;
-    // What the last closed session's QUIT became, read as the session closed.
-    platform::Pop3Socket::IssueQuit IssueQuit = platform::Pop3Socket::IssueQuit::NonEnvoye;
+    // The session under way, or the last one closed; null before the first.
+    const SessionPop3* Session() const { return m_s.get(); }
+    // The session's socket, made when none is there yet.
+    platform::Pop3Socket* Socket();
+    // The link of the session is up; a closing or an opening is under way.
+    bool EnLigne() const override { return m_s && m_s->Connecte; }
+    bool ConnexionEnCours() const { return m_s && m_s->ConnectEnCours; }
+    bool FermetureEnCours() const override { return m_s && m_s->DeconnectEnCours; }
+    void SetConnecte(bool connecte);
+
+    // The purge's side of the session.
+    QCoro::Task<> OuvrirSession(int cpte) override;
+    QCoro::Task<> FermerSession() override;
+    void FinComptes() override;
+    QCoro::Task<Relecture> Relire(int numero, int lignes, int attente) override;
+    QCoro::Task<> Supprimer(int numero) override;
+    QCoro::Task<int> Compter() override;
+    qint64 DerniereActivite() const override { return DerServeurTicks; }
+    const QMap<int, QString>* IdsSession() const override;
+    bool IdsAuReleve(quint64 compteId) const override { return !Uidls.value(compteId).isEmpty(); }
+    QList<int> Acquittees() const override { return m_s ? m_s->Supprimes : QList<int>(); }
+    platform::Pop3Socket::IssueQuit IssueFermeture() const override;
+    bool GardeNumero() const override { return !PasSuppSiIdDiff || PasSuppSiIdDiff(); }
 
     // The error report: shown on the status line at once. In a run the user started, the worker asks
     // the user (RapporterErreur) before the connection is ended; otherwise it is ended here.
@@ -127,8 +130,8 @@ public:
 
 private:
     Moyens m_m;
+    std::unique_ptr<SessionPop3> m_s;         // the session under way, or the last one closed
     QPointer<platform::Pop3Socket> m_branche; // the socket whose events reach this session
-    bool m_attenteUidl = false;               // UIDL asked after the count
     int m_session = 0;                        // numbers the sessions, so a paced step never reaches the next
     bool m_erreurAposer = false;              // an error was reported; the worker asks the user
     int m_codeErr = 0;
@@ -137,12 +140,14 @@ private:
 
     // The worker of the run under way: the purge's while a purge runs, else the fetch's.
     platform::CoopThread& Actif();
+    // The session's flags; a session is made when none is there yet.
+    SessionPop3& S();
+    // A new session, for the connection being opened: the last one's socket is let go.
+    void NouvelleSession();
+    // Waits for the answer to the command just sent (after ms), the watchdog counting from the server's
+    // last sign; then an error reported meanwhile is asked about.
+    QCoro::Task<> AttendreReponse(int ms);
 
-public:
-    platform::Pop3Socket* Socket();
-    void SetConnecte(bool connecte);
-
-private:
     const AccountRecord* Compte() const;
     QString NomCompte() const;
     void ReprendreWorker();

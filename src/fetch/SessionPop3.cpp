@@ -1,303 +1,33 @@
-// The POP3 session's events, on the interface thread: each records what the server said in the session
-// flags, writes the status line, sends the next command where the session goes on without the worker,
-// and resumes the worker last. None of them waits or shows a dialog.
-#include "fetch/EnregistrementMessage.h"
-#include "fetch/Releve.h"
-#include "fetch/WinSocket.h"
-#include "filter/SpamTest.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/EmailMessage.h"
-#include "platform/Pop3Socket.h"
-#include "platform/Sound.h"
-#include "run/ControleRuns.h"
-#include "store/MainState.h"
-#include "store/PrefsValues.h"
-#include "texts/Localisation.h"
-#include "util/fncts_dialogs.h"
-#include "util/fncts_state.h"
-#include "util/fncts_windows.h"
+#include "fetch/SessionPop3.h"
 
-#include <QTimer>
+#include "platform/EmailMessage.h"
 
 namespace qm::fetch {
 
-using platform::Pop3Socket;
-
-platform::Pop3Socket* Releve::Socket() {
-    WinSocket& w = WinSocket::instance();
-    Pop3Socket* s = w.TCPSocketPop3();
-    if (m_branche != s) {
-        m_branche = s;
-        connect(s, &Pop3Socket::ConnectionEstablished, this, &Releve::TCPSocketPop3_ConnectionEstablished);
-        connect(s, &Pop3Socket::LoginSuccessful, this, &Releve::TCPSocketPop3_LoginSuccessful);
-        connect(s, &Pop3Socket::MessageCount, this, &Releve::TCPSocketPop3_MessageCount);
-        connect(s, &Pop3Socket::UidlListReceived, this, &Releve::TCPSocketPop3_UidlList);
-        connect(s, &Pop3Socket::TopLinesRetrieved, this, &Releve::TCPSocketPop3_TopLinesRetrieved);
-        connect(s, &Pop3Socket::MessageDeleted, this, &Releve::TCPSocketPop3_MessageDeleted);
-        connect(s, &Pop3Socket::ServerError, this, &Releve::TCPSocketPop3_ServerError);
-        connect(s, &Pop3Socket::Disconnected, this, &Releve::TCPSocketPop3_Disconnected);
-        // The watchdogs count from the server's last bytes, not from the command.
-        connect(s, &Pop3Socket::DonneesRecues, this, [this] { DerServeurTicks = platform::ticks(); });
-        connect(&w, &WinSocket::EchapPresse, this, [this] {
-            if (m_m.State.BtnReleverMessOn || m_m.State.BtnSupprMessOn) m_m.Runs.TraitArretUrg();
-        });
-    }
-    return s;
+void SessionPop3::setFabriqueFlux(FabriqueFlux fabrique) {
+    s_fabrique = std::move(fabrique);
 }
 
-void Releve::SetConnecte(bool connecte) {
-    Connecte = connecte;
-    if (SurConnecte) SurConnecte(connecte);
+SessionPop3::SessionPop3(QObject* parent) : QObject(parent) {}
+
+SessionPop3::~SessionPop3() {
+    Lacher();
 }
 
-void Releve::ReprendreWorker() {
-    platform::CoopThread& t = Actif();
-    if (t.state() != platform::CoopThread::State::Paused) return;
-    m_m.Runs.DrapAttThread = false;
-    t.Resume();
+platform::Pop3Socket* SessionPop3::TCPSocketPop3() {
+    if (m_socket == nullptr) {
+        // Made when first needed: a session that never connects loads no TLS.
+        platform::Pop3Flux* flux = s_fabrique ? s_fabrique() : nullptr;
+        m_socket = flux ? new platform::Pop3Socket(flux, this) : new platform::Pop3Socket(this);
+        m_socket->setObjectName(QStringLiteral("TCPSocketPop3"));
+    }
+    return m_socket;
 }
 
-void Releve::Infos(const QString& text) {
-    if (AffInfos) AffInfos(text);
-}
-
-void Releve::Apres(int ticks, std::function<void()> suite) {
-    if (ticks <= 0) {
-        suite();
-        return;
-    }
-    // Paced by a timer rather than a nested event loop: no other socket event runs inside this one.
-    QTimer::singleShot(platform::ticksToMs(ticks), Qt::PreciseTimer, this, std::move(suite));
-}
-
-void Releve::TCPSocketPop3_ConnectionEstablished() {
-    SetConnecte(true);
-    if (const AccountRecord* c = Compte()) {
-        Infos(Localisation::StatusPhase(Localisation::Txt_ConnexAuthentif, NomCompte()));
-        // The socket refuses to log in on a session that should be encrypted and is not; a mismatch
-        // here is a fault of ours, told to the user after this event, and the session goes on.
-        const bool chiffre = m_branche && m_branche->IsEncrypted();
-        if (chiffre != c->SecureSLin) {
-            const QString texte = Fncts::TexteErreurInterne(
-                {QStringLiteral("ConnectionEstablished, should be the same value :"),
-                 QStringLiteral("Me.SSLConnected : ") + store::TexteBool(chiffre),
-                 QStringLiteral("SecureSL(CpteActuel)) : ") + store::TexteBool(c->SecureSLin)});
-            QTimer::singleShot(0, this, [texte] { platform::Dialogs::messageBox(texte); });
-        }
-    }
-    DerServeurTicks = platform::ticks();
-}
-
-void Releve::TCPSocketPop3_LoginSuccessful() {
-    DerServeurTicks = platform::ticks();
-    if (!ConnectEnCours || CpteActuel < 0) return;
-    // The status line and the count are paced by the pause slider, once before and once after the text.
-    const int session = m_session;
-    const auto valide = [this, session] { return session == m_session && ConnectEnCours && CpteActuel >= 0; };
-    Apres(Pause(), [this, valide] {
-        if (!valide()) return;
-        Infos(Localisation::StatusPhase(Localisation::Txt_Connexion_etablie_avec, NomCompte()));
-        DerServeurTicks = platform::ticks();
-        Apres(Pause(), [this, valide] {
-            if (!valide()) return;
-            // A fetch asks the count; a purge only the ids it checks before each deletion.
-            if (m_m.Runs.SupprOn) {
-                m_attenteUidl = true;
-                Socket()->UidlAll();
-            } else {
-                Socket()->CountMessages();
-            }
-            DerServeurTicks = platform::ticks();
-        });
-    });
-}
-
-void Releve::TCPSocketPop3_MessageCount(int count) {
-    NbMessagesSession = count;
-    if (!ConnectEnCours && ReceptEnCours && m_m.Runs.SupprOn) {
-        // Asked by the purge when it checks what a session's end removed.
-        ReceptEnCours = false;
-        ReprendreWorker();
-    } else if (ConnectEnCours && CpteActuel >= 0) {
-        m_m.State.Comptes.setMessageCount(CpteActuel, count);
-        Infos(Localisation::StatusMessageCount(count, NomCompte()));
-        // The ids the purge checks before deleting; the session is ready once they are in.
-        m_attenteUidl = true;
-        Socket()->UidlAll();
-    }
-    DerServeurTicks = platform::ticks();
-}
-
-void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
-    if (m_attenteUidl && ConnectEnCours && CpteActuel >= 0) {
-        m_attenteUidl = false;
-        UidlsSession = uids;
-        UidlsRecus = true;
-        if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
-        ConnectEnCours = false;
-        ReprendreWorker();
-    }
-    DerServeurTicks = platform::ticks();
-}
-
-void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
-    DerServeurTicks = platform::ticks();
-    if (!ReceptEnCours || Fncts::ArretUrg || DeconnectEnCours || !Compte()) return;
-    if (AffIDs) AffIDs(IdMessage, n);
-    if (m_m.Runs.SupprOn) {
-        // The purge decides, with everything the fetch and this session know of the message.
-        if (n != IdMessage) m_m.Runs.ErreurID = true;
-        Relue = std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(text));
-        NumeroRelu = n;
-        ReprendreWorker();
-        ReceptEnCours = false;
-        return;
-    }
-    TLRetrievEnCours = true;
-    if (n != IdMessage) m_m.Runs.ErreurID = true;
-    try {
-        const AccountRecord& c = *Compte();
-        static const QList<decode::Encodage> aucuneEncodage;
-        static const decode::CodeTable aucunCode;
-        const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
-                                         Codes ? Codes() : aucunCode, m_m.State};
-        MessageRecord record = CreerTabEmail(text, n, c.Id, m_m.Runs.NbLignChargees, ctx);
-        // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
-        // does not depend on them), and the list follows.
-        const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
-        const int row = ListerMessage(m_m.State, std::move(record), vue, VerifDest ? VerifDest() : false);
-        if (row >= 0) {
-            m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
-            if (SuivreLigne) SuivreLigne(row);
-        }
-    } catch (...) {
-        // A record that fails to build lists nothing, and the worker still goes on.
-    }
-    ReprendreWorker();
-    ReceptEnCours = false;
-}
-
-void Releve::TCPSocketPop3_MessageDeleted(int n) {
-    Supprimes.append(n);
-    ReceptEnCours = false;
-    ReprendreWorker();
-    DerServeurTicks = platform::ticks();
-}
-
-void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
-    WinSocket& w = WinSocket::instance();
-    w.CodeErrNo = code;
-    w.TexteErrMess = text;
-    w.DrapRelanceThread = true;
-    if (m_attenteUidl && code == Pop3Socket::ErrAutre) {
-        // The server offers no UIDL: the session is ready without the ids.
-        m_attenteUidl = false;
-        ConnectEnCours = false;
-        ReprendreWorker();
-        DerServeurTicks = platform::ticks();
-        return;
-    }
-    ServeurErr();
-}
-
-void Releve::TCPSocketPop3_Disconnected() {
-    DeconnectEnCours = true;
-    QuitAcceptee = m_branche && m_branche->QuitAccepte();
-    // No QUIT accepted: the server or the network dropped the link, and a purge's deletions with it.
-    const bool perdu = !QuitAcceptee;
-    const int session = m_session;
-    const auto fin = [this, session, perdu] {
-        // The worker closed this session itself meanwhile and went on to the next: nothing is left to do.
-        if (session != m_session) return;
-        // While the user is asked about an error, the status line keeps naming it.
-        const bool dire = CpteActuel >= 0 && !Fncts::ArretUrg && !m_erreurAposer;
-        if (dire && ConnectEnCours)
-            Infos(Localisation::StatusPhase(Localisation::Txt_PasDeReponse, NomCompte()));
-        else if (dire && perdu)
-            // Told as the watchdog tells a silent server; untold, the run would look whole.
-            Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, NomCompte()));
-        SetConnecte(false);
-        m_m.Runs.DrapAttThread = false;
-        ReprendreWorker();
-        DeconnectEnCours = false;
-        DerServeurTicks = platform::ticks();
-    };
-    // A session's end is paced too, so the server sees no new connection right after its close.
-    Apres(CpteActuel >= 0 ? 10 + Pause() : 0, fin);
-}
-
-void Releve::ServeurErr() {
-    WinSocket& w = WinSocket::instance();
-    if (m_erreurAposer) {
-        // The user has yet to answer about an earlier error: that answer decides, this one only ends
-        // the waits.
-        ConnectEnCours = false;
-        ReceptEnCours = false;
-        m_attenteUidl = false;
-        if (w.DrapRelanceThread) {
-            m_m.Runs.DrapAttThread = false;
-            ReprendreWorker();
-        }
-        DerServeurTicks = platform::ticks();
-        return;
-    }
-    const bool montrer = !Fncts::ArretUrg && CpteActuel >= 0;
-    const QString nom = NomCompte();
-    m_codeErr = w.CodeErrNo;
-    m_texteErr = w.TexteErrMess;
-    if (montrer) {
-        Infos(Localisation::StatusError(m_codeErr, nom));
-        platform::beep();
-    }
-    ConnectEnCours = false;
-    ReceptEnCours = false;
-    m_attenteUidl = false;
-    if (montrer && !m_m.Runs.DrapRelAuto) {
-        // The user is asked before the connection is touched: the worker, let out of its wait, asks and
-        // ends the connection once answered. The status line names the error meanwhile.
-        m_erreurAposer = true;
-        m_m.Runs.DrapAttThread = false;
-        ReprendreWorker();
-        DerServeurTicks = platform::ticks();
-        return;
-    }
-    FinirConnexion(montrer);
-    if (w.DrapRelanceThread) {
-        m_m.Runs.DrapAttThread = false;
-        ReprendreWorker();
-    }
-    DerServeurTicks = platform::ticks();
-    if (montrer) {
-        // Nobody is asked in an automatic run: the status line, the run's last one and the fetch-details
-        // window say why the account failed.
-        QString pourquoi = Localisation::StatusError(m_codeErr, nom);
-        if (!m_texteErr.isEmpty()) pourquoi += QStringLiteral(" : ") + m_texteErr;
-        Infos(pourquoi);
-        m_erreurAuto = pourquoi;
-        m_m.Runs.ErreursAuto.append(pourquoi);
-    }
-    if (!montrer) Fncts::ArretUrg = true;
-}
-
-bool Releve::FinirConnexion(bool montrer) {
-    WinSocket& w = WinSocket::instance();
-    const QString nom = NomCompte();
-    Pop3Socket* sock = Socket();
-    if (sock->IsConnected() && Connecte && !DeconnectEnCours) {
-        // The disconnection event resumes the worker.
-        w.DrapRelanceThread = false;
-        DeconnectEnCours = true;
-        if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnexion_de, nom));
-        DerServeurTicks = platform::ticks();
-        sock->Disconnect();
-        return true;
-    }
-    if (!sock->IsConnected()) {
-        if (montrer) Infos(Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, nom));
-        SetConnecte(false);
-    }
-    return false;
+void SessionPop3::Lacher() {
+    if (m_socket == nullptr) return;
+    m_socket->Close();
+    m_socket->disconnect();
 }
 
 } // namespace qm::fetch

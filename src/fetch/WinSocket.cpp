@@ -37,10 +37,6 @@ protected:
 
 } // namespace
 
-void WinSocket::setFabriqueFlux(FabriqueFlux fabrique) {
-    s_fabrique = std::move(fabrique);
-}
-
 void WinSocket::SetLiens(Liens liens) {
     s_liens = std::move(liens);
 }
@@ -50,9 +46,6 @@ WinSocket::WinSocket()
     setObjectName(QStringLiteral("WinSocket"));
     setWindowTitle(QStringLiteral("✆"));
     setFixedSize(kTaille);
-    platform::Pop3Flux* flux = s_fabrique ? s_fabrique() : nullptr;
-    m_socket = flux ? new platform::Pop3Socket(flux, this) : new platform::Pop3Socket(this);
-    m_socket->setObjectName(QStringLiteral("TCPSocketPop3"));
 
     auto* layout = new platform::AnchorLayout(this, kTaille);
     auto* canvas = new Canvas(this);
@@ -77,17 +70,11 @@ void WinSocket::Afficher(bool shown) {
     instance().setVisible(shown);
 }
 
-void WinSocket::LacherSocket() {
-    m_socket->Close();
-    m_socket->disconnect();
-}
-
 void WinSocket::Recreer() {
     std::optional<QPoint> place;
     if (s_instance) {
         WinSocket* ancien = s_instance.data();
         place = ancien->geometry().topLeft();
-        ancien->LacherSocket();
         // The closing rule lets this close through.
         ResetSocket = true;
         ancien->close();
@@ -104,7 +91,6 @@ void WinSocket::Recreer() {
 
 void WinSocket::Detruire() {
     if (!s_instance) return;
-    s_instance->LacherSocket();
     delete s_instance.data();
 }
 
@@ -195,7 +181,7 @@ void WinSocket::changeEvent(QEvent* event) {
 
 void WinSocket::keyPressEvent(QKeyEvent* event) {
     // Every key is taken here; Esc asks for the stop of the run.
-    if (event->key() == Qt::Key_Escape) Q_EMIT EchapPresse();
+    if (event->key() == Qt::Key_Escape && s_liens.echap) s_liens.echap();
     event->accept();
 }
 

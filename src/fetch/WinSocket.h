@@ -1,14 +1,13 @@
 #pragma once
-// The connection window: a small floating window holding the one POP3 socket of a session. It is made
-// anew after every session, so each session talks through a socket that served no earlier one; nobody
-// keeps a pointer to it across sessions, every use goes through the accessor.
+// The connection window: a small floating window that shows a POP3 session under way (the session and
+// its socket are the fetch's SessionPop3). It is made anew after every session; nobody keeps a pointer to
+// it across sessions, every use goes through the accessor.
 //
 // It stays docked beside the main window (the docking's remembered offset is the process's, not the
 // instance's, so it survives the re-creation), closes only for the re-creation or the application's quit,
 // and never becomes the remembered front window.
 
 #include "platform/Ancrage.h"
-#include "platform/Pop3Socket.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -23,10 +22,6 @@ namespace qm::fetch {
 class WinSocket : public QWidget {
     Q_OBJECT
 public:
-    // The stream each new socket is made over; empty: the real TLS stream. Tests give a scripted one.
-    using FabriqueFlux = std::function<platform::Pop3Flux*()>;
-    static void setFabriqueFlux(FabriqueFlux fabrique);
-
     // What the window reaches of the rest of the program, given by the application (each may be empty).
     struct Liens {
         std::function<QWidget*()> winMain;        // the main window, which the window docks to
@@ -35,15 +30,16 @@ public:
         std::function<void()> armerQuit;          // arms the main window's quit timer, single shot
         std::function<void()> oublierFenetrFront; // no window is the remembered front window any more
         std::function<QIcon()> imgConnect;        // the installed indicator picture
+        std::function<void()> echap;              // Esc while the window has the focus: a run stops
     };
     static void SetLiens(Liens liens);
 
-    // The window, made (hidden, with a new socket) when none exists.
+    // The window, made (hidden) when none exists.
     static WinSocket& instance();
     static bool exists();
-    // Shown or hidden by the main window's toggle and by request 13 "Open".
+    // Shown or hidden by the main window's toggle and when a session opens.
     static void Afficher(bool shown);
-    // Request 13 "Close": the window goes and a new hidden one takes its place, where the old one stood.
+    // After a session: the window goes and a new hidden one takes its place, where the old one stood.
     static void Recreer();
     // Closes the window for good (application quit).
     static void Detruire();
@@ -60,7 +56,6 @@ public:
     static platform::MemoAncrage Ancrage() { return s_ancrage; }
     static void SetAncrage(const platform::MemoAncrage& memo) { s_ancrage = memo; }
 
-    platform::Pop3Socket* TCPSocketPop3() const { return m_socket; }
     QWidget* CanvasConnect() const { return m_canvas; }
     // Member 0 or 1 of the blocking-label pair; null for any other.
     QLabel* LabBlockUI(int index) const;
@@ -75,15 +70,6 @@ public:
     // The window was moved (by the user).
     void Event_Moved();
 
-    // Per-session error state; a new window starts with 0, an empty text and false.
-    int CodeErrNo = 0;
-    QString TexteErrMess;
-    bool DrapRelanceThread = false;
-
-Q_SIGNALS:
-    // The Esc key while the window has the focus.
-    void EchapPresse();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,15 +79,11 @@ protected:
 private:
     WinSocket();
     void PeindreIndicateur(QPainter& painter) const;
-    // Closes the socket and cuts it off, so no event of it reaches the next session.
-    void LacherSocket();
 
-    platform::Pop3Socket* m_socket = nullptr;
     QWidget* m_canvas = nullptr;
     // The place the docking last gave the window: the moved event it causes is not the user's.
     std::optional<QPoint> m_placePosee;
     static inline QPointer<WinSocket> s_instance;
-    static inline FabriqueFlux s_fabrique;
     static inline Liens s_liens;
     static inline platform::MemoAncrage s_ancrage;
 };

@@ -5,10 +5,8 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
-#include "util/fncts_sound.h"
 #include "util/fncts_text.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
@@ -28,12 +26,9 @@ std::optional<QStringList> readWords(const QString& path) {
     return words;
 }
 
-void loadFailed(const QString& fileName) {
-    QApplication::beep();
-    Fncts::MyDialogBox(
-        Localisation::Compose(&Localisation::Txt_ErrorOnLoad, {Fncts::Naff(fileName, true, true)}) + kEol +
-            Localisation::Txt_ApplicVaQuitter(),
-        QString(), Localisation::Btn_Quit(), QString(), QString(), 1);
+Fncts::ResultatFichier loadFailed(const QString& fileName) {
+    return {Localisation::Compose(&Localisation::Txt_ErrorOnLoad, {Fncts::Naff(fileName, true, true)}) +
+            kEol + Localisation::Txt_ApplicVaQuitter()};
 }
 
 bool writeWords(const QString& path, const QStringList& words, int count) {
@@ -92,41 +87,30 @@ void SetMotsPasser(MainState& state, const QStringList& words) {
     state.MotsPasser = words;
 }
 
-bool DicosCharger(MainState& state, const QString& folder) {
+Fncts::ResultatFichier DicosCharger(MainState& state, const QString& folder) {
     const QString dir = Fncts::GetItemMoT_f(folder, true);
-    if (dir.isEmpty()) {
-        loadFailed(kFichierBloquer);
-        return false;
-    }
+    if (dir.isEmpty()) return loadFailed(kFichierBloquer);
     const auto load = [&](const QString& name, const QStringList& builtIn) -> std::optional<QStringList> {
         const QString path = QDir(dir).filePath(name);
         if (!QFileInfo::exists(path)) return builtIn;
         return readWords(path);
     };
     const std::optional<QStringList> block = load(kFichierBloquer, MotsBloquerInclus());
-    if (!block) {
-        loadFailed(kFichierBloquer);
-        return false;
-    }
+    if (!block) return loadFailed(kFichierBloquer);
     SetMotsBloquer(state, *block);
     const std::optional<QStringList> pass = load(kFichierPasser, MotsPasserInclus());
-    if (!pass) {
-        loadFailed(kFichierPasser);
-        return false;
-    }
+    if (!pass) return loadFailed(kFichierPasser);
     SetMotsPasser(state, *pass);
-    return true;
+    return {};
 }
 
-bool DicosSauver(const MainState& state, const QString& folder) {
-    if (!Fncts::PasNil_Existe_Alias(folder, true)) return true;
+Fncts::ResultatFichier DicosSauver(const MainState& state, const QString& folder) {
+    if (!Fncts::PasNil_Existe_Alias(folder, true)) return {};
     const QString dir = Fncts::GetItemMoT_f(folder, true);
     if (writeWords(QDir(dir).filePath(kFichierBloquer), state.MotsBloquer, state.NbBloquer()) &&
         writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser()))
-        return true;
-    Fncts::BeepNbT(3);
-    Fncts::ErreurInterne({QStringLiteral("EnregistrerDicos, problem while writing file!")});
-    return false;
+        return {};
+    return {Fncts::TexteErreurInterne({QStringLiteral("EnregistrerDicos, problem while writing file!")})};
 }
 
 } // namespace qm::filter

@@ -2,6 +2,8 @@
 // The block and let-pass word lists and their files in the preferences folder: one lower-case entry
 // per line, in the order the spam test tries them.
 
+#include "util/fncts_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,13 +26,14 @@ const QStringList& MotsPasserInclus();
 bool MotValide(const QString& word);
 
 // Loads both lists from folder (a missing file gives the built-in list; an existing one, even empty,
-// is read). Lines that are no valid word (MotValide) are left out. False after a failure, which the
-// user has been told about; the program then quits without saving.
-bool DicosCharger(MainState& state, const QString& folder);
+// is read). Lines that are no valid word (MotValide) are left out. A failure names the file and says the
+// program quits: its caller shows that with a beep and a "Quitter" button, and quits without saving.
+Fncts::ResultatFichier DicosCharger(MainState& state, const QString& folder);
 
-// Writes both lists, each atomically and owner-only. Nothing when the folder is missing. False after a
-// failure (told); a failure on the block file leaves the let-pass file as it was.
-bool DicosSauver(const MainState& state, const QString& folder);
+// Writes both lists, each atomically and owner-only. Nothing when the folder is missing. A failure is
+// an internal report for the caller to show (Fncts::SignalerEchecFichier); a failure on the block file
+// leaves the let-pass file as it was.
+Fncts::ResultatFichier DicosSauver(const MainState& state, const QString& folder);
 
 // Sets a list and keeps its count in step.
 void SetMotsBloquer(MainState& state, const QStringList& words);

@@ -551,7 +551,10 @@ bool WinMain::ChoisirDossierPref() {
         Fncts::DossierPref = portable;
         return true;
     }
-    return Fncts::DefDossAppDataPref();
+    QString erreur;
+    if (Fncts::DefDossAppDataPref(erreur)) return true;
+    if (!erreur.isEmpty()) Fncts::SignalerEchecFichier(erreur);
+    return false;
 }
 
 void WinMain::Event_Opening() {

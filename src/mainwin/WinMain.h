@@ -321,6 +321,22 @@ public:
     void SegButtCpteMess_Pressed();
     void SegButtAffLog_Pressed();
     void SegButtConnect_Pressed();
+    // The toggles as the program reads them: on while their window is meant to show.
+    bool CpteMessAffiche() const;
+    bool LogAffiche() const;
+    // A toggle following its window, shown or hidden elsewhere: no click, so nothing else happens.
+    void CocherDetails(bool on);
+    void CocherCpteMess(bool on);
+    void CocherLog(bool on);
+
+    // --- what the program reads and sets for the enabling ---
+    // The size chosen for the source pane's text, in points.
+    int TailleTexteSource() const;
+    bool AutoRelCoche() const;
+    // Controls by name, enabled or not; the fetch button's arrow shows only while it is enabled.
+    void ActiverControles(const QList<std::pair<QString, bool>>& etats);
+    // The program quits shortly, once the current event is done.
+    void ArmerQuit() { TimerQuit.start(); }
 
     // --- start, end and window events ---
     // The end of start-up, run from the event loop once the opening has returned (request 18).

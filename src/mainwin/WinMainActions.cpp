@@ -501,6 +501,45 @@ void WinMain::SegButtConnect_Pressed() {
     if (Connecte) m_app.AffWinSocket(SegButtConnect->isChecked());
 }
 
+bool WinMain::CpteMessAffiche() const {
+    return SegButtCpteMess->isChecked();
+}
+
+bool WinMain::LogAffiche() const {
+    return SegButtAffLog->isChecked();
+}
+
+void WinMain::CocherDetails(bool on) {
+    SegButtDetails->setChecked(on);
+}
+
+void WinMain::CocherCpteMess(bool on) {
+    SegButtCpteMess->setChecked(on);
+}
+
+void WinMain::CocherLog(bool on) {
+    SegButtAffLog->setChecked(on);
+}
+
+// ---------------------------------------------------------------- enabling
+
+int WinMain::TailleTexteSource() const {
+    return PopupTailleTextEdField->currentText().toInt();
+}
+
+bool WinMain::AutoRelCoche() const {
+    return CheckBoxAutoRel->isChecked();
+}
+
+void WinMain::ActiverControles(const QList<std::pair<QString, bool>>& etats) {
+    for (const auto& [name, enabled] : etats) {
+        QWidget* control = findChild<QWidget*>(name);
+        Q_ASSERT_X(control, "ActiverControles", qPrintable(name));
+        control->setEnabled(enabled);
+        if (control == LabPopArwRelever) control->setVisible(enabled);
+    }
+}
+
 // ---------------------------------------------------------------- window events
 
 void WinMain::AffMasqHelpTag(const QString& name, const QString& text) {

@@ -12,6 +12,7 @@
 #include "util/fncts_update.h"
 #include "util/fncts_windows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,8 +29,11 @@ void WinMain::FinWMopen() {
     TimerThr.stop();
     TimerThr.setInterval(1);
     InitBevButtRel(true);
-    // The loader has told the user; the program ends without saving.
-    if (!filter::DicosCharger(State, Fncts::DossierPref)) {
+    // Lists that cannot be read: the program ends without saving, so that nothing writes over them.
+    if (const Fncts::ResultatFichier mots = filter::DicosCharger(State, Fncts::DossierPref); !mots) {
+        QApplication::beep();
+        Fncts::MyDialogBox(mots.erreur, QString(), Localisation::Btn_Quit(), QString(), QString(),
+                           Fncts::IconeAttention);
         EchecDemarrage(QString());
         return;
     }
@@ -144,7 +148,8 @@ void WinMain::SauverEtQuitter() {
     // Files are written only by a run whose start-up completed: a failed start never writes over them.
     if (Fncts::AinitProg) {
         Fncts::AinitProg = false;
-        filter::DicosSauver(State, Fncts::DossierPref);
+        if (const Fncts::ResultatFichier mots = filter::DicosSauver(State, Fncts::DossierPref); !mots)
+            Fncts::SignalerEchecFichier(mots.erreur);
         if (SegButtAffLog->isChecked()) m_app.AffWinLog(false);
         m_app.AffCpteMess({.avant = cpteAffiche, .apres = false});
         m_app.HistSauver();

@@ -71,6 +71,8 @@ public:
     static void setEchelleSommeilsPourTests(int pourcent);
     // Tests: the same for the limits of pauses, which no socket event ended.
     static void setEchellePausesPourTests(int pourcent);
+    // A pacing delay outside any thread's sleep, scaled as the sleeps are.
+    static int DelaiEchelonne(int ms) { return int(qint64(ms) * s_echelleSommeils / 100); }
 
     // Waits for the body to co_await.
     [[nodiscard]] Wait Sleep(int ms) { return Wait(this, Wait::Kind::Sleep, ms); }

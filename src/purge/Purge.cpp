@@ -2,9 +2,10 @@
 
 #include "purge/Reverification.h"
 
-#include "fetch/Releve.h"
+#include "fetch/SessionPurge.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
+#include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
 #include "run/ControleRuns.h"
 #include "run/Requests.h"
@@ -18,7 +19,6 @@
 namespace qm::purge {
 
 namespace {
-constexpr qint64 kChienDeGarde = 300; // ticks without a sign of the server
 constexpr int kLignesReverif = 20;
 } // namespace
 
@@ -52,15 +52,14 @@ void Purge::Alerte(const QString& compte) {
 // ---------------------------------------------------------------- the run
 
 QCoro::Task<> Purge::SuppMessTsCptes() {
-    fetch::Releve& s = m_m.Session;
-    const qint64 reste = s.DerServeurTicks + 60 - platform::ticks();
+    fetch::SessionPurge& s = m_m.Session;
+    const qint64 reste = s.DerniereActivite() + 60 - platform::ticks();
     co_await Sleep(int(std::max<qint64>(60, reste * 15)));
 
     const int dernier = m_m.State.Comptes.size() - 1;
     m_m.Runs.ErreursAuto.clear();
-    for (s.CpteActuel = 0; s.CpteActuel <= dernier; ++s.CpteActuel) {
-        const int cpte = s.CpteActuel;
-        if (s.DeconnectEnCours) {
+    for (int cpte = 0; cpte <= dernier; ++cpte) {
+        if (s.FermetureEnCours()) {
             QStringList lignes; // not a braced list: it would live across the wait
             lignes << QStringLiteral("SuppMessTsCptes")
                    << QStringLiteral("DeconnectEnCours should be False.");
@@ -83,109 +82,69 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
         if (!marque || Fncts::ArretUrg) continue;
 
         m_blocs.clear();
-        co_await s.ConnectServeur(true);
+        m_cpte = cpte;
+        co_await s.OuvrirSession(cpte);
         co_await Sleep(Pause() * 15 + 60);
-        if (s.Connecte && !Fncts::ArretUrg)
-            co_await SupprimerMessages(start);
-        else if (s.ConnectEnCours)
-            s.ConnectEnCours = false;
-        co_await s.ConnectServeur(false);
+        if (s.EnLigne() && !Fncts::ArretUrg) co_await SupprimerMessages(cpte, start);
+        co_await s.FermerSession();
         co_await ValiderHistorique();
     }
-    s.CpteActuel = -1;
-    s.DerServeurTicks = platform::ticks();
-}
-
-QCoro::Task<> Purge::AttendreReponse(int ms) {
-    fetch::Releve& s = m_m.Session;
-    co_await Sleep(ms);
-    while (s.ReceptEnCours && s.Connecte && !Fncts::ArretUrg && !m_m.Thread.abandonne()) {
-        if (platform::ticks() > s.DerServeurTicks + kChienDeGarde) {
-            // A server silent past the watchdog is let go, and the user told, as the fetch tells it:
-            // nothing asked on that link is done, as no QUIT went out.
-            s.Socket()->Close();
-            s.SetConnecte(false);
-            co_await Demander<run::req::Infos>(
-                Localisation::StatusPhase(Localisation::Txt_Deconnecte_de, m_nom));
-            break;
-        }
-        co_await Sleep(10);
-    }
-    // A server error in answer is asked about now, before anything else goes to the server.
-    co_await s.RapporterErreur();
+    s.FinComptes();
 }
 
 QCoro::Task<bool> Purge::Relire(int numero) {
-    fetch::Releve& s = m_m.Session;
-    s.CtrlMail = false;
-    s.Relue.reset();
-    s.NumeroRelu = 0;
-    if (s.Connecte && !s.DeconnectEnCours && numero > 0) {
-        s.ReceptEnCours = true;
-        s.DerServeurTicks = platform::ticks();
-        s.Socket()->RetrieveLines(numero, kLignesReverif);
-        co_await m_m.Thread.PauseSelf();
-    }
-    co_await AttendreReponse(Pause() * 15 + 60);
-    const bool lue = !s.ReceptEnCours && s.Relue != nullptr;
-    s.ReceptEnCours = false;
-    co_return lue;
+    m_relue = co_await m_m.Session.Relire(numero, kLignesReverif, Pause() * 15 + 60);
+    co_return m_relue.message != nullptr;
 }
 
 Reverif Purge::Jugement(int row, int rang) const {
-    const fetch::Releve& s = m_m.Session;
+    const fetch::SessionPurge& s = m_m.Session;
     const MessageRecord* r = m_m.State.Liste.record(row);
     Reverification v;
     v.fiche = r;
     v.compteId = m_compteId;
     v.ligne = row;
     v.rang = rang;
-    v.repondu = s.NumeroRelu;
-    v.relue = s.Relue.get();
+    v.repondu = m_relue.numero;
+    v.relue = m_relue.message.get();
     v.lignesRelues = kLignesReverif;
-    v.uidlsSession = s.UidlsRecus ? &s.UidlsSession : nullptr;
-    v.uidlsAuReleve = !s.Uidls.value(m_compteId).isEmpty();
-    v.pasSuppSiIdDiff = !s.PasSuppSiIdDiff || s.PasSuppSiIdDiff();
+    v.uidlsSession = s.IdsSession();
+    v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
+    v.pasSuppSiIdDiff = s.GardeNumero();
     return Reverifier(v);
 }
 
-QCoro::Task<> Purge::SupprimerMessages(int start) {
-    fetch::Releve& s = m_m.Session;
-    const int cpte = s.CpteActuel;
+QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
+    fetch::SessionPurge& s = m_m.Session;
     m_nom = m_m.State.Comptes[cpte].UserCpte;
     m_compteId = m_m.State.Comptes[cpte].Id;
     const QString nom = m_nom;
     const int nb = std::max(0, m_m.State.Comptes[cpte].NbMessage);
 
     QList<int> confirmes;
-    s.ReceptEnCours = false;
     co_await Demander<run::req::Infos>(Localisation::Txt_Supp_mess_du_cpte() + nom);
     co_await Sleep(Pause() * 15 + 60);
     bool echec = false;
 
     // Pass 1: each message marked as spam is read again, and kept only when it is still the one listed.
     for (int i = start; i < start + nb; ++i) {
-        if (Fncts::ArretUrg || !s.Connecte) {
-            s.ReceptEnCours = false;
-            break;
-        }
+        if (Fncts::ArretUrg || !s.EnLigne()) break;
         const MessageRecord* r = m_m.State.Liste.record(i);
         if (!r || r->CompteId != m_compteId) {
             echec = true;
             Alerte(nom);
         } else if (r->Decision == Verdict::Spam) {
-            s.NoMessage = i;
-            s.IdMessage = r->ID;
+            const int numero = r->ID;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
-                Localisation::Txt_TiretEsp() + QString::number(s.IdMessage) + Localisation::Txt_Slash() +
+                Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
-            co_await Demander<run::req::DetailsIDs>(s.IdMessage, std::nullopt);
-            co_await Relire(s.IdMessage);
+            co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
+            co_await Relire(numero);
             // The record is read again: the list may have been emptied meanwhile.
-            s.CtrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
-            if (s.CtrlMail) {
-                confirmes.append(s.IdMessage);
+            const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
+            if (ctrlMail) {
+                confirmes.append(numero);
             } else {
                 echec = true;
                 Alerte(nom);
@@ -193,7 +152,6 @@ QCoro::Task<> Purge::SupprimerMessages(int start) {
         }
         co_await Sleep(60);
     }
-    s.ReceptEnCours = false;
     // One check failed: nothing of this account is deleted.
     if (echec) co_return;
 
@@ -202,38 +160,32 @@ QCoro::Task<> Purge::SupprimerMessages(int start) {
         const int numero = confirmes[k];
         const int row = numero + start - 1;
         m_blocs.prepend({numero, row, FaireHist ? FaireHist(row) : QString()});
-        // A closed link takes no command, and would delete nothing.
-        if (!s.Connecte) continue;
-        s.ReceptEnCours = true;
-        s.DerServeurTicks = platform::ticks();
-        s.Socket()->DeleteMessage(numero);
-        co_await m_m.Thread.PauseSelf();
-        co_await AttendreReponse(60);
+        co_await s.Supprimer(numero);
     }
-    s.ReceptEnCours = false;
-    m_majCompte = s.Connecte && !Fncts::ArretUrg && m_m.State.NbTsMessMem > 0;
+    m_majCompte = s.EnLigne() && !Fncts::ArretUrg && m_m.State.NbTsMessMem > 0;
     m_passe2 = true;
 }
 
 QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
-    fetch::Releve& s = m_m.Session;
+    fetch::SessionPurge& s = m_m.Session;
     if (acquittes.isEmpty()) co_return Constat{};
     // Until proven, every acknowledged deletion may have been done.
     Constat c{acquittes, true};
     // The user asked to stop: no new session.
     if (Fncts::ArretUrg) co_return c;
 
-    co_await s.ConnectServeur(true);
+    // The same account's session again.
+    co_await s.OuvrirSession(m_cpte);
     co_await Sleep(Pause() * 15 + 60);
-    if (s.Connecte && !Fncts::ArretUrg) {
+    if (s.EnLigne() && !Fncts::ArretUrg) {
         const bool avecIds = std::all_of(acquittes.cbegin(), acquittes.cend(), [this](const Bloc& b) {
             const MessageRecord* r = m_m.State.Liste.record(b.ligne);
             return r && !r->Uidl.isEmpty();
         });
         if (avecIds) {
             // An id the server no longer lists is a message it removed.
-            if (s.UidlsRecus) {
-                const QList<QString> presents = s.UidlsSession.values();
+            if (const QMap<int, QString>* ids = s.IdsSession()) {
+                const QList<QString> presents = ids->values();
                 c.partis.clear();
                 for (const Bloc& b : std::as_const(acquittes))
                     if (!presents.contains(m_m.State.Liste.record(b.ligne)->Uidl)) c.partis.append(b);
@@ -242,17 +194,11 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
         } else {
             // Without ids: a session's deletions are done all together or not at all, so each message
             // found again where it was says "none", each gone says "all"; anything else stays unknown.
-            s.ReceptEnCours = true;
-            s.DerServeurTicks = platform::ticks();
-            s.Socket()->CountMessages();
-            co_await m_m.Thread.PauseSelf();
-            co_await AttendreReponse(60);
-            s.ReceptEnCours = false;
-            const int compte = s.NbMessagesSession;
+            const int compte = co_await s.Compter();
             int restes = 0;
             int partis = 0;
             for (const Bloc& b : std::as_const(acquittes)) {
-                if (compte < 0 || !s.Connecte || Fncts::ArretUrg) break;
+                if (compte < 0 || !s.EnLigne() || Fncts::ArretUrg) break;
                 if (b.numero > compte) {
                     ++partis;
                     continue;
@@ -270,26 +216,25 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
                 c.incertain = false;
             }
         }
-    } else if (s.ConnectEnCours) {
-        s.ConnectEnCours = false;
     }
-    co_await s.ConnectServeur(false);
+    co_await s.FermerSession();
     co_return c;
 }
 
 QCoro::Task<> Purge::ValiderHistorique() {
     if (!m_passe2) co_return;
     m_passe2 = false;
-    fetch::Releve& s = m_m.Session;
+    fetch::SessionPurge& s = m_m.Session;
+    const QList<int> supprimes = s.Acquittees();
     QList<Bloc> acquittes;
     for (const Bloc& b : std::as_const(m_blocs))
-        if (s.Supprimes.contains(b.numero)) acquittes.append(b);
+        if (supprimes.contains(b.numero)) acquittes.append(b);
     m_blocs.clear();
 
     // Only what the server acknowledged, in a session its QUIT committed, was deleted; a QUIT refused or
     // left unanswered may have committed it all the same, so the server is asked again.
     Constat c{{}, false};
-    switch (s.IssueQuit) {
+    switch (s.IssueFermeture()) {
     case platform::Pop3Socket::IssueQuit::NonEnvoye:
         break;
     case platform::Pop3Socket::IssueQuit::Acceptee:

@@ -1,11 +1,12 @@
 #pragma once
-// The purge run's body, on ThreadSuppMess: for each account whose rows hold spam, a POP3 session of the
-// fetch's session object in its purge mode, the re-check of every message marked as spam, then the
-// deletion of the confirmed ones. A message is deleted only when the server still holds, under the
+// The purge run's body, on ThreadSuppMess: for each account whose rows hold spam, a POP3 session, driven
+// through the narrow SessionPurge the fetch's session gives, the re-check of every message marked as spam,
+// then the deletion of the confirmed ones. A message is deleted only when the server still holds, under the
 // number listed, the very message the user saw (Reverifier). A history entry is kept for a deletion the
 // server acknowledged in a session its QUIT committed; when the end of a session is unknown, a new session
 // finds out, and what still cannot be told is written and the user told.
 
+#include "fetch/SessionPurge.h"
 #include "purge/Reverification.h"
 #include "run/Requests.h"
 
@@ -24,9 +25,6 @@ namespace run {
 class ControleRuns;
 class Requetes;
 } // namespace run
-namespace fetch {
-class Releve;
-}
 } // namespace qm
 
 namespace qm::purge {
@@ -38,7 +36,7 @@ public:
         MainState& State;
         run::ControleRuns& Runs;
         run::Requetes& Req;
-        fetch::Releve& Session;
+        fetch::SessionPurge& Session;
         platform::CoopThread& Thread; // ThreadSuppMess
     };
     explicit Purge(Moyens moyens, QObject* parent = nullptr);
@@ -54,8 +52,8 @@ public:
 
     // The run body, for ControleRuns::SuppMessTsCptes.
     QCoro::Task<> SuppMessTsCptes();
-    // Re-checks and deletes the spam of the current account, whose rows start at start.
-    QCoro::Task<> SupprimerMessages(int start);
+    // Re-checks and deletes the spam of account cpte, whose rows start at start.
+    QCoro::Task<> SupprimerMessages(int cpte, int start);
 
     // The deletions of the account in progress whose blocks wait for the session's QUIT, by server number.
     struct Bloc {
@@ -77,6 +75,8 @@ private:
     bool m_passe2 = false;    // the account's deletion pass ran
     QString m_nom;            // the account in progress
     quint64 m_compteId = 0;
+    int m_cpte = -1;          // its index
+    fetch::Relecture m_relue; // the last re-read
 
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
@@ -87,8 +87,6 @@ private:
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     void Alerte(const QString& compte);
-    // Waits for the answer to the command just sent, the watchdog counting from the server's last sign.
-    QCoro::Task<> AttendreReponse(int ms);
     // Reads a message's header and first lines again; false when no answer was taken.
     QCoro::Task<bool> Relire(int numero);
     // The check of the message on a row against what was just read again, at its place in the account.

@@ -244,7 +244,7 @@ void WinCpteMess::Event_Opening() {
     setGeometry(p.rect());
     RectangleBounce->setFillColor(platform::CouleurDesign(kRougeTranslucide));
     // Created enabled, the fetch button would let a fetch start beside a running purge.
-    PushButtRel->setEnabled(Fncts::DrapMenu);
+    ActiverRelever(Fncts::DrapMenu);
     AjouterMaj(-1, -1);
     m_marqueur.Ouverture(maintenant());
     TimerBounceRect.setSingleShot(true);
@@ -365,6 +365,10 @@ void WinCpteMess::AjouterMaj(int ligne, int nbMess) {
         m_lignes.insert(ligne, nbMess);
     }
     TimerList.start();
+}
+
+void WinCpteMess::ActiverRelever(bool on) {
+    PushButtRel->setEnabled(on);
 }
 
 QString WinCpteMess::TexteCompte(int nbMess) {

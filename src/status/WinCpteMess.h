@@ -100,6 +100,8 @@ public:
     // Queues a row update (row -1: the whole list), applied on the next TimerList tick. A whole-list
     // rebuild replaces the row updates before it; row updates are each applied, the latest per row.
     void AjouterMaj(int ligne, int nbMess);
+    // The fetch button, offered only while the interface is free.
+    void ActiverRelever(bool on);
     // The text of a count cell: the number, or a blank when not counted.
     static QString TexteCompte(int nbMess);
 

@@ -212,8 +212,32 @@ void WinDetails::AffMasqHelpTag(const QString& controlName, const QString& helpT
 }
 
 void WinDetails::AffNbSpam(const QString& label, const QString& helpTag) {
+    AffLabelSpam(label);
+    AffAideLabelSpam(helpTag);
+}
+
+void WinDetails::AffLabelSpam(const QString& label) {
     StaticTextNbSpam->setText(label);
+}
+
+void WinDetails::AffAideLabelSpam(const QString& helpTag) {
     AffMasqHelpTag(StaticTextNbSpam->objectName(), helpTag);
+}
+
+void WinDetails::AffFin(const QString& text) {
+    StaticTextFin->setText(text);
+}
+
+void WinDetails::AffCompte(const QString& text) {
+    EditFieldCpte->setText(text);
+    // A failure's reason may be longer than the field: its start, naming the error, is what shows.
+    EditFieldCpte->setCursorPosition(0);
+}
+
+void WinDetails::AffAttente(const QString& fin, const QString& nbSpam, const QString& aideNbSpam) {
+    AffFin(fin);
+    AffNbSpam(nbSpam, aideNbSpam);
+    StaticTextTest->setText(QStringLiteral("="));
 }
 
 // ---------------------------------------------------------------- guard and pause

@@ -107,8 +107,16 @@ public:
     void AffTest(bool egal);
     // Empty name: the help tags shown or hidden as the program-wide option says; else that control's tag.
     void AffMasqHelpTag(const QString& controlName, const QString& helpTag);
-    // The spam label and its help tag.
+    // The spam label and its help tag, together or alone.
     void AffNbSpam(const QString& label, const QString& helpTag);
+    void AffLabelSpam(const QString& label);
+    void AffAideLabelSpam(const QString& helpTag);
+    // The run's state line: what runs, or the count at its end.
+    void AffFin(const QString& text);
+    // The account being read, or a failure's reason.
+    void AffCompte(const QString& text);
+    // The panel as it stands between runs: the state line, the spam label and its tag, a plain sign.
+    void AffAttente(const QString& fin, const QString& nbSpam, const QString& aideNbSpam);
 
     // Docks the panel beside the main window and remembers its offset.
     //   follow: the main window moved or changed size; under: snap under the main window.

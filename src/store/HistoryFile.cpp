@@ -2,7 +2,6 @@
 
 #include "platform/FileIO.h"
 #include "util/fncts_dialogs.h"
-#include "util/fncts_sound.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -14,11 +13,6 @@ namespace {
 
 constexpr qsizetype kLongSeparateur = 89;
 const QByteArray kSeparateur(kLongSeparateur, '*');
-
-void signalerEchec(const QString& detail) {
-    Fncts::BeepNbT(3);
-    Fncts::ErreurInterne({detail});
-}
 
 // Where the text goes on past the line end that starts at pos (CR LF, LF or CR); pos when there is none.
 qsizetype apresFinDeLigne(const QByteArray& octets, qsizetype pos) {
@@ -80,14 +74,13 @@ std::optional<QByteArray> encoderTout(const QString& texte, const QByteArray& en
     return octets;
 }
 
-HistLoad echecLecture() {
-    signalerEchec(QStringLiteral("HistCharger, problem while reading file!"));
-    return HistLoad::Failed;
+ChargementHist echecLecture() {
+    return {HistLoad::Failed,
+            Fncts::TexteErreurInterne({QStringLiteral("HistCharger, problem while reading file!")})};
 }
 
-bool echecEcriture() {
-    signalerEchec(QStringLiteral("HistSauver, problem while writing file!"));
-    return false;
+Fncts::ResultatFichier echecEcriture() {
+    return {Fncts::TexteErreurInterne({QStringLiteral("HistSauver, problem while writing file!")})};
 }
 
 } // namespace
@@ -115,8 +108,8 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille) {
     hist = QString::fromUtf8(octets.sliced(garde));
 }
 
-HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& hist) {
-    if (!path.isEmpty() && !QFileInfo::exists(path)) return HistLoad::Missing;
+ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QString& hist) {
+    if (!path.isEmpty() && !QFileInfo::exists(path)) return {HistLoad::Missing, {}};
     if (path.isEmpty()) return echecLecture();
     const std::optional<QByteArray> octets = platform::FileIO::readFile(path);
     if (!octets) return echecLecture();
@@ -124,17 +117,18 @@ HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& h
     std::optional<QString> texte = decoderTout(*octets, encoding);
     if (!texte) return echecLecture();
     hist = std::move(*texte);
-    return HistLoad::Read;
+    return {HistLoad::Read, {}};
 }
 
-bool HistSauver(const QString& path, const QByteArray& encoding, QString& hist, qint32 histMaxTaille) {
+Fncts::ResultatFichier HistSauver(const QString& path, const QByteArray& encoding, QString& hist,
+                                  qint32 histMaxTaille) {
     CouperHistorique(hist, histMaxTaille);
     // Encoded before the file is opened: text the encoding cannot hold must not replace a good file.
     const std::optional<QByteArray> octets = encoderTout(hist, encoding);
     if (!octets) return echecEcriture();
     // Owner-only: the history keeps the senders and subjects of removed mail.
     if (!platform::FileIO::writeFile(path, *octets, platform::FileIO::kOwnerOnly)) return echecEcriture();
-    return true;
+    return {};
 }
 
 } // namespace qm::store

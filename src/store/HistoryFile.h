@@ -4,6 +4,8 @@
 //
 // The history is a run of entries, oldest first, each ending with a row of 89 asterisks and a line end.
 
+#include "util/fncts_files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,16 +19,23 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille);
 
 enum class HistLoad { Missing, Read, Failed };
 
+struct ChargementHist {
+    HistLoad etat = HistLoad::Missing;
+    QString erreur; // with Failed: the internal report for the caller to show (Fncts::SignalerEchecFichier)
+    friend bool operator==(const ChargementHist& c, HistLoad etat) { return c.etat == etat; }
+};
+
 // Reads the whole file in the named encoding into hist, as it is (a leading byte-order mark dropped).
-// A missing file is no failure: hist keeps its value and nothing is said. A read error, bytes the
-// encoding cannot decode, or a decoded lone surrogate is a failure: hist keeps its value, the user is
-// told, and the caller must not write over the file it could not read.
-HistLoad HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
+// A missing file is no failure: hist keeps its value. A read error, bytes the encoding cannot decode, or
+// a decoded lone surrogate is a failure: hist keeps its value, and the caller must tell the user and not
+// write over the file it could not read.
+ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
 
 // Cuts hist to its cap (the cut stays even when the write then fails) and writes it whole, atomically,
 // owner-only, in the named encoding, without a byte-order mark. Only bytes that HistCharger would read
-// back as the very same text are written. False, with the user told, when it was not written; an
-// existing file is then left as it was.
-bool HistSauver(const QString& path, const QByteArray& encoding, QString& hist, qint32 histMaxTaille);
+// back as the very same text are written. When it was not written, an existing file is left as it was
+// and the result holds the internal report for the caller to show (Fncts::SignalerEchecFichier).
+Fncts::ResultatFichier HistSauver(const QString& path, const QByteArray& encoding, QString& hist,
+                                  qint32 histMaxTaille);
 
 } // namespace qm::store

@@ -1,6 +1,5 @@
 #include "store/PrefsFile.h"
 
-#include "platform/Desktop.h"
 #include "platform/FileIO.h"
 #include "store/MainState.h"
 #include "store/PrefsValues.h"
@@ -8,13 +7,11 @@
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
-#include "util/fncts_sound.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 
 namespace qm::store {
@@ -265,11 +262,6 @@ bool dernierBlocCoupe(const QStringList& lines, bool lastLineEnded) {
     return false;
 }
 
-void internalError(const QString& detail) {
-    Fncts::BeepNbT(3);
-    Fncts::ErreurInterne({detail});
-}
-
 } // namespace
 
 const QStringList& ClesGlobales() {
@@ -327,6 +319,7 @@ void PrefsFile::defaults() {
 
 bool PrefsFile::Charger() {
     m_loadFailed = false;
+    m_avis = {};
     const QString path = FilePath();
     std::optional<QStringList> lines = QStringList();
     if (path.isEmpty()) {
@@ -387,9 +380,9 @@ bool PrefsFile::Charger() {
     } else {
         // Nothing read is applied, and the file is kept from being replaced by this run's settings.
         m_loadFailed = true;
-        Fncts::BeepNbT(3);
-        Fncts::ErreurInterne({QStringLiteral("PrefsCharger, problem while reading file!"),
-                              Localisation::Txt_PrefsIllisibles()});
+        m_avis.lecture =
+            Fncts::TexteErreurInterne({QStringLiteral("PrefsCharger, problem while reading file!"),
+                                       Localisation::Txt_PrefsIllisibles()});
     }
 
     m_win.MainPlace = OnScreenPlace(m_win.MainPlace, kMinWinMain, screen, kPlaceWinMain);
@@ -399,12 +392,7 @@ bool PrefsFile::Charger() {
         c.record.clear(); // no launch password without an account read
         firstRun = true;
     }
-    if (beta &&
-        Fncts::MyDialogBox(QStringLiteral("Sorry, you used beta version of Quillmoat and you should read "
-                                          "this Web page."),
-                           QString(), QStringLiteral("Open Web page"), QStringLiteral("I don't care"),
-                           QString(), 1) == 1)
-        platform::Desktop::openUrl(QUrl(kPageNoteBeta));
+    m_avis.beta = beta;
 
     m_app.BounceDock = false;
     m_app.DrBadgeIcon = false;
@@ -412,19 +400,14 @@ bool PrefsFile::Charger() {
     if (!m_loadFailed) {
         const QStringList problems = m_secrets.Load({c.record, c.keys, c.passwords}, m_main.Comptes,
                                                     Fncts::GetItemMoT_f(folder, true));
-        if (!problems.isEmpty())
-            Fncts::MyDialogBox(problems.join(kEol), QString(), Localisation::Btn_Ok(), QString(), QString(),
-                               1);
+        m_avis.motsDePasse = problems.join(kEol);
     }
     return firstRun;
 }
 
 QString PrefsFile::text() {
     Ctx c{m_app, m_win, m_main, encodingCount, {}, {}, {}, {}, {}};
-    QString problem;
-    c.secrets = m_secrets.Save(m_main.Comptes, Fncts::GetItemMoT_f(folder, true), &problem);
-    if (!problem.isEmpty())
-        Fncts::MyDialogBox(problem, QString(), Localisation::Btn_Ok(), QString(), QString(), 1);
+    c.secrets = m_secrets.Save(m_main.Comptes, Fncts::GetItemMoT_f(folder, true), &m_avis.motsDePasse);
 
     QString out;
     for (const Key& k : kGlobal)
@@ -437,12 +420,13 @@ QString PrefsFile::text() {
     return out;
 }
 
-bool PrefsFile::Sauver() {
-    if (!Fncts::PasNil_Existe_Alias(folder, true)) return true;
-    if (m_loadFailed) return true; // the unreadable file stays as it is
-    const bool ok = platform::FileIO::writeFile(FilePath(), text().toUtf8(), platform::FileIO::kOwnerOnly);
-    if (!ok) internalError(QStringLiteral("PrefsSauver, problem while writing file!"));
-    return ok;
+Fncts::ResultatFichier PrefsFile::Sauver() {
+    m_avis = {};
+    if (!Fncts::PasNil_Existe_Alias(folder, true)) return {};
+    if (m_loadFailed) return {}; // the unreadable file stays as it is
+    if (!platform::FileIO::writeFile(FilePath(), text().toUtf8(), platform::FileIO::kOwnerOnly))
+        return {Fncts::TexteErreurInterne({QStringLiteral("PrefsSauver, problem while writing file!")})};
+    return {};
 }
 
 } // namespace qm::store

@@ -4,6 +4,7 @@
 
 #include "store/PasswordStore.h"
 #include "store/Settings.h"
+#include "util/fncts_files.h"
 
 #include <QList>
 #include <QSize>
@@ -39,11 +40,21 @@ public:
     int encodingCount = 106;
     QList<QWidget*> allowedOpen;
 
-    // Reads the file once: True when no account was read (first run) or the load failed.
+    // Reads the file once: True when no account was read (first run) or the load failed. What the user
+    // must be told is left in Avis for the caller.
     bool Charger();
     // Writes the whole file atomically, owner-only. Nothing when the folder is missing, or when the
-    // file could not be read at start (it is never overwritten then). False on a write failure.
-    bool Sauver();
+    // file could not be read at start (it is never overwritten then). A write failure comes back as an
+    // internal report (Fncts::SignalerEchecFichier); a password that could not be sealed is left in Avis.
+    Fncts::ResultatFichier Sauver();
+
+    // What the last Charger or Sauver leaves for the user; the caller shows it, in this order.
+    struct Avis {
+        QString lecture;     // the file could not be read: an internal report (Fncts::SignalerEchecFichier)
+        bool beta = false;   // the key an old test version left was read: its note's page is offered
+        QString motsDePasse; // the passwords could not all be read or sealed: a notice with an Ok button
+    };
+    const Avis& AvisUtilisateur() const { return m_avis; }
 
     bool LoadFailed() const { return m_loadFailed; }
     QString FilePath() const;
@@ -58,6 +69,7 @@ private:
     MainState& m_main;
     PasswordStore& m_secrets;
     bool m_loadFailed = false;
+    Avis m_avis;
 };
 
 } // namespace qm::store

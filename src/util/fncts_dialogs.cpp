@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "util/fncts_files.h"
 #include "util/fncts_prefsfolder.h"
+#include "util/fncts_sound.h"
 #include "util/fncts_state.h"
 
 #include <QFileInfo>
@@ -108,6 +109,11 @@ QString TexteErreurInterne(const QStringList& detail, const QString& where) {
 
 void ErreurInterne(const QStringList& detail, const QString& where) {
     platform::Dialogs::messageBox(TexteErreurInterne(detail, where));
+}
+
+void SignalerEchecFichier(const QString& texte) {
+    BeepNbT(3);
+    platform::Dialogs::messageBox(texte);
 }
 
 QString MyDialogLoad(const QString& initial, const QString& title, const QString& filter, QWidget* parent,

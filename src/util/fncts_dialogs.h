@@ -28,5 +28,8 @@ QString MyDialogSave(const QString& initial, const QString& title, const QString
 QString TexteErreurInterne(const QStringList& detail, const QString& where = QString());
 // Shows that report in the plain message box; the program carries on.
 void ErreurInterne(const QStringList& detail, const QString& where = QString());
+// A file that could not be read or written, told as the internal reports are (text from
+// TexteErreurInterne), after three beeps.
+void SignalerEchecFichier(const QString& texte);
 
 } // namespace qm::Fncts

@@ -8,6 +8,15 @@
 
 namespace qm::Fncts {
 
+// What reading or writing one of the program's files gives back: done, or the text of the box that tells
+// the user why not. The reader shows nothing itself; the window or the program that asked shows it, in
+// its own box, at its own moment.
+struct ResultatFichier {
+    QString erreur; // empty when done
+    bool ok() const { return erreur.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+};
+
 // False for no item or a missing one; with resolveAliases, a link counts only when it resolves to an
 // item that is not itself a link.
 bool PasNil_Existe_Alias(const QString& item, bool resolveAliases);

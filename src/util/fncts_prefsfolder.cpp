@@ -1,9 +1,7 @@
 #include "util/fncts_prefsfolder.h"
 
-#include "platform/Dialogs.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_files.h"
-#include "util/fncts_sound.h"
 #include "util/fncts_state.h"
 
 #include <QCoreApplication>
@@ -41,9 +39,9 @@ QString enfant(const QString& folder, const QString& name) {
     return GetItemMoT_f(QDir(folder).filePath(name), true);
 }
 
-bool echec() {
-    BeepNbT(3);
-    ErreurInterne({QStringLiteral("DefDossAppDataPref, problem while creating Preferences folder!")});
+bool echec(QString& erreur) {
+    erreur = TexteErreurInterne(
+        {QStringLiteral("DefDossAppDataPref, problem while creating Preferences folder!")});
     return false;
 }
 
@@ -78,7 +76,8 @@ void SetDossiersSysteme(std::optional<DossiersSysteme> folders) {
     dossiersForces() = std::move(folders);
 }
 
-bool DefDossAppDataPref() {
+bool DefDossAppDataPref(QString& erreur) {
+    erreur.clear();
     const QString appData = dossierAppData();
     if (!PasNil_Existe_Alias(appData, true)) {
         DossierPref.clear();
@@ -93,11 +92,11 @@ bool DefDossAppDataPref() {
         if (PasNil_Existe_Alias(prefs, true)) {
             const QString ancien = enfant(prefs, kNomDossAncien);
             if (existe(ancien) && QFileInfo(ancien).isDir()) {
-                if (!QDir().rename(ancien, DossierPref)) return echec();
+                if (!QDir().rename(ancien, DossierPref)) return echec(erreur);
             }
         }
         if (!existe(DossierPref)) {
-            if (!QDir().mkdir(DossierPref)) return echec();
+            if (!QDir().mkdir(DossierPref)) return echec(erreur);
             if (!existe(DossierPref)) DossierPref.clear();
         }
     }

@@ -23,8 +23,9 @@ QString DossAppData();
 // The portable preferences folder beside the program (whether it exists or not).
 QString DossPortable();
 // Finds (or takes over from an older version, or creates) the application-data preferences folder and
-// points DossierPref at it. True when DossierPref then names an existing folder.
-bool DefDossAppDataPref();
+// points DossierPref at it. True when DossierPref then names an existing folder. When the move or the
+// creation fails, erreur gets the internal report for the caller to show (Fncts::SignalerEchecFichier).
+bool DefDossAppDataPref(QString& erreur);
 
 // Test seam: the system's application-data and preferences folders ("" for a missing one), and the
 // program's folder ("" keeps the real one).

@@ -1,17 +1,22 @@
 #include "app/App.h"
 #include "mainwin/WinMain.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/Sound.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
+#include "texts/Localisation.h"
 #include "util/fncts_prefsfolder.h"
+#include "util/fncts_secret.h"
 #include "util/fncts_state.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 using namespace qm;
 
@@ -101,6 +106,64 @@ private Q_SLOTS:
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(QLatin1String("HistCharger, problem while reading file!")));
+    }
+
+    // What reading the preferences left for the user is shown by the program as the start reads them,
+    // each in its own box: the read failure with three beeps, the old test version's note as a question
+    // whose action opens its page, the passwords that cannot be opened as a notice.
+    void preferencesReportsShownAtStart_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("answer"); // a platform::DialogButton
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QList<QUrl>>("opened");
+        const QString unreadable = QStringLiteral("Error ! Please contact the authors.\n"
+                                                  "PrefsCharger, problem while reading file!\n") +
+                                   Localisation::Txt_PrefsIllisibles();
+        const QString beta =
+            QStringLiteral("Sorry, you used beta version of Quillmoat and you should read this Web page.");
+        QTest::newRow("unreadable file")
+            << "unreadable" << int(platform::DialogButton::None) << unreadable << 3 << QList<QUrl>{};
+        QTest::newRow("old test key, page asked") << "beta" << int(platform::DialogButton::Action) << beta
+                                                  << 0 << QList<QUrl>{QUrl(store::kPageNoteBeta)};
+        QTest::newRow("old test key, declined")
+            << "beta" << int(platform::DialogButton::Cancel) << beta << 0 << QList<QUrl>{};
+        QTest::newRow("key file lost") << "key" << int(platform::DialogButton::None)
+                                       << Localisation::Txt_MdPsIllisibles() << 0 << QList<QUrl>{};
+    }
+    void preferencesReportsShownAtStart() {
+        QFETCH(QString, damage);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        QFETCH(QList<QUrl>, opened);
+        QTemporaryDir home;
+        test::useScratchFolders(home.path());
+        runProgramOnce([](App&, WinMain& w) { w.State.Comptes[0].UserPassIn = QStringLiteral("secret"); });
+        const QByteArray prefs = test::lire(test::prefsPath());
+        if (damage == QLatin1String("unreadable"))
+            test::ecrire(test::prefsPath(), prefs + "\xff\xfe\n");
+        else if (damage == QLatin1String("beta"))
+            test::ecrire(test::prefsPath(), prefs + "Code Createur Clef :@: 1\n");
+        else
+            QVERIFY(QFile::remove(QDir(Fncts::DossierPref).filePath(Fncts::kNomFichierCle)));
+        platform::Dialogs::takeRecords();
+        platform::Desktop::takeOpened();
+        platform::takeBeepCount();
+        if (answer != int(platform::DialogButton::None))
+            platform::Dialogs::queueButton(platform::DialogButton(answer));
+
+        QStringList atStart;
+        runProgramOnce([&atStart](App&, WinMain&) {
+            for (const platform::Dialogs::Record& r : platform::Dialogs::takeRecords())
+                atStart << (r.kind == platform::Dialogs::Record::Kind::Plain ? r.text : r.message.message);
+        });
+        QCOMPARE(atStart, QStringList{shown});
+        test::expectBeeps(beeps);
+        QCOMPARE(platform::Desktop::takeOpened(), opened);
+        platform::Dialogs::takeRecords();
+        platform::Dialogs::clearQueue();
+        test::useScratchFolders(m_home.path());
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <utility>
 
 using namespace qm;
 using decode::CodeTable;
@@ -48,6 +49,12 @@ QStringList plainMessages() {
     return out;
 }
 
+// The reports a read handed back, then any box the reader showed itself (it leaves them to its caller,
+// so there should be none).
+QStringList reports(QStringList& problemes) {
+    return std::exchange(problemes, {}) + plainMessages();
+}
+
 } // namespace
 
 class TestCodeTable : public QObject {
@@ -55,6 +62,7 @@ class TestCodeTable : public QObject {
 
     QTemporaryDir m_dir;
     int m_files = 0;
+    QStringList m_problemes; // what the reads reported
 
     // The table is read from a file, as at start-up.
     CodeTable fromFile(const QByteArray& bytes) {
@@ -63,11 +71,14 @@ class TestCodeTable : public QObject {
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
         f.close();
-        return decode::CreerTabCodes(path);
+        return decode::CreerTabCodes(path, &m_problemes);
     }
 
 private Q_SLOTS:
-    void init() { Dialogs::takeRecords(); }
+    void init() {
+        Dialogs::takeRecords();
+        m_problemes.clear();
+    }
 
     void build_data() {
         QTest::addColumn<QByteArray>("file");
@@ -131,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QStringList, mime);
         QFETCH(QStringList, messages);
         const CodeTable t = fromFile(file);
-        QCOMPARE(plainMessages(), messages);
+        QCOMPARE(reports(m_problemes), messages);
         QCOMPARE(t.Ascii, ascii);
         QCOMPARE(t.Mime, mime);
         QCOMPARE(t.Chtml.size(), ascii.size());
@@ -155,7 +166,7 @@ private Q_SLOTS:
             QCOMPARE(b.Ascii, a.Ascii);
         }
         QCOMPARE(a.Ascii.size(), 12);
-        QVERIFY(plainMessages().isEmpty());
+        QVERIFY(reports(m_problemes).isEmpty());
     }
 
     void characterCell_data() {
@@ -184,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const CodeTable t = fromFile(kHeadings + kFixedRows + "\t\t\t" + field + "\n");
         QCOMPARE(t.Ascii.value(8), expected);
-        QVERIFY(plainMessages().isEmpty());
+        QVERIFY(reports(m_problemes).isEmpty());
     }
 
     void fieldsTakenAsWritten() {
@@ -196,18 +207,18 @@ private Q_SLOTS:
         QCOMPARE(t.Chtml.mid(9), QStringList({"&equals;", "&amp;", "&semi;"}));
         QCOMPARE(t.Thtml.mid(9), QStringList({"&#61;", "&#38;", "&#59;"}));
         QCOMPARE(t.rowCount(), 12);
-        QVERIFY(plainMessages().isEmpty());
+        QVERIFY(reports(m_problemes).isEmpty());
     }
 
     void missingFile() {
-        const CodeTable t = decode::CreerTabCodes(m_dir.filePath(QStringLiteral("none.txt")));
+        const CodeTable t = decode::CreerTabCodes(m_dir.filePath(QStringLiteral("none.txt")), &m_problemes);
         QCOMPARE(t.rowCount(), 0);
-        QCOMPARE(plainMessages(), QStringList{kFixedRowsMessage});
+        QCOMPARE(reports(m_problemes), QStringList{kFixedRowsMessage});
     }
 
     void installedTable() {
-        const CodeTable t = decode::CreerTabCodes();
-        QCOMPARE(plainMessages(), QStringList());
+        const CodeTable t = decode::CreerTabCodes(&m_problemes);
+        QCOMPARE(reports(m_problemes), QStringList());
         QVERIFY(t.rowCount() > 1000);
         QCOMPARE(t.Ascii.first(8), kFixed);
         const qsizetype n = t.rowCount();

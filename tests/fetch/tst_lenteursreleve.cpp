@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.sessions, 1);
         QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
-        QVERIFY(b.releve.QuitAcceptee);
+        QCOMPARE(b.releve.IssueFermeture(), platform::Pop3Socket::IssueQuit::Acceptee);
         QCOMPARE(b.State.Comptes[i].NbMessage, 3);
         QCOMPARE(b.State.Liste.rowCount(), 3);
         for (int row = 0; row < 3; ++row)
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
         QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
         QVERIFY(s.tues > 0);
-        QVERIFY(!b.releve.Connecte);
+        QVERIFY(!b.releve.EnLigne());
 
         QCOMPARE(b.State.Comptes[i].NbMessage, recus);
         QCOMPARE(b.State.Liste.rowCount(), std::max(0, recus));

@@ -6,7 +6,7 @@
 #include "support/Pop3FluxFaux.h"
 
 #include "fetch/Releve.h"
-#include "fetch/WinSocket.h"
+#include "fetch/SessionPop3.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -18,6 +18,7 @@
 #include "util/fncts_windows.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <ctime>
@@ -57,7 +58,7 @@ struct Serveur : QObject {
         SansUidl,
         RefusTls // the link refused as a TLS handshake that fails
     };
-    test::Pop3FluxFaux* flux = nullptr;
+    QPointer<test::Pop3FluxFaux> flux;
     Mode mode = Mode::Normal;
     bool chiffre = false; // the link comes up encrypted
     int nb = 3;
@@ -65,6 +66,7 @@ struct Serveur : QObject {
     int tops = 0;
     int quits = 0;
     int tentatives = 0;
+    int fluxFaits = 0;                               // the streams made, one per session
     std::function<void(const QByteArray&)> surLigne; // the test's hook, before the answer
     QByteArray accueil = "+OK ready\r\n";
     QByteArray muetSur;  // a command the server leaves unanswered (after sending partiel)
@@ -73,16 +75,16 @@ struct Serveur : QObject {
     QTimer t;
 
     Serveur() {
-        fetch::WinSocket::setFabriqueFlux([this] {
+        fetch::SessionPop3::setFabriqueFlux([this] {
             flux = new test::Pop3FluxFaux;
+            ++fluxFaits;
             vus = 0;
             return flux;
         });
-        fetch::WinSocket::Recreer();
         connect(&t, &QTimer::timeout, this, &Serveur::tour);
         t.start(2);
     }
-    ~Serveur() override { fetch::WinSocket::setFabriqueFlux(nullptr); }
+    ~Serveur() override { fetch::SessionPop3::setFabriqueFlux(nullptr); }
 
     void tour() {
         if (!flux) return;
@@ -163,12 +165,8 @@ private Q_SLOTS:
         CoopThread::setEchelleSommeilsPourTests(100);
         CoopThread::setEchellePausesPourTests(100);
         platform::setTickSource(nullptr);
-        fetch::WinSocket::Detruire();
     }
-    void init() {
-        accelerer(10);
-        fetch::WinSocket::Recreer();
-    }
+    void init() { accelerer(10); }
 
     // ------------------------------------------------------------ scripted server
 
@@ -480,6 +478,30 @@ private Q_SLOTS:
         QCOMPARE(b.creq.questions.size(), 1);
         QCOMPARE(s.tentatives, 1);
         QCOMPARE(b.State.Comptes[1].NbMessage, -1);
+    }
+
+    // Each session talks through a stream of its own and starts with no error of the one before: the
+    // second account, whose server answers, is fetched whole after the first one's refusal.
+    void sessionNeuveParCompte() {
+        Serveur s;
+        s.mode = Serveur::Mode::ErrPass;
+        int passes = 0;
+        s.surLigne = [&](const QByteArray& l) {
+            if (l.startsWith("PASS") && ++passes == 2) s.mode = Serveur::Mode::Normal;
+        };
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.compte(QStringLiteral("Deux"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        b.relever(1, true);
+        QVERIFY(b.attendreRepos(20000));
+        QCOMPARE(s.fluxFaits, 2);
+        QCOMPARE(b.State.Comptes[0].NbMessage, -1);
+        QCOMPARE(b.State.Comptes[1].NbMessage, 3);
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        QVERIFY(b.releve.Session() != nullptr);
+        QCOMPARE(b.releve.Session()->CodeErrNo, 0);
+        QCOMPARE(b.releve.Session()->TexteErrMess, QString());
+        QCOMPARE(b.releve.IssueFermeture(), platform::Pop3Socket::IssueQuit::Acceptee);
     }
 
     void erreur_automatiqueNeDemandeRien() {

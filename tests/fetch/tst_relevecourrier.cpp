@@ -8,7 +8,6 @@
 #include "app/InstalledResources.h"
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/TabDecHor.h"
-#include "fetch/WinSocket.h"
 #include "filter/WordLists.h"
 #include "platform/Dialogs.h"
 #include "platform/EmailMessage.h"
@@ -503,7 +502,6 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_sans.reset();
         m_avec.reset();
-        fetch::WinSocket::Detruire();
     }
 
     // Both runs took every message, asked nothing and counted the verdicts they gave.

@@ -73,6 +73,7 @@ class TestWinSocket : public QObject {
     bool m_quitAccepte = false;
     int m_quitArme = 0;
     int m_frontOublie = 0;
+    int m_echaps = 0;
     QIcon m_image;
 
     void lier() {
@@ -83,6 +84,7 @@ class TestWinSocket : public QObject {
             .armerQuit = [this] { ++m_quitArme; },
             .oublierFenetrFront = [this] { ++m_frontOublie; },
             .imgConnect = [this] { return m_image; },
+            .echap = [this] { ++m_echaps; },
         });
     }
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         Fncts::InitModule();
         m_main.setGeometry(kMain);
         m_appQuitte = m_quitAccepte = false;
-        m_quitArme = m_frontOublie = 0;
+        m_quitArme = m_frontOublie = m_echaps = 0;
         m_image = QIcon();
         lier();
         WinSocket::SetAncrage({});
@@ -134,23 +136,14 @@ private Q_SLOTS:
         WinSocket& w = WinSocket::instance();
         w.setGeometry(QRect(place, w.size()));
         w.show();
-        w.CodeErrNo = -23016;
-        w.TexteErrMess = QStringLiteral("Timeout Error");
-        w.DrapRelanceThread = true;
         const QPointer<WinSocket> ancien = &w;
-        const QPointer<platform::Pop3Socket> ancienSocket = w.TCPSocketPop3();
 
         WinSocket::Recreer();
 
         QVERIFY(ancien.isNull());
-        QVERIFY(ancienSocket.isNull());
         WinSocket& n = WinSocket::instance();
-        QVERIFY(n.TCPSocketPop3() != nullptr);
         QVERIFY(n.isHidden());
         QCOMPARE(n.geometry().topLeft(), attendu);
-        QCOMPARE(n.CodeErrNo, 0);
-        QCOMPARE(n.TexteErrMess, QString());
-        QCOMPARE(n.DrapRelanceThread, false);
         QVERIFY(!WinSocket::ResetSocket);
         // The place is recorded beside the main window; the close went through without a word.
         QCOMPARE(WinSocket::Ancrage(),
@@ -316,11 +309,10 @@ private Q_SLOTS:
         QFETCH(int, touche);
         QFETCH(int, arrets);
         WinSocket& w = WinSocket::instance();
-        QSignalSpy echap(&w, &WinSocket::EchapPresse);
         QKeyEvent e(QEvent::KeyPress, touche, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &e);
         QVERIFY(e.isAccepted()); // taken, never passed on
-        QCOMPARE(echap.count(), arrets);
+        QCOMPARE(m_echaps, arrets);
     }
 
     // ------------------------------------------------------------------ indicator

@@ -93,18 +93,16 @@ private Q_SLOTS:
         QVERIFY(back.MotsPasser.isEmpty()); // an empty file is a list, not a missing one
     }
 
+    // The loader names the file for its caller to show, and shows nothing itself.
     void loadFailureNamesTheFile() {
         write(kFichierPasser, QByteArray("bad \xff\xfe\n"));
         MainState state;
-        QVERIFY(!DicosCharger(state, m_dir->path()));
-        QCOMPARE(state.NbBloquer(), 14); // the block list stays loaded
-        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].message.message,
+        QCOMPARE(DicosCharger(state, m_dir->path()).erreur,
                  QStringLiteral(
                      "Erreur pendant le chargement de “Dico LetPass Word.txt”.\nL'application va quitter."));
-        QCOMPARE(shown[0].message.action, Localisation::Btn_Quit());
-        QVERIFY(shown[0].message.cancel.isEmpty());
+        QCOMPARE(state.NbBloquer(), 14); // the block list stays loaded
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     void saveFailures() {
@@ -113,19 +111,16 @@ private Q_SLOTS:
         SetMotsPasser(state, {"b"});
         // No folder: nothing written, nothing said.
         QVERIFY(DicosSauver(state, at("missing")));
-        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
 
-        // The block file cannot be replaced: the box, and the let-pass file left as it was.
+        // The block file cannot be replaced: the report for the caller, and the let-pass file left as it was.
         QVERIFY(QDir(m_dir->path()).mkdir(kFichierBloquer));
         write(kFichierPasser, "old\n");
-        QVERIFY(!DicosSauver(state, m_dir->path()));
-        test::expectBeeps(3);
-        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text,
+        QCOMPARE(DicosSauver(state, m_dir->path()).erreur,
                  QStringLiteral(
                      "Error ! Please contact the authors.\nEnregistrerDicos, problem while writing file!"));
         QCOMPARE(read(kFichierPasser), QByteArray("old\n"));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     // The one rule for loading and for typing a word: at least one printable character that is no blank.
@@ -188,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(read(kFichierBloquer), QByteArray("sex\n"));
     }
 
-    // A device failing after any number of bytes of one file: false, the box, and every file not yet
+    // A device failing after any number of bytes of one file: the report, and every file not yet
     // replaced whole; the let-pass file is written only after the block file.
     void saveFailsCleanlyAtEveryOffset_data() {
         QTest::addColumn<QString>("failing");
@@ -213,23 +208,19 @@ private Q_SLOTS:
 
         const QString box = QStringLiteral(
             "Error ! Please contact the authors.\nEnregistrerDicos, problem while writing file!");
-        int failures = 0;
         for (qint64 n = 0; n < size; ++n) {
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             write(kFichierBloquer, oldBlock);
             write(kFichierPasser, oldPass);
             test::FailingFiles fault(test::FailDevice::Fault::Write, n, failing);
-            QVERIFY2(!DicosSauver(state, m_dir->path()), qPrintable(why));
+            QVERIFY2(DicosSauver(state, m_dir->path()).erreur == box, qPrintable(why));
             QCOMPARE(fault.failed(), 1);
-            ++failures;
-            const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
-            QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, box);
             QCOMPARE(read(kFichierBloquer), failing == kFichierBloquer ? oldBlock : newBlock);
             QCOMPARE(read(kFichierPasser), oldPass);
             QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         }
-        test::expectBeeps(3 * failures);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
 
         test::FailingFiles past(test::FailDevice::Fault::Write, 10000, failing);
         QVERIFY(DicosSauver(state, m_dir->path()));
@@ -258,12 +249,10 @@ private Q_SLOTS:
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             test::FailingFiles fault(test::FailDevice::Fault::Read, n, failing);
             MainState state;
-            QVERIFY2(!DicosCharger(state, m_dir->path()), qPrintable(why));
+            QVERIFY2(DicosCharger(state, m_dir->path()).erreur == message, qPrintable(why));
             QCOMPARE(fault.failed(), 1);
-            const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
-            QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].message.message, message);
         }
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
         QCOMPARE(read(kFichierBloquer), bytes);
         QCOMPARE(read(kFichierPasser), bytes);
 

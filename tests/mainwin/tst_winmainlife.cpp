@@ -357,7 +357,13 @@ private Q_SLOTS:
         QVERIFY(m_app->DrapOkQuit);
         QCOMPARE(lire(prefsPath()), prefs);
         QCOMPARE(lire(words), damaged);
-        QCOMPARE(platform::Dialogs::takeRecords().size(), 1); // the loader's report
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].message.message,
+                 QStringLiteral(
+                     "Erreur pendant le chargement de “Dico Block Word.txt”.\nL'application va quitter."));
+        QCOMPARE(shown[0].message.action, Localisation::Btn_Quit());
+        QVERIFY(shown[0].message.cancel.isEmpty());
     }
 
     // A preferences file that cannot be read is no first run, and the quit leaves it as it was.

@@ -3,7 +3,6 @@
 // never is the history told of a deletion that did not happen, unless the user is told it is unconfirmed.
 #include "support/FautesPop3.h"
 
-#include "fetch/WinSocket.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.sessions, sessions + 1);
         QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
-        QVERIFY(b.releve.QuitAcceptee);
+        QCOMPARE(b.releve.IssueFermeture(), platform::Pop3Socket::IssueQuit::Acceptee);
         QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
         QCOMPARE(b.historique, QStringLiteral("H:m2\nH:m4\n"));
         QCOMPARE(b.creq.hist, b.historique);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
         QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(s.tues, 1);
-        QVERIFY(!b.releve.Connecte);
+        QVERIFY(!b.releve.EnLigne());
 
         QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
         QVERIFY(!s.lignes.contains("QUIT"));

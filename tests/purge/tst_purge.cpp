@@ -6,7 +6,6 @@
 #include "support/ServeurPop3Script.h"
 
 #include "fetch/Releve.h"
-#include "fetch/WinSocket.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -114,12 +113,8 @@ private Q_SLOTS:
     void cleanupTestCase() {
         CoopThread::setEchelleSommeilsPourTests(100);
         platform::setTickSource(nullptr);
-        fetch::WinSocket::Detruire();
     }
-    void init() {
-        m_server.clear(m_user);
-        fetch::WinSocket::Recreer();
-    }
+    void init() { m_server.clear(m_user); }
 
     void deletesExactlyTheMarked() {
         for (const char* s : {"m1", "m2", "m3", "m4", "m5"})
@@ -210,7 +205,7 @@ private Q_SLOTS:
         int deleAcquittes = -1;
         b.creq.espion = [&](CodeRequete, const QString& texte) {
             if (texte != deconnexion || deleAcquittes >= 0) return;
-            deleAcquittes = int(b.releve.Supprimes.size());
+            deleAcquittes = int(b.releve.Acquittees().size());
             b.releve.Socket()->Close(); // as a lost link would, before the QUIT goes out
         };
         QVERIFY(b.purger());

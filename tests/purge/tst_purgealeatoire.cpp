@@ -10,7 +10,6 @@
 #include "support/BancReleve.h"
 #include "support/Dovecot.h"
 
-#include "fetch/WinSocket.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -121,7 +120,6 @@ private Q_SLOTS:
     void cleanupTestCase() {
         platform::CoopThread::setEchelleSommeilsPourTests(100);
         platform::setTickSource(nullptr);
-        fetch::WinSocket::Detruire();
     }
 
     // One row per run, named by its seed: a failing row is replayed alone with QM_ALEA_SEED set to it

@@ -3,7 +3,6 @@
 // number listed. It is never deleted, and the history is never told of a deletion that did not happen.
 #include "support/FautesPop3.h"
 
-#include "fetch/WinSocket.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"

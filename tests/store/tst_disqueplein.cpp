@@ -35,10 +35,11 @@ QStringList boites() {
     return out;
 }
 
-// One writer of the preferences folder: its file, how it is asked to write it, and the box of its failure.
+// One writer of the preferences folder: its file, how it is asked to write it (giving back the report of
+// a failure, empty when written), and that report.
 struct Ecrivain {
     QString fichier;
-    std::function<bool(const QString& folder)> sauver;
+    std::function<QString(const QString& folder)> sauver;
     QString boite;
 };
 
@@ -67,7 +68,7 @@ class TestDisquePlein : public QObject {
                         file.folder = folder;
                         main.Comptes.append(DefaultAccount());
                         main.Comptes[0].UserCpte = QStringLiteral("Perso");
-                        return file.Sauver();
+                        return file.Sauver().erreur;
                     },
                     kErreur + QStringLiteral("PrefsSauver, problem while writing file!")};
         if (nom == QLatin1String("word lists"))
@@ -76,14 +77,15 @@ class TestDisquePlein : public QObject {
                         MainState state;
                         filter::SetMotsBloquer(state, filter::MotsBloquerInclus() + QStringList{"nouveau"});
                         filter::SetMotsPasser(state, filter::MotsPasserInclus());
-                        return filter::DicosSauver(state, folder);
+                        return filter::DicosSauver(state, folder).erreur;
                     },
                     kErreur + QStringLiteral("EnregistrerDicos, problem while writing file!")};
         return {store::kNomFichierHist,
                 [](const QString& folder) {
                     QString hist = entree(QStringLiteral("ancien")) + entree(QStringLiteral("nouveau"));
                     return store::HistSauver(QDir(folder).filePath(store::kNomFichierHist), "UTF-8", hist,
-                                             100);
+                                             100)
+                        .erreur;
                 },
                 kErreur + QStringLiteral("HistSauver, problem while writing file!")};
     }
@@ -113,7 +115,7 @@ private Q_SLOTS:
         const QString chemin = QDir(dossier).filePath(e.fichier);
 
         // The size the new file takes, written once without a limit; then the old file put back.
-        QVERIFY(e.sauver(dossier));
+        QCOMPARE(e.sauver(dossier), QString());
         const qint64 taille = test::lire(chemin).size();
         QVERIFY(taille > 100);
         const QByteArray ancien("the old file, which must stay as it is\n");
@@ -127,11 +129,12 @@ private Q_SLOTS:
         {
             test::LimiteTaille disque(limite);
             QVERIFY(disque.active());
-            QVERIFY(!e.sauver(dossier));
+            QCOMPARE(e.sauver(dossier), e.boite);
         }
         QCOMPARE(test::fichiers(dossier), fichiersAvant);
-        QCOMPARE(boites(), QStringList{e.boite});
-        test::expectBeeps(3);
+        // The writer tells its caller; the box is the caller's (see theQuitKeepsEveryFile).
+        QVERIFY(boites().isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     // The key is written once, when there is none: a disk full then leaves no key file (an empty or cut

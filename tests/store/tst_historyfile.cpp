@@ -58,26 +58,18 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// The later beeps follow on timers.
-void expectBox(const QString& text) {
-    const QList<platform::Dialogs::Record> records = platform::Dialogs::takeRecords();
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records.first().kind, platform::Dialogs::Record::Kind::Plain);
-    QCOMPARE(records.first().text, text);
-    test::expectBeeps(3);
-}
-
 void expectSilence() {
     QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     QCOMPARE(platform::takeBeepCount(), 0);
 }
 
-// The one box of a failure, without waiting for its later beeps (a caller in a loop counts them at the
-// end with test::expectBeeps).
-bool toldOnce(const QString& text) {
-    const QList<platform::Dialogs::Record> records = platform::Dialogs::takeRecords();
-    return records.size() == 1 && records.first().kind == platform::Dialogs::Record::Kind::Plain &&
-           records.first().text == text;
+// A failure is handed back for the caller to tell; the file layer itself neither beeps nor shows a box.
+bool reportedSilently(const QString& report, const QString& text) {
+    return report == text && platform::Dialogs::takeRecords().isEmpty() && platform::takeBeepCount() == 0;
+}
+void expectReport(const QString& report, const QString& text) {
+    QCOMPARE(report, text);
+    expectSilence();
 }
 
 QFile::Permissions modeOf(const QString& path) {
@@ -287,12 +279,10 @@ private Q_SLOTS:
             if (target != QLatin1String("none.txt")) QVERIFY(writeFile(path, bytes));
         }
         QString text = QStringLiteral("kept");
-        QCOMPARE(store::HistCharger(path, encoding, text), result);
+        const store::ChargementHist loaded = store::HistCharger(path, encoding, text);
+        QCOMPARE(loaded.etat, result);
         QCOMPARE(text, hist);
-        if (result == HistLoad::Failed)
-            expectBox(kReadBox);
-        else
-            expectSilence();
+        expectReport(loaded.erreur, result == HistLoad::Failed ? kReadBox : QString());
     }
 
     void loadUnreadableFile() {
@@ -301,9 +291,10 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, "entry\n"));
         lock(path, {});
         QString text = QStringLiteral("kept");
-        QCOMPARE(store::HistCharger(path, "UTF-8", text), HistLoad::Failed);
+        const store::ChargementHist loaded = store::HistCharger(path, "UTF-8", text);
+        QCOMPARE(loaded.etat, HistLoad::Failed);
         QCOMPARE(text, QStringLiteral("kept"));
-        expectBox(kReadBox);
+        expectReport(loaded.erreur, kReadBox);
     }
 
     void saveWritesTheCutText_data() {
@@ -376,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(store::HistSauver(path, encoding, saved, 100));
         QCOMPARE(saved, hist);
         QString loaded = QStringLiteral("before");
-        QCOMPARE(store::HistCharger(path, encoding, loaded), HistLoad::Read);
+        QCOMPARE(store::HistCharger(path, encoding, loaded).etat, HistLoad::Read);
         QCOMPARE(loaded, hist);
         expectSilence();
     }
@@ -434,9 +425,8 @@ private Q_SLOTS:
         const QByteArray old("old history\n");
         if (oldFile) QVERIFY(writeFile(path, old));
 
-        QVERIFY(!store::HistSauver(path, encoding, hist, 1));
+        expectReport(store::HistSauver(path, encoding, hist, 1).erreur, kWriteBox);
         QCOMPARE(hist, kept);
-        expectBox(kWriteBox);
         if (oldFile)
             QCOMPARE(readAll(path), old);
         else if (target == QLatin1String("<folder>"))
@@ -455,13 +445,13 @@ private Q_SLOTS:
         const QByteArray bytes("\xff\xfe\0\0h\0\0\0\0\xdc\0\0\n\0\0\0", 16);
         QVERIFY(writeFile(path, bytes));
         QString hist = QStringLiteral("kept");
-        QCOMPARE(store::HistCharger(path, "UTF-32", hist), HistLoad::Failed);
+        const store::ChargementHist loaded = store::HistCharger(path, "UTF-32", hist);
+        QCOMPARE(loaded.etat, HistLoad::Failed);
         QCOMPARE(hist, QStringLiteral("kept"));
-        expectBox(kReadBox);
+        expectReport(loaded.erreur, kReadBox);
         // Had it been taken in, no save could ever write it back.
         QString taken = QStringLiteral("h") + QChar(0xDC00) + QLatin1Char('\n');
-        QVERIFY(!store::HistSauver(path, "UTF-32", taken, 100));
-        expectBox(kWriteBox);
+        expectReport(store::HistSauver(path, "UTF-32", taken, 100).erreur, kWriteBox);
         QCOMPARE(readAll(path), bytes);
     }
 
@@ -507,16 +497,15 @@ private Q_SLOTS:
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             test::FailingFiles failing(test::FailDevice::Fault::Write, n);
             QString hist = smallHistory();
-            QVERIFY2(!store::HistSauver(path, encoding, hist, 100), qPrintable(why));
+            const Fncts::ResultatFichier saved = store::HistSauver(path, encoding, hist, 100);
             QCOMPARE(failing.failed(), 1);
-            QVERIFY2(toldOnce(kWriteBox), qPrintable(why));
+            QVERIFY2(reportedSilently(saved.erreur, kWriteBox), qPrintable(why));
             QCOMPARE(hist, smallHistory());
             QCOMPARE(readAll(path), old);
             QCOMPARE(modeOf(path), kUmaskMode);
             QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden),
                      QStringList{store::kNomFichierHist});
         }
-        test::expectBeeps(3 * int(size));
 
         test::FailingFiles past(test::FailDevice::Fault::Write, size);
         QString hist = smallHistory();
@@ -524,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(past.opened(), 1);
         QCOMPARE(past.failed(), 0);
         QString back;
-        QCOMPARE(store::HistCharger(path, encoding, back), HistLoad::Read);
+        QCOMPARE(store::HistCharger(path, encoding, back).etat, HistLoad::Read);
         QCOMPARE(back, smallHistory());
         QCOMPARE(modeOf(path), kOwnerOnly);
         expectSilence();
@@ -540,17 +529,17 @@ private Q_SLOTS:
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             test::FailingFiles failing(test::FailDevice::Fault::Read, n);
             QString hist = QStringLiteral("kept");
-            QVERIFY2(store::HistCharger(path, "UTF-8", hist) == HistLoad::Failed, qPrintable(why));
+            const store::ChargementHist loaded = store::HistCharger(path, "UTF-8", hist);
+            QVERIFY2(loaded.etat == HistLoad::Failed, qPrintable(why));
             QCOMPARE(failing.failed(), 1);
-            QVERIFY2(toldOnce(kReadBox), qPrintable(why));
+            QVERIFY2(reportedSilently(loaded.erreur, kReadBox), qPrintable(why));
             QCOMPARE(hist, QStringLiteral("kept"));
         }
-        test::expectBeeps(3 * int(bytes.size() + 1));
         QCOMPARE(readAll(path), bytes);
 
         test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1);
         QString hist;
-        QCOMPARE(store::HistCharger(path, "UTF-8", hist), HistLoad::Read);
+        QCOMPARE(store::HistCharger(path, "UTF-8", hist).etat, HistLoad::Read);
         QCOMPARE(hist, smallHistory());
         expectSilence();
     }
@@ -563,10 +552,9 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, "old history\n"));
         lock(folder, QFile::ReadOwner | QFile::ExeOwner);
         QString hist = entry('a', 500) + entry('b', 501);
-        QVERIFY(!store::HistSauver(path, "UTF-8", hist, 1));
+        expectReport(store::HistSauver(path, "UTF-8", hist, 1).erreur, kWriteBox);
         QCOMPARE(hist, entry('b', 501));
         QCOMPARE(readAll(path), QByteArray("old history\n"));
-        expectBox(kWriteBox);
     }
 };
 

@@ -58,6 +58,17 @@ QStringList boxes() {
     return out;
 }
 
+// What the last load or save left for the user, in the order the program shows it, then whatever the
+// file showed itself (it never should: its caller does).
+QStringList avis(const store::PrefsFile& file) {
+    const store::PrefsFile::Avis& a = file.AvisUtilisateur();
+    QStringList out;
+    if (!a.lecture.isEmpty()) out << a.lecture;
+    if (a.beta) out << QStringLiteral("<beta note>");
+    if (!a.motsDePasse.isEmpty()) out << a.motsDePasse;
+    return out + boxes();
+}
+
 // Readable and writable by its owner only.
 bool ownerOnly(const QString& path) {
     const QFileDevice::Permissions p = QFile::permissions(path);
@@ -154,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(r.app.VolSon, 80);
         QCOMPARE(r.main.LBmessSortCol, 1);
         QVERIFY(r.main.LBmessSortDirAsc);
-        QVERIFY(boxes().isEmpty());
+        QVERIFY(avis(r.file).isEmpty());
     }
 
     // Several accounts, non-ASCII texts, a multi-line signature and a launch password: the exact line
@@ -246,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(back.win.MainPlace, (Place{100, 120, 800, 640}));
         QCOMPARE(back.main.LBmessSortCol, 6);
         QVERIFY(!back.main.LBmessSortDirAsc);
-        QVERIFY(boxes().isEmpty());
+        QVERIFY(avis(back.file).isEmpty());
 
         // Saved again unchanged, the file reads the same (the sealed forms differ, the layout not).
         QVERIFY(back.file.Sauver());
@@ -284,7 +295,7 @@ private Q_SLOTS:
         Run lost(folder());
         QVERIFY(!lost.file.Charger());
         QVERIFY(lost.account(0).UserPassIn.isEmpty());
-        QCOMPARE(boxes(), QStringList{Localisation::Txt_MdPsIllisibles()});
+        QCOMPARE(avis(lost.file), QStringList{Localisation::Txt_MdPsIllisibles()});
         QVERIFY(lost.file.Sauver());
         QCOMPARE(sealedLine(), before);
     }
@@ -506,8 +517,8 @@ private Q_SLOTS:
         Run r(folder());
         QVERIFY(r.file.Charger());
         QVERIFY(r.file.LoadFailed());
-        test::expectBeeps(3);
-        const QStringList shown = boxes();
+        QCOMPARE(platform::takeBeepCount(), 0);
+        const QStringList shown = avis(r.file);
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].startsWith(QStringLiteral(
             "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!")));
@@ -525,17 +536,17 @@ private Q_SLOTS:
         none.main.Comptes.append(DefaultAccount());
         QVERIFY(none.file.Sauver());
         QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("missing")));
-        QVERIFY(boxes().isEmpty());
+        QVERIFY(avis(none.file).isEmpty());
 
-        // A target that cannot be replaced: the error box, and nothing else touched.
+        // A target that cannot be replaced: the report for the caller, and nothing else touched.
         QVERIFY(QDir(folder()).mkdir(store::kNomFichierPrefs));
         Run r(folder());
         r.main.Comptes.append(DefaultAccount());
-        QVERIFY(!r.file.Sauver());
-        test::expectBeeps(3);
         QCOMPARE(
-            boxes(),
-            QStringList{"Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"});
+            r.file.Sauver().erreur,
+            QStringLiteral("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"));
+        QVERIFY(avis(r.file).isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
         QVERIFY(QFileInfo(prefsPath()).isDir());
     }
 
@@ -567,7 +578,6 @@ private Q_SLOTS:
         QVERIFY(second > end.size());
         QCOMPARE(whole.indexOf(end, second), whole.size() - end.size());
 
-        int failures = 0;
         for (qsizetype cut = second + 1; cut < whole.size() - eol.size(); ++cut) {
             const QString why = QStringLiteral("cut after %1 bytes").arg(cut);
             const QByteArray bytes = whole.left(cut);
@@ -575,8 +585,7 @@ private Q_SLOTS:
             Run r(folder());
             QVERIFY2(r.file.Charger(), qPrintable(why));
             QVERIFY2(r.file.LoadFailed(), qPrintable(why));
-            ++failures;
-            const QStringList shown = boxes();
+            const QStringList shown = avis(r.file);
             QCOMPARE(shown.size(), 1);
             QVERIFY(shown[0].startsWith(QStringLiteral(
                 "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!")));
@@ -584,7 +593,7 @@ private Q_SLOTS:
             QVERIFY(r.file.Sauver());
             QVERIFY2(readAll(prefsPath()) == bytes, qPrintable(why));
         }
-        test::expectBeeps(3 * failures);
+        QCOMPARE(platform::takeBeepCount(), 0);
 
         // Nothing of the second block, or all of it but the last line end: nothing is lost.
         const QList<std::pair<qsizetype, int>> nothingLost{{second, 1}, {whole.size() - eol.size(), 2}};
@@ -596,11 +605,11 @@ private Q_SLOTS:
             QCOMPARE(r.main.Comptes.size(), accounts);
             QCOMPARE(r.account(accounts - 1).UserCpte,
                      accounts == 1 ? QStringLiteral("Perso") : QStringLiteral("Travail"));
-            QVERIFY(boxes().isEmpty());
+            QVERIFY(avis(r.file).isEmpty());
         }
     }
 
-    // A device failing after any number of bytes of the preferences: the save says so and returns false,
+    // A device failing after any number of bytes of the preferences: the save reports it to its caller,
     // the old file stays whole with its mode and no temporary file is left; with the whole file
     // written, the save goes through and the file becomes owner-only.
     void saveFailsCleanlyAtEveryOffset() {
@@ -638,25 +647,25 @@ private Q_SLOTS:
         for (qint64 n = 0; n < expected.size(); ++n) {
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             test::FailingFiles failing(test::FailDevice::Fault::Write, n);
-            QVERIFY2(!r.file.Sauver(), qPrintable(why));
-            QCOMPARE(failing.failed(), 1);
-            QVERIFY2(boxes() ==
-                         QStringList{
-                             "Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"},
+            QVERIFY2(r.file.Sauver().erreur ==
+                         QStringLiteral(
+                             "Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"),
                      qPrintable(why));
+            QCOMPARE(failing.failed(), 1);
+            QVERIFY2(avis(r.file).isEmpty(), qPrintable(why));
             QVERIFY2(readAll(prefsPath()) == oldBytes, qPrintable(why));
             QCOMPARE(mode(prefsPath()), umaskMode);
             QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
                      QStringList{store::kNomFichierPrefs});
         }
-        test::expectBeeps(3 * int(expected.size()));
+        QCOMPARE(platform::takeBeepCount(), 0);
 
         test::FailingFiles past(test::FailDevice::Fault::Write, expected.size());
         QVERIFY(r.file.Sauver());
         QCOMPARE(past.opened(), 1);
         QCOMPARE(readAll(prefsPath()), expected);
         QVERIFY(ownerOnly(prefsPath()));
-        QVERIFY(boxes().isEmpty());
+        QVERIFY(avis(r.file).isEmpty());
     }
 
     // A read failing after any number of bytes, the read that finds the end included, is a failed load:
@@ -679,12 +688,12 @@ private Q_SLOTS:
             QVERIFY2(r.file.LoadFailed(), qPrintable(why));
             QCOMPARE(failing.failed(), 1);
             QCOMPARE(r.app.VolSon, 80);
-            const QStringList shown = boxes();
+            const QStringList shown = avis(r.file);
             QCOMPARE(shown.size(), 1);
             QVERIFY(shown[0].contains(QStringLiteral("PrefsCharger, problem while reading file!")));
             QVERIFY(r.file.Sauver());
         }
-        test::expectBeeps(3 * int(bytes.size() + 1));
+        QCOMPARE(platform::takeBeepCount(), 0);
         QCOMPARE(readAll(prefsPath()), bytes);
 
         test::FailingFiles past(test::FailDevice::Fault::Read, bytes.size() + 1, store::kNomFichierPrefs);
@@ -693,7 +702,7 @@ private Q_SLOTS:
         QVERIFY(!r.file.LoadFailed());
         QCOMPARE(r.account(0).UserCpte, QStringLiteral("Perso"));
         QCOMPARE(r.app.VolSon, 10);
-        QVERIFY(boxes().isEmpty());
+        QVERIFY(avis(r.file).isEmpty());
     }
 
     // The key file's read failing after any number of bytes: the user is told the passwords cannot be
@@ -713,7 +722,7 @@ private Q_SLOTS:
             QVERIFY(!r.file.Charger());
             QCOMPARE(failing.failed(), 1);
             QVERIFY(!r.file.LoadFailed());
-            QCOMPARE(boxes(), QStringList{Localisation::Txt_CleIllisible()});
+            QCOMPARE(avis(r.file), QStringList{Localisation::Txt_CleIllisible()});
             QVERIFY(r.account(0).UserPassIn.isEmpty());
             QVERIFY(r.file.Sauver());
             QCOMPARE(readAll(prefsPath()), bytes);
@@ -721,20 +730,12 @@ private Q_SLOTS:
         }
     }
 
-    // The leftover key of an old test version asks once, and only the action button opens the page.
+    // The leftover key of an old test version is noted for the caller, which offers the note's page.
     void betaNotice() {
-        platform::Dialogs::queueButton(platform::DialogButton::Action);
         Run r(folder());
         loadLines(r,
                   {"Nom Compte :@: A", "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@", "Code Createur Clef :@: 1"});
-        const QList<Record> records = platform::Dialogs::takeRecords();
-        QCOMPARE(records.size(), 1);
-        QCOMPARE(
-            records[0].message.message,
-            QStringLiteral("Sorry, you used beta version of Quillmoat and you should read this Web page."));
-        QCOMPARE(records[0].message.action, QStringLiteral("Open Web page"));
-        QCOMPARE(records[0].message.cancel, QStringLiteral("I don't care"));
-        QCOMPARE(platform::Desktop::takeOpened(), QList<QUrl>{QUrl(store::kPageNoteBeta)});
+        QCOMPARE(avis(r.file), QStringList{QStringLiteral("<beta note>")});
         QCOMPARE(r.main.Comptes.size(), 1);
         QVERIFY(r.file.Sauver());
         QVERIFY(!readAll(prefsPath()).contains("Code Createur Clef"));
@@ -758,7 +759,7 @@ private Q_SLOTS:
         QVERIFY(!back.file.Charger());
         QVERIFY(!back.secrets.LaunchPasswordSet());
         QVERIFY(back.account(0).UserPassIn.isEmpty());
-        QCOMPARE(boxes(), QStringList{Localisation::Txt_MdPsIllisibles()});
+        QCOMPARE(avis(back.file), QStringList{Localisation::Txt_MdPsIllisibles()});
         QVERIFY(back.file.Sauver());
         QVERIFY(
             QString::fromUtf8(readAll(prefsPath())).contains(QStringLiteral("TousLesMdPs :@: ") + sealed));

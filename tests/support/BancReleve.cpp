@@ -2,18 +2,12 @@
 
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
-#include "fetch/WinSocket.h"
 #include "util/fncts_state.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 
 namespace qm::test {
-
-void CibleReq::RecreerFenetrSocket() {
-    ++recreations;
-    fetch::WinSocket::Recreer();
-}
 
 namespace {
 
@@ -58,8 +52,8 @@ int Banc::compte(const QString& nom, const QString& hote, int port, const QStrin
 
 bool Banc::auRepos() const {
     return Fncts::DrapMenu && !State.BtnReleverMessOn && !State.BtnSupprMessOn && !rel.isRunning() &&
-           !supp.isRunning() && !finRel.isActive() && !finSupp.isActive() && !releve.Connecte &&
-           !releve.ConnectEnCours && !releve.DeconnectEnCours && releve.CpteActuel == -1;
+           !supp.isRunning() && !finRel.isActive() && !finSupp.isActive() && !releve.EnLigne() &&
+           !releve.ConnexionEnCours() && !releve.FermetureEnCours() && releve.CpteActuel == -1;
 }
 
 bool Banc::attendreRepos(int ms) {

@@ -68,7 +68,7 @@ struct CibleReq : run::CibleRequetes {
     }
     void AjoutHist(const QString& t) override { hist += t; }
     void OuvrirFenetrSocket() override { ++ouvertures; }
-    void RecreerFenetrSocket() override;
+    void RecreerFenetrSocket() override { ++recreations; }
     void LigneCpteMess(int) override {}
     qint16 DialogErreur(const QString& m, const QString& e) override {
         questions << m + QLatin1Char('|') + e;

@@ -2,7 +2,6 @@
 
 #include "support/BancReleve.h"
 
-#include "fetch/WinSocket.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -60,7 +59,7 @@ void verifierRepos(const Banc& b) {
     QVERIFY(!b.State.BtnSupprMessOn);
     QVERIFY(!b.rel.isRunning());
     QVERIFY(!b.supp.isRunning());
-    QVERIFY(!b.releve.Connecte);
+    QVERIFY(!b.releve.EnLigne());
     QVERIFY(!b.runs.SupprOn);
 }
 
@@ -306,12 +305,9 @@ void finProgrammeFautes() {
     platform::CoopThread::setEchelleSommeilsPourTests(100);
     platform::CoopThread::setEchellePausesPourTests(100);
     platform::setTickSource(nullptr);
-    fetch::WinSocket::Detruire();
 }
 
-void avantTestFaute() {
-    fetch::WinSocket::Recreer();
-}
+void avantTestFaute() {}
 
 QString statut(QString (*phase)(const QString&)) {
     return Localisation::StatusPhase(phase, QStringLiteral("Un"));

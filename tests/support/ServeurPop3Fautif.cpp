@@ -1,6 +1,6 @@
 #include "support/ServeurPop3Fautif.h"
 
-#include "fetch/WinSocket.h"
+#include "fetch/SessionPop3.h"
 #include "platform/Pop3Socket.h"
 
 #include <algorithm>
@@ -10,18 +10,17 @@ namespace qm::test {
 ServeurPop3Fautif::ServeurPop3Fautif(int messages) {
     for (int i = 1; i <= messages; ++i)
         m_boite.append(Message{i, {}});
-    fetch::WinSocket::setFabriqueFlux([this] {
+    fetch::SessionPop3::setFabriqueFlux([this] {
         flux = new Pop3FluxFaux;
         m_vus = 0;
         return flux;
     });
-    fetch::WinSocket::Recreer();
     connect(&m_t, &QTimer::timeout, this, &ServeurPop3Fautif::tour);
     m_t.start(2);
 }
 
 ServeurPop3Fautif::~ServeurPop3Fautif() {
-    fetch::WinSocket::setFabriqueFlux(nullptr);
+    fetch::SessionPop3::setFabriqueFlux(nullptr);
 }
 
 void ServeurPop3Fautif::pieger(Etape etape, Faute faute, int rang) {

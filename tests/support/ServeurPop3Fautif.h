@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -62,7 +63,7 @@ public:
     QList<QByteArray> lignes; // every command line received, in order
     int sessions = 0;         // links that came up
     int fautes = 0;           // times the fault was played
-    Pop3FluxFaux* flux = nullptr;
+    QPointer<Pop3FluxFaux> flux;
 
 private:
     struct Message {

@@ -1,6 +1,6 @@
 #include "support/ServeurPop3Lent.h"
 
-#include "fetch/WinSocket.h"
+#include "fetch/SessionPop3.h"
 
 #include <algorithm>
 
@@ -9,20 +9,19 @@ namespace qm::test {
 ServeurPop3Lent::ServeurPop3Lent(int messages) {
     for (int i = 1; i <= messages; ++i)
         m_boite.append(i);
-    fetch::WinSocket::setFabriqueFlux([this] {
+    fetch::SessionPop3::setFabriqueFlux([this] {
         m_flux = new Pop3FluxFaux;
         m_vus = 0;
         m_file.clear();
         return m_flux.data();
     });
-    fetch::WinSocket::Recreer();
     m_horloge.start();
     connect(&m_t, &QTimer::timeout, this, &ServeurPop3Lent::tour);
     m_t.start(2);
 }
 
 ServeurPop3Lent::~ServeurPop3Lent() {
-    fetch::WinSocket::setFabriqueFlux(nullptr);
+    fetch::SessionPop3::setFabriqueFlux(nullptr);
 }
 
 void ServeurPop3Lent::ralentir(Etape etape, int pauseMs, int morceaux) {

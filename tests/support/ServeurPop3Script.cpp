@@ -1,22 +1,21 @@
 #include "support/ServeurPop3Script.h"
 
-#include "fetch/WinSocket.h"
+#include "fetch/SessionPop3.h"
 
 namespace qm::test {
 
 ServeurPop3Script::ServeurPop3Script(int messages) : m_messages(messages) {
-    fetch::WinSocket::setFabriqueFlux([this] {
+    fetch::SessionPop3::setFabriqueFlux([this] {
         flux = new Pop3FluxFaux;
         m_vus = 0;
         return flux;
     });
-    fetch::WinSocket::Recreer();
     connect(&m_t, &QTimer::timeout, this, &ServeurPop3Script::tour);
     m_t.start(2);
 }
 
 ServeurPop3Script::~ServeurPop3Script() {
-    fetch::WinSocket::setFabriqueFlux(nullptr);
+    fetch::SessionPop3::setFabriqueFlux(nullptr);
 }
 
 void ServeurPop3Script::tour() {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 namespace qm::test {
@@ -19,9 +20,9 @@ public:
     explicit ServeurPop3Script(int messages);
     ~ServeurPop3Script() override;
 
-    Pop3FluxFaux* flux = nullptr; // the stream of the session under way
-    Fin fin = Fin::Normale;       // DeleRefuse refuses the last message's DELE
-    QList<QByteArray> dele;       // the DELE lines received
+    QPointer<Pop3FluxFaux> flux; // the stream of the session under way
+    Fin fin = Fin::Normale;      // DeleRefuse refuses the last message's DELE
+    QList<QByteArray> dele;      // the DELE lines received
 
 private:
     void tour();

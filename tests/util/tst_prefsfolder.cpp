@@ -123,7 +123,9 @@ private Q_SLOTS:
         build(m_tmp->path(), entries);
         Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at(appData), at(prefs), QString()});
 
-        QCOMPARE(Fncts::DefDossAppDataPref(), result);
+        QString erreur;
+        QCOMPARE(Fncts::DefDossAppDataPref(erreur), result);
+        QVERIFY(erreur.isEmpty());
         QCOMPARE(Fncts::DossierPref, at(dossierPref));
         for (const QString& p : std::as_const(present))
             QVERIFY2(test::entryExists(at(p)), qPrintable(p));
@@ -148,15 +150,15 @@ private Q_SLOTS:
         build(m_tmp->path(), entries);
         Fncts::SetDossiersSysteme(Fncts::DossiersSysteme{at("data"), at("config"), QString()});
 
-        QCOMPARE(Fncts::DefDossAppDataPref(), false);
+        QString erreur;
+        QCOMPARE(Fncts::DefDossAppDataPref(erreur), false);
         QCOMPARE(Fncts::DossierPref, at("data/NEW"));
         for (const QString& p : std::as_const(present))
             QVERIFY2(test::entryExists(at(p)), qPrintable(p));
-        const auto records = platform::Dialogs::takeRecords();
-        QCOMPARE(records.size(), 1);
-        QCOMPARE(records[0].kind, platform::Dialogs::Record::Kind::Plain);
-        QCOMPARE(records[0].text, kFailure);
-        test::expectBeeps(3);
+        // Reported for the caller to show; nothing shown here.
+        QCOMPARE(erreur, kFailure);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     void systemFolders() {
@@ -168,7 +170,8 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", at("home/config").toUtf8());
         build(m_tmp->path(), {"home/config/Quillmoat/Quillmoat Prefs.txt"});
 
-        const bool ok = Fncts::DefDossAppDataPref();
+        QString erreur;
+        const bool ok = Fncts::DefDossAppDataPref(erreur);
         const auto restore = [](const char* name, const QByteArray& value) {
             if (value.isNull())
                 qunsetenv(name);
