@@ -579,8 +579,7 @@ void App::DetailsFin(const QString& text) {
 
 // The spam label and its help tag, from the runs' starts and ends and from the requests after each message.
 void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
-    DetailsLabelSpam(label);
-    DetailsAideLabelSpam(helpTag);
+    WinDetails::instance().AffNbSpam(label, helpTag);
 }
 
 void App::DetailsCompte(const QString& text) {
@@ -589,14 +588,6 @@ void App::DetailsCompte(const QString& text) {
 
 void App::DetailsIDs(const QString& asked, const QString& received) {
     WinDetails::instance().AffIDs(asked, received);
-}
-
-void App::DetailsLabelSpam(const QString& text) {
-    WinDetails::instance().AffLabelSpam(text);
-}
-
-void App::DetailsAideLabelSpam(const QString& text) {
-    WinDetails::instance().AffAideLabelSpam(text);
 }
 
 void App::RecreerWinSocket() {

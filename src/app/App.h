@@ -252,8 +252,6 @@ public:
     void DetailsNbSpam(const QString& label, const QString& helpTag) override;
     void DetailsCompte(const QString& text) override;
     void DetailsIDs(const QString& asked, const QString& received) override;
-    void DetailsLabelSpam(const QString& text) override;
-    void DetailsAideLabelSpam(const QString& text) override;
     void RecreerWinSocket() override;
     void AjoutWinLog(const QString& text) override;
     QRect BornesWinSocket() const override;

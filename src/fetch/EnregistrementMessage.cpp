@@ -166,9 +166,7 @@ int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool 
     state.Liste.setDecision(row, *verdict);
     state.PtitRond = *verdict;
     state.Ui().RefreshPtitRond();
-    state.Ui().SetSpamLabel(QString::number(state.NbSpam()) + Localisation::Txt_spam());
-    state.Ui().SetSpamLabelHelpTag(QStringLiteral("? : ") + QString::number(state.NbInconnu()) + kEol +
-                                   QStringLiteral("• : ") + QString::number(state.NbConnu()));
+    state.Ui().AfficherNbSpam(state.NbSpam(), state.NbInconnu(), state.NbConnu());
     return row;
 }
 

@@ -12,8 +12,6 @@
 namespace qm::filter {
 namespace {
 
-const QString kEol = QStringLiteral("\n");
-
 // Rows tested between two turns of the event loop: the interface stays drawn during a long re-test.
 constexpr int kLignesParTour = 256;
 
@@ -148,9 +146,7 @@ void CompterMessages(MainState& state, bool recount) {
                 {QStringLiteral("CompterMessages"), QStringLiteral("NbTousMess = ") + QString::number(rows),
                  QStringLiteral("TampNbre = ") + QString::number(sum)});
     if (!recount) return;
-    state.Ui().SetSpamLabel(QString::number(state.NbSpam()) + Localisation::Txt_spam());
-    state.Ui().SetSpamLabelHelpTag(QStringLiteral("? : ") + QString::number(state.NbInconnu()) + kEol +
-                                   QStringLiteral("• : ") + QString::number(state.NbConnu()));
+    state.Ui().AfficherNbSpam(state.NbSpam(), state.NbInconnu(), state.NbConnu());
 }
 
 void ResetListe(MainState& state, bool alsoRemembered) {

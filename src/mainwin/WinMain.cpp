@@ -689,12 +689,8 @@ void WinMain::RefreshCpteMess(int account, int count) {
     m_app.RefreshCpteMessLigne(account, count);
 }
 
-void WinMain::SetSpamLabel(const QString& text) {
-    Requetes.Poster(run::req::LabelSpam{text});
-}
-
-void WinMain::SetSpamLabelHelpTag(const QString& text) {
-    Requetes.Poster(run::req::AideLabelSpam{text});
+void WinMain::AfficherNbSpam(int spam, int inconnus, int connus) {
+    Requetes.Poster(run::req::NbSpam{spam, inconnus, connus});
 }
 
 void WinMain::MessageInterne(const QString& text) {

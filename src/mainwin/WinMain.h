@@ -138,8 +138,6 @@ public:
     // A worker's requests for the satellite windows (fetch details, connection, history), handed to them.
     virtual void DetailsCompte(const QString& text) = 0;
     virtual void DetailsIDs(const QString& asked, const QString& received) = 0;
-    virtual void DetailsLabelSpam(const QString& text) = 0;
-    virtual void DetailsAideLabelSpam(const QString& text) = 0;
     virtual void RecreerWinSocket() = 0;
     virtual void AjoutWinLog(const QString& text) = 0;
     // Run control's reach into the application: the count window's blinking marker, whether the program
@@ -427,8 +425,7 @@ public:
     void SourceChanged() override;
     void RefreshCpteMess(int account, int count) override;
     bool CountWindowsShown() const override;
-    void SetSpamLabel(const QString& text) override;
-    void SetSpamLabelHelpTag(const QString& text) override;
+    void AfficherNbSpam(int spam, int inconnus, int connus) override;
     void MessageInterne(const QString& text) override;
 
     // The content area's size (the window without its menu bar).
@@ -464,8 +461,7 @@ private:
         void FinWMopen(bool premierLancement) override;
         void DetailsCompte(const QString& text) override;
         void DetailsIDs(const QString& asked, const QString& received) override;
-        void SetSpamLabel(const QString& text) override;
-        void SetSpamLabelHelpTag(const QString& text) override;
+        void AfficherNbSpam(int spam, int inconnus, int connus) override;
         void RecreerFenetrSocket() override;
         void AjoutHist(const QString& text) override;
     };

@@ -189,12 +189,8 @@ void WinMain::CibleRequetesFenetre::DetailsIDs(const QString& asked, const QStri
     w.m_app.DetailsIDs(asked, received);
 }
 
-void WinMain::CibleRequetesFenetre::SetSpamLabel(const QString& text) {
-    w.m_app.DetailsLabelSpam(text);
-}
-
-void WinMain::CibleRequetesFenetre::SetSpamLabelHelpTag(const QString& text) {
-    w.m_app.DetailsAideLabelSpam(text);
+void WinMain::CibleRequetesFenetre::AfficherNbSpam(int spam, int inconnus, int connus) {
+    w.m_app.DetailsNbSpam(Localisation::LabelNbSpam(spam), Localisation::AideNbSpam(inconnus, connus));
 }
 
 void WinMain::CibleRequetesFenetre::RecreerFenetrSocket() {

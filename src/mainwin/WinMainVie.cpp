@@ -41,10 +41,8 @@ void WinMain::FinWMopen() {
     AffMasqHelpTag(QString(), QString());
     AppSettings& settings = m_app.Reglages();
     EditFieldLapp->setText(settings.MailAppPath);
-    m_app.InitWinDetails(Localisation::Txt_Attente_Releve(),
-                         QString::number(State.NbSpam()) + Localisation::Txt_spam(),
-                         QStringLiteral("? : ") + QString::number(State.NbInconnu()) + QLatin1Char('\n') +
-                             QStringLiteral("• : ") + QString::number(State.NbConnu()));
+    m_app.InitWinDetails(Localisation::Txt_Attente_Releve(), Localisation::LabelNbSpam(State.NbSpam()),
+                         Localisation::AideNbSpam(State.NbInconnu(), State.NbConnu()));
     if (SegButtDetails->isChecked()) m_app.AffWinDetails(true);
 
     settings.WMvisible = settings.WMvisible || firstRun;

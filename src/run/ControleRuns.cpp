@@ -152,10 +152,8 @@ void ControleRuns::L_ThreadRelMess() {
     ErreurID = false;
     m_cible.AffInfos(Localisation::Txt_Pause());
     m_cible.DetailsFin(Localisation::Txt_Recept_en_cours());
-    m_cible.DetailsNbSpam(QString::number(m_m.State.NbSpam()) + Localisation::Txt_spam(),
-                          QStringLiteral("? : ") + QString::number(m_m.State.NbInconnu()) +
-                              QLatin1Char('\n') + QStringLiteral("• : ") +
-                              QString::number(m_m.State.NbConnu()));
+    m_cible.DetailsNbSpam(Localisation::LabelNbSpam(m_m.State.NbSpam()),
+                          Localisation::AideNbSpam(m_m.State.NbInconnu(), m_m.State.NbConnu()));
     const QString champ = m_cible.TexteNbLignes();
     const int lignes = std::clamp(m_m.State.LignesAcharger(champ), 20, kLignesMax);
     // A field below the least or above the most shows the count taken.
@@ -369,9 +367,8 @@ void ControleRuns::TimerFinSuppMess_Action() {
     if (PasDeReleve()) {
         filter::ResetListe(st, false);
         m_cible.DetailsFin(Localisation::Txt_Attente_Releve());
-        m_cible.DetailsNbSpam(QString::number(st.NbSpam()) + Localisation::Txt_spam(),
-                              QStringLiteral("? : ") + QString::number(st.NbInconnu()) + QLatin1Char('\n') +
-                                  QStringLiteral("• : ") + QString::number(st.NbConnu()));
+        m_cible.DetailsNbSpam(Localisation::LabelNbSpam(st.NbSpam()),
+                              Localisation::AideNbSpam(st.NbInconnu(), st.NbConnu()));
         if (!Fncts::ArretUrg) {
             m_cible.JouerSon(QStringLiteral("Msg"), true);
         } else {

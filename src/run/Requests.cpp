@@ -69,10 +69,8 @@ void Requetes::Executer(const EnFile& request) {
                 c.DetailsCompte(r.Texte);
             else if constexpr (std::is_same_v<R, req::DetailsIDs>)
                 c.DetailsIDs(Numero(r.Demande), Numero(r.Recu));
-            else if constexpr (std::is_same_v<R, req::LabelSpam>)
-                c.SetSpamLabel(r.Texte);
-            else if constexpr (std::is_same_v<R, req::AideLabelSpam>)
-                c.SetSpamLabelHelpTag(r.Texte);
+            else if constexpr (std::is_same_v<R, req::NbSpam>)
+                c.AfficherNbSpam(r.Spam, r.Inconnus, r.Connus);
             else if constexpr (std::is_same_v<R, req::OuvrirFenetrSocket>)
                 c.OuvrirFenetrSocket();
             else if constexpr (std::is_same_v<R, req::RecreerFenetrSocket>)

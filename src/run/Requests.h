@@ -19,8 +19,7 @@ enum class CodeRequete : qint16 {
     Infos = 3,
     DetailsCompte = 7,
     DetailsIDs = 8,
-    LabelSpam = 11,
-    AideLabelSpam = 12,
+    NbSpam = 11,
     FenetrSocket = 13,
     AjoutHist = 14,
     LigneCpteMess = 17,
@@ -52,12 +51,11 @@ struct DetailsIDs {
     std::optional<int> Demande;
     std::optional<int> Recu;
 };
-// Fetch-details window: the spam label, and its help tag.
-struct LabelSpam {
-    QString Texte;
-};
-struct AideLabelSpam {
-    QString Texte;
+// Fetch-details window: the counts its spam label and the label's help tag show.
+struct NbSpam {
+    int Spam = 0;
+    int Inconnus = 0;
+    int Connus = 0;
 };
 // The connection window shown (when its toggle is on), or closed and made anew at the same place.
 struct OuvrirFenetrSocket {};
@@ -83,8 +81,8 @@ struct DialogErreur {
 
 using MainThreadRequest =
     std::variant<req::MessageBox, req::InfosNbLignes, req::Infos, req::DetailsCompte, req::DetailsIDs,
-                 req::LabelSpam, req::AideLabelSpam, req::OuvrirFenetrSocket, req::RecreerFenetrSocket,
-                 req::AjoutHist, req::LigneCpteMess, req::FinWMopen, req::DialogErreur>;
+                 req::NbSpam, req::OuvrirFenetrSocket, req::RecreerFenetrSocket, req::AjoutHist,
+                 req::LigneCpteMess, req::FinWMopen, req::DialogErreur>;
 
 // What performing a request does; the windows give their own. Until a window gives its effect, the
 // request is reported as unknown.
@@ -100,8 +98,7 @@ public:
     virtual void DetailsIDs(const QString& asked, const QString& received) {
         Inconnue(CodeRequete::DetailsIDs, asked + QLatin1Char('\t') + received);
     }
-    virtual void SetSpamLabel(const QString&) {}
-    virtual void SetSpamLabelHelpTag(const QString&) {}
+    virtual void AfficherNbSpam(int /*spam*/, int /*inconnus*/, int /*connus*/) {}
     // The connection window: shown (when its toggle is on), or closed and made anew at the same place.
     virtual void OuvrirFenetrSocket() { Inconnue(CodeRequete::FenetrSocket, QStringLiteral("Open")); }
     virtual void RecreerFenetrSocket() { Inconnue(CodeRequete::FenetrSocket, QStringLiteral("Close")); }

@@ -27,8 +27,8 @@ public:
     virtual void SourceChanged() {}
     virtual void RefreshCpteMess(int /*account*/, int /*count*/) {}
     // The fetch-details window's spam label and its help tag.
-    virtual void SetSpamLabel(const QString&) {}
-    virtual void SetSpamLabelHelpTag(const QString&) {}
+    // The counts of the spam label and its help tag.
+    virtual void AfficherNbSpam(int /*spam*/, int /*inconnus*/, int /*connus*/) {}
     // An internal-consistency report for the user; a running worker has it shown by the interface.
     virtual void MessageInterne(const QString& text);
     // The message-count windows are shown (their toggle is on).

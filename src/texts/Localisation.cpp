@@ -93,6 +93,14 @@ QString StatusMessageCount(qint64 count, const QString& account) {
     return num(count) + Txt_message_sur_le_cpte() + account;
 }
 
+QString LabelNbSpam(int spam) {
+    return num(spam) + Txt_spam();
+}
+
+QString AideNbSpam(int inconnus, int connus) {
+    return QStringLiteral("? : ") + num(inconnus) + QLatin1Char('\n') + QStringLiteral("• : ") + num(connus);
+}
+
 QString StatusFetchProgress(qint64 runNumber, qint64 serverNumber, qint64 accountTotal,
                             const QString& account) {
     return Txt_Recept_message() + num(runNumber) + Txt_TiretEsp() + num(serverNumber) + Txt_Slash() +

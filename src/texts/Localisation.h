@@ -45,6 +45,10 @@ QString StatusIdle(bool autoFetchOn, const QString& nextFetchTime);
 QString StatusPhase(Getter phase, const QString& account);
 // "12 message(s) sur le compte " + account.
 QString StatusMessageCount(qint64 count, const QString& account);
+// The fetch-details window's spam label ("3" + Txt_spam) and its help tag ("? : " the unknown, a line
+// end, "• : " the known).
+QString LabelNbSpam(int spam);
+QString AideNbSpam(int inconnus, int connus);
 // "Récept. Message(s) 5 - 2/10 de " + account.
 QString StatusFetchProgress(qint64 runNumber, qint64 serverNumber, qint64 accountTotal,
                             const QString& account);

@@ -3,9 +3,11 @@
 #include "app/InstalledResources.h"
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
+#include "fetch/TabDecHor.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "store/MainState.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_prefsfolder.h"
@@ -185,6 +187,22 @@ private Q_SLOTS:
         list.clearSelection();
         list.item(3)->setSelected(true);
         QCOMPARE(App::SelLignListe(&list, 1, 3), 3);
+    }
+
+    // The main window's opening builds the time-zone table from the installed text, once.
+    void openingBuildsTheTable() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        test::useScratchFolders(home.path());
+        std::unique_ptr<App> app = Demarrer();
+        QVERIFY(test::waitForStartupEnd());
+        MainState attendu;
+        fetch::CreerTabDecHor(attendu, Ressources::Z_Tab_Dec_Hor());
+        const MainState& s = WinMain::instance().State;
+        QVERIFY(!s.DecHorTexte.isEmpty());
+        QCOMPARE(s.DecHorTexte, attendu.DecHorTexte);
+        QCOMPARE(s.DecHorNbre, attendu.DecHorNbre);
+        Terminer(app);
     }
 };
 

@@ -1,14 +1,9 @@
 #include "support/TestSupport.h"
 
-#include "app/App.h"
 #include "app/InstalledResources.h"
-#include "app/Startup.h"
 #include "fetch/DatesMessages.h"
 #include "fetch/TabDecHor.h"
-#include "mainwin/WinMain.h"
 #include "store/MainState.h"
-
-#include <QTemporaryDir>
 
 using namespace qm;
 
@@ -126,22 +121,6 @@ private Q_SLOTS:
         s.Opening(QDateTime::currentDateTime(), QLocale::c());
         fetch::CreerTabDecHor(s, Ressources::Z_Tab_Dec_Hor());
         QCOMPARE(fetch::Date_fd(s, date).toUTC(), utc);
-    }
-
-    // The main window's opening builds the table from the installed text, once.
-    void openingBuildsTheTable() {
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        test::useScratchFolders(home.path());
-        std::unique_ptr<App> app = Demarrer();
-        QVERIFY(test::waitForStartupEnd());
-        MainState attendu;
-        fetch::CreerTabDecHor(attendu, Ressources::Z_Tab_Dec_Hor());
-        const MainState& s = WinMain::instance().State;
-        QVERIFY(!s.DecHorTexte.isEmpty());
-        QCOMPARE(s.DecHorTexte, attendu.DecHorTexte);
-        QCOMPARE(s.DecHorNbre, attendu.DecHorNbre);
-        Terminer(app);
     }
 };
 

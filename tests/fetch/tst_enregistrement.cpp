@@ -65,8 +65,10 @@ struct Hooks : InterfaceHooks {
     QStringList internes;
     void RefreshPtitRond() override { ++refreshes; }
     void SourceChanged() override { ++sources; }
-    void SetSpamLabel(const QString& t) override { spamLabel = t; }
-    void SetSpamLabelHelpTag(const QString& t) override { spamHelp = t; }
+    void AfficherNbSpam(int spam, int inconnus, int connus) override {
+        spamLabel = Localisation::LabelNbSpam(spam);
+        spamHelp = Localisation::AideNbSpam(inconnus, connus);
+    }
     void MessageInterne(const QString& t) override { internes.append(t); }
 };
 

@@ -3,6 +3,7 @@
 #include "FilterFixture.h"
 #include "filter/ListOps.h"
 #include "platform/Dialogs.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QElapsedTimer>
@@ -31,8 +32,10 @@ struct Hooks : InterfaceHooks {
         if (enables == 1) drapMenuDuringEnable = Fncts::DrapMenu;
     }
     void SetPurgeEnabled(bool on) override { purgeEnabled = on; }
-    void SetSpamLabel(const QString& t) override { spamLabel = t; }
-    void SetSpamLabelHelpTag(const QString& t) override { spamHelp = t; }
+    void AfficherNbSpam(int spam, int inconnus, int connus) override {
+        spamLabel = Localisation::LabelNbSpam(spam);
+        spamHelp = Localisation::AideNbSpam(inconnus, connus);
+    }
     void MessageInterne(const QString& t) override { internes.append(t); }
     bool CountWindowsShown() const override { return countShown; }
     void RefreshCpteMess(int account, int) override { refreshedAccounts.append(account); }

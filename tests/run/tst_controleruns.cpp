@@ -87,8 +87,9 @@ struct CibleReq : CibleRequetes {
     void DetailsIDs(const QString& a, const QString& r) override {
         fait << QStringLiteral("ids %1|%2").arg(a, r);
     }
-    void SetSpamLabel(const QString& t) override { fait << QStringLiteral("label ") + t; }
-    void SetSpamLabelHelpTag(const QString& t) override { fait << QStringLiteral("aide ") + t; }
+    void AfficherNbSpam(int spam, int inconnus, int connus) override {
+        fait << QStringLiteral("nbspam %1 %2 %3").arg(spam).arg(inconnus).arg(connus);
+    }
     void OuvrirFenetrSocket() override { fait << QStringLiteral("socket open"); }
     void RecreerFenetrSocket() override { fait << QStringLiteral("socket new"); }
     void AjoutHist(const QString& t) override { fait << QStringLiteral("hist ") + t; }
@@ -110,8 +111,7 @@ const std::vector<std::pair<MainThreadRequest, QString>>& casRequetes() {
         {req::DetailsIDs{7, 9}, "ids 7|9"},
         {req::DetailsIDs{7, std::nullopt}, "ids 7|"},
         {req::DetailsIDs{}, "ids |"},
-        {req::LabelSpam{"2 spam(s)"}, "label 2 spam(s)"},
-        {req::AideLabelSpam{"? : 1"}, "aide ? : 1"},
+        {req::NbSpam{2, 1, 0}, "nbspam 2 1 0"},
         {req::OuvrirFenetrSocket{}, "socket open"},
         {req::RecreerFenetrSocket{}, "socket new"},
         {req::AjoutHist{"block"}, "hist block"},
@@ -236,14 +236,14 @@ private Q_SLOTS:
                 journal << QStringLiteral("worker after ") + t;
                 if (t == QLatin1String("a")) {
                     // The interface posts while the worker is between two requests of its own.
-                    QTimer::singleShot(0, [&] { b.Req.Poster(req::LabelSpam{QStringLiteral("ui")}); });
+                    QTimer::singleShot(0, [&] { b.Req.Poster(req::NbSpam{7, 0, 0}); });
                     co_await b.rel.Sleep(30);
                 }
             }
         };
         b.runs.BevBtnRelAct(0, false);
         QTRY_VERIFY(b.auRepos());
-        QCOMPARE(b.creq.fait, (QStringList{"infos a", "label ui", "infos b", "infos c"}));
+        QCOMPARE(b.creq.fait, (QStringList{"infos a", "nbspam 7 0 0", "infos b", "infos c"}));
         QCOMPARE(journal, (QStringList{"worker after a", "worker after b", "worker after c"}));
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
     // every later wait end one request early.
     void aDeferredRequestDoesNotShortenTheNextWait() {
         Banc b;
-        b.Req.Differer(req::LabelSpam{QStringLiteral("deferred")});
+        b.Req.Differer(req::NbSpam{8, 0, 0});
         b.thr.start();
         QTRY_VERIFY(!b.Req.EnAttente());
         QStringList vus;
@@ -332,13 +332,13 @@ private Q_SLOTS:
         };
         b.runs.BevBtnRelAct(0, false);
         QTRY_COMPARE(b.rel.state(), CoopThread::State::Paused);
-        b.Req.Poster(req::LabelSpam{QStringLiteral("1 spam")});
+        b.Req.Poster(req::NbSpam{1, 0, 0});
         b.rel.Resume();
         // The request timer fires before the wake comes.
         b.thr.stop();
         b.runs.TimerThr_Action();
         QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 10000);
-        QCOMPARE(b.creq.fait.count(QStringLiteral("label 1 spam")), 1);
+        QCOMPARE(b.creq.fait.count(QStringLiteral("nbspam 1 0 0")), 1);
         QVERIFY2(dormi >= 49 && dormi < 1000, qPrintable(QString::number(dormi)));
     }
 

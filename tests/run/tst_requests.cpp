@@ -11,8 +11,9 @@ namespace {
 struct Cible : CibleRequetes {
     QStringList done;
     void MessageBox(const QString& t) override { done << QStringLiteral("box ") + t; }
-    void SetSpamLabel(const QString& t) override { done << QStringLiteral("label ") + t; }
-    void SetSpamLabelHelpTag(const QString& t) override { done << QStringLiteral("help ") + t; }
+    void AfficherNbSpam(int spam, int inconnus, int connus) override {
+        done << QStringLiteral("spam %1 %2 %3").arg(spam).arg(inconnus).arg(connus);
+    }
 };
 
 } // namespace
@@ -26,8 +27,8 @@ private Q_SLOTS:
     void performedAtOnceWithoutAWorker() {
         Cible cible;
         Requetes requetes(cible);
-        requetes.Poster(req::LabelSpam{"3 spam(s)"});
-        QCOMPARE(cible.done, QStringList{"label 3 spam(s)"});
+        requetes.Poster(req::NbSpam{3, 1, 2});
+        QCOMPARE(cible.done, QStringList{"spam 3 1 2"});
         QVERIFY(!requetes.EnAttente());
         requetes.WorkerRunning = [] { return false; };
         requetes.Poster(req::MessageBox{"hello"});
@@ -42,15 +43,15 @@ private Q_SLOTS:
         int pauses = 0;
         requetes.WorkerRunning = [] { return true; };
         requetes.PauseWorker = [&] { ++pauses; };
-        requetes.Poster(req::LabelSpam{"first"});
-        requetes.Poster(req::LabelSpam{"second"});
-        requetes.Poster(req::AideLabelSpam{"help"});
+        requetes.Poster(req::NbSpam{1, 0, 0});
+        requetes.Poster(req::NbSpam{2, 0, 0});
+        requetes.Poster(req::NbSpam{2, 5, 6});
         QCOMPARE(pauses, 3);
         QVERIFY(cible.done.isEmpty());
         requetes.Poster(req::MessageBox{"late"});
         while (const std::optional<Requetes::EnFile> r = requetes.Prendre())
             requetes.Executer(*r);
-        QCOMPARE(cible.done, (QStringList{"label first", "label second", "help help", "box late"}));
+        QCOMPARE(cible.done, (QStringList{"spam 1 0 0", "spam 2 0 0", "spam 2 5 6", "box late"}));
         QVERIFY(!requetes.EnAttente());
     }
 

@@ -13,6 +13,7 @@
 #include "run/PtitRond.h"
 #include "status/WinDetails.h"
 #include "support/TestSupport.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
@@ -246,8 +247,8 @@ private Q_SLOTS:
         w().Requetes.Poster(req::DetailsIDs{7, std::nullopt});
         QCOMPARE(d.EditFieldIDenv->text(), QStringLiteral("7"));
         QCOMPARE(d.EditFieldIDrecu->text(), QString());
-        w().Requetes.Poster(req::LabelSpam{QStringLiteral("3 spam")});
-        QCOMPARE(d.StaticTextNbSpam->text(), QStringLiteral("3 spam"));
+        w().Requetes.Poster(req::NbSpam{3, 4, 5});
+        QCOMPARE(d.StaticTextNbSpam->text(), QStringLiteral("3") + Localisation::Txt_spam());
 
         const QPointer<fetch::WinSocket> ancienne = &fetch::WinSocket::instance();
         w().Requetes.Poster(req::RecreerFenetrSocket{});
