@@ -11,7 +11,7 @@
 // Run it by hand from a release build (a sanitizer build's timings mean nothing), on a screen:
 //     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 //     cmake --build build/rel --target bench_demarrage
-//     xvfb-run -a build/rel/tests/bench_demarrage [--runs N]
+//     xvfb-run -a build/rel/tests/bench_demarrage [--runs N] [--program PATH]
 // Without a screen it uses Qt's offscreen platform. Exit status: 0 when the bound holds, 1 when it is
 // over, 2 when it could not run.
 
@@ -151,8 +151,11 @@ int main(int argc, char** argv) {
         std::vector<double> cpuMs;
         int bibliotheques = 0;
     };
-    Sujet sujets[] = {{"reference", QStringLiteral(QM_REFERENCE), {}},
-                      {"program", QStringLiteral(QM_PROGRAMME), {}}};
+    // --program: another build of the program, e.g. an earlier one, against the same reference.
+    const qsizetype autre = args.indexOf(QStringLiteral("--program"));
+    const QString programme =
+        autre >= 0 && autre + 1 < args.size() ? args[autre + 1] : QStringLiteral(QM_PROGRAMME);
+    Sujet sujets[] = {{"reference", QStringLiteral(QM_REFERENCE), {}}, {"program", programme, {}}};
     // One start of each first, uncounted: the files are then in the page cache for both.
     for (int tour = -1; tour < tours; ++tour) {
         // Turns alternate which starts first, so a drift of the machine's load falls on both.
