@@ -67,8 +67,8 @@ std::optional<Lancement> lancer(const QString& path, const QProcessEnvironment& 
         p.waitForFinished(5000);
     }
     if (k < 0) {
-        std::fprintf(stderr, "%s showed no window:\n%s\n%s\n", qPrintable(path), sortie.constData(),
-                     p.readAllStandardError().constData());
+        std::fprintf(stderr, "%s showed no window (exit %d, %s):\n%s\n%s\n", qPrintable(path), p.exitCode(),
+                     qPrintable(p.errorString()), sortie.constData(), p.readAllStandardError().constData());
         return std::nullopt;
     }
     Lancement l;
