@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -153,8 +154,9 @@ int main(int argc, char** argv) {
     };
     // --program: another build of the program, e.g. an earlier one, against the same reference.
     const qsizetype autre = args.indexOf(QStringLiteral("--program"));
-    const QString programme =
-        autre >= 0 && autre + 1 < args.size() ? args[autre + 1] : QStringLiteral(QM_PROGRAMME);
+    const QString programme = autre >= 0 && autre + 1 < args.size()
+                                  ? QFileInfo(args[autre + 1]).absoluteFilePath()
+                                  : QStringLiteral(QM_PROGRAMME);
     Sujet sujets[] = {{"reference", QStringLiteral(QM_REFERENCE), {}}, {"program", programme, {}}};
     // One start of each first, uncounted: the files are then in the page cache for both.
     for (int tour = -1; tour < tours; ++tour) {
