@@ -1,5 +1,7 @@
 #include "app/App.h"
 #include "app/Startup.h"
+#include "mainwin/WinMain.h"
+#include "platform/SignalFenetre.h"
 #include "platform/SignauxArret.h"
 #include "platform/WindowStack.h"
 
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     QObject::connect(&signaux, &qm::platform::SignauxArret::arret, [](int) { qm::ArretSysteme(); });
 
     std::unique_ptr<qm::App> app = qm::Demarrer();
+    qm::platform::signalerFenetreMontree(&qm::WinMain::instance());
     const int code = QApplication::exec();
     qm::Terminer(app);
     return code;

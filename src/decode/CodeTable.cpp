@@ -79,32 +79,37 @@ CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes) {
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = normalised.split(QLatin1Char('\n'));
+    // Read through views: only the cells kept become strings of their own.
+    const QList<QStringView> lines = QStringView(normalised).split(QLatin1Char('\n'));
 
     CodeTable table;
+    for (QStringList* l : {&table.Chtml, &table.Thtml, &table.Mime, &table.Ascii})
+        l->reserve(lines.size() + 3);
     int problems = 0; // shared by both kinds, never reset
+    QList<QStringView> fields;
     for (qsizetype j = kLignesEntete; j < lines.size(); ++j) {
-        const QString& line = lines[j];
-        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QStringView line = lines[j];
+        fields = line.split(QLatin1Char('\t'));
         if (fields.size() < 4) {
             if (line.isEmpty()) continue;
             if (problems < kProblemesMontres)
                 message(problemes, QStringLiteral("CreerTabCodes, should have at least 3 columns :"),
-                        QLatin1Char('\'') + line + QLatin1Char('\''));
+                        QLatin1Char('\'') + line.toString() + QLatin1Char('\''));
             ++problems;
             continue;
         }
-        table.Chtml.append(fields[0]);
-        table.Thtml.append(fields[1]);
-        const QString& code = fields[2];
+        table.Chtml.append(fields[0].toString());
+        table.Thtml.append(fields[1].toString());
+        const QString code = fields[2].toString();
         if (problems < kProblemesMontres && !code.isEmpty() && code.size() != 3 && code.size() != 6) {
             message(problemes, QStringLiteral("Should have 3 characters in code Mime."),
                     QStringLiteral("Mime(%1) = '%2' (%3 car) %4 %5")
-                        .arg(QString::number(j), code, QString::number(code.size()), fields[0], fields[1]));
+                        .arg(QString::number(j), code, QString::number(code.size()), table.Chtml.last(),
+                             table.Thtml.last()));
             ++problems;
         }
         table.Mime.append(code);
-        table.Ascii.append(characterCell(fields[3]));
+        table.Ascii.append(characterCell(fields[3].toString()));
     }
 
     if (fixedRowsPresent(table.Ascii)) {

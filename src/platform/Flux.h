@@ -10,6 +10,8 @@
 #include <QSslSocket>
 #include <QString>
 
+#include <memory>
+
 namespace qm::platform {
 
 // A connection to one server: plain TCP, TLS from the first byte, or plain turned TLS (STARTTLS).
@@ -69,9 +71,12 @@ public:
     static void setCaCertificatesForTests(const QList<QSslCertificate>& certificates);
 
 private:
+    // The socket, made at the first connection: making one loads and starts the TLS library, which
+    // start-up has no need for.
+    QSslSocket& socket();
     void configurerTls();
 
-    QSslSocket m_socket;
+    std::unique_ptr<QSslSocket> m_socket;
     bool m_tlsDesLaConnexion = false; // `connected` waits for the handshake
     QString m_tlsErrors;              // the certificate errors of the handshake under way
 };
