@@ -100,6 +100,8 @@ private Q_SLOTS:
         // Told once, on the run's last status line.
         QVERIFY2(vuContenant(b, nonConfirmees()) == incertain, qPrintable(b.etat(s.lignes)));
         QVERIFY(b.runs.SuppNonConfirmees.isEmpty());
+        // Every re-read, the checking session's too, was answered under the number it asked for.
+        QVERIFY(!b.runs.ErreurID);
         test::verifierRepos(b);
     }
 
