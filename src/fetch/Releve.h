@@ -95,7 +95,6 @@ public:
     bool EnLigne() const override { return m_s && m_s->Connecte; }
     bool ConnexionEnCours() const { return m_s && m_s->ConnectEnCours; }
     bool FermetureEnCours() const override { return m_s && m_s->DeconnectEnCours; }
-    void SetConnecte(bool connecte);
 
     // The purge's side of the session.
     QCoro::Task<> OuvrirSession(int cpte) override;
@@ -142,6 +141,8 @@ private:
     platform::CoopThread& Actif();
     // The session's flags; a session is made when none is there yet.
     SessionPop3& S();
+    // The link state, told to the main window's mirror.
+    void SetConnecte(bool connecte);
     // A new session, for the connection being opened: the last one's socket is let go.
     void NouvelleSession();
     // Waits for the answer to the command just sent (after ms), the watchdog counting from the server's

@@ -212,15 +212,7 @@ void WinDetails::AffMasqHelpTag(const QString& controlName, const QString& helpT
 }
 
 void WinDetails::AffNbSpam(const QString& label, const QString& helpTag) {
-    AffLabelSpam(label);
-    AffAideLabelSpam(helpTag);
-}
-
-void WinDetails::AffLabelSpam(const QString& label) {
     StaticTextNbSpam->setText(label);
-}
-
-void WinDetails::AffAideLabelSpam(const QString& helpTag) {
     AffMasqHelpTag(StaticTextNbSpam->objectName(), helpTag);
 }
 

@@ -107,10 +107,8 @@ public:
     void AffTest(bool egal);
     // Empty name: the help tags shown or hidden as the program-wide option says; else that control's tag.
     void AffMasqHelpTag(const QString& controlName, const QString& helpTag);
-    // The spam label and its help tag, together or alone.
+    // The spam label and its help tag.
     void AffNbSpam(const QString& label, const QString& helpTag);
-    void AffLabelSpam(const QString& label);
-    void AffAideLabelSpam(const QString& helpTag);
     // The run's state line: what runs, or the count at its end.
     void AffFin(const QString& text);
     // The account being read, or a failure's reason.
