@@ -167,6 +167,9 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     DerServeurTicks = platform::ticks();
     if (!S().ReceptEnCours || Fncts::ArretUrg || S().DeconnectEnCours || !Compte()) return;
+    // A fetched message is listed now and shown once the worker is back in its pause: the drawing is then
+    // not between the server's answer and the next command.
+    if (!m_m.Runs.SupprOn) m_m.State.Ui().DifferAffichage();
     if (AffIDs) AffIDs(IdMessage, n);
     if (m_m.Runs.SupprOn) {
         // The purge decides, with everything the fetch and this session know of the message.

@@ -108,7 +108,8 @@ QCoro::Task<> Releve::ReleverMessages() {
     for (int i = 1; CpteActuel >= 0 && i <= m_m.State.Comptes[CpteActuel].NbMessage; ++i) {
         ++NoMessage;
         ++IdMessage;
-        co_await Demander<run::req::Infos>(Localisation::StatusFetchProgress(
+        // The two are waited for once: the second is performed after the first.
+        Annoncer<run::req::Infos>(Localisation::StatusFetchProgress(
             NoMessage, IdMessage, m_m.State.Comptes[CpteActuel].NbMessage, nom));
         co_await Demander<run::req::DetailsIDs>(IdMessage, std::nullopt);
         // A stop that came while the requests were pending leaves no TOP unanswered; an error reported

@@ -161,6 +161,10 @@ private:
     template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
         return Demander(run::MainThreadRequest(R{std::forward<A>(args)...}));
     }
+    // Posted without waiting: requests are performed in order, so the next one waited for finds it done.
+    template <class R, class... A> void Annoncer(A&&... args) {
+        m_m.Req.Poster(run::MainThreadRequest(R{std::forward<A>(args)...}));
+    }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);
     // Ends the connection after an error: QUIT when it is established (true), else marks it down when

@@ -690,7 +690,9 @@ void WinMain::RefreshCpteMess(int account, int count) {
 }
 
 void WinMain::AfficherNbSpam(int spam, int inconnus, int connus) {
-    Requetes.Poster(run::req::NbSpam{spam, inconnus, connus});
+    m_affichage.faire(AffNbSpam, [this, spam, inconnus, connus] {
+        Requetes.Poster(run::req::NbSpam{spam, inconnus, connus});
+    });
 }
 
 void WinMain::MessageInterne(const QString& text) {
@@ -702,8 +704,10 @@ bool WinMain::CountWindowsShown() const {
 }
 
 void WinMain::RefreshPtitRond() {
-    CanvPtitRond->update();
-    TimerPtitRond.start();
+    m_affichage.faire(AffPtitRond, [this] {
+        CanvPtitRond->update();
+        TimerPtitRond.start();
+    });
 }
 
 void WinMain::changeEvent(QEvent* event) {
