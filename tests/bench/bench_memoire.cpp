@@ -136,8 +136,22 @@ QByteArray message(int i) {
     }
 }
 
-// The server's answer as the POP3 client hands it over: a buffer of its own size.
+// The server's answer as the POP3 client hands it over: its lines appended one by one to a buffer, which
+// holds more room than they fill.
 QByteArray reponse(int i) {
+    const QByteArray m = message(i);
+    QByteArray corps;
+    for (qsizetype debut = 0; debut < m.size();) {
+        qsizetype fin = m.indexOf("\r\n", debut);
+        fin = fin < 0 ? m.size() : fin + 2;
+        corps += QByteArrayView(m).sliced(debut, fin - debut);
+        debut = fin;
+    }
+    return corps;
+}
+
+// The same bytes in a buffer of their own size.
+QByteArray octetsSeuls(int i) {
     QByteArray m = message(i);
     m.squeeze();
     return m;
@@ -219,7 +233,7 @@ int main(int argc, char** argv) {
     auto reference = std::make_unique<QList<QByteArray>>();
     reference->reserve(messages);
     for (int i = 1; i <= messages; ++i)
-        reference->append(reponse(i));
+        reference->append(octetsSeuls(i));
     const Croissance ref = entre(r0, mesure(), messages);
     reference.reset();
 
