@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* nom : {"Subject", "From", "To", "Cc", "Date", "Message-ID", "Content-Type"})
         (void)m.header(QString::fromLatin1(nom));
     (void)m.subjectDecoded();
-    for (const auto* liste : {&m.fromAddresses(), &m.toAddresses(), &m.ccAddresses(), &m.bccAddresses()})
-        for (const qm::platform::EmailAddress& a : *liste)
+    for (const auto& liste : {m.fromAddresses(), m.toAddresses(), m.ccAddresses(), m.bccAddresses()})
+        for (const qm::platform::EmailAddress& a : liste)
             (void)a.toString();
     // A message read back as it would be built for sending again (a reply or a forward).
     EmailMessage copie = m;

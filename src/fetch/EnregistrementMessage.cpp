@@ -35,8 +35,8 @@ decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& d
         const qsizetype pos = decode::PositionCharset(ctx.EncodFich, QString::fromLatin1(declare.trimmed()));
         if (pos != -1) return ctx.EncodFich[pos];
     }
-    return html ? decode::ChercheEncod(ctx.EncodFich, true, m.Source, QString())
-                : decode::ChercheEncod(ctx.EncodFich, false, m.Source, m.RawSource);
+    return html ? decode::ChercheEncod(ctx.EncodFich, true, m.Source(), QString())
+                : decode::ChercheEncod(ctx.EncodFich, false, m.Source(), m.RawSource());
 }
 
 // A part's bytes in its declared charset; undeclared, valid UTF-8 is taken for what it is.
@@ -122,9 +122,10 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
     r.ID = idServeur;
     r.CompteId = compteId;
     try {
-        auto email =
-            std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(reponseTop));
-        const platform::EmailMessage& m = *email;
+        // The client's buffer grew line by line: the record keeps the bytes in one of their own size.
+        QByteArray reponse = reponseTop;
+        reponse.squeeze();
+        const platform::EmailMessage m = platform::EmailMessage::parse(reponse);
         // Every value is worked out before the record is filled, so a failure leaves none half set.
         MessageRecord e = r;
         e.De = TexteExpediteur(m.From(), ctx.EncodFich, ctx.Codes);
@@ -134,10 +135,15 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
         e.EmailDestA = TexteExpediteur(m.To(), ctx.EncodFich, ctx.Codes);
         e.EmailDestCC = TexteExpediteur(m.Cc(), ctx.EncodFich, ctx.Codes);
         e.EmailDate = Date_fd(ctx.Etat, m.Date());
-        const qint64 octets = !m.sourceBytes.isEmpty() ? m.sourceBytes.size() : m.rawBytes.size();
-        e.EmailTaille = {octets, NbLignesCorps(m.rawBytes) >= nbLignChargees};
-        e.EmailPJ = NomsPiecesJointes(m.Attachments);
-        e.EmailNo = std::move(email);
+        const qsizetype source = m.sourceBytes().size();
+        const qint64 octets = source != 0 ? source : m.rawBytes().size();
+        e.EmailTaille = {octets, NbLignesCorps(m.rawBytes()) >= nbLignChargees};
+        e.EmailPJ = NomsPiecesJointes(m.Attachments());
+        // Thousands of records are kept for the whole run: no text holds room it does not use.
+        for (QString* t : {&e.De, &e.Objet, &e.EmailTHtml, &e.EmailPText, &e.EmailDestA, &e.EmailDestCC})
+            t->squeeze();
+        // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
+        e.EmailNo = std::make_shared<const platform::EmailMessage>(m.compact());
         r = std::move(e);
     } catch (...) {
         // The message is listed all the same: the fetch goes on, and the user sees it came.

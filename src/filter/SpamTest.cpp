@@ -170,7 +170,7 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     Affichage a;
     if (vue == Vue::Source || vue == Vue::SourceBrute) {
         if (e.EmailNo)
-            a.texte = pourPanneau(vue == Vue::SourceBrute ? e.EmailNo->RawSource : e.EmailNo->Source);
+            a.texte = pourPanneau(vue == Vue::SourceBrute ? e.EmailNo->RawSource() : e.EmailNo->Source());
         if (const EnTete to = trouverEnTete(a.texte, QStringLiteral("To")); to.trouve) {
             a.toAt = to.debut;
             a.toLen = to.fin - to.debut;
@@ -256,7 +256,7 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QStr
     if (e == nullptr) return {};
     if (vue == Vue::Source || vue == Vue::SourceBrute) {
         QString text;
-        if (e->EmailNo) text = vue == Vue::SourceBrute ? e->EmailNo->RawSource : e->EmailNo->Source;
+        if (e->EmailNo) text = vue == Vue::SourceBrute ? e->EmailNo->RawSource() : e->EmailNo->Source();
         if (to) *to = ValeurEnTete(text, QStringLiteral("To"));
         if (cc) *cc = ValeurEnTete(text, QStringLiteral("Cc"));
         return text;

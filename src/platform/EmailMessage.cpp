@@ -531,14 +531,140 @@ TransferEncoding transferOf(GMimePart* part) {
 
 } // namespace
 
+struct EmailMessage::Content {
+    struct Header {
+        QByteArray name;
+        QByteArray value;
+    };
+    QList<Header> headers;                    // parsed
+    QList<std::pair<QString, QString>> extra; // built
+    QString subject;
+    QList<EmailAddress> from, to, cc, bcc;
+    QByteArray plainBytes, plainCharset, htmlBytes, htmlCharset;
+    TransferEncoding plainTransfer = TransferEncoding::Identity;
+    TransferEncoding htmlTransfer = TransferEncoding::Identity;
+    QByteArray sourceBytes;
+    QString bodyPlain, bodyHtml;
+    QList<EmailAttachment> attachments;
+
+    QByteArray header(const QByteArray& name) const {
+        for (const Header& h : headers)
+            if (h.name.compare(name, Qt::CaseInsensitive) == 0) return h.value;
+        return {};
+    }
+};
+
+EmailMessage::EmailMessage() : d(std::make_shared<Content>()) {}
+EmailMessage::EmailMessage(const EmailMessage&) = default;
+EmailMessage::EmailMessage(EmailMessage&&) noexcept = default;
+EmailMessage& EmailMessage::operator=(const EmailMessage&) = default;
+EmailMessage& EmailMessage::operator=(EmailMessage&&) noexcept = default;
+EmailMessage::~EmailMessage() = default;
+
+const EmailMessage::Content& EmailMessage::content(std::shared_ptr<const Content>& keep) const {
+    if (d) return *d;
+    keep = parse(m_raw).d;
+    return *keep;
+}
+
+template <typename T> T EmailMessage::value(T Content::*field) const {
+    std::shared_ptr<const Content> keep;
+    return content(keep).*field;
+}
+
+EmailMessage::Content& EmailMessage::edit() {
+    m_changed = true;
+    if (!d)
+        d = parse(m_raw).d;
+    else if (d.use_count() > 1)
+        d = std::make_shared<Content>(*d);
+    return *d;
+}
+
+EmailMessage EmailMessage::compact() const {
+    // A built or changed message has no bytes to work its values out from.
+    if (m_raw.isEmpty() || m_changed) return *this;
+    EmailMessage out = *this;
+    out.d.reset();
+    return out;
+}
+
+EmailMessage EmailMessage::full() const {
+    return d ? *this : parse(m_raw);
+}
+
+QByteArray EmailMessage::sourceBytes() const {
+    return value(&Content::sourceBytes);
+}
+
+QString EmailMessage::BodyPlainText() const {
+    return value(&Content::bodyPlain);
+}
+
+QString EmailMessage::BodyHTML() const {
+    return value(&Content::bodyHtml);
+}
+
+QList<EmailAttachment> EmailMessage::Attachments() const {
+    return value(&Content::attachments);
+}
+
+QString EmailMessage::subjectDecoded() const {
+    return value(&Content::subject);
+}
+
+QList<EmailAddress> EmailMessage::fromAddresses() const {
+    return value(&Content::from);
+}
+
+QList<EmailAddress> EmailMessage::toAddresses() const {
+    return value(&Content::to);
+}
+
+QList<EmailAddress> EmailMessage::ccAddresses() const {
+    return value(&Content::cc);
+}
+
+QList<EmailAddress> EmailMessage::bccAddresses() const {
+    return value(&Content::bcc);
+}
+
+QByteArray EmailMessage::plainTextBytes() const {
+    return value(&Content::plainBytes);
+}
+
+QByteArray EmailMessage::plainTextCharset() const {
+    return value(&Content::plainCharset);
+}
+
+QByteArray EmailMessage::htmlBytes() const {
+    return value(&Content::htmlBytes);
+}
+
+QByteArray EmailMessage::htmlCharset() const {
+    return value(&Content::htmlCharset);
+}
+
+TransferEncoding EmailMessage::plainTextTransfer() const {
+    return value(&Content::plainTransfer);
+}
+
+TransferEncoding EmailMessage::htmlTransfer() const {
+    return value(&Content::htmlTransfer);
+}
+
+void EmailMessage::setBody(const QString& plainText) {
+    edit().bodyPlain = plainText;
+}
+
 QString EmailAddress::toString() const {
     return name.isEmpty() ? address : name + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
 EmailMessage EmailMessage::parse(const QByteArray& raw) {
     EmailMessage m;
-    m.rawBytes = raw;
-    m.RawSource = QString::fromLatin1(raw);
+    m.m_raw = raw;
+    Content& c = *m.d;
     parserOptions();
 
     // Mail never holds NUL bytes legally, and a NUL ends the header block or a value early; they are
@@ -553,25 +679,24 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     GMimeObject* top = GMIME_OBJECT(message.get());
     GMimeObject* body = g_mime_message_get_mime_part(message.get());
     // GMime writes some parts (the preamble, 8-bit content) with the line ends they came with.
-    m.sourceBytes = normaliseCrlf(writeObject(top), false);
-    m.Source = QString::fromLatin1(m.sourceBytes);
+    c.sourceBytes = normaliseCrlf(writeObject(top), false);
 
     // The parser keeps the Content-* headers with the top part, the others with the message.
     QList<QByteArray> names, values;
     collectHeaders(top, names, values);
     if (body) collectHeaders(body, names, values);
     for (qsizetype i = 0; i < names.size(); ++i)
-        m.m_headers.append({names[i], values[i]});
+        c.headers.append({names[i], values[i]});
 
-    const QByteArray subject = m.Subject().toLatin1();
+    const QByteArray subject = c.header("Subject");
     if (!subject.isEmpty()) {
         GChars decoded(g_mime_utils_header_decode_text(parserOptions(), subject.constData()));
-        m.m_subject = fromUtf8(decoded.get());
+        c.subject = fromUtf8(decoded.get());
     }
-    m.m_from = parseAddresses(m.From().toLatin1());
-    m.m_to = parseAddresses(m.To().toLatin1());
-    m.m_cc = parseAddresses(m.Cc().toLatin1());
-    m.m_bcc = parseAddresses(m.header(QStringLiteral("Bcc")).toLatin1());
+    c.from = parseAddresses(c.header("From"));
+    c.to = parseAddresses(c.header("To"));
+    c.cc = parseAddresses(c.header("Cc"));
+    c.bcc = parseAddresses(c.header("Bcc"));
 
     // Depth first, in the order of the message. The parser bounds the nesting; embedded messages
     // are attachments and are not searched for bodies.
@@ -595,7 +720,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
             if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
                 a.data = writeObject(GMIME_OBJECT(inner));
             a.size = a.data.size();
-            m.Attachments.append(a);
+            c.attachments.append(a);
             continue;
         }
         if (!GMIME_IS_PART(object)) continue;
@@ -612,16 +737,16 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
                 QByteArray(g_mime_object_get_content_type_parameter(object, "charset"));
             if (plain && !havePlain) {
                 havePlain = true;
-                m.m_plainBytes = partContent(GMIME_PART(object));
-                m.m_plainCharset = charset;
-                m.m_plainTransfer = transferOf(GMIME_PART(object));
-                m.BodyPlainText = toText(m.m_plainBytes, charset);
+                c.plainBytes = partContent(GMIME_PART(object));
+                c.plainCharset = charset;
+                c.plainTransfer = transferOf(GMIME_PART(object));
+                c.bodyPlain = toText(c.plainBytes, charset);
             } else if (html && !haveHtml) {
                 haveHtml = true;
-                m.m_htmlBytes = partContent(GMIME_PART(object));
-                m.m_htmlCharset = charset;
-                m.m_htmlTransfer = transferOf(GMIME_PART(object));
-                m.BodyHTML = toText(m.m_htmlBytes, charset);
+                c.htmlBytes = partContent(GMIME_PART(object));
+                c.htmlCharset = charset;
+                c.htmlTransfer = transferOf(GMIME_PART(object));
+                c.bodyHtml = toText(c.htmlBytes, charset);
             }
             continue;
         }
@@ -631,44 +756,42 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
         a.mimeType = mimeTypeOf(object);
         a.data = partContent(GMIME_PART(object));
         a.size = a.data.size();
-        m.Attachments.append(a);
+        c.attachments.append(a);
     }
     return m;
 }
 
 QString EmailMessage::header(const QString& name) const {
-    const QByteArray wanted = name.toLatin1();
-    for (const Header& h : m_headers)
-        if (h.name.compare(wanted, Qt::CaseInsensitive) == 0) return QString::fromLatin1(h.value);
-    return {};
+    std::shared_ptr<const Content> keep;
+    return QString::fromLatin1(content(keep).header(name.toLatin1()));
 }
 
 bool EmailMessage::setSender(const QString& sender) {
     QList<EmailAddress> found;
     const bool read = addressesFrom({sender}, found) && !found.isEmpty();
-    m_from = found.mid(0, 1);
+    edit().from = found.mid(0, 1);
     return read;
 }
 
 bool EmailMessage::setTo(const QStringList& addresses) {
-    return addressesFrom(addresses, m_to);
+    return addressesFrom(addresses, edit().to);
 }
 
 bool EmailMessage::setCc(const QStringList& addresses) {
-    return addressesFrom(addresses, m_cc);
+    return addressesFrom(addresses, edit().cc);
 }
 
 bool EmailMessage::setBcc(const QStringList& addresses) {
-    return addressesFrom(addresses, m_bcc);
+    return addressesFrom(addresses, edit().bcc);
 }
 
 void EmailMessage::setSubject(const QString& subject) {
-    m_subject = clean(subject);
+    edit().subject = clean(subject);
 }
 
 bool EmailMessage::addHeader(const QString& name, const QString& value) {
     if (!isHeaderName(name) || isOwnHeader(name)) return false;
-    m_extra.append({name, clean(value)});
+    edit().extra.append({name, clean(value)});
     return true;
 }
 
@@ -682,12 +805,14 @@ bool EmailMessage::addAttachment(const QString& filePath, const QString& mimeTyp
     a.Name = clean(QFileInfo(filePath).fileName());
     a.filePath = filePath;
     a.mimeType = cleanMimeType(mimeType);
-    Attachments.append(a);
+    edit().attachments.append(a);
     return true;
 }
 
 QByteArray EmailMessage::toSmtpData() const {
     parserOptions();
+    std::shared_ptr<const Content> keep;
+    const Content& c = content(keep);
     if (m_date.isNull()) m_date = QDateTime::currentDateTime();
     const QString sender = envelopeSender();
     if (m_messageId.isEmpty()) {
@@ -701,28 +826,28 @@ QByteArray EmailMessage::toSmtpData() const {
             g_mime_message_add_mailbox(message.get(), type, a.name.toUtf8().constData(),
                                        a.address.toUtf8().constData());
     };
-    add(GMIME_ADDRESS_TYPE_FROM, m_from);
-    add(GMIME_ADDRESS_TYPE_TO, m_to);
-    add(GMIME_ADDRESS_TYPE_CC, m_cc);
+    add(GMIME_ADDRESS_TYPE_FROM, c.from);
+    add(GMIME_ADDRESS_TYPE_TO, c.to);
+    add(GMIME_ADDRESS_TYPE_CC, c.cc);
     // Bcc recipients are envelope recipients only.
-    if (!m_subject.isEmpty())
-        g_mime_message_set_subject(message.get(), m_subject.toUtf8().constData(), "utf-8");
+    if (!c.subject.isEmpty())
+        g_mime_message_set_subject(message.get(), c.subject.toUtf8().constData(), "utf-8");
 
     GDateTime* date = g_date_time_new_from_unix_local(m_date.toSecsSinceEpoch());
     g_mime_message_set_date(message.get(), date);
     g_date_time_unref(date);
     g_mime_message_set_message_id(message.get(), m_messageId.constData());
-    for (const auto& [name, value] : m_extra)
+    for (const auto& [name, value] : c.extra)
         g_mime_object_append_header(GMIME_OBJECT(message.get()), name.toUtf8().constData(),
                                     value.toUtf8().constData(), "utf-8");
 
-    GRef<GMimeObject> text(textPart(BodyPlainText));
-    if (Attachments.isEmpty()) {
+    GRef<GMimeObject> text(textPart(c.bodyPlain));
+    if (c.attachments.isEmpty()) {
         g_mime_message_set_mime_part(message.get(), text.get());
     } else {
         GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.get(), text.get());
-        for (const EmailAttachment& a : Attachments) {
+        for (const EmailAttachment& a : c.attachments) {
             GRef<GMimeObject> part(attachmentPart(a));
             g_mime_multipart_add(mixed.get(), part.get());
         }
@@ -735,12 +860,15 @@ QByteArray EmailMessage::toSmtpData() const {
 }
 
 QString EmailMessage::envelopeSender() const {
-    return m_from.isEmpty() ? QString() : m_from.first().address;
+    const QList<EmailAddress> from = fromAddresses();
+    return from.isEmpty() ? QString() : from.first().address;
 }
 
 QStringList EmailMessage::envelopeRecipients() const {
+    std::shared_ptr<const Content> keep;
+    const Content& c = content(keep);
     QStringList out;
-    for (const QList<EmailAddress>* list : {&m_to, &m_cc, &m_bcc})
+    for (const QList<EmailAddress>* list : {&c.to, &c.cc, &c.bcc})
         for (const EmailAddress& a : *list)
             if (!out.contains(a.address, Qt::CaseInsensitive)) out.append(a.address);
     return out;

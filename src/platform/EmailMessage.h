@@ -6,6 +6,8 @@
 // Raw texts (RawSource, Source, Subject, header values, raw attachment names) keep every byte: each
 // byte is one character (Latin-1), so toLatin1() gives the bytes back. Decoded texts are Unicode, a
 // surrogate that is not half of a pair replaced by U+FFFD.
+// A parsed message may be kept as its bytes alone (compact): each value is then worked out again from
+// them when asked, the same as parse gave it. A list of thousands of messages holds each one once.
 // Not thread-safe: use it on the interface thread only.
 
 #include <QByteArray>
@@ -13,7 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <utility>
+#include <memory>
 
 namespace qm::platform {
 
@@ -50,15 +52,34 @@ public:
     // a charset name over 100 characters is plain text.
     static EmailMessage parse(const QByteArray& raw);
 
-    // The program reads these directly; parse fills them, and a built message uses BodyPlainText and
-    // Attachments as its content.
-    QString RawSource;   // the text exactly as received, one character per byte
-    QByteArray rawBytes; // the same bytes
-    QString Source;      // the message as GMime writes it back (header lines and body), CR LF line ends
-    QByteArray sourceBytes;
-    QString BodyPlainText; // first text/plain part that is not an attachment, decoded to text
-    QString BodyHTML;      // first text/html part that is not an attachment, decoded to text
-    QList<EmailAttachment> Attachments;
+    EmailMessage();
+    EmailMessage(const EmailMessage&);
+    EmailMessage(EmailMessage&&) noexcept;
+    EmailMessage& operator=(const EmailMessage&);
+    EmailMessage& operator=(EmailMessage&&) noexcept;
+    ~EmailMessage();
+
+    // A parsed message that keeps only its bytes: every reading below gives the same value as on this
+    // one, worked out again from the bytes at each call. Meant for messages kept long and read seldom;
+    // a caller that reads many values of one calls full() first. A built message, or one changed since
+    // it was parsed, comes back whole.
+    EmailMessage compact() const;
+    // The message with every value held (of a compact one: parsed again from its bytes).
+    EmailMessage full() const;
+
+    // The bytes exactly as received (empty for a built message).
+    const QByteArray& rawBytes() const { return m_raw; }
+    // The same text, one character per byte.
+    QString RawSource() const { return QString::fromLatin1(m_raw); }
+    // The message as GMime writes it back (header lines and body), CR LF line ends.
+    QByteArray sourceBytes() const;
+    QString Source() const { return QString::fromLatin1(sourceBytes()); }
+    // First text/plain part that is not an attachment, decoded to text; of a built message, its body.
+    QString BodyPlainText() const;
+    // First text/html part that is not an attachment, decoded to text.
+    QString BodyHTML() const;
+    // Of a built message: the files attached.
+    QList<EmailAttachment> Attachments() const;
 
     // Raw value of a parsed message's first header of that name (any letter case), unfolded: each
     // line end with the blank or TAB after it becomes one blank, and the blanks in front are dropped.
@@ -66,27 +87,27 @@ public:
     QString header(const QString& name) const;
     QString Subject() const { return header(QStringLiteral("Subject")); }
     // The subject with its encoded words decoded (a built message: the subject it was given).
-    QString subjectDecoded() const { return m_subject; }
+    QString subjectDecoded() const;
     QString From() const { return header(QStringLiteral("From")); }
     QString To() const { return header(QStringLiteral("To")); }
     QString Cc() const { return header(QStringLiteral("Cc")); }
     QString Date() const { return header(QStringLiteral("Date")); }
 
     // Mailboxes of From, To, Cc and Bcc (group members included), for parsed and built messages.
-    const QList<EmailAddress>& fromAddresses() const { return m_from; }
-    const QList<EmailAddress>& toAddresses() const { return m_to; }
-    const QList<EmailAddress>& ccAddresses() const { return m_cc; }
-    const QList<EmailAddress>& bccAddresses() const { return m_bcc; }
+    QList<EmailAddress> fromAddresses() const;
+    QList<EmailAddress> toAddresses() const;
+    QList<EmailAddress> ccAddresses() const;
+    QList<EmailAddress> bccAddresses() const;
 
     // The two body parts with only the transfer encoding undone, and their declared charset as
     // written, for callers that decode the text themselves.
-    const QByteArray& plainTextBytes() const { return m_plainBytes; }
-    const QByteArray& plainTextCharset() const { return m_plainCharset; }
-    const QByteArray& htmlBytes() const { return m_htmlBytes; }
-    const QByteArray& htmlCharset() const { return m_htmlCharset; }
+    QByteArray plainTextBytes() const;
+    QByteArray plainTextCharset() const;
+    QByteArray htmlBytes() const;
+    QByteArray htmlCharset() const;
     // The transfer encoding each of the two parts declares (what the bytes above had undone).
-    TransferEncoding plainTextTransfer() const { return m_plainTransfer; }
-    TransferEncoding htmlTransfer() const { return m_htmlTransfer; }
+    TransferEncoding plainTextTransfer() const;
+    TransferEncoding htmlTransfer() const;
 
     // --- building ---
     // Each address is "Name <addr>" or "addr"; an entry may hold several, separated by commas.
@@ -100,7 +121,7 @@ public:
     bool setCc(const QStringList& addresses);
     bool setBcc(const QStringList& addresses);
     void setSubject(const QString& subject);
-    void setBody(const QString& plainText) { BodyPlainText = plainText; }
+    void setBody(const QString& plainText);
     // Refused (false) for a name that is not a header name, and for the headers the message writes
     // itself (From, To, Cc, Bcc, Subject, Date, Message-ID, MIME-Version, Content-*).
     bool addHeader(const QString& name, const QString& value);
@@ -118,20 +139,21 @@ public:
     QStringList envelopeRecipients() const;
 
 private:
-    struct Header {
-        QByteArray name;
-        QByteArray value;
-    };
-
-    QList<Header> m_headers;                    // parsed
-    QList<std::pair<QString, QString>> m_extra; // built
-    QString m_subject;
-    QList<EmailAddress> m_from, m_to, m_cc, m_bcc;
-    QByteArray m_plainBytes, m_plainCharset, m_htmlBytes, m_htmlCharset;
-    TransferEncoding m_plainTransfer = TransferEncoding::Identity;
-    TransferEncoding m_htmlTransfer = TransferEncoding::Identity;
+    struct Content;
+    // What parse works out, or what building set. Shared by copies until one of them is changed.
+    // Null in a compact message, whose values come from the bytes.
+    std::shared_ptr<Content> d;
+    QByteArray m_raw;
+    bool m_changed = false;         // built on, or changed since parse: the bytes no longer tell its values
     mutable QByteArray m_messageId; // made on the first toSmtpData()
     mutable QDateTime m_date;
+
+    // The content: held, or parsed again into keep.
+    const Content& content(std::shared_ptr<const Content>& keep) const;
+    // One value of the content.
+    template <typename T> T value(T Content::*field) const;
+    // The content for building, no longer shared with a copy.
+    Content& edit();
 };
 
 } // namespace qm::platform

@@ -59,7 +59,8 @@ QList<QByteArray> lignesCorps(const QByteArray& texte) {
 namespace {
 
 QString adresse(const platform::EmailMessage& m) {
-    return m.fromAddresses().isEmpty() ? QString() : m.fromAddresses().constFirst().address;
+    const QList<platform::EmailAddress> de = m.fromAddresses();
+    return de.isEmpty() ? QString() : de.constFirst().address;
 }
 
 // Without ids, the same message shows the same Message-ID and the same first lines: a twin of the same
@@ -68,8 +69,8 @@ Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailM
     const QString idListe = listee.header(QStringLiteral("Message-ID")).trimmed();
     const QString idRelu = relue.header(QStringLiteral("Message-ID")).trimmed();
     if (idListe != idRelu) return Reverif::MessageIdDifferent;
-    const QList<QByteArray> corpsListe = lignesCorps(listee.rawBytes);
-    const QList<QByteArray> corpsRelu = lignesCorps(relue.rawBytes);
+    const QList<QByteArray> corpsListe = lignesCorps(listee.rawBytes());
+    const QList<QByteArray> corpsRelu = lignesCorps(relue.rawBytes());
     // The fetch read at least as many lines as the re-read asks: the re-read is their beginning, whole.
     const qsizetype attendues = std::min<qsizetype>(lignes, corpsListe.size());
     if (corpsRelu.size() != attendues || corpsRelu != corpsListe.mid(0, attendues))
@@ -89,7 +90,8 @@ Reverif Reverifier(const Reverification& r) {
     if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
 
     // As the server wrote them, letter case aside.
-    const platform::EmailMessage& listee = *f->EmailNo;
+    // The listed message keeps only its bytes: read once here for all the checks.
+    const platform::EmailMessage listee = f->EmailNo->full();
     if (adresse(*r.relue).compare(adresse(listee), Qt::CaseInsensitive) != 0) return Reverif::Expediteur;
     if (r.relue->Subject().compare(listee.Subject(), Qt::CaseInsensitive) != 0) return Reverif::Objet;
 

@@ -36,8 +36,12 @@ qint64 leadingNumber(const QString& text) {
 MainState::MainState() : MoisTexte(12), MoisNbreT(12) {
     Liste.setAccounts(&Comptes);
     Liste.setDateText([this](const QDateTime& date) { return Date_ft(date, FormeDate::CourteHeure); });
-    Liste.setResumeText(
-        [this](const MessageRecord& e) { return LignesResume(*this, e, QStringLiteral("\n")); });
+    Liste.setResumeText([this](const MessageRecord& e) {
+        // Kept in the record as long as it is listed: without the room its building left over.
+        QString lignes = LignesResume(*this, e, QStringLiteral("\n"));
+        lignes.squeeze();
+        return lignes;
+    });
 }
 
 void MainState::Opening(const QDateTime& launch, const QLocale& locale) {

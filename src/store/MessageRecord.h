@@ -49,14 +49,16 @@ struct MessageRecord {
     Verdict Decision = Verdict::Inco; // what the purge acts on; the user may change it
     Verdict Test = Verdict::Inco;     // the last spam-test result
 
-    std::shared_ptr<const platform::EmailMessage> EmailNo; // headers and first lines, as TOP gave them
-    QString EmailTHtml;                                    // decoded HTML body
-    QString EmailPText;                                    // decoded plain-text body
-    QString EmailDestA;                                    // To header
-    QString EmailDestCC;                                   // Cc header
-    TailleMessage EmailTaille;                             // size, and whether TOP cut the message
-    QStringList EmailPJ;                                   // attachment names, in the message's order
-    QDateTime EmailDate;                                   // from the Date header; sorts the date column
+    // Headers and first lines as TOP gave them, kept as their bytes: the source panes and the purge's
+    // re-check read them again when they need them.
+    std::shared_ptr<const platform::EmailMessage> EmailNo;
+    QString EmailTHtml;        // decoded HTML body
+    QString EmailPText;        // decoded plain-text body
+    QString EmailDestA;        // To header
+    QString EmailDestCC;       // Cc header
+    TailleMessage EmailTaille; // size, and whether TOP cut the message
+    QStringList EmailPJ;       // attachment names, in the message's order
+    QDateTime EmailDate;       // from the Date header; sorts the date column
     QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
     // The summary's lines ("\n" ends) as listed: the spam test reads them before the body.
     QString Resume;

@@ -531,7 +531,7 @@ private Q_SLOTS:
         QVERIFY2(reponse.subjectDecoded().endsWith(question.objet), qPrintable(reponse.subjectDecoded()));
         QCOMPARE(reponse.toAddresses().value(0).address, question.de);
         QCOMPARE(reponse.fromAddresses().value(0).address, QStringLiteral("carol@example.org"));
-        QCOMPARE(filter::FinsDeLigneLF(reponse.BodyPlainText).trimmed(),
+        QCOMPARE(filter::FinsDeLigneLF(reponse.BodyPlainText()).trimmed(),
                  QStringLiteral("Oui, à midi.\n") + signature);
     }
 

@@ -187,11 +187,11 @@ private Q_SLOTS:
         const platform::EmailMessage lu = platform::EmailMessage::parse(r.data);
         QCOMPARE(lu.subjectDecoded(), QStringLiteral("Re: déjeuner"));
         QVERIFY(lu.bccAddresses().isEmpty());
-        QVERIFY2(lu.BodyPlainText.contains(QStringLiteral(".une ligne à point")),
-                 qPrintable(lu.BodyPlainText));
-        QCOMPARE(lu.Attachments.size(), 1);
-        QCOMPARE(lu.Attachments[0].Name, QStringLiteral("relevé.bin"));
-        QCOMPARE(lu.Attachments[0].data, octets);
+        QVERIFY2(lu.BodyPlainText().contains(QStringLiteral(".une ligne à point")),
+                 qPrintable(lu.BodyPlainText()));
+        QCOMPARE(lu.Attachments().size(), 1);
+        QCOMPARE(lu.Attachments()[0].Name, QStringLiteral("relevé.bin"));
+        QCOMPARE(lu.Attachments()[0].data, octets);
     }
 
     // What the user is told for each refusal; the server receives nothing, the attachment stays for

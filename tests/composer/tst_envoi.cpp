@@ -226,12 +226,12 @@ private Q_SLOTS:
         QVERIFY(!data.contains("cache@example.com"));
         QVERIFY(!data.toLower().contains("\r\nbcc:"));
         const platform::EmailMessage relu = platform::EmailMessage::parse(data);
-        QCOMPARE(relu.Attachments.size(), 1);
-        QCOMPARE(relu.Attachments[0].data, octets);
-        QCOMPARE(relu.Attachments[0].mimeType, QStringLiteral("application/octet-stream"));
-        QCOMPARE(relu.Attachments[0].Name, QStringLiteral("données.bin"));
+        QCOMPARE(relu.Attachments().size(), 1);
+        QCOMPARE(relu.Attachments()[0].data, octets);
+        QCOMPARE(relu.Attachments()[0].mimeType, QStringLiteral("application/octet-stream"));
+        QCOMPARE(relu.Attachments()[0].Name, QStringLiteral("données.bin"));
         QCOMPARE(relu.subjectDecoded(), QStringLiteral("Re: bonjour"));
-        QVERIFY(relu.BodyPlainText.startsWith(QLatin1String("Bonjour")));
+        QVERIFY(relu.BodyPlainText().startsWith(QLatin1String("Bonjour")));
         // The key a refusal or an acceptance is matched by.
         QCOMPARE(CleMessage(m), QStringLiteral("bob@example.net\tann@example.org\tcache@example.com, "
                                                "cache2@example.com"));

@@ -306,8 +306,8 @@ private Q_SLOTS:
         const MessageRecord r = record(answer, asked);
         QCOMPARE(r.EmailTaille.Coupe, marked);
         // The size of the message text as the message object writes it.
-        QCOMPARE(r.EmailTaille.Octets, qint64(r.EmailNo->sourceBytes.size()));
-        QVERIFY(r.EmailNo->sourceBytes.size() > 100);
+        QCOMPARE(r.EmailTaille.Octets, qint64(r.EmailNo->sourceBytes().size()));
+        QVERIFY(r.EmailNo->sourceBytes().size() > 100);
     }
 
     void attachments_data() {
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(TextePJ(r.EmailPJ), pj);
         QCOMPARE(r.EmailDate, fetch::DateRepli());
         QVERIFY(r.EmailNo);
-        QCOMPARE(r.EmailNo->rawBytes, answer);
+        QCOMPARE(r.EmailNo->rawBytes(), answer);
         QVERIFY(!TexteTaille(r.EmailTaille).isEmpty());
     }
 

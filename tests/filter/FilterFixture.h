@@ -21,9 +21,8 @@ struct Message {
     QString html;
     TailleMessage size{1200, false};
     QStringList attachments;
-    // The message as the server sent it and as it is written back; none when both are empty.
-    QString rawSource;
-    QString source;
+    // The message as the server sent it, kept in the record as a fetch keeps it; none when empty.
+    QByteArray raw;
 };
 
 // Adds a message as the next row of the list (numbered row count + 1), for the given account.
@@ -40,12 +39,9 @@ inline int addMessage(MainState& state, const Message& m, int account = 0) {
     e.EmailTaille = m.size;
     e.EmailPJ = m.attachments;
     e.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
-    if (!m.rawSource.isEmpty() || !m.source.isEmpty()) {
-        auto email = std::make_shared<platform::EmailMessage>();
-        email->RawSource = m.rawSource;
-        email->Source = m.source;
-        e.EmailNo = std::move(email);
-    }
+    if (!m.raw.isEmpty())
+        e.EmailNo =
+            std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(m.raw).compact());
     const int row = state.Liste.append(e);
     // As a fetch leaves it: the account's count is its number of listed messages.
     state.Comptes.setMessageCount(account, std::max(0, state.Comptes[account].NbMessage) + 1);

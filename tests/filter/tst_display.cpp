@@ -32,7 +32,7 @@ QStringList rendu(const QList<MainState::Mark>& marks) {
     return out;
 }
 
-// A state with one account and one message whose source (both forms) is text.
+// A state with one account and one message.
 struct UnMessage {
     MainState state;
     int row = -1;
@@ -45,10 +45,11 @@ struct UnMessage {
     }
 };
 
+// A message whose bytes are text's, one per character: the raw source view shows text as it is, and
+// the source view shows it too when it starts with a header block.
 Message source(const QString& text) {
     Message m;
-    m.rawSource = text;
-    m.source = text;
+    m.raw = text.toLatin1();
     return m;
 }
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         UnMessage u(source(text), QStringLiteral("me@example.com"), block, pass);
-        isSpam(u.state, u.row, Vue::Source, false);
+        isSpam(u.state, u.row, Vue::SourceBrute, false);
         QCOMPARE(u.state.TxtAreaSource, text);
         QCOMPARE(rendu(u.state.SourceMarks), expected);
     }
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         UnMessage u(source(QStringLiteral("ab ab")), QStringLiteral("me@example.com"), block, pass);
         u.state.SourceCurseur = 99;
-        isSpam(u.state, u.row, Vue::Source, verifDest);
+        isSpam(u.state, u.row, Vue::SourceBrute, verifDest);
         QCOMPARE(u.state.SourceCurseur, qsizetype(expected));
         bool recipient = false;
         for (const MainState::Mark& m : u.state.SourceMarks)
@@ -229,18 +230,26 @@ private Q_SLOTS:
         QCOMPARE(recipient, verifDest);
     }
 
-    // CR LF and lone CR become LF in what is shown, and the marks' places are those of that text.
+    // CR LF and lone CR become LF in what is shown, and the marks' places are those of that text. Each
+    // source view shows its own text: a message without a header block is written back after an empty
+    // one.
     void lineEnds() {
-        Message m = source(QStringLiteral("To: x\r\nCc: me@example.com\r\n\r\nline1\r\nviagra\rmore viagra"));
-        m.rawSource = QStringLiteral("raw\r\nviagra");
-        UnMessage u(m, QStringLiteral("me@example.com"), {"viagra"});
-        isSpam(u.state, u.row, Vue::Source, true);
-        QCOMPARE(u.state.TxtAreaSource,
-                 QStringLiteral("To: x\nCc: me@example.com\n\nline1\nviagra\nmore viagra"));
-        QCOMPARE(rendu(u.state.SourceMarks), (QStringList{"block 32+6", "block 44+6", "found 10+14"}));
-        isSpam(u.state, u.row, Vue::SourceBrute, false);
-        QCOMPARE(u.state.TxtAreaSource, QStringLiteral("raw\nviagra"));
-        QCOMPARE(rendu(u.state.SourceMarks), (QStringList{"block 4+6"}));
+        UnMessage u(source(QStringLiteral("To: x\r\nCc: me@example.com\r\n\r\nline1\r\nviagra\rmore viagra")),
+                    QStringLiteral("me@example.com"), {"viagra"});
+        for (const Vue vue : {Vue::Source, Vue::SourceBrute}) {
+            isSpam(u.state, u.row, vue, true);
+            QCOMPARE(u.state.TxtAreaSource,
+                     QStringLiteral("To: x\nCc: me@example.com\n\nline1\nviagra\nmore viagra"));
+            QCOMPARE(rendu(u.state.SourceMarks), (QStringList{"block 32+6", "block 44+6", "found 10+14"}));
+        }
+        UnMessage sansEnTete(source(QStringLiteral("raw\r\nviagra")), QStringLiteral("me@example.com"),
+                             {"viagra"});
+        isSpam(sansEnTete.state, sansEnTete.row, Vue::SourceBrute, false);
+        QCOMPARE(sansEnTete.state.TxtAreaSource, QStringLiteral("raw\nviagra"));
+        QCOMPARE(rendu(sansEnTete.state.SourceMarks), (QStringList{"block 4+6"}));
+        isSpam(sansEnTete.state, sansEnTete.row, Vue::Source, false);
+        QCOMPARE(sansEnTete.state.TxtAreaSource, QStringLiteral("\nraw\nviagra"));
+        QCOMPARE(rendu(sansEnTete.state.SourceMarks), (QStringList{"block 5+6"}));
 
         Message summary;
         summary.plain = QStringLiteral("one\r\ntwo\rviagra");
@@ -262,35 +271,43 @@ private Q_SLOTS:
         QCOMPARE(u.state.SourceCurseur, qsizetype(3));
     }
 
-    // A message's bidirectional controls show as their code points in every view, the marks on their
-    // words all the same; the verdict is that of the message as it came.
+    // A message's bidirectional controls show as their code points in the summaries; the source views
+    // show the message's bytes one per character, where such a control is its three UTF-8 bytes and
+    // never the control. The marks fall on their words all the same; the verdict is that of the message
+    // as it came.
     void bidiVisible_data() {
         QTest::addColumn<Vue>("vue");
-        QTest::newRow("summary") << Vue::Resume;
-        QTest::newRow("summary with HTML") << Vue::ResumeHtml;
-        QTest::newRow("source") << Vue::Source;
-        QTest::newRow("raw source") << Vue::SourceBrute;
+        QTest::addColumn<bool>("octets");
+        QTest::newRow("summary") << Vue::Resume << false;
+        QTest::newRow("summary with HTML") << Vue::ResumeHtml << false;
+        QTest::newRow("source") << Vue::Source << true;
+        QTest::newRow("raw source") << Vue::SourceBrute << true;
     }
     void bidiVisible() {
         QFETCH(Vue, vue);
+        QFETCH(bool, octets);
         Message m;
         m.from = u"Service \u2067lapyaP\u2069 <s@x.org>"_qs;
         m.subject = u"Facture \u202Efdp.exe"_qs;
         m.to = u"\u202Eother@x.org"_qs;
         m.cc = u"\u200Fme@example.com"_qs;
         m.plain = m.html = u"Voir \u202Efdp.exe\u202C"_qs;
-        m.source = m.rawSource = QStringLiteral("From: ") + m.from + QStringLiteral("\r\nTo: ") + m.to +
-                                 QStringLiteral("\r\nCc: ") + m.cc + QStringLiteral("\r\nSubject: ") +
-                                 m.subject + QStringLiteral("\r\n\r\n") + m.plain + QStringLiteral("\r\n");
+        const QString texte = QStringLiteral("From: ") + m.from + QStringLiteral("\r\nTo: ") + m.to +
+                              QStringLiteral("\r\nCc: ") + m.cc + QStringLiteral("\r\nSubject: ") +
+                              m.subject + QStringLiteral("\r\n\r\n") + m.plain + QStringLiteral("\r\n");
+        m.raw = texte.toUtf8();
         UnMessage u(m, QStringLiteral("me@example.com"), {"fdp.exe"});
         QCOMPARE(isSpam(u.state, u.row, vue, true), Verdict::Spam);
         const QString& shown = u.state.TxtAreaSource;
         for (const char16_t c : {u'\u2067', u'\u2069', u'\u202E', u'\u202C', u'\u200F'})
             QVERIFY2(!shown.contains(QChar(c)), qPrintable(QString::number(c, 16)));
-        for (const QString& t :
-             {u"Service <U+2067>lapyaP<U+2069> <s@x.org>"_qs, u"Facture <U+202E>fdp.exe"_qs,
-              u"<U+202E>other@x.org"_qs, u"<U+200F>me@example.com"_qs, u"Voir <U+202E>fdp.exe<U+202C>"_qs})
-            QVERIFY2(shown.contains(t), qPrintable(shown));
+        const QStringList attendus =
+            octets ? QStringList{QString::fromLatin1(texte.toUtf8())}
+                   : QStringList{u"Service <U+2067>lapyaP<U+2069> <s@x.org>"_qs,
+                                 u"Facture <U+202E>fdp.exe"_qs, u"<U+202E>other@x.org"_qs,
+                                 u"<U+200F>me@example.com"_qs, u"Voir <U+202E>fdp.exe<U+202C>"_qs};
+        for (const QString& t : attendus)
+            QVERIFY2(shown.contains(filter::FinsDeLigneLF(t)), qPrintable(shown));
         QStringList marked;
         for (const MainState::Mark& k : u.state.SourceMarks)
             marked << nom(k.genre) + QLatin1Char(' ') + shown.mid(k.pos, k.len);

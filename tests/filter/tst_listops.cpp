@@ -454,8 +454,7 @@ private Q_SLOTS:
         test::addAccount(state);
         test::addMessage(state, Message{});
         Message m;
-        m.rawSource = QStringLiteral("raw");
-        m.source = QStringLiteral("From: x\r\n\r\nsource text");
+        m.raw = "From: x\r\n\r\nsource text";
         const int row = test::addMessage(state, m);
         state.Liste.setDecision(row, VerdictDeTexte(decision).value());
         state.Liste.setTest(row, VerdictDeTexte(test).value());

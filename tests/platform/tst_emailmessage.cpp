@@ -97,26 +97,26 @@ private Q_SLOTS:
     void rawSourceKeepsEveryByte() {
         QFETCH(QByteArray, raw);
         const EmailMessage m = EmailMessage::parse(raw);
-        QCOMPARE(m.rawBytes, raw);
-        QCOMPARE(m.RawSource.size(), raw.size());
-        QCOMPARE(m.RawSource.toLatin1(), raw);
+        QCOMPARE(m.rawBytes(), raw);
+        QCOMPARE(m.RawSource().size(), raw.size());
+        QCOMPARE(m.RawSource().toLatin1(), raw);
     }
 
     void sourceIsTheMessageWrittenBack() {
         const EmailMessage m = EmailMessage::parse(fixture("alternative.eml"));
-        const QString source = m.Source;
+        const QString source = m.Source();
         QVERIFY(source.startsWith(QLatin1String("Return-Path: <news@boutique.example>\r\n")));
         QVERIFY(source.contains(QLatin1String("\r\nSubject: Soldes d'ete\r\n")));
         QVERIFY(source.contains(QLatin1String("\r\nTo: Claire Martin <claire@example.org>\r\n")));
         QVERIFY(source.contains(QLatin1String("\r\nContent-Type: text/plain; charset=ISO-8859-15\r\n")));
         QVERIFY(source.contains(u("\r\nPrix : 20 ¤ au lieu de 25 ¤.\r\n")));
-        QVERIFY(!hasBareLineEnd(m.sourceBytes));
-        QCOMPARE(m.Source.toLatin1(), m.sourceBytes);
+        QVERIFY(!hasBareLineEnd(m.sourceBytes()));
+        QCOMPARE(m.Source().toLatin1(), m.sourceBytes());
 
         // A message that arrived with bare LF is written back with CR LF too.
         const EmailMessage lf = EmailMessage::parse("Subject: hi\nTo: a@x.org\n\nline 1\nline 2\n");
-        QVERIFY(lf.Source.contains(QLatin1String("Subject: hi\r\nTo: a@x.org\r\n\r\nline 1\r\nline 2")));
-        QVERIFY(!hasBareLineEnd(lf.sourceBytes));
+        QVERIFY(lf.Source().contains(QLatin1String("Subject: hi\r\nTo: a@x.org\r\n\r\nline 1\r\nline 2")));
+        QVERIFY(!hasBareLineEnd(lf.sourceBytes()));
     }
 
     void headerLookup_data() {
@@ -199,7 +199,7 @@ private Q_SLOTS:
                                             "=?UTF-8?Q?_=E2=80=94_?= =?KOI8-R?B?8NLJ18XU?= et plus"));
         QCOMPARE(m.subjectDecoded(), u("Été à Paris — Привет et plus"));
         QCOMPARE(m.Date(), QLatin1String("Thu, 6 Jun 2024 07:29:41 +0200"));
-        QCOMPARE(m.BodyPlainText, u("Rendez-vous à 9 h.\r\n"));
+        QCOMPARE(m.BodyPlainText(), u("Rendez-vous à 9 h.\r\n"));
     }
 
     void addresses_data() {
@@ -250,25 +250,26 @@ private Q_SLOTS:
     void alternativeBodiesInTheirOwnCharsets() {
         const EmailMessage m = EmailMessage::parse(fixture("alternative.eml"));
         // ISO-8859-15 has the euro sign where Latin-1 has the currency sign.
-        QCOMPARE(m.BodyPlainText, u("Prix : 20 € au lieu de 25 €.\r\nGaranti été 2024."));
+        QCOMPARE(m.BodyPlainText(), u("Prix : 20 € au lieu de 25 €.\r\nGaranti été 2024."));
         QCOMPARE(m.plainTextBytes(),
                  QByteArray("Prix : 20 \xa4 au lieu de 25 \xa4.\r\nGaranti \xe9t\xe9 2024."));
         QCOMPARE(m.plainTextCharset(), QByteArray("ISO-8859-15"));
-        QCOMPARE(m.BodyHTML, u("<html><body><p style=\"color:red\">Prix&nbsp;: 20 € au lieu de 25 €.</p>\r\n"
-                               "<p>Garanti été 2024</p></body></html>"));
+        QCOMPARE(m.BodyHTML(),
+                 u("<html><body><p style=\"color:red\">Prix&nbsp;: 20 € au lieu de 25 €.</p>\r\n"
+                   "<p>Garanti été 2024</p></body></html>"));
         QCOMPARE(m.htmlCharset(), QByteArray("utf-8"));
-        QVERIFY(m.Attachments.isEmpty());
+        QVERIFY(m.Attachments().isEmpty());
     }
 
     void quotedPrintableHtmlInWindows1252() {
         const EmailMessage m = EmailMessage::parse(fixture("qp-html.eml"));
-        QCOMPARE(m.BodyHTML, u("<p>Offre spéciale – “aujourd’hui” seulement, pas demain.</p>\r\n"
-                               "<p>Tarif = 10€</p>\r\n"));
+        QCOMPARE(m.BodyHTML(), u("<p>Offre spéciale – “aujourd’hui” seulement, pas demain.</p>\r\n"
+                                 "<p>Tarif = 10€</p>\r\n"));
         QCOMPARE(m.htmlBytes(), QByteArray("<p>Offre sp\xe9"
                                            "ciale \x96 \x93"
                                            "aujourd\x92hui\x94 seulement, pas demain.</p>\r\n"
                                            "<p>Tarif = 10\x80</p>\r\n"));
-        QCOMPARE(m.BodyPlainText, QString());
+        QCOMPARE(m.BodyPlainText(), QString());
         QCOMPARE(m.subjectDecoded(), u("Offre spéciale – “aujourd’hui”"));
         QVERIFY(m.toAddresses().isEmpty());
     }
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QByteArray raw = "Subject: x\r\n";
         if (!contentType.isEmpty()) raw += "Content-Type: " + contentType + "\r\n";
         const EmailMessage m = EmailMessage::parse(raw + "\r\n" + body);
-        QCOMPARE(m.BodyPlainText, expected);
+        QCOMPARE(m.BodyPlainText(), expected);
         QCOMPARE(m.plainTextBytes(), body);
     }
 
@@ -342,7 +343,7 @@ private Q_SLOTS:
             EmailMessage::parse("Subject: =?" + charset + "?B?" + body.toBase64() +
                                 "?=\r\nContent-Type: text/plain; charset=" + charset +
                                 "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body.toBase64() + "\r\n");
-        QCOMPARE(m.BodyPlainText, expected);
+        QCOMPARE(m.BodyPlainText(), expected);
         const QString sujet = m.subjectDecoded();
         for (qsizetype i = 0; i < sujet.size(); ++i) {
             if (sujet[i].isHighSurrogate() && i + 1 < sujet.size() && sujet[i + 1].isLowSurrogate())
@@ -354,8 +355,8 @@ private Q_SLOTS:
 
     void attachmentsWithEncodedNames() {
         const EmailMessage m = EmailMessage::parse(fixture("attachments.eml"));
-        QCOMPARE(m.BodyPlainText, QLatin1String("Voici les documents."));
-        const QList<EmailAttachment> list = m.Attachments;
+        QCOMPARE(m.BodyPlainText(), QLatin1String("Voici les documents."));
+        const QList<EmailAttachment> list = m.Attachments();
         QCOMPARE(list.size(), 4);
 
         QByteArray every(256, 0);
@@ -417,9 +418,9 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         const EmailMessage m = EmailMessage::parse(
             "Subject: x\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n" + parts);
-        QCOMPARE(m.BodyPlainText, plain);
+        QCOMPARE(m.BodyPlainText(), plain);
         QStringList got;
-        for (const EmailAttachment& a : m.Attachments)
+        for (const EmailAttachment& a : m.Attachments())
             got.append(a.Name);
         QCOMPARE(got, names);
     }
@@ -427,11 +428,11 @@ private Q_SLOTS:
     void cutInsideBase64() {
         const QByteArray raw = fixture("cut-base64.eml");
         const EmailMessage m = EmailMessage::parse(raw);
-        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.rawBytes(), raw);
         QCOMPARE(m.Subject(), QLatin1String("Votre facture"));
-        QCOMPARE(m.BodyPlainText, QLatin1String("Bonjour,\r\nveuillez trouver la facture ci-jointe."));
-        QCOMPARE(m.Attachments.size(), 1);
-        const EmailAttachment a = m.Attachments.first();
+        QCOMPARE(m.BodyPlainText(), QLatin1String("Bonjour,\r\nveuillez trouver la facture ci-jointe."));
+        QCOMPARE(m.Attachments().size(), 1);
+        const EmailAttachment a = m.Attachments().first();
         QCOMPARE(a.Name, QLatin1String("facture.pdf"));
         // Eight whole lines of 57 bytes and the whole groups of the cut line arrived.
         QByteArray sent;
@@ -443,43 +444,137 @@ private Q_SLOTS:
         QCOMPARE(a.size, a.data.size());
     }
 
+    // A message kept as its bytes reads exactly as the message parse gave: every value, however often
+    // asked, and whole again through full().
+    void compactReadsTheSame_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("alternative, 8-bit body") << fixture("alternative.eml");
+        QTest::newRow("cut base64") << fixture("cut-base64.eml");
+        QTest::newRow("cut alternative") << fixture("cut-alternative.eml");
+        QTest::newRow("attachments") << fixture("attachments.eml");
+        QTest::newRow("no header block") << QByteArray("just some text\r\nand more\r\n");
+        QTest::newRow("8-bit header, NUL and lone CR") << bytes(
+            "Subject: =?UTF-8?B?w6l0w6k=?= caf\xe9\r\nFrom: A <a@x.org>\r\nTo: b@x.org, g: c@x.org;\r\n"
+            "Cc: d@x.org\r\nBcc: e@x.org\r\nX-Odd: a\rb\r\n\r\nbo\0dy\xff\r\n");
+    }
+    void compactReadsTheSame() {
+        QFETCH(QByteArray, raw);
+        const EmailMessage whole = EmailMessage::parse(raw);
+        const EmailMessage compact = whole.compact();
+        const auto names = [](const QList<EmailAttachment>& list) {
+            QStringList out;
+            for (const EmailAttachment& a : list)
+                out << QStringList{a.Name, a.rawName, a.mimeType, QString::number(a.size),
+                                   QString::fromLatin1(a.data.toBase64())}
+                           .join(QLatin1Char('|'));
+            return out;
+        };
+        const auto addresses = [](const QList<EmailAddress>& list) {
+            QStringList out;
+            for (const EmailAddress& a : list)
+                out << a.toString();
+            return out;
+        };
+        for (const EmailMessage* m : {&compact, &compact, &whole}) {
+            QCOMPARE(m->rawBytes(), raw);
+            QCOMPARE(m->RawSource(), whole.RawSource());
+            QCOMPARE(m->Source(), whole.Source());
+            QCOMPARE(m->sourceBytes(), whole.sourceBytes());
+            QCOMPARE(m->BodyPlainText(), whole.BodyPlainText());
+            QCOMPARE(m->BodyHTML(), whole.BodyHTML());
+            QCOMPARE(names(m->Attachments()), names(whole.Attachments()));
+            for (const char* h : {"Subject", "From", "To", "Cc", "Date", "X-Odd", "Content-Type"})
+                QCOMPARE(m->header(QString::fromLatin1(h)), whole.header(QString::fromLatin1(h)));
+            QCOMPARE(m->subjectDecoded(), whole.subjectDecoded());
+            QCOMPARE(addresses(m->fromAddresses()), addresses(whole.fromAddresses()));
+            QCOMPARE(addresses(m->toAddresses()), addresses(whole.toAddresses()));
+            QCOMPARE(addresses(m->ccAddresses()), addresses(whole.ccAddresses()));
+            QCOMPARE(addresses(m->bccAddresses()), addresses(whole.bccAddresses()));
+            QCOMPARE(m->plainTextBytes(), whole.plainTextBytes());
+            QCOMPARE(m->plainTextCharset(), whole.plainTextCharset());
+            QCOMPARE(m->plainTextTransfer(), whole.plainTextTransfer());
+            QCOMPARE(m->htmlBytes(), whole.htmlBytes());
+            QCOMPARE(m->htmlCharset(), whole.htmlCharset());
+            QCOMPARE(m->htmlTransfer(), whole.htmlTransfer());
+        }
+        const EmailMessage again = compact.full();
+        QCOMPARE(again.sourceBytes(), whole.sourceBytes());
+        QCOMPARE(names(again.Attachments()), names(whole.Attachments()));
+        QCOMPARE(again.compact().BodyHTML(), whole.BodyHTML());
+    }
+
+    // A built message has no bytes to read again: compact gives it whole. Copies of a built message
+    // are each changed on their own.
+    void builtMessagesCompactAndCopy() {
+        EmailMessage m;
+        m.setSender(QStringLiteral("me@example.org"));
+        m.setTo({QStringLiteral("you@example.org")});
+        m.setSubject(QStringLiteral("Première"));
+        m.setBody(QStringLiteral("Corps un.\r\n"));
+        const QByteArray data = m.compact().toSmtpData();
+        const EmailMessage back = EmailMessage::parse(data);
+        QCOMPARE(back.subjectDecoded(), QStringLiteral("Première"));
+        QCOMPARE(back.BodyPlainText(), QStringLiteral("Corps un.\r\n"));
+        QCOMPARE(m.compact().envelopeRecipients(), QStringList{QStringLiteral("you@example.org")});
+
+        EmailMessage copy = m;
+        copy.setSubject(QStringLiteral("Seconde"));
+        copy.setBody(QStringLiteral("Corps deux.\r\n"));
+        QVERIFY(copy.setCc({QStringLiteral("cc@example.org")}));
+        QVERIFY(copy.addHeader(QStringLiteral("X-Extra"), QStringLiteral("oui")));
+        QCOMPARE(m.subjectDecoded(), QStringLiteral("Première"));
+        QCOMPARE(m.BodyPlainText(), QStringLiteral("Corps un.\r\n"));
+        QVERIFY(m.ccAddresses().isEmpty());
+        QCOMPARE(EmailMessage::parse(m.toSmtpData()).header(QStringLiteral("X-Extra")), QString());
+        QCOMPARE(copy.subjectDecoded(), QStringLiteral("Seconde"));
+        QCOMPARE(copy.ccAddresses().value(0).address, QStringLiteral("cc@example.org"));
+        QCOMPARE(EmailMessage::parse(copy.toSmtpData()).header(QStringLiteral("X-Extra")),
+                 QStringLiteral("oui"));
+
+        // A parsed message built on keeps what it was given.
+        EmailMessage reponse = EmailMessage::parse("Subject: avant\r\nTo: a@x.org\r\n\r\ncorps\r\n");
+        reponse.setSubject(QStringLiteral("après"));
+        QCOMPARE(reponse.compact().subjectDecoded(), QStringLiteral("après"));
+        QCOMPARE(reponse.compact().toAddresses().value(0).address, QStringLiteral("a@x.org"));
+    }
+
     void cutInsideAnUnclosedMultipart() {
         const EmailMessage m = EmailMessage::parse(fixture("cut-alternative.eml"));
-        QCOMPARE(m.BodyPlainText, u("Ligne 1 été\r\nLigne 2"));
-        const QString html = m.BodyHTML;
+        QCOMPARE(m.BodyPlainText(), u("Ligne 1 été\r\nLigne 2"));
+        const QString html = m.BodyHTML();
         QVERIFY2(html.startsWith(
                      u("<html>\r\n<body>\r\n<p>Début du texte qui continue sur la ligne suivante</p>")),
                  qPrintable(html));
         QVERIFY(html.contains(u("Quatrième paragraphe qui")));
         QVERIFY(!html.contains(QLatin1String("alt-77")));
-        QVERIFY(m.Attachments.isEmpty());
+        QVERIFY(m.Attachments().isEmpty());
     }
 
     void unreadableShapes() {
         // No header block: the text is all body.
         EmailMessage m = EmailMessage::parse("just some text\r\nand more\r\n");
         QCOMPARE(m.Subject(), QString());
-        QVERIFY(m.BodyPlainText.contains(QLatin1String("just some text\r\nand more")));
+        QVERIFY(m.BodyPlainText().contains(QLatin1String("just some text\r\nand more")));
 
         // Headers only, without the blank line nor a last line end.
         m = EmailMessage::parse("Subject: only headers\r\nFrom: a@b.example");
         QCOMPARE(m.Subject(), QLatin1String("only headers"));
         QCOMPARE(m.From(), QLatin1String("a@b.example"));
-        QCOMPARE(m.BodyPlainText, QString());
+        QCOMPARE(m.BodyPlainText(), QString());
 
         // NUL in a header name, in a value and in the body: dropped, the rest is read.
         const QByteArray nul = bytes("X-B\0d: 1\r\nSubject: a\0b\r\nTo: c@d.example\r\n\r\nbo\0dy\r\n");
         m = EmailMessage::parse(nul);
-        QCOMPARE(m.rawBytes, nul);
+        QCOMPARE(m.rawBytes(), nul);
         QCOMPARE(m.header(QStringLiteral("X-Bd")), QLatin1String("1"));
         QCOMPARE(m.Subject(), QLatin1String("ab"));
         QCOMPARE(m.To(), QLatin1String("c@d.example"));
-        QCOMPARE(m.BodyPlainText, QLatin1String("body\r\n"));
+        QCOMPARE(m.BodyPlainText(), QLatin1String("body\r\n"));
 
         m = EmailMessage::parse(QByteArray());
-        QCOMPARE(m.RawSource, QString());
+        QCOMPARE(m.RawSource(), QString());
         QCOMPARE(m.Subject(), QString());
-        QVERIFY(m.Attachments.isEmpty());
+        QVERIFY(m.Attachments().isEmpty());
     }
 
     void hostileShapesEndQuickly_data() {
@@ -533,9 +628,9 @@ private Q_SLOTS:
         // the sanitizers on a loaded machine (the 4 MB list alone takes about 10 s there, 30 s under load);
         // the test's own time limit is 300 s.
         QVERIFY2(timer.elapsed() < 120000, QByteArray::number(timer.elapsed()));
-        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.rawBytes(), raw);
         // What could be read is consistent with the source it came from.
-        QVERIFY(m.sourceBytes.size() <= 2 * raw.size() + 4096);
+        QVERIFY(m.sourceBytes().size() <= 2 * raw.size() + 4096);
     }
 
     // GMime's address parser recurses once per group: 45 000 nested groups in one field overflowed the
@@ -591,8 +686,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, raw);
         QFETCH(QString, field);
         const EmailMessage m = parseOnSmallStack(raw);
-        QCOMPARE(m.rawBytes, raw);
-        QVERIFY(!m.Source.contains(QLatin1String("g:g:")));
+        QCOMPARE(m.rawBytes(), raw);
+        QVERIFY(!m.Source().contains(QLatin1String("g:g:")));
         if (field.isEmpty()) return;
         // Only the separators are gone: what the field said is still there to read.
         const QString value = m.header(field);
@@ -627,12 +722,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, headers);
         const QByteArray raw = headers + "\r\nX-After: still read\r\n\r\nbody";
         const EmailMessage m = parseOnSmallStack(raw);
-        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.rawBytes(), raw);
         QCOMPARE(m.header(QStringLiteral("X-After")), QLatin1String("still read"));
         if (headers.startsWith("Subject: =?" + QByteArray(10, 'A')))
             QVERIFY(m.subjectDecoded().endsWith(QLatin1String("AAAA?Q?x?=")));
         if (headers.startsWith("To:")) QCOMPARE(m.toAddresses().value(0).address, QLatin1String("a@x.org"));
-        if (headers.contains("charset=")) QCOMPARE(m.BodyPlainText, QLatin1String("body"));
+        if (headers.contains("charset=")) QCOMPARE(m.BodyPlainText(), QLatin1String("body"));
     }
 
     // The bound leaves real fields alone, however many colons they hold inside quotes and comments.
@@ -697,7 +792,7 @@ private Q_SLOTS:
     void otherDeepShapesStayOnASmallStack() {
         QFETCH(QByteArray, raw);
         const EmailMessage m = parseOnSmallStack(raw);
-        QCOMPARE(m.rawBytes, raw);
+        QCOMPARE(m.rawBytes(), raw);
         QCOMPARE(m.Subject(), QLatin1String("s"));
     }
 
@@ -791,7 +886,7 @@ private Q_SLOTS:
         const EmailMessage back = EmailMessage::parse(data);
         QCOMPARE(back.header(QStringLiteral("Bcc")), QString());
         QCOMPARE(back.header(QStringLiteral("X-Evil")), QString());
-        for (const EmailAttachment& a : back.Attachments)
+        for (const EmailAttachment& a : back.Attachments())
             QVERIFY(!a.Name.contains(QLatin1Char('\n')));
     }
 
@@ -866,7 +961,7 @@ private Q_SLOTS:
         QString expected = body;
         if (!expected.isEmpty() && !expected.endsWith(QLatin1Char('\n'))) expected += QLatin1Char('\n');
         expected.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        QCOMPARE(EmailMessage::parse(data).BodyPlainText, expected);
+        QCOMPARE(EmailMessage::parse(data).BodyPlainText(), expected);
     }
 
     void roundTrip() {
@@ -909,11 +1004,11 @@ private Q_SLOTS:
         QVERIFY(back.bccAddresses().isEmpty());
         QString expectedBody = body + QLatin1Char('\n');
         expectedBody.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        QCOMPARE(back.BodyPlainText, expectedBody);
+        QCOMPARE(back.BodyPlainText(), expectedBody);
         QCOMPARE(back.header(QStringLiteral("In-Reply-To")), QLatin1String("<abc@example.org>"));
         QVERIFY(back.header(QStringLiteral("X-Comment")).startsWith(QLatin1String("=?")));
 
-        const QList<EmailAttachment> list = back.Attachments;
+        const QList<EmailAttachment> list = back.Attachments();
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].Name, u("Résumé été.pdf"));
         QCOMPARE(list[0].mimeType, QLatin1String("application/pdf"));
@@ -972,8 +1067,8 @@ private Q_SLOTS:
         QVERIFY(m.setCc({QString(), QStringLiteral("  ")}));
         QCOMPARE(m.envelopeRecipients(), QStringList{"ok@example.org"});
         QVERIFY(!m.addAttachment(QStringLiteral("/nonexistent/file.pdf"), QStringLiteral("application/pdf")));
-        QVERIFY(m.Attachments.isEmpty());
-        QVERIFY(!EmailMessage::parse(m.toSmtpData()).Source.contains(QLatin1String("multipart")));
+        QVERIFY(m.Attachments().isEmpty());
+        QVERIFY(!EmailMessage::parse(m.toSmtpData()).Source().contains(QLatin1String("multipart")));
     }
 };
 

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(lu.ccAddresses().value(0).address, "dave@example.net");
         QVERIFY(lu.bccAddresses().isEmpty());
         QCOMPARE(lu.subjectDecoded(), QStringLiteral("R\u00e9ponse : d\u00e9jeuner"));
-        QCOMPARE(lu.BodyPlainText, QStringLiteral("Bonjour,\r\n.une ligne\r\n.\r\n..deux\r\nFin.\r\n"));
+        QCOMPARE(lu.BodyPlainText(), QStringLiteral("Bonjour,\r\n.une ligne\r\n.\r\n..deux\r\nFin.\r\n"));
     }
     // The data the server stored is the message's own, byte for byte: dot-stuffing undone exactly.
     void donneesExactes() {
@@ -171,9 +171,9 @@ private Q_SLOTS:
         const QList<Aiosmtpd::Recu> recus = m_serveur.received();
         QCOMPARE(recus.size(), 1);
         const EmailMessage lu = EmailMessage::parse(recus.first().data);
-        QCOMPARE(lu.Attachments.size(), 1);
-        QCOMPARE(lu.Attachments.first().Name, "donnees.bin");
-        QVERIFY(lu.Attachments.first().data == octets);
+        QCOMPARE(lu.Attachments().size(), 1);
+        QCOMPARE(lu.Attachments().first().Name, "donnees.bin");
+        QVERIFY(lu.Attachments().first().data == octets);
     }
     // Two messages in one session, each delivered on its own.
     void deuxMessages() {

@@ -211,8 +211,8 @@ private Q_SLOTS:
         fiche.CompteId = cas.compte;
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;
-        fiche.EmailNo =
-            std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(top(cas.liste, 25)));
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
+            platform::EmailMessage::parse(top(cas.liste, 25)).compact());
         const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, 20));
 
         purge::Reverification v;
