@@ -167,11 +167,8 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     DerServeurTicks = platform::ticks();
     if (!S().ReceptEnCours || Fncts::ArretUrg || S().DeconnectEnCours || !Compte()) return;
-    // A fetched message is listed now and shown once the worker is back in its pause: the drawing is then
-    // not between the server's answer and the next command.
-    if (!m_m.Runs.SupprOn) m_m.State.Ui().DifferAffichage();
-    if (AffIDs) AffIDs(IdMessage, n);
     if (m_m.Runs.SupprOn) {
+        if (AffIDs) AffIDs(IdMessage, n);
         // The purge decides, with everything the fetch and this session know of the message.
         if (n != IdMessage) m_m.Runs.ErreurID = true;
         S().Relue = std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(text));
@@ -182,26 +179,35 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     }
     S().TLRetrievEnCours = true;
     if (n != IdMessage) m_m.Runs.ErreurID = true;
+    // The message is listed once the worker is back in its pacing sleep, which reads nothing of the list:
+    // the parsing, the spam test and the drawing are then not between the server's answer and the next
+    // command. Each answer is listed, in the order received, before the sleep ends.
+    m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id] {
+        ListerReponse(n, demande, text, compte);
+    });
+    ReprendreWorker();
+    S().ReceptEnCours = false;
+}
+
+void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 compte) {
+    if (AffIDs) AffIDs(demande, n);
     try {
-        const AccountRecord& c = *Compte();
         static const QList<decode::Encodage> aucuneEncodage;
         static const decode::CodeTable aucunCode;
         const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
                                          Codes ? Codes() : aucunCode, m_m.State};
-        MessageRecord record = CreerTabEmail(text, n, c.Id, m_m.Runs.NbLignChargees, ctx);
+        MessageRecord record = CreerTabEmail(text, n, compte, m_m.Runs.NbLignChargees, ctx);
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
         // does not depend on them), and the list follows.
         const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
         const int row = ListerMessage(m_m.State, std::move(record), vue, VerifDest ? VerifDest() : false);
         if (row >= 0) {
-            m_m.State.Liste.setUidl(row, Uidls.value(c.Id).value(n));
+            m_m.State.Liste.setUidl(row, Uidls.value(compte).value(n));
             if (SuivreLigne) SuivreLigne(row);
         }
     } catch (...) {
-        // A record that fails to build lists nothing, and the worker still goes on.
+        // A record that fails to build lists nothing, and the fetch goes on.
     }
-    ReprendreWorker();
-    S().ReceptEnCours = false;
 }
 
 void Releve::TCPSocketPop3_MessageDeleted(int n) {

@@ -12,6 +12,7 @@
 #include "fetch/SessionPop3.h"
 #include "fetch/SessionPurge.h"
 #include "platform/CoopThread.h"
+#include "platform/Differe.h"
 #include "platform/Pop3Socket.h"
 #include "run/Requests.h"
 
@@ -128,6 +129,10 @@ public:
     void TCPSocketPop3_Disconnected();
 
 private:
+    // The answers of the session, listed while the worker sleeps.
+    platform::Differe m_listage;
+    void ListerReponse(int n, int demande, const QByteArray& text, quint64 compte);
+
     Moyens m_m;
     std::unique_ptr<SessionPop3> m_s;         // the session under way, or the last one closed
     QPointer<platform::Pop3Socket> m_branche; // the socket whose events reach this session

@@ -690,9 +690,7 @@ void WinMain::RefreshCpteMess(int account, int count) {
 }
 
 void WinMain::AfficherNbSpam(int spam, int inconnus, int connus) {
-    m_affichage.faire(AffNbSpam, [this, spam, inconnus, connus] {
-        Requetes.Poster(run::req::NbSpam{spam, inconnus, connus});
-    });
+    Requetes.Poster(run::req::NbSpam{spam, inconnus, connus});
 }
 
 void WinMain::MessageInterne(const QString& text) {
@@ -704,10 +702,8 @@ bool WinMain::CountWindowsShown() const {
 }
 
 void WinMain::RefreshPtitRond() {
-    m_affichage.faire(AffPtitRond, [this] {
-        CanvPtitRond->update();
-        TimerPtitRond.start();
-    });
+    CanvPtitRond->update();
+    TimerPtitRond.start();
 }
 
 void WinMain::changeEvent(QEvent* event) {

@@ -8,7 +8,6 @@
 #include "fetch/Releve.h"
 #include "filter/ListOps.h"
 #include "platform/CoopThread.h"
-#include "platform/Differe.h"
 #include "purge/Purge.h"
 #include "run/ControleRuns.h"
 #include "run/Reponse.h"
@@ -428,7 +427,6 @@ public:
     bool CountWindowsShown() const override;
     void AfficherNbSpam(int spam, int inconnus, int connus) override;
     void MessageInterne(const QString& text) override;
-    void DifferAffichage() override { m_affichage.retenir(); }
 
     // The content area's size (the window without its menu bar).
     QSize TailleContenu() const;
@@ -450,12 +448,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What a listed message shows (source pane, dot, counts, the row followed, the numbers) while the fetch
-    // worker takes its next step first; keys of what is held.
-    platform::Differe m_affichage;
-    enum CleAffichage { AffSource, AffPtitRond, AffNbSpam, AffLigneSuivie, AffIDs };
-    void MontrerSource();
-
     explicit WinMain(ServicesApp& services);
     ServicesApp& m_app;
     // The requests' effects on this window (WinMainRuns.cpp).

@@ -285,10 +285,6 @@ void WinMain::TxtAreaSource_SuivreLienAuClic() {
 }
 
 void WinMain::SourceChanged() {
-    m_affichage.faire(AffSource, [this] { MontrerSource(); });
-}
-
-void WinMain::MontrerSource() {
     TxtAreaSource->verticalScrollBar()->setValue(0);
     TxtAreaSource->setPlainText(State.TxtAreaSource);
     if (State.SourceMarks.isEmpty() && State.TxtAreaSource.isEmpty()) return;

@@ -16,15 +16,11 @@ void WinMain::BrancherReleve() {
     Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
     Session->AffIDs = [this](int asked, int received) {
-        m_affichage.faire(AffIDs, [this, asked, received] {
-            m_app.DetailsIDs(QString::number(asked), QString::number(received));
-        });
+        m_app.DetailsIDs(QString::number(asked), QString::number(received));
     };
     // The list follows the fetch: the row just listed is brought into sight.
     Session->SuivreLigne = [this](int row) {
-        m_affichage.faire(AffLigneSuivie, [this, row] {
-            ListBoxMessages->scrollTo(State.Liste.index(row, ColNo), QAbstractItemView::EnsureVisible);
-        });
+        ListBoxMessages->scrollTo(State.Liste.index(row, ColNo), QAbstractItemView::EnsureVisible);
     };
     Session->SurConnecte = [this](bool connecte) { Connecte = connecte; };
     Session->EncodFich = [this]() -> const QList<decode::Encodage>& { return m_app.EncodagesFichiers(); };

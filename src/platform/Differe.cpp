@@ -8,6 +8,7 @@ namespace qm::platform {
 
 namespace {
 const QEvent::Type kEvenement = QEvent::Type(QEvent::registerEventType());
+constexpr int kSansCle = -1; // a job that no other replaces
 } // namespace
 
 Differe::~Differe() = default;
@@ -26,12 +27,17 @@ void Differe::faire(int cle, std::function<void()> travail) {
         return;
     }
     for (Travail& t : m_travaux) {
-        if (t.cle == cle) {
+        if (t.cle == cle && cle != kSansCle) {
             t.faire = std::move(travail);
             return;
         }
     }
     m_travaux.push_back({cle, std::move(travail)});
+}
+
+void Differe::ajouter(std::function<void()> travail) {
+    retenir();
+    m_travaux.push_back({kSansCle, std::move(travail)});
 }
 
 void Differe::vider() {

@@ -1,7 +1,7 @@
 #pragma once
-// Work that only shows something, held back until the events already waiting have been handled. A socket
-// event that wakes a worker does its own bookkeeping at once and has its showing done once the worker has
-// gone back to its wait, so the drawing is no longer between a server's answer and the next command.
+// Work held back until the events already waiting have been handled. A socket event that wakes a worker
+// has what the worker does not read done once the worker has gone back to its wait, so that work is no
+// longer between a server's answer and the next command.
 
 #include <QObject>
 #include <functional>
@@ -20,6 +20,8 @@ public:
     // Held: done later, once per key (a later call replaces an earlier one of the same key, in the first
     // one's place). Not held: done now.
     void faire(int cle, std::function<void()> travail);
+    // Holds, and adds a job no other replaces: done after what is held already.
+    void ajouter(std::function<void()> travail);
     // Does now what is held, and holds no more.
     void vider();
 

@@ -26,15 +26,13 @@ public:
     // The source pane's text changed (TxtAreaSource); marks are the found words, when shown.
     virtual void SourceChanged() {}
     virtual void RefreshCpteMess(int /*account*/, int /*count*/) {}
-    // The counts of the fetch-details window's spam label and its help tag.
+    // The fetch-details window's spam label and its help tag.
+    // The counts of the spam label and its help tag.
     virtual void AfficherNbSpam(int /*spam*/, int /*inconnus*/, int /*connus*/) {}
     // An internal-consistency report for the user; a running worker has it shown by the interface.
     virtual void MessageInterne(const QString& text);
     // The message-count windows are shown (their toggle is on).
     virtual bool CountWindowsShown() const { return false; }
-    // Until the events waiting now are handled, what only shows the state (the source pane, the dot, the
-    // counts, the row followed) is done later, once: a fetch lists a message and its worker goes on first.
-    virtual void DifferAffichage() {}
 };
 
 class MainState {

@@ -64,6 +64,24 @@ private Q_SLOTS:
         QCOMPARE(fait.last(), QStringLiteral("now"));
     }
 
+    // Jobs added are never replaced: each answer of a session is listed, in the order received, even with a
+    // keyed job between them. An event posted after them (a stop) is still handled first, and finds them
+    // done by the time its run can end (a timer of its own).
+    void addedJobsAllRunInOrder() {
+        Differe d;
+        QStringList fait;
+        d.ajouter([&] { fait << "answer 1"; });
+        d.faire(1, [&] { fait << "shown"; });
+        d.ajouter([&] { fait << "answer 2"; });
+        QTimer::singleShot(0, &d, [&] {
+            fait << "stop";
+            QTimer::singleShot(1, &d, [&] { fait << "run ends"; });
+        });
+        QVERIFY(d.retient());
+        QVERIFY(fait.isEmpty());
+        QTRY_COMPARE(fait, (QStringList{"stop", "answer 1", "shown", "answer 2", "run ends"}));
+    }
+
     // A held job that holds again (a listing from inside it) has what it adds done at a later turn, not
     // dropped and not run inside the job.
     void holdingFromAHeldJobWaitsItsTurn() {
