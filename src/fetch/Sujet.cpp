@@ -125,11 +125,19 @@ bool blanc(QStringView texte) {
 
 // Plain text: its bytes read in enc (raw UTF-8 as such when no encoded word named a charset before it),
 // then the character table.
-QString textePlain(QStringView texte, const decode::Encodage& enc, bool encNomme,
+QString textePlain(QStringView texte, const QString* entier, const decode::Encodage& enc, bool encNomme,
                    const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
     QString lu;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    if (octets) {
+    // Bytes read in Latin-1 are the characters that hold them: a long header is then taken as it is,
+    // shared when it is the whole value, rather than copied twice through a converter. Undeclared 8-bit
+    // bytes may be UTF-8 and take the converter's way.
+    const bool latin1 =
+        octets && enc.Code == decode::EncodageLatin1().Code &&
+        (encNomme || std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; }));
+    if (latin1) {
+        lu = entier ? *entier : texte.toString();
+    } else if (octets) {
         const QByteArray latin1 = texte.toLatin1();
         lu = encNomme ? lecteur.lire(latin1, enc) : lecteur.lireNonDeclares(latin1, enc);
     }
@@ -159,10 +167,11 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     const decode::Encodage* encPrecedent = nullptr; // charset of the last encoded word
     const auto texte = [&](QStringView t) {
         vider();
+        const QString* entier = t.size() == raw.size() ? &raw : nullptr;
         if (encPrecedent) {
-            result += textePlain(t, *encPrecedent, true, codes, lecteur);
+            result += textePlain(t, entier, *encPrecedent, true, codes, lecteur);
         } else {
-            result += textePlain(t, decode::CherchEncod2(encodFich, t), false, codes, lecteur);
+            result += textePlain(t, entier, decode::CherchEncod2(encodFich, t), false, codes, lecteur);
         }
     };
 
