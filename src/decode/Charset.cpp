@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace qm::decode {
@@ -45,9 +46,26 @@ const QRegularExpression& marquePlain() {
 }
 
 bool caractereDeNom(QChar c) {
+    // Looked up for every character of a long header.
+    static constexpr auto table = [] {
+        std::array<bool, 128> t{};
+        for (char16_t u = 0; u < 128; ++u)
+            t[u] = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                   u == u'-' || u == u'_' || u == u'+' || u == u'.' || u == u':';
+        return t;
+    }();
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
-           u == u'_' || u == u'+' || u == u'.' || u == u':';
+    return u < 128 && table[u];
+}
+
+// Two names of the same length equal but for the case of their ASCII letters: names are ASCII.
+bool egalSansCasse(QStringView a, QStringView b) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < u'a' || (x | 0x20) > u'z')) return false;
+    }
+    return true;
 }
 
 // The charset name that starts at pos: up to the first character no name holds, without the full stop
@@ -121,7 +139,12 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {
     static const QRegularExpression motCode(
         QStringLiteral("=\\?([A-Za-z0-9_+.:-]+)(?:\\*[^?]*)?\\?[BbQq]\\?"));
     QStringView inconnu; // a long text repeats the same unknown name; the converter library is asked once
-    for (auto it = motCode.globalMatch(text); it.hasNext();) {
+    // Without "=?" there is no encoded word, and the expression need not go over a long text.
+    bool ouverture = false;
+    for (qsizetype p = text.indexOf(u'='); p != -1 && p + 1 < text.size() && !ouverture;
+         p = text.indexOf(u'=', p + 1))
+        ouverture = text[p + 1] == u'?';
+    for (auto it = ouverture ? motCode.globalMatch(text) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QStringView nom = it.next().capturedView(1);
         if (!inconnu.isNull() && nom == inconnu) continue;
         const qsizetype pos = PositionCharset(encodFich, nom);
@@ -155,11 +178,14 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {
         i = fin;
         // Shorter than every name, the word names none.
         if (fin - debut < plusCourt) continue;
-        const QStringView mot = nomA(text, debut);
+        // The word without the full stop or colon of the sentence around it (as nomA).
+        while (fin > debut && (text[fin - 1] == u'.' || text[fin - 1] == u':'))
+            --fin;
+        const QStringView mot = text.mid(debut, fin - debut);
         if (mot.isEmpty() || size_t(mot.size()) >= parLongueur.size()) continue;
         for (const qsizetype pos : parLongueur[size_t(mot.size())]) {
             if (meilleur != -1 && pos >= meilleur) break;
-            if (mot.compare(encodFich[pos].InternetName, Qt::CaseInsensitive) == 0) meilleur = pos;
+            if (egalSansCasse(mot, encodFich[pos].InternetName)) meilleur = pos;
         }
     }
     return meilleur != -1 ? encodFich[meilleur] : EncodageLatin1();
@@ -196,14 +222,18 @@ QString LecteurOctets::lire(const QByteArray& octets, const Encodage& enc) {
     return platform::SansSurrogateIsole(decodeur->decode(octets));
 }
 
-QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc) {
+QString LecteurOctets::lireNonDeclares(const QByteArray& octets, const Encodage& enc) {
     const bool huitBits = std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) > 0x7F; });
     if (huitBits) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString texte = utf8.decode(octets);
         if (!utf8.hasError()) return texte;
     }
-    return LireOctets(octets, enc);
+    return lire(octets, enc);
+}
+
+QString LireOctetsNonDeclares(const QByteArray& octets, const Encodage& enc) {
+    return LecteurOctets().lireNonDeclares(octets, enc);
 }
 
 } // namespace qm::decode

@@ -33,6 +33,8 @@ QString LireOctets(const QByteArray& octets, const Encodage& enc);
 class LecteurOctets {
 public:
     QString lire(const QByteArray& octets, const Encodage& enc);
+    // As LireOctetsNonDeclares.
+    QString lireNonDeclares(const QByteArray& octets, const Encodage& enc);
 
 private:
     struct Ouvert {

@@ -223,7 +223,8 @@ qsizetype PositionCharset(const QList<Encodage>& encodFich, QStringView nom) {
     if (nom.isEmpty()) return -1;
     for (qsizetype i = 0; i < encodFich.size(); ++i) {
         const Encodage& e = encodFich[i];
-        if (e.utilisable() && !e.InternetName.isEmpty() &&
+        // Names of other lengths never match: a long header of unknown names compares them all.
+        if (e.utilisable() && e.InternetName.size() == nom.size() && !e.InternetName.isEmpty() &&
             nom.compare(e.InternetName, Qt::CaseInsensitive) == 0)
             return i;
     }

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace {
 const QString kEol = QStringLiteral("\n");
 
 char16_t fold(char16_t c) {
+    // Codes are ASCII: most units looked at are, and their folding is a lower case.
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
     return static_cast<char16_t>(QChar::toCaseFolded(char32_t(c)));
 }
 
@@ -59,9 +62,31 @@ public:
 
     bool empty() const { return m_nodes.size() == 1; }
 
+    // Once every code is in: nodes of many links (after "&", after "=") get a table of their ASCII
+    // links, looked up at once; they are passed through at every code of a text.
+    void seal() {
+        for (Node& node : m_nodes) {
+            if (node.next.size() <= 8) continue;
+            node.direct = int(m_direct.size());
+            m_direct.emplace_back();
+            m_direct.back().fill(-1);
+            for (const auto& [unit, next] : node.next)
+                if (unit < 128) m_direct.back()[unit] = next;
+        }
+    }
+
 private:
     int child(int node, char16_t u) const {
-        const auto& links = m_nodes[node].next;
+        const Node& n = m_nodes[node];
+        if (n.direct >= 0 && u < 128) return m_direct[size_t(n.direct)][u];
+        const auto& links = n.next;
+        // Most nodes have a few links: looked at in turn, they cost less than a binary search.
+        if (links.size() <= 8) {
+            for (const auto& [unit, next] : links) {
+                if (unit >= u) return unit == u ? next : -1;
+            }
+            return -1;
+        }
         const auto at = std::lower_bound(links.begin(), links.end(), std::pair(u, 0));
         return at != links.end() && at->first == u ? at->second : -1;
     }
@@ -69,8 +94,10 @@ private:
     struct Node {
         std::vector<std::pair<char16_t, int>> next;
         std::vector<int> steps;
+        int direct = -1; // its table in m_direct, if any
     };
     std::vector<Node> m_nodes;
+    std::vector<std::array<int, 128>> m_direct;
 };
 
 // One mode of the translator compiled for one table: its replace-all steps in order, and lookups that
@@ -89,6 +116,12 @@ public:
 
     // Marks the characters that can be part of a code, or begin one.
     void finish() {
+        m_exact.seal();
+        m_folded.seal();
+        // A replacement completes only codes of later steps, which may be shorter than the longest.
+        m_maxLaterLen.assign(m_steps.size(), 0);
+        for (size_t id = m_steps.size(); id-- > 1;)
+            m_maxLaterLen[id - 1] = std::max(m_maxLaterLen[id], m_steps[id].search.size());
         std::vector<uint8_t> foldedMarks(0x10000, 0);
         for (const Step& step : m_steps) {
             auto& marks = step.ignoreCase ? foldedMarks : m_class;
@@ -96,20 +129,39 @@ public:
                 marks[c.unicode()] |= kPart;
             marks[step.search[0].unicode()] |= kStart;
         }
+        // How many units fold to each unit: a code whose first unit is the only one that folds to it is
+        // looked for by that unit alone.
+        std::vector<uint8_t> folders(0x10000, 0);
         if (!m_folded.empty()) {
-            for (int c = 0; c < 0x10000; ++c)
-                m_class[c] |= foldedMarks[fold(char16_t(c))];
+            for (int c = 0; c < 0x10000; ++c) {
+                const char16_t f = fold(char16_t(c));
+                m_class[c] |= foldedMarks[f];
+                if (folders[f] < 2) ++folders[f];
+            }
         }
         for (Step& step : m_steps) {
+            const char16_t first = step.search[0].unicode();
+            step.lead = !step.ignoreCase || (folders[first] == 1 && fold(first) == first);
             step.inert =
                 !step.repl.isEmpty() && std::none_of(step.repl.cbegin(), step.repl.cend(),
                                                      [&](QChar c) { return m_class[c.unicode()] & kPart; });
+        }
+        for (size_t id = 0; id < m_steps.size(); ++id) {
+            const QString& repl = m_steps[id].repl;
+            bool alone = true;
+            for (qsizetype k = 0; k < repl.size(); ++k) {
+                codesAt(repl, k, [&](const std::vector<int>& ids, qsizetype) {
+                    for (int later : ids)
+                        if (later > int(id)) alone = false;
+                });
+            }
+            m_steps[id].alone = alone;
         }
         m_shrinking = std::all_of(m_steps.cbegin(), m_steps.cend(),
                                   [](const Step& step) { return step.repl.size() <= step.search.size(); });
     }
 
-    QString apply(const QString& text) const { return m_encode ? encode(text) : decode(text); }
+    QString apply(QString text) const { return m_encode ? encode(text) : decode(std::move(text)); }
 
 private:
     static constexpr uint8_t kPart = 1;
@@ -138,6 +190,8 @@ private:
         QString repl;
         bool ignoreCase;
         bool inert = false; // its replacement holds no character of any code
+        bool lead = false;  // its first unit stands in the text as it is written here
+        bool alone = false; // its replacement, alone, holds no code of a later step
     };
 
     static QString foldedText(const QString& s) {
@@ -156,6 +210,10 @@ private:
         if (!step.ignoreCase) return s.indexOf(step.search, from);
         const QStringView pattern(step.search);
         for (qsizetype i = from; i + pattern.size() <= s.size(); ++i) {
+            if (step.lead) {
+                i = s.indexOf(pattern[0], i);
+                if (i < 0 || i + pattern.size() > s.size()) return -1;
+            }
             qsizetype j = 0;
             while (j < pattern.size() && fold(s[i + j].unicode()) == pattern[j].unicode())
                 ++j;
@@ -168,7 +226,7 @@ private:
     // that some code holds, so a character outside them is never replaced nor part of a match: the text
     // falls into runs between such characters, and each run is decoded alone, from the codes found in it
     // (see decodeRunAtCodes).
-    QString decode(const QString& text) const {
+    QString decode(QString text) const {
         const qsizetype n = text.size();
         const QStringView tv(text);
         QString out;
@@ -177,7 +235,7 @@ private:
         qsizetype done = 0;
         RunSpace space;         // reused from run to run
         std::vector<int> steps; // each step met in the run, once
-        std::vector<char> met(m_steps.size(), 0);
+        std::vector<char> met;  // only once a code may be there: short texts mostly hold none
         struct Code {
             qsizetype at;
             qsizetype length;
@@ -189,6 +247,7 @@ private:
                 ++i;
                 continue;
             }
+            if (met.empty()) met.assign(m_steps.size(), 0);
             qsizetype a = i;
             while (a > done && (m_class[tv[a - 1].unicode()] & kPart))
                 --a;
@@ -204,6 +263,8 @@ private:
             codes.clear();
             bool apart = true;
             qsizetype codesEnd = a;
+            int found = 0; // codes, whatever their start
+            Code first{a, 0, -1};
             for (qsizetype p = i; p < b; ++p) {
                 if (!(m_class[tv[p].unicode()] & kStart)) continue;
                 Code code{p, 0, -1};
@@ -216,26 +277,42 @@ private:
                     if (code.length != 0) apart = false;
                     code.length = length;
                     code.step = ids.front();
+                    ++found;
                 });
                 if (code.length == 0) continue;
+                if (found == 1) first = code;
                 if (p < codesEnd || !m_steps[size_t(code.step)].inert) apart = false;
                 codesEnd = p + code.length;
                 // Once they touch, the run is decoded as a whole and the list is not needed.
                 if (apart) codes.push_back(code);
             }
+            // A run that is one code and nothing else ("&amp;") becomes its replacement, unless that
+            // holds a code of a later step.
+            if (!apart && found == 1 && first.at == a && first.length == b - a &&
+                m_steps[size_t(first.step)].alone) {
+                apart = true;
+                codes.assign(1, first);
+            }
             if (!steps.empty()) {
-                if (!changed) out.reserve(n);
                 if (apart) {
+                    if (!changed) out.reserve(n);
                     for (const Code& code : codes) {
                         out.append(tv.sliced(copied, code.at - copied));
                         out.append(m_steps[size_t(code.step)].repl);
                         copied = code.at + code.length;
                     }
                 } else {
-                    out.append(tv.sliced(copied, a - copied));
                     const QStringView run = tv.sliced(a, b - a);
-                    out.append(m_shrinking && !fewPasses(run, steps) ? decodeRunAtCodes(run, space)
-                                                                     : decodeRun(run, steps));
+                    // A text without blanks is one run: it is decoded where it stands when it is not
+                    // shared, and the decoding is the result.
+                    const bool entier = !changed && a == 0 && b == n;
+                    QString decoded = m_shrinking && !fewPasses(run, steps)
+                                          ? decodeRunAtCodes(run, space)
+                                          : decodeRun(run, steps, entier ? &text : nullptr);
+                    if (entier) return decoded;
+                    if (!changed) out.reserve(n);
+                    out.append(tv.sliced(copied, a - copied));
+                    out.append(decoded);
                     copied = b;
                 }
                 changed = true;
@@ -368,7 +445,7 @@ private:
 
             // Codes that the replacement completes start in it or at most a code's length before it.
             int from = firstNew;
-            for (qsizetype back = 1; back < m_maxLen && prev[size_t(from)] >= 0; ++back)
+            for (qsizetype back = 1; back < m_maxLaterLen[size_t(c.step)] && prev[size_t(from)] >= 0; ++back)
                 from = prev[size_t(from)];
             for (int at = from; at != end; at = next[size_t(at)])
                 findCodes(at, c.step);
@@ -383,15 +460,19 @@ private:
 
     // The same, step after step over the whole run: for tables where a replacement can be longer than
     // its code.
-    QString decodeRun(QStringView run, const std::vector<int>& present) const {
+    QString decodeRun(QStringView run, const std::vector<int>& present, QString* entier = nullptr) const {
         // A long run meets the same few steps thousands of times.
         std::vector<int> distinct = present;
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         std::priority_queue<int, std::vector<int>, std::greater<int>> queue(std::greater<int>(),
                                                                             std::move(distinct));
-        QString s = run.toString();
+        QString s = entier ? std::move(*entier) : run.toString();
         std::vector<std::pair<qsizetype, qsizetype>> inserted; // position and length in the new text
+        // A step waits in the queue once: a long run completes the same codes thousands of times.
+        std::vector<char> queued(m_steps.size(), 0);
+        for (int id : present)
+            queued[size_t(id)] = 1;
         int last = -1;
         while (!queue.empty()) {
             const int id = queue.top();
@@ -401,30 +482,51 @@ private:
             const Step& step = m_steps[size_t(id)];
             qsizetype at = find(s, step, 0);
             if (at < 0) continue; // an earlier step took it away
-            QString t;
-            t.reserve(s.size());
             inserted.clear();
-            qsizetype from = 0;
-            while (at >= 0) {
-                t.append(QStringView(s).sliced(from, at - from));
-                // A replacement that holds no character of any code completes none.
-                if (!step.inert) inserted.emplace_back(t.size(), step.repl.size());
-                t.append(step.repl);
-                from = at + step.search.size();
-                at = find(s, step, from);
+            if (step.repl.size() <= step.search.size()) {
+                // The text only shrinks: it is rewritten where it stands, the run may be a whole header.
+                QChar* d = s.data();
+                qsizetype to = at;
+                qsizetype from = at;
+                while (at >= 0) {
+                    if (to != from) std::copy(d + from, d + at, d + to);
+                    to += at - from;
+                    // A replacement that holds no character of any code completes none.
+                    if (!step.inert) inserted.emplace_back(to, step.repl.size());
+                    std::copy(step.repl.cbegin(), step.repl.cend(), d + to);
+                    to += step.repl.size();
+                    from = at + step.search.size();
+                    at = find(s, step, from);
+                }
+                if (to != from) std::copy(d + from, d + s.size(), d + to);
+                s.truncate(to + (s.size() - from));
+            } else {
+                QString t;
+                t.reserve(s.size());
+                qsizetype from = 0;
+                while (at >= 0) {
+                    t.append(QStringView(s).sliced(from, at - from));
+                    if (!step.inert) inserted.emplace_back(t.size(), step.repl.size());
+                    t.append(step.repl);
+                    from = at + step.search.size();
+                    at = find(s, step, from);
+                }
+                t.append(QStringView(s).sliced(from));
+                s = std::move(t);
             }
-            t.append(QStringView(s).sliced(from));
-            s = std::move(t);
             // Codes that a replacement completes with its neighbours hold at least one of its characters,
             // or straddle the joint when it is empty.
             for (const auto& [x, length] : inserted) {
-                const qsizetype lo = std::max<qsizetype>(0, x - m_maxLen + 1);
+                const qsizetype lo = std::max<qsizetype>(0, x - m_maxLaterLen[size_t(id)] + 1);
                 const qsizetype hi = std::min(s.size(), x + length);
                 for (qsizetype p = lo; p < hi; ++p) {
                     if (!(m_class[s[p].unicode()] & kStart)) continue;
                     codesAt(s, p, [&](const std::vector<int>& ids, qsizetype) {
-                        for (int later : ids)
-                            if (later > id) queue.push(later);
+                        for (int later : ids) {
+                            if (later <= id || queued[size_t(later)]) continue;
+                            queued[size_t(later)] = 1;
+                            queue.push(later);
+                        }
                     });
                 }
             }
@@ -472,7 +574,8 @@ private:
     Trie m_folded;
     std::vector<uint8_t> m_class; // kPart / kStart per UTF-16 unit
     qsizetype m_maxLen = 0;
-    bool m_shrinking = true; // no replacement longer than its code
+    std::vector<qsizetype> m_maxLaterLen; // per step, the longest code of the steps after it
+    bool m_shrinking = true;              // no replacement longer than its code
 };
 
 std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
@@ -539,7 +642,7 @@ void wrongMode(int mode) {
 
 } // namespace
 
-QString DecodeTexte(const CodeTable& table, const QString& text, int mode) {
+QString DecodeTexte(const CodeTable& table, QString text, int mode) {
     switch (mode) {
     case kQpVersCar:
     case kHtmlVersCar:
@@ -554,7 +657,7 @@ QString DecodeTexte(const CodeTable& table, const QString& text, int mode) {
         return text;
     }
     if (text.isEmpty() || table.rowCount() == 0) return text;
-    return engineFor(table, mode)->apply(text);
+    return engineFor(table, mode)->apply(std::move(text));
 }
 
 QString NettoieIso(const QString& text) {
@@ -588,10 +691,24 @@ QString ReferencesAlphanum(const QString& text) {
         if (hexa && u >= u'A' && u <= u'F') return u - u'A' + 10;
         return -1;
     };
+    // The next "&#": the library's search has a cost of its own for each call, and a hostile text
+    // holds one every few characters.
+    const QStringView vue(text);
+    const auto reference = [&](qsizetype depuis) -> qsizetype {
+        for (qsizetype i = depuis; i + 1 < vue.size();) {
+            const qsizetype proche = std::min(vue.size(), i + 16);
+            while (i < proche && vue[i] != u'&')
+                ++i;
+            if (i == proche) i = proche < vue.size() ? vue.indexOf(u'&', proche) : -1;
+            if (i < 0 || i + 1 >= vue.size()) return -1;
+            if (vue[i + 1] == u'#') return i;
+            ++i;
+        }
+        return -1;
+    };
     QString out;
     qsizetype copie = 0; // the text before this place is in out
-    for (qsizetype p = text.indexOf(QLatin1String("&#")); p != -1;
-         p = text.indexOf(QLatin1String("&#"), p + 1)) {
+    for (qsizetype p = reference(0); p != -1; p = reference(p + 1)) {
         qsizetype i = p + 2;
         const bool hexa = i < text.size() && (text[i] == u'x' || text[i] == u'X');
         if (hexa) ++i;
@@ -607,6 +724,7 @@ QString ReferencesAlphanum(const QString& text) {
         const bool alphanum = (valeur >= '0' && valeur <= '9') || (valeur >= 'A' && valeur <= 'Z') ||
                               (valeur >= 'a' && valeur <= 'z');
         if (!alphanum) continue;
+        if (out.isNull()) out.reserve(text.size()); // never longer than the text
         out += QStringView(text).mid(copie, p - copie);
         out += QChar(char16_t(valeur));
         copie = i + 1;

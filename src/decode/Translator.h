@@ -24,7 +24,7 @@ enum ModeDecode : int {
 // ("&Eacute;" is not "&eacute;"). Encoding (2, 3) replaces each character of the text once, by the code
 // of the first of rows 0 to the last but three that has it. Any other mode shows the developer message
 // twice and gives the text unchanged.
-QString DecodeTexte(const CodeTable& table, const QString& text, int mode);
+QString DecodeTexte(const CodeTable& table, QString text, int mode);
 
 // Removes each "=?" charset "?" letter "?" prefix of an encoded word and leaves the rest (the payload
 // and the closing "?=" stay): "=?utf-8?Q?caf=C3=A9?=" gives "caf=C3=A9?=". A "=?" not followed by a "?"

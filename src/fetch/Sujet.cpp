@@ -15,6 +15,23 @@ namespace {
 // Longer than any real charset name; a longer one is not an encoded word.
 constexpr qsizetype kMaxNomCharset = 100;
 
+// Where c next stands from a place, or -1. A hostile header puts it every few units: those are looked
+// at here, and only a longer search goes to the library's, which has a cost of its own for each call.
+qsizetype chercher(QStringView raw, char16_t c, qsizetype depuis) {
+    const qsizetype proche = std::min(raw.size(), depuis + 16);
+    for (qsizetype i = depuis; i < proche; ++i)
+        if (raw[i] == c) return i;
+    return proche < raw.size() ? raw.indexOf(QChar(c), proche) : -1;
+}
+
+// The next "=?" from a place.
+qsizetype ouverture(QStringView raw, qsizetype depuis) {
+    for (qsizetype p = chercher(raw, u'=', depuis); p != -1; p = chercher(raw, u'=', p + 1)) {
+        if (p + 1 < raw.size() && raw[p + 1] == u'?') return p;
+    }
+    return -1;
+}
+
 bool hex(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
@@ -75,19 +92,18 @@ struct MotCode {
 
 // The encoded word that starts at p ("=?"); nothing when it is not well formed.
 std::optional<MotCode> motCode(QStringView raw, qsizetype p, Charsets& charsets) {
-    const qsizetype q1 = raw.indexOf(QLatin1Char('?'), p + 2);
+    const qsizetype q1 = chercher(raw, u'?', p + 2);
     if (q1 == -1 || q1 == p + 2 || q1 - p - 2 > kMaxNomCharset || q1 + 2 >= raw.size()) return std::nullopt;
     QStringView charset = raw.mid(p + 2, q1 - p - 2);
     for (const QChar c : charset)
         if (c.isSpace()) return std::nullopt;
-    const QChar lettre = raw[q1 + 1].toUpper();
-    if ((lettre != QLatin1Char('B') && lettre != QLatin1Char('Q')) || raw[q1 + 2] != QLatin1Char('?'))
-        return std::nullopt;
-    const qsizetype q2 = raw.indexOf(QLatin1Char('?'), q1 + 3);
+    const char16_t lettre = raw[q1 + 1].unicode() & ~char16_t(0x20); // B or Q in either case
+    if ((lettre != u'B' && lettre != u'Q') || raw[q1 + 2] != QLatin1Char('?')) return std::nullopt;
+    const qsizetype q2 = chercher(raw, u'?', q1 + 3);
     if (q2 == -1 || q2 + 1 >= raw.size() || raw[q2 + 1] != QLatin1Char('=')) return std::nullopt;
 
     MotCode m;
-    m.base64 = lettre == QLatin1Char('B');
+    m.base64 = lettre == u'B';
     m.texte = raw.mid(q1 + 3, q2 - q1 - 3);
     if (m.base64) {
         for (const QChar c : m.texte)
@@ -109,17 +125,25 @@ bool blanc(QStringView texte) {
 
 // Plain text: its bytes read in enc (raw UTF-8 as such when no encoded word named a charset before it),
 // then the character table.
-QString textePlain(QStringView texte, const decode::Encodage& enc, bool encNomme,
-                   const decode::CodeTable& codes) {
+QString textePlain(QStringView texte, const QString* entier, const decode::Encodage& enc, bool encNomme,
+                   const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
     QString lu;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    if (octets) {
+    // Bytes read in Latin-1 are the characters that hold them: a long header is then taken as it is,
+    // shared when it is the whole value, rather than copied twice through a converter. Undeclared 8-bit
+    // bytes may be UTF-8 and take the converter's way.
+    const bool latin1 =
+        octets && enc.Code == decode::EncodageLatin1().Code &&
+        (encNomme || std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; }));
+    if (latin1) {
+        lu = entier ? *entier : texte.toString();
+    } else if (octets) {
         const QByteArray latin1 = texte.toLatin1();
-        lu = encNomme ? decode::LireOctets(latin1, enc) : decode::LireOctetsNonDeclares(latin1, enc);
+        lu = encNomme ? lecteur.lire(latin1, enc) : lecteur.lireNonDeclares(latin1, enc);
     }
     if (lu.isEmpty()) lu = texte.toString();
     lu = decode::ReferencesAlphanum(lu); // the text before is let go at once: it may be megabytes
-    return decode::DecodeTexte(codes, lu, decode::kQpHtmlVersCar);
+    return decode::DecodeTexte(codes, std::move(lu), decode::kQpHtmlVersCar);
 }
 
 } // namespace
@@ -143,15 +167,16 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     const decode::Encodage* encPrecedent = nullptr; // charset of the last encoded word
     const auto texte = [&](QStringView t) {
         vider();
+        const QString* entier = t.size() == raw.size() ? &raw : nullptr;
         if (encPrecedent) {
-            result += textePlain(t, *encPrecedent, true, codes);
+            result += textePlain(t, entier, *encPrecedent, true, codes, lecteur);
         } else {
-            result += textePlain(t, decode::CherchEncod2(encodFich, t), false, codes);
+            result += textePlain(t, entier, decode::CherchEncod2(encodFich, t), false, codes, lecteur);
         }
     };
 
     qsizetype debutTexte = 0;
-    for (qsizetype p = vue.indexOf(u"=?"); p != -1;) {
+    for (qsizetype p = ouverture(vue, 0); p != -1;) {
         const std::optional<MotCode> m = motCode(vue, p, charsets);
         QByteArray::FromBase64Result base64;
         bool bienForme = m.has_value();
@@ -161,7 +186,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
             bienForme = bool(base64);
         }
         if (!bienForme) {
-            p = vue.indexOf(u"=?", p + 2);
+            p = ouverture(vue, p + 2);
             continue;
         }
         // Blanks between two encoded words are not part of the text.
@@ -177,7 +202,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
             decoderQ(m->texte, attente);
         encPrecedent = m->enc;
         debutTexte = m->fin;
-        p = vue.indexOf(u"=?", debutTexte);
+        p = ouverture(vue, debutTexte);
     }
     if (debutTexte < vue.size()) texte(vue.mid(debutTexte));
     vider();

@@ -3,6 +3,14 @@
 namespace qm::platform {
 
 QString SansSurrogateIsole(QString texte) {
+    // Most texts hold no surrogate at all: one quick look over all of them (no early exit, so the
+    // compiler can take many at once) spares the careful walk.
+    const char16_t* d = reinterpret_cast<const char16_t*>(texte.constData());
+    const qsizetype n = texte.size();
+    qsizetype surrogates = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        surrogates += (d[i] & 0xF800) == 0xD800;
+    if (surrogates == 0) return texte;
     for (qsizetype i = 0; i < texte.size(); ++i) {
         const QChar c = texte.at(i);
         if (c.isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())

@@ -295,6 +295,27 @@ private Q_SLOTS:
         }
     }
 
+    // A character column may hold a code: a code alone between blanks, replaced, is decoded again by
+    // a later row's code (and not by an earlier one's), alone or in a long run.
+    void replacementHoldingACode() {
+        CodeTable t = fixture();
+        const auto insert = [&](qsizetype r, const QString& code, const QString& character) {
+            t.Chtml.insert(r, code);
+            t.Thtml.insert(r, QString());
+            t.Mime.insert(r, QString());
+            t.Ascii.insert(r, character);
+        };
+        insert(16, QStringLiteral("&tard;"), QStringLiteral("&lt;")); // after the "<" row
+        insert(8, QStringLiteral("&tot;"), QStringLiteral("&lt;"));   // before it
+        const QString court = QStringLiteral("a &tot; b &tard; c");
+        const QString longue = QStringLiteral("&tot;&tard;x").repeated(3000);
+        for (int mode : {1, 5}) {
+            QCOMPARE(DecodeTexte(t, court, mode), QStringLiteral("a < b &lt; c"));
+            QCOMPARE(DecodeTexte(t, longue, mode), QStringLiteral("<&lt;x").repeated(3000));
+            QCOMPARE(DecodeTexte(t, longue, mode), decodedRowByRow(t, longue, mode));
+        }
+    }
+
     // The decoder takes a shortcut through the text; on any text it must give what one replace-all
     // per row gives, chained codes included.
     void sameAsRowByRow_data() {
