@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qm::decode {
@@ -61,6 +62,23 @@ QString characterCell(const QString& field) {
     return QString::fromUcs4(&cp, 1);
 }
 
+// The first four TAB-separated fields of a line into champs; returns how many there are (up to four).
+// Read in place: a list of fields per line would cost an allocation for each of the table's rows.
+int quatreChamps(QStringView line, std::array<QStringView, 4>& champs) {
+    int n = 0;
+    qsizetype debut = 0;
+    while (n < 4) {
+        const qsizetype tab = line.indexOf(u'\t', debut);
+        if (tab < 0) {
+            champs[n++] = line.sliced(debut);
+            break;
+        }
+        champs[n++] = line.sliced(debut, tab - debut);
+        debut = tab + 1;
+    }
+    return n;
+}
+
 bool fixedRowsPresent(const QStringList& ascii) {
     static const QStringList fixed{QStringLiteral("="),    QStringLiteral("&"),  QStringLiteral(";"),
                                    QStringLiteral("\t"),   QStringLiteral("\n"), QStringLiteral("\r"),
@@ -86,11 +104,10 @@ CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes) {
     for (QStringList* l : {&table.Chtml, &table.Thtml, &table.Mime, &table.Ascii})
         l->reserve(lines.size() + 3);
     int problems = 0; // shared by both kinds, never reset
-    QList<QStringView> fields;
+    std::array<QStringView, 4> fields;
     for (qsizetype j = kLignesEntete; j < lines.size(); ++j) {
         const QStringView line = lines[j];
-        fields = line.split(QLatin1Char('\t'));
-        if (fields.size() < 4) {
+        if (quatreChamps(line, fields) < 4) {
             if (line.isEmpty()) continue;
             if (problems < kProblemesMontres)
                 message(problemes, QStringLiteral("CreerTabCodes, should have at least 3 columns :"),
