@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qm::decode {
@@ -61,6 +62,34 @@ QString characterCell(const QString& field) {
     return QString::fromUcs4(&cp, 1);
 }
 
+// The first four TAB-separated fields of a line into champs; returns how many there are (up to four).
+// Read in place: a list of fields per line would cost an allocation for each of the table's rows.
+int quatreChamps(QStringView line, std::array<QStringView, 4>& champs) {
+    // A plain scan: QStringView::indexOf goes through the general substring search for one character.
+    int n = 0;
+    const QChar* debut = line.begin();
+    while (n < 4) {
+        const QChar* tab = std::find(debut, line.end(), QChar(u'\t'));
+        champs[n++] = QStringView(debut, tab);
+        if (tab == line.end()) break;
+        debut = tab + 1;
+    }
+    return n;
+}
+
+// The line that starts at debut, which then moves past its end (CR LF, LF or CR), or becomes null after
+// the last line. As a split of the text on its line ends: a text ended by a line end has an empty last
+// line.
+QStringView ligneSuivante(QStringView texte, const QChar*& debut) {
+    const QChar* fin = std::find_if(debut, texte.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    const QStringView ligne(debut, fin);
+    if (fin == texte.end())
+        debut = nullptr;
+    else
+        debut = fin + (*fin == u'\r' && fin + 1 != texte.end() && fin[1] == u'\n' ? 2 : 1);
+    return ligne;
+}
+
 bool fixedRowsPresent(const QStringList& ascii) {
     static const QStringList fixed{QStringLiteral("="),    QStringLiteral("&"),  QStringLiteral(";"),
                                    QStringLiteral("\t"),   QStringLiteral("\n"), QStringLiteral("\r"),
@@ -76,21 +105,19 @@ qsizetype CodeTable::rowCount() const {
 }
 
 CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes) {
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Read through views: only the cells kept become strings of their own.
-    const QList<QStringView> lines = QStringView(normalised).split(QLatin1Char('\n'));
-
+    // Read in place, line by line: only the cells kept become strings of their own.
+    const QStringView texte(text);
+    const qsizetype nbFins = std::count_if(texte.begin(), texte.end(), [](QChar c) { return c == u'\n'; });
     CodeTable table;
     for (QStringList* l : {&table.Chtml, &table.Thtml, &table.Mime, &table.Ascii})
-        l->reserve(lines.size() + 3);
+        l->reserve(nbFins + 4);
     int problems = 0; // shared by both kinds, never reset
-    QList<QStringView> fields;
-    for (qsizetype j = kLignesEntete; j < lines.size(); ++j) {
-        const QStringView line = lines[j];
-        fields = line.split(QLatin1Char('\t'));
-        if (fields.size() < 4) {
+    std::array<QStringView, 4> fields;
+    const QChar* suite = texte.begin();
+    for (qsizetype j = 0; suite != nullptr; ++j) {
+        const QStringView line = ligneSuivante(texte, suite);
+        if (j < kLignesEntete) continue;
+        if (quatreChamps(line, fields) < 4) {
             if (line.isEmpty()) continue;
             if (problems < kProblemesMontres)
                 message(problemes, QStringLiteral("CreerTabCodes, should have at least 3 columns :"),

@@ -224,7 +224,7 @@ void WinMain::CreateControls() {
             &WinMain::PopupTailleTextListes_SelectionChanged);
 
     ListBoxMessages = control<mainwin::ListeMessagesVue>(pm, "ListBoxMessages");
-    ListBoxMessages->setModel(&State.Liste);
+    // Font and header first, then the model: the header measures its titles once, in the final font.
     taillePolice(ListBoxMessages, 11);
     ListBoxMessages->setRootIsDecorated(false);
     ListBoxMessages->setItemsExpandable(false);
@@ -241,6 +241,8 @@ void WinMain::CreateControls() {
     ListBoxMessages->header()->setSectionsClickable(true);
     ListBoxMessages->header()->setSortIndicatorShown(false);
     ListBoxMessages->header()->setSectionsMovable(false);
+    ListBoxMessages->setModel(&State.Liste);
+    ListBoxMessages_Opening();
     PlacerMessages(ListBoxMessages, QRect(22, 40, 756, 215), true, true, true, false);
     ListBoxMessages->AvantTouche = [this](int key) { ListBoxMessages_KeyDown(key); };
     ListBoxMessages->ApresTouche = [this](int key) {
@@ -260,7 +262,6 @@ void WinMain::CreateControls() {
             &WinMain::SynchroniserSelectionModele);
     connect(&State.Liste, &MessageListModel::selectionChanged, this, &WinMain::SynchroniserSelectionVue);
     ListBoxMessages->viewport()->installEventFilter(this);
-    ListBoxMessages_Opening();
 
     TxtAreaSource = control<QPlainTextEdit>(pm, "TxtAreaSource");
     TxtAreaSource->setReadOnly(true);

@@ -1,17 +1,12 @@
 #include "platform/Sound.h"
 
 #include <QApplication>
-#include <QAudioDecoder>
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 #include <QtEndian>
+#include <optional>
 
 namespace qm::platform {
 namespace {
@@ -20,42 +15,47 @@ int& beeps() {
     return n;
 }
 
+struct EtatModule {
+    bool cherche = false;
+    son::Module* module = nullptr;
+    std::optional<QString> cheminTests;
+};
+
+EtatModule& etatModule() {
+    static EtatModule e;
+    return e;
+}
+
+// Looked for once: a module that is missing or does not load leaves every sound silent.
+son::Module* moduleSon() {
+    EtatModule& e = etatModule();
+    if (e.cherche) return e.module;
+    e.cherche = true;
+    const QString chemin = cheminModuleSon();
+    if (chemin.isEmpty()) return nullptr;
+    // Never unloaded: its players may live until the process ends.
+    QLibrary bibliotheque(chemin);
+    if (auto fabrique = reinterpret_cast<son::Fabrique>(bibliotheque.resolve(son::kNomFabrique)))
+        e.module = fabrique(son::kVersionModuleSon);
+    return e.module;
+}
+
 bool haveAudioOutput() {
-    static const bool have = !QMediaDevices::audioOutputs().isEmpty();
-    return have;
+    son::Module* m = moduleSon();
+    return m && m->haveAudioOutput();
 }
 
 // A file that the media player decodes (AIFF, MP3, AAC, ...). Nothing is read before the first play:
 // the player says on its own whether the file is a sound, and a file it cannot read stays silent.
-// Without an audio device nothing can be heard: the file is only decoded up to its first samples, which
-// says whether it is a sound (a player with no output breaks off on its own, at a moment that varies).
 class SonMedia final : public Sound {
 public:
     explicit SonMedia(const QString& path) { m_path = path; }
     ~SonMedia() override { stop(); }
 
-    bool isPlaying() const override {
-        if (!m_lectureDemandee) return false;
-        if (m_decodeur) return isLoading();
-        if (!m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
-        const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) return false;
-        // Asked and still loading counts as playing, as for a sound effect.
-        return isLoading() || m_lecteur->playbackState() == QMediaPlayer::PlayingState;
-    }
-
-    bool isLoading() const override {
-        if (!m_lectureDemandee) return false;
-        // A decoder that never answers (it happens on a loaded machine) is given up after a while.
-        if (m_decodeur) return !m_accepte && !m_refuse && m_sondeDepuis.elapsed() < kChargementMaxMs;
-        if (!m_lecteur || m_lecteur->error() != QMediaPlayer::NoError) return false;
-        const QMediaPlayer::MediaStatus status = m_lecteur->mediaStatus();
-        return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;
-    }
-
-    bool isAccepted() const override { return m_accepte; }
-
-    int durationMs() const override { return m_lecteur ? int(m_lecteur->duration()) : 0; }
+    bool isPlaying() const override { return m_lecteur && m_lecteur->isPlaying(); }
+    bool isLoading() const override { return m_lecteur && m_lecteur->isLoading(); }
+    bool isAccepted() const override { return m_lecteur && m_lecteur->isAccepted(); }
+    int durationMs() const override { return m_lecteur ? m_lecteur->durationMs() : 0; }
 
     std::shared_ptr<Sound> clone() const override {
         auto s = std::make_shared<SonMedia>(m_path);
@@ -64,81 +64,55 @@ public:
     }
 
     void play() override {
-        m_lectureDemandee = true;
-        if (!haveAudioOutput()) {
-            sonder();
-            return;
-        }
         if (!m_lecteur) {
-            m_sortie = std::make_unique<QAudioOutput>();
-            m_lecteur = std::make_unique<QMediaPlayer>();
-            m_lecteur->setAudioOutput(m_sortie.get());
-            // The status may pass Loaded on its way to the end between two looks: kept as it goes.
-            QObject::connect(
-                m_lecteur.get(), &QMediaPlayer::mediaStatusChanged, m_lecteur.get(),
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (m_lecteur->error() != QMediaPlayer::NoError) return;
-                    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
-                        status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
-                        m_accepte = true;
-                });
-            m_lecteur->setSource(QUrl::fromLocalFile(m_path));
+            son::Module* m = moduleSon();
+            if (!m) return;
+            m_lecteur.reset(m->media(m_path, m_volume));
         }
-        m_sortie->setVolume(m_volume / 100.0f);
         m_lecteur->play();
     }
 
     void stop() override {
-        m_lectureDemandee = false;
         if (m_lecteur) m_lecteur->stop();
-        if (m_decodeur) m_decodeur->stop();
     }
 
     void setVolume(int volume) override {
         Sound::setVolume(volume);
-        if (m_sortie) m_sortie->setVolume(m_volume / 100.0f);
+        if (m_lecteur) m_lecteur->setVolume(m_volume);
     }
 
 private:
-    void sonder() {
-        if (m_decodeur) return; // known already, or being found out
-        m_decodeur = std::make_unique<QAudioDecoder>();
-        m_sondeDepuis.start();
-        // Asked for plain 16-bit samples: left to choose, the decoder can pick a layout it then refuses.
-        QAudioFormat format;
-        format.setSampleRate(44100);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Int16);
-        m_decodeur->setAudioFormat(format);
-        QObject::connect(m_decodeur.get(), &QAudioDecoder::bufferReady, m_decodeur.get(), [this] {
-            // Buffers decoded before the stop still come: the first good one is what counts.
-            if (m_decodeur->read().isValid() && !m_refuse) m_accepte = true;
-            m_decodeur->stop(); // one buffer says enough
-        });
-        QObject::connect(m_decodeur.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error),
-                         m_decodeur.get(), [this] {
-                             if (!m_accepte) m_refuse = true;
-                         });
-        // Decoded to its end without a buffer: nothing to hear in it.
-        QObject::connect(m_decodeur.get(), &QAudioDecoder::finished, m_decodeur.get(), [this] {
-            if (!m_accepte) m_refuse = true;
-        });
-        m_decodeur->setSource(QUrl::fromLocalFile(m_path));
-        m_decodeur->start();
-    }
-
-    std::unique_ptr<QAudioOutput> m_sortie; // declared first: the player goes before its output
-    std::unique_ptr<QMediaPlayer> m_lecteur;
-    std::unique_ptr<QAudioDecoder> m_decodeur;
-    QElapsedTimer m_sondeDepuis;
-    bool m_lectureDemandee = false;
-    bool m_accepte = false;
-    bool m_refuse = false;
+    std::unique_ptr<son::Lecteur> m_lecteur;
 };
 } // namespace
 
 Sound::Sound() = default;
 Sound::~Sound() = default;
+
+QString cheminModuleSon() {
+    const EtatModule& e = etatModule();
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList chemins =
+        e.cheminTests
+            ? QStringList{*e.cheminTests}
+            : QStringList{QDir(appDir).filePath(QStringLiteral(QM_MODULE_SON_NOM)),
+                          QDir(appDir).filePath(QStringLiteral(QM_MODULE_SON_INSTALLE "/" QM_MODULE_SON_NOM)),
+                          QStringLiteral(QM_MODULE_SON_CONSTRUIT)};
+    for (const QString& chemin : chemins)
+        if (QFileInfo(chemin).isFile()) return QFileInfo(chemin).absoluteFilePath();
+    return {};
+}
+
+bool moduleSonCharge() {
+    return etatModule().module != nullptr;
+}
+
+void setCheminModuleSonPourTests(const QString& path) {
+    EtatModule& e = etatModule();
+    e.cheminTests = path;
+    e.cherche = false;
+    e.module = nullptr;
+}
 
 int wavDurationMs(const QByteArray& wav) {
     if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") return -1;
@@ -180,18 +154,11 @@ std::shared_ptr<Sound> Sound::fromFile(const QString& path) {
 
 void Sound::ensureEffect() {
     if (m_effect || m_path.isEmpty() || !haveAudioOutput()) return;
-    m_effect = std::make_unique<QSoundEffect>();
-    m_effect->setSource(QUrl::fromLocalFile(m_path));
-    m_effect->setVolume(m_volume / 100.0f);
+    m_effect.reset(moduleSon()->effet(m_path, m_volume));
 }
 
 bool Sound::isPlaying() const {
-    if (!m_effect) return false;
-    // A play asked while the file is still loading starts once it has loaded: a wait for its end
-    // counts it as playing already.
-    const QSoundEffect::Status status = m_effect->status();
-    return m_effect->isPlaying() ||
-           (m_lectureDemandee && (status == QSoundEffect::Null || status == QSoundEffect::Loading));
+    return m_effect && m_effect->isPlaying();
 }
 
 bool Sound::isAccepted() const {
@@ -208,19 +175,16 @@ std::shared_ptr<Sound> Sound::clone() const {
 
 void Sound::play() {
     ensureEffect();
-    if (!m_effect) return;
-    m_lectureDemandee = true;
-    m_effect->play();
+    if (m_effect) m_effect->play();
 }
 
 void Sound::stop() {
-    m_lectureDemandee = false;
     if (m_effect) m_effect->stop();
 }
 
 void Sound::setVolume(int volume) {
     m_volume = qBound(0, volume, 100);
-    if (m_effect) m_effect->setVolume(m_volume / 100.0f);
+    if (m_effect) m_effect->setVolume(m_volume);
 }
 
 void beep() {

@@ -1,12 +1,13 @@
 #pragma once
 // Sounds from files, and the system beep. WAV files play as sound effects; AIFF, MP3, AAC and any
-// other file go through the media player. Where there is no audio device a sound plays nothing and
-// never reports an error: the program goes on silently.
+// other file go through the media player. Both players are in the sound module, loaded at the first
+// play: where it cannot be loaded, or where there is no audio device, a sound plays nothing and never
+// reports an error: the program goes on silently.
+
+#include "platform/son/ModuleSon.h"
 
 #include <QString>
 #include <memory>
-
-class QSoundEffect;
 
 namespace qm::platform {
 
@@ -14,7 +15,7 @@ class Sound {
 public:
     // The worker's watchdog (300 ticks): the longest a file may take to load, and the length assumed for
     // a sound that loaded without saying its length.
-    static constexpr int kChargementMaxMs = 5000;
+    static constexpr int kChargementMaxMs = son::kChargementMaxMs;
 
     virtual ~Sound();
     // nullptr when the file is missing, a ".wav" file is not a WAV, or the file is of a kind nothing
@@ -45,12 +46,19 @@ protected:
 private:
     void ensureEffect();
 
-    std::unique_ptr<QSoundEffect> m_effect;
-    bool m_lectureDemandee = false; // play was asked and not stopped since
+    std::unique_ptr<son::Lecteur> m_effect;
 };
 
 // The length of a PCM WAV file in milliseconds, or -1 when the data is not one.
 int wavDurationMs(const QByteArray& wav);
+
+// The sound module's file: beside the program, in the installed library folder, else in the build tree
+// the program was built from. "" when there is none.
+QString cheminModuleSon();
+// Whether the sound module has been loaded (it is at the first play).
+bool moduleSonCharge();
+// Tests only: from now on the module is looked for at path alone ("" for nowhere), and looked for again.
+void setCheminModuleSonPourTests(const QString& path);
 
 void beep();
 int takeBeepCount(); // test seam: beeps since the last call

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a fresh prefix and checks the installed tree: the program, every file it loads
-# at run time, the desktop entry and the icons; then, with the resource lookup copied beside the
-# installed program, that each file is found in the installed tree and not elsewhere.
+# at run time, the desktop entry, the icons and the sound module; then, with the resource lookup copied
+# beside the installed program, that each file and the module are found in the installed tree and not
+# elsewhere.
 # -DBUILD=<build dir> -DSOURCE=<source dir> -DWORK=<scratch dir> -DSONDE=<probe> [-DVALIDATE=<validator>]
 
 set(failures "")
@@ -121,6 +122,24 @@ else()
     list(LENGTH resources count)
     if(NOT found EQUAL count)
         fail("the probe answered for ${found} of ${count} files")
+    endif()
+endif()
+
+# The sound module, installed in the library folder, is the one the installed program loads.
+file(GLOB_RECURSE modules ${prefix}/lib*/libquillmoat_son.so)
+list(LENGTH modules count)
+if(NOT count EQUAL 1)
+    fail("expected one sound module in the installed library folder, found ${count}")
+else()
+    file(COPY ${SONDE} DESTINATION ${prefix}/bin)
+    execute_process(COMMAND ${prefix}/bin/${sonde_name} --module-son
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(REMOVE ${prefix}/bin/${sonde_name})
+    file(REAL_PATH ${modules} installed)
+    if(NOT rc EQUAL 0)
+        fail("the module probe failed (${rc}): ${err}")
+    elseif(NOT out STREQUAL installed)
+        fail("the installed program finds its sound module at '${out}', not at ${installed}")
     endif()
 endif()
 

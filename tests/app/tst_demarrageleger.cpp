@@ -1,10 +1,13 @@
-// Start-up loads what the main window needs, and the TLS library only once a connection is made.
+// Start-up loads what the main window needs: the TLS library only once a connection is made, the sound
+// module and the media libraries only once a sound plays.
 
 #include "app/App.h"
+#include "app/InstalledResources.h"
 #include "app/Startup.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Flux.h"
+#include "platform/Sound.h"
 #include "support/TestSupport.h"
 
 #include <QTcpServer>
@@ -35,6 +38,8 @@ QStringList chargees(const QStringList& parts) {
 
 const QStringList kTls{QStringLiteral("/libssl.so"), QStringLiteral("/libcrypto.so"),
                        QStringLiteral("/tls/libq")};
+const QStringList kSons{QStringLiteral("/libquillmoat_son"), QStringLiteral("/libQt6Multimedia"),
+                        QStringLiteral("/libgst")};
 
 } // namespace
 
@@ -53,6 +58,7 @@ private Q_SLOTS:
         QVERIFY(WinMain::instance().isVisible());
         platform::Dialogs::takeRecords();
         QCOMPARE(chargees(kTls), QStringList{});
+        QCOMPARE(chargees(kSons), QStringList{});
 
         QTcpServer serveur;
         QVERIFY(serveur.listen(QHostAddress::LocalHost));
@@ -68,6 +74,23 @@ private Q_SLOTS:
         QTimer::singleShot(0, &WinMain::instance(), [] { WinMain::instance().close(); });
         QCOMPARE(QCoreApplication::exec(), 0);
         Terminer(app);
+    }
+
+    // Opening the installed sounds and setting their volume, as start-up does, reads no media library;
+    // the first play loads the module and them.
+    void theSoundModuleIsLoadedAtTheFirstPlay() {
+        QCOMPARE(chargees(kSons), QStringList{});
+        const std::shared_ptr<platform::Sound> son = Ressources::Bop();
+        QVERIFY(son);
+        son->setVolume(20);
+        QVERIFY(son->clone());
+        QVERIFY(!son->isPlaying());
+        QCOMPARE(chargees(kSons), QStringList{});
+        son->play();
+        QVERIFY(platform::moduleSonCharge());
+        QCOMPARE(chargees(kSons).filter(QStringLiteral("libQt6Multimedia")).size(), 1);
+        QCOMPARE(chargees(kSons).filter(QStringLiteral("libquillmoat_son")).size(), 1);
+        son->stop();
     }
 
     // A stream never connected answers as an unconnected socket does: nothing to read, nothing sent.

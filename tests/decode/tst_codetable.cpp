@@ -157,8 +157,12 @@ private Q_SLOTS:
         cr.replace("\n", "\r");
         QByteArray mixed = lf;
         mixed.replace("&amp;\t", "\r&amp;\t").replace("=3D\t=\n", "=3D\t=\r\n");
+        // A blank line written CR CR LF, and a last line with no end.
+        QByteArray blancCrCrLf = lf;
+        blancCrCrLf.replace("=3D\t=\n", "=3D\t=\r\r\n");
+        const QByteArray sansFin = lf.chopped(2);
         const CodeTable a = fromFile(lf);
-        for (const QByteArray& other : {crlf, cr, mixed}) {
+        for (const QByteArray& other : {crlf, cr, mixed, blancCrCrLf, sansFin}) {
             const CodeTable b = fromFile(other);
             QCOMPARE(b.Chtml, a.Chtml);
             QCOMPARE(b.Thtml, a.Thtml);
