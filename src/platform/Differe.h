@@ -14,28 +14,14 @@ public:
     explicit Differe(QObject* parent = nullptr) : QObject(parent) {}
     ~Differe() override;
 
-    // Holds what is added from now until the events waiting now have been handled.
-    void retenir();
-    bool retient() const { return m_retenu; }
-    // Held: done later, once per key (a later call replaces an earlier one of the same key, in the first
-    // one's place). Not held: done now.
-    void faire(int cle, std::function<void()> travail);
-    // Holds, and adds a job no other replaces: done after what is held already.
+    // Done once the events waiting now have been handled, after the jobs added before it.
     void ajouter(std::function<void()> travail);
-    // Does now what is held, and holds no more.
-    void vider();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Travail {
-        int cle;
-        std::function<void()> faire;
-    };
-    std::vector<Travail> m_travaux;
-    bool m_retenu = false;
-    bool m_poste = false;
+    std::vector<std::function<void()>> m_travaux;
 };
 
 } // namespace qm::platform

@@ -26,8 +26,7 @@ public:
     // The source pane's text changed (TxtAreaSource); marks are the found words, when shown.
     virtual void SourceChanged() {}
     virtual void RefreshCpteMess(int /*account*/, int /*count*/) {}
-    // The fetch-details window's spam label and its help tag.
-    // The counts of the spam label and its help tag.
+    // The counts of the fetch-details window's spam label and its help tag.
     virtual void AfficherNbSpam(int /*spam*/, int /*inconnus*/, int /*connus*/) {}
     // An internal-consistency report for the user; a running worker has it shown by the interface.
     virtual void MessageInterne(const QString& text);
