@@ -12,15 +12,29 @@
 #include "util/fncts_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qm::fetch {
 
 namespace {
 constexpr qint64 kChienDeGarde = 300; // ticks without a sign of the server
 constexpr int kTentatives = 3;
+constexpr int kDelaiAnnoncesMs = 20; // too short to see the status line lag behind the server
 } // namespace
 
-Releve::Releve(Moyens moyens, QObject* parent) : QObject(parent), m_m(moyens) {}
+Releve::Releve(Moyens moyens, QObject* parent) : QObject(parent), m_m(moyens) {
+    m_delaiAnnonces.setSingleShot(true);
+    m_delaiAnnonces.setTimerType(Qt::PreciseTimer);
+    m_delaiAnnonces.setInterval(kDelaiAnnoncesMs);
+    connect(&m_delaiAnnonces, &QTimer::timeout, this, &Releve::MontrerAnnonces);
+}
+
+void Releve::MontrerAnnonces() {
+    m_delaiAnnonces.stop();
+    // Performed in order, as the queue would, while the worker waits: nothing else of it is pending.
+    for (const run::MainThreadRequest& r : std::exchange(m_annonces, {}))
+        m_m.Req.Executer(r);
+}
 
 Releve::~Releve() {
     // The body must not outlive the session it works on.
@@ -108,19 +122,21 @@ QCoro::Task<> Releve::ReleverMessages() {
     for (int i = 1; CpteActuel >= 0 && i <= m_m.State.Comptes[CpteActuel].NbMessage; ++i) {
         ++NoMessage;
         ++IdMessage;
-        // The two are waited for once: the second is performed after the first.
-        Annoncer<run::req::Infos>(Localisation::StatusFetchProgress(
-            NoMessage, IdMessage, m_m.State.Comptes[CpteActuel].NbMessage, nom));
-        co_await Demander<run::req::DetailsIDs>(IdMessage, std::nullopt);
-        // A stop that came while the requests were pending leaves no TOP unanswered; an error reported
-        // meanwhile ends the account.
+        m_annonces.push_back(run::req::Infos{Localisation::StatusFetchProgress(
+            NoMessage, IdMessage, m_m.State.Comptes[CpteActuel].NbMessage, nom)});
+        m_annonces.push_back(run::req::DetailsIDs{IdMessage, std::nullopt});
+        // A stop that came during the last pause leaves no TOP unanswered; an error reported meanwhile
+        // ends the account.
         if (!Fncts::ArretUrg && S().Connecte && !S().DeconnectEnCours && !m_erreurAposer) {
             S().ReceptEnCours = true;
             DerServeurTicks = platform::ticks();
+            m_delaiAnnonces.start();
             Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
             co_await Actif().PauseSelf();
+            MontrerAnnonces(); // unless the answer took them
             co_await AttendreReponse((Pause() + 4) * 15);
         } else {
+            MontrerAnnonces();
             co_await RapporterErreur();
         }
         const bool fin = Fncts::ArretUrg || !S().Connecte || S().DeconnectEnCours;

@@ -19,9 +19,11 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace qm {
 class MainState;
@@ -132,6 +134,13 @@ private:
     // The answers of the session, listed while the worker sleeps.
     platform::Differe m_listage;
     void ListerReponse(int n, int demande, const QByteArray& text, quint64 compte);
+    // The status line and the asked number of the message under way. They are shown once its answer is
+    // in, with its row, so that no drawing comes between the command and its answer; a server slow to
+    // answer has them shown after kDelaiAnnoncesMs, and any other way out of the wait shows them before
+    // anything else is asked.
+    std::vector<run::MainThreadRequest> m_annonces;
+    QTimer m_delaiAnnonces;
+    void MontrerAnnonces();
 
     Moyens m_m;
     std::unique_ptr<SessionPop3> m_s;         // the session under way, or the last one closed
@@ -165,10 +174,6 @@ private:
     // by the compiler.
     template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
         return Demander(run::MainThreadRequest(R{std::forward<A>(args)...}));
-    }
-    // Posted without waiting: requests are performed in order, so the next one waited for finds it done.
-    template <class R, class... A> void Annoncer(A&&... args) {
-        m_m.Req.Poster(run::MainThreadRequest(R{std::forward<A>(args)...}));
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);

@@ -466,6 +466,65 @@ private Q_SLOTS:
         QCOMPARE(b.State.NbSpam(), 1);
     }
 
+    // A message's status line and asked number come before its row, and before anything the server or
+    // the user does next; a server slow to answer has them shown while its answer is waited for.
+    void statut_avantLaLigne_data() {
+        QTest::addColumn<int>("cas");
+        QTest::newRow("quick server") << 0;
+        QTest::newRow("TOP 2 answered late") << 1;
+        QTest::newRow("stop while TOP 2 is waited for") << 2;
+    }
+    void statut_avantLaLigne() {
+        QFETCH(int, cas);
+        Serveur s;
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        const auto statut = [](int i) {
+            return Localisation::StatusFetchProgress(i, i, 3, QStringLiteral("Un"));
+        };
+        QStringList journal;
+        b.creq.espion = [&](CodeRequete code, const QString& t) {
+            if (code == CodeRequete::Infos && t.startsWith(Localisation::Txt_Recept_message()))
+                journal << t;
+            else if (code == CodeRequete::DetailsIDs && !t.startsWith(QLatin1Char('\t')))
+                journal << QStringLiteral("ids ") + t;
+        };
+        b.releve.SuivreLigne = [&](int row) { journal << QStringLiteral("row %1").arg(row); };
+        bool vuPendantAttente = false;
+        bool repondu = false;
+        if (cas == 1) {
+            s.muetSur = "TOP 2";
+            s.surLigne = [&](const QByteArray& l) {
+                if (!l.startsWith("TOP 2") || repondu) return;
+                QTimer::singleShot(200, &s, [&] {
+                    vuPendantAttente = b.vu(statut(2));
+                    repondu = true;
+                    s.muetSur.clear();
+                    s.repondre("TOP 2 20");
+                });
+            };
+        } else if (cas == 2) {
+            s.mode = Serveur::Mode::SilenceTop;
+            s.surLigne = [&](const QByteArray& l) {
+                if (l.startsWith("TOP 2")) QTimer::singleShot(0, &b.runs, [&] { b.runs.TraitArretUrg(); });
+            };
+        }
+        b.relever(1);
+        QVERIFY(b.attendreRepos(20000));
+        QStringList attendu;
+        for (int i = 1; i <= 3; ++i) {
+            attendu << statut(i) << QStringLiteral("ids %1\t").arg(i);
+            if (cas == 2 && i == 2) break;
+            attendu << QStringLiteral("row %1").arg(i - 1);
+        }
+        QCOMPARE(journal, attendu);
+        if (cas == 1) QVERIFY(vuPendantAttente);
+        if (cas == 2) {
+            const qsizetype annule = b.infos.indexOf(Localisation::Txt_Releve_a_ete_annule());
+            QVERIFY(annule > b.infos.indexOf(statut(2)));
+        }
+    }
+
     void erreur_arreterSauteLesComptesSuivants() {
         Serveur s;
         s.mode = Serveur::Mode::ErrPass;
