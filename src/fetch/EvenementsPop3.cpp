@@ -90,6 +90,7 @@ void Releve::Apres(int ticks, std::function<void()> suite) {
         suite();
         return;
     }
+    m_pausesEvenementsMs += platform::ticksToMs(ticks);
     // Paced by a timer rather than a nested event loop: no other socket event runs inside this one.
     QTimer::singleShot(platform::CoopThread::DelaiEchelonne(platform::ticksToMs(ticks)), Qt::PreciseTimer,
                        this, std::move(suite));

@@ -90,6 +90,11 @@ public:
     // server that offers no UIDL. The purge checks it before DELE.
     QMap<quint64, QMap<int, QString>> Uidls;
 
+    // The milliseconds of the paced steps the socket's events asked since the last reset (what a run must
+    // spend waiting besides its worker's sleeps, whatever the timers make of it).
+    qint64 pausesEvenementsMs() const { return m_pausesEvenementsMs; }
+    void remettrePausesEvenements() { m_pausesEvenementsMs = 0; }
+
     // The session under way, or the last one closed; null before the first.
     const SessionPop3* Session() const { return m_s.get(); }
     // The session's socket, made when none is there yet.
@@ -150,6 +155,7 @@ private:
     int m_codeErr = 0;
     QString m_texteErr;
     QString m_erreurAuto; // why the session of an automatic run failed, for the fetch-details window
+    qint64 m_pausesEvenementsMs = 0;
 
     // The worker of the run under way: the purge's while a purge runs, else the fetch's.
     platform::CoopThread& Actif();

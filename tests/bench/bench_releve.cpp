@@ -1,10 +1,14 @@
 // The fetch engine's benchmark: a timing, not a test, so CTest and CI never run it.
 //
 // 1. fetch: 2,000 messages fetched from a local Dovecot by the real run (the main window, run control,
-//    the fetch worker and the POP3 client), pause slider at 0. Measured: the run's wall time, the sleeps
-//    its worker asked (the least it must take), and a plain sequential client sending the same commands
-//    (USER, PASS, STAT, UIDL, TOP 1..n with the same line count, QUIT) to the same server in the same run.
-//    Figure: the engine's own cost a message, (wall - sleeps - sequential client) / messages. Bound: 0.5 ms.
+//    the fetch worker and the POP3 client), pause slider at 0. Measured: the run's wall time; the waits
+//    the run must take (its worker's sleeps, the paced steps of the socket's events and the end-of-run
+//    timer's period, as asked); and a plain client sending the same commands (USER, PASS, STAT, UIDL,
+//    TOP 1..n with the same line count, QUIT) to the same server in the same run, twice: sequential, and
+//    paced as the fetch is (a sleep before each TOP, not counted). A server answers a TOP that follows a
+//    sleep more slowly than one that follows the last answer at once; the paced client pays that too.
+//    Figure: the engine's own cost a message, (wall - waits - plain client) / messages, against each
+//    client. Bound: 0.5 ms, against the paced client.
 // 2. list: 10,000 messages listed into the main window (offscreen, so its list view lays out and
 //    paints) as the fetch lists them, one TOP answer per turn of the event loop with a worker running,
 //    then the run's end (sort by the saved column) and the next run's start (the list emptied), while a
@@ -32,10 +36,12 @@
 #include <QLineEdit>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <sys/prctl.h>
 
 using namespace qm;
 
@@ -102,8 +108,9 @@ QByteArray message(int i) {
 class ClientSequentiel {
 public:
     // The time of a whole session, or nothing when it failed.
+    // pasMs: the sleep before each TOP, left out of the time.
     std::optional<double> session(const QString& host, quint16 port, const QByteArray& user,
-                                  const QByteArray& pass, int lignes) {
+                                  const QByteArray& pass, int lignes, int pasMs = 0) {
         QElapsedTimer t;
         t.start();
         m_s.connectToHost(host, port);
@@ -111,10 +118,12 @@ public:
         if (!commande("USER " + user) || !commande("PASS " + pass) || !commande("STAT")) return std::nullopt;
         const int n = m_derniere.split(' ').value(1).toInt();
         if (!commande("UIDL", true)) return std::nullopt;
-        for (int i = 1; i <= n; ++i)
+        for (int i = 1; i <= n; ++i) {
+            if (pasMs > 0) QThread::msleep(pasMs);
             if (!commande("TOP " + nb(i) + ' ' + nb(lignes), true)) return std::nullopt;
+        }
         if (!commande("QUIT")) return std::nullopt;
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6 - double(n) * pasMs;
         m_s.disconnectFromHost();
         m_nb = n;
         return ms;
@@ -152,10 +161,17 @@ private:
 
 struct FigReleve {
     double murMs = 0;
-    double sommeilsMs = 0;
-    double sequentielMs = 0;
+    double sommeilsMs = 0;   // the worker's
+    double pausesMs = 0;     // the socket events' paced steps
+    double finMs = 0;        // the end-of-run timer's period
+    double sequentielMs = 0; // the plain client
+    double rythmeMs = 0;     // the plain client paced as the fetch
     int lignes = 0;
+    double attentesMs() const { return sommeilsMs + pausesMs + finMs; }
 };
+
+// The fetch's sleep before each TOP with the pause slider at 0.
+constexpr int kPasReleveMs = 60;
 
 std::optional<FigReleve> mesurerReleve(App& app, int messages) {
     test::Dovecot serveur;
@@ -200,6 +216,7 @@ std::optional<FigReleve> mesurerReleve(App& app, int messages) {
     if (app.ValSlidPause() != 0) std::fprintf(stderr, "fetch: the pause slider is not at 0\n");
 
     win.ThreadRelMess.remettreSommeils();
+    win.Session->remettrePausesEvenements();
     QElapsedTimer t;
     t.start();
     win.BevBtnRelAct(indice + 3, false); // this account only
@@ -209,6 +226,8 @@ std::optional<FigReleve> mesurerReleve(App& app, int messages) {
     FigReleve f;
     f.murMs = double(t.nsecsElapsed()) / 1e6;
     f.sommeilsMs = double(win.ThreadRelMess.sommeilsDemandesMs());
+    f.pausesMs = double(win.Session->pausesEvenementsMs());
+    f.finMs = double(win.TimerFinRelMess.interval());
     f.lignes = win.State.Liste.rowCount();
     const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
     if (!fini || f.lignes != messages || !boites.isEmpty()) {
@@ -226,6 +245,18 @@ std::optional<FigReleve> mesurerReleve(App& app, int messages) {
     }
     std::sort(sequentiel.begin(), sequentiel.end());
     f.sequentielMs = sequentiel[sequentiel.size() / 2];
+    ClientSequentiel rythme;
+    // Its sleeps end as precisely as the fetch's timer does, not up to the default 50 µs late.
+    const int marge = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
+    const std::optional<double> ms =
+        rythme.session(serveur.host(), serveur.pop3Port(), user.toUtf8(), pass, kLignes, kPasReleveMs);
+    if (marge > 0) prctl(PR_SET_TIMERSLACK, marge, 0, 0, 0);
+    if (!ms || rythme.nombre() != messages) {
+        std::fprintf(stderr, "fetch: the paced client failed (%d messages)\n", rythme.nombre());
+        return std::nullopt;
+    }
+    f.rythmeMs = *ms;
     win.State.Comptes.remove(indice);
     win.State.Liste.clear();
     return f;
@@ -389,13 +420,22 @@ int main(int argc, char** argv) {
         if (!f) {
             statut = 2;
         } else {
-            const double surcout = (f->murMs - f->sommeilsMs - f->sequentielMs) / std::max(1, f->lignes);
+            const int n = std::max(1, f->lignes);
+            const double surcout = (f->murMs - f->attentesMs() - f->rythmeMs) / n;
+            const double surcoutSeq = (f->murMs - f->attentesMs() - f->sequentielMs) / n;
             std::printf(
-                "fetch of %d messages: wall %.0f ms, sleeps asked %.0f ms, sequential client %.0f ms\n"
-                "  engine's own cost %.3f ms a message (bound %.2f): %s; ratio wall / (sleeps + "
-                "sequential) = %.4f\n",
-                f->lignes, f->murMs, f->sommeilsMs, f->sequentielMs, surcout, kSurcoutMaxMs,
-                surcout <= kSurcoutMaxMs ? "within" : "OVER", f->murMs / (f->sommeilsMs + f->sequentielMs));
+                "fetch of %d messages: wall %.0f ms; waits asked %.0f ms (worker's sleeps %.0f, paced socket "
+                "steps %.0f, end-of-run timer %.0f)\n"
+                "  plain client: sequential %.0f ms (%.3f ms a message), paced as the fetch %.0f ms (%.3f ms "
+                "a "
+                "message)\n"
+                "  engine's own cost against the paced client %.3f ms a message (bound %.2f): %s\n"
+                "  against the sequential client %.3f ms a message; ratio wall / (sleeps + sequential) = "
+                "%.4f\n",
+                f->lignes, f->murMs, f->attentesMs(), f->sommeilsMs, f->pausesMs, f->finMs, f->sequentielMs,
+                f->sequentielMs / n, f->rythmeMs, f->rythmeMs / n, surcout, kSurcoutMaxMs,
+                surcout <= kSurcoutMaxMs ? "within" : "OVER", surcoutSeq,
+                f->murMs / (f->sommeilsMs + f->sequentielMs));
             if (surcout > kSurcoutMaxMs) statut = 1;
         }
     }
