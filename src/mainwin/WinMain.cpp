@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 namespace qm {
@@ -598,6 +600,17 @@ void WinMain::Event_Opening() {
     TimerThr.setInterval(50);
     Requetes.Differer(run::req::FinWMopen{PremierLancement});
     TimerThr.start();
+    // The wait is spent drawing the first frame once, unseen.
+    QTimer::singleShot(0, this, [this] { PreparerPremiereImage(); });
+}
+
+void WinMain::PreparerPremiereImage() {
+    // Only for a window the end of start-up shows.
+    if (isVisible() || !(m_app.Reglages().WMvisible || PremierLancement)) return;
+    (void)winId();
+    QPixmap image(size() * devicePixelRatioF());
+    image.setDevicePixelRatio(devicePixelRatioF());
+    render(&image);
 }
 
 void WinMain::EchecDemarrage(const QString& message) {

@@ -339,6 +339,9 @@ public:
     // --- start, end and window events ---
     // The end of start-up, run from the event loop once the opening has returned (request 18).
     void FinWMopen();
+    // The first frame drawn ahead, while start-up waits for FinWMopen: fonts, glyphs and pictures are
+    // then ready when the window shows.
+    void PreparerPremiereImage();
     // Its second half, once the first run's preferences window has closed.
     void FinWMopenSuite(bool firstRun);
     // Every close request of the main window: true cancels it.

@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,25 +115,39 @@ void setCheminModuleSonPourTests(const QString& path) {
     e.module = nullptr;
 }
 
-int wavDurationMs(const QByteArray& wav) {
-    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") return -1;
+int wavDurationMs(QIODevice& wav) {
+    // Only the chunk headers are read: a file's length is known without reading its sound.
+    const qint64 total = wav.size();
+    if (total < 12 || !wav.seek(0)) return -1;
+    const QByteArray entete = wav.read(12);
+    if (entete.size() < 12 || !entete.startsWith("RIFF") || entete.mid(8, 4) != "WAVE") return -1;
     qint64 byteRate = 0;
     qint64 dataSize = -1;
-    qsizetype pos = 12;
-    while (pos + 8 <= wav.size()) {
-        const QByteArray id = wav.mid(pos, 4);
-        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + pos + 4);
-        const qsizetype body = pos + 8;
-        if (id == "fmt " && body + 12 <= wav.size())
-            byteRate = qFromLittleEndian<quint32>(wav.constData() + body + 8);
-        if (id == "data") {
-            dataSize = qMin<qint64>(size, wav.size() - body);
+    qint64 pos = 12;
+    while (pos + 8 <= total && wav.seek(pos)) {
+        const QByteArray chunk = wav.read(8);
+        if (chunk.size() < 8) break;
+        const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        const qint64 body = pos + 8;
+        if (chunk.startsWith("fmt ") && body + 12 <= total) {
+            const QByteArray fmt = wav.read(12);
+            if (fmt.size() == 12) byteRate = qFromLittleEndian<quint32>(fmt.constData() + 8);
+        }
+        if (chunk.startsWith("data")) {
+            dataSize = qMin<qint64>(size, total - body);
             break;
         }
-        pos = body + qsizetype(size) + (size & 1);
+        pos = body + qint64(size) + (size & 1);
     }
     if (byteRate <= 0 || dataSize < 0) return -1;
     return int(dataSize * 1000 / byteRate);
+}
+
+int wavDurationMs(const QByteArray& wav) {
+    QBuffer b;
+    b.setData(wav);
+    b.open(QIODevice::ReadOnly);
+    return wavDurationMs(b);
 }
 
 std::shared_ptr<Sound> Sound::fromFile(const QString& path) {
@@ -144,7 +159,7 @@ std::shared_ptr<Sound> Sound::fromFile(const QString& path) {
     if (ext != QLatin1String("wav")) return std::make_shared<SonMedia>(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    const int duration = wavDurationMs(f.readAll());
+    const int duration = wavDurationMs(f);
     if (duration < 0) return nullptr;
     std::shared_ptr<Sound> s(new Sound);
     s->m_path = path;

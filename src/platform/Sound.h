@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class QIODevice;
+
 namespace qm::platform {
 
 class Sound {
@@ -51,6 +53,7 @@ private:
 
 // The length of a PCM WAV file in milliseconds, or -1 when the data is not one.
 int wavDurationMs(const QByteArray& wav);
+int wavDurationMs(QIODevice& wav);
 
 // The sound module's file: beside the program, in the installed library folder, else in the build tree
 // the program was built from. "" when there is none.

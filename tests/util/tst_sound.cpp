@@ -229,6 +229,44 @@ private Q_SLOTS:
         QVERIFY(!suivi.expired());
     }
 
+    // The length comes from the chunk headers alone, the same whether the bytes are in memory or in a
+    // file: other chunks are stepped over (odd sizes padded), a data chunk longer than the file counts
+    // what is there, and a file without its format or data chunk is no sound.
+    void wavLengthFromTheHeaders_data() {
+        QTest::addColumn<QByteArray>("octets");
+        QTest::addColumn<int>("ms");
+        const QByteArray simple = wav(8000, 8000);
+        QByteArray liste = simple;
+        // A LIST chunk of odd size (one pad byte) between the RIFF header and the format chunk.
+        liste.insert(12, QByteArray("LIST\x03\0\0\0abc\0", 12));
+        QByteArray coupe = wav(8000, 8000);
+        coupe.chop(6000);
+        QByteArray sansFmt = simple;
+        sansFmt.replace(12, 4, "junk");
+        QByteArray sansData = simple;
+        sansData.replace(36, 4, "junk");
+        QTest::newRow("plain") << simple << 1000;
+        QTest::newRow("a chunk before the format") << liste << 1000;
+        QTest::newRow("data cut short") << coupe << 250;
+        QTest::newRow("no format chunk") << sansFmt << -1;
+        QTest::newRow("no data chunk") << sansData << -1;
+        QTest::newRow("not RIFF") << QByteArray("RIFX") + simple.mid(4) << -1;
+        QTest::newRow("header only") << simple.left(12) << -1;
+    }
+    void wavLengthFromTheHeaders() {
+        QFETCH(QByteArray, octets);
+        QFETCH(int, ms);
+        QCOMPARE(platform::wavDurationMs(octets), ms);
+        QTemporaryDir dir;
+        const QString chemin = dir.filePath(QStringLiteral("s.wav"));
+        QFile f(chemin);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+        f.close();
+        const std::shared_ptr<platform::Sound> son = platform::Sound::fromFile(chemin);
+        QCOMPARE(son ? son->durationMs() : -1, ms);
+    }
+
     void soundResourcesOfAnotherDesktopAreNotOpened() {
         QTemporaryDir dir;
         for (const QString& name : {QStringLiteral("s.sfil"), QStringLiteral("s.SFIL")}) {
