@@ -2,32 +2,66 @@
 
 #include "store/MainState.h"
 
+#include <QByteArray>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QStringView>
 
 namespace qm::fetch {
 
 double HeuresDecalage(const QString& offsetText) {
-    QString text = offsetText;
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma != -1) text[comma] = QLatin1Char('.');
-    // Only the leading number counts: "1.5.5" is 1.5 hours, "abc" none.
-    static const QRegularExpression nombre(QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))"));
-    const QRegularExpressionMatch m = nombre.match(text);
-    if (!m.hasMatch()) return 0;
+    // Only the leading number counts, its first comma read as a point: "1.5.5" is 1.5 hours, "abc" none.
+    // Scanned by hand: the table is read at every start.
+    const qsizetype n = offsetText.size();
+    qsizetype i = 0;
+    while (i < n && offsetText[i].isSpace())
+        ++i;
+    QByteArray nombre;
+    if (i < n && (offsetText[i] == QLatin1Char('+') || offsetText[i] == QLatin1Char('-')))
+        nombre += char(offsetText[i++].unicode());
+    const auto chiffre = [&](qsizetype k) { return k < n && offsetText[k] >= u'0' && offsetText[k] <= u'9'; };
+    const auto point = [&](qsizetype k) {
+        // Only the text's first comma stands for a point.
+        return k < n && (offsetText[k] == QLatin1Char('.') ||
+                         (offsetText[k] == QLatin1Char(',') && offsetText.indexOf(QLatin1Char(',')) == k));
+    };
+    qsizetype chiffres = 0;
+    for (; chiffre(i); ++i, ++chiffres)
+        nombre += char(offsetText[i].unicode());
+    if (point(i) && (chiffres > 0 || chiffre(i + 1))) {
+        nombre += '.';
+        for (++i; chiffre(i); ++i, ++chiffres)
+            nombre += char(offsetText[i].unicode());
+    }
+    if (chiffres == 0) return 0;
     bool ok = false;
-    const double hours = QLocale::c().toDouble(m.capturedView(1), &ok);
+    const double hours = QLocale::c().toDouble(QLatin1StringView(nombre), &ok);
     return ok ? hours : 0;
 }
 
 void CreerTabDecHor(MainState& state, const QString& tableText) {
-    static const QRegularExpression finDeLigne(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = tableText.split(finDeLigne);
-    for (const QString& line : lines) {
-        if (line.isEmpty()) continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        state.DecHorTexte.append(fields[0]);
-        state.DecHorNbre.append(fields.size() > 1 ? HeuresDecalage(fields[1]) * 3600 : 0.0);
+    // Lines end with CR LF, CR or LF; empty lines are skipped.
+    const qsizetype n = tableText.size();
+    qsizetype debut = 0;
+    while (debut < n) {
+        qsizetype fin = debut;
+        while (fin < n && tableText[fin] != QLatin1Char('\r') && tableText[fin] != QLatin1Char('\n'))
+            ++fin;
+        if (fin > debut) {
+            const QStringView ligne = QStringView(tableText).mid(debut, fin - debut);
+            const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
+            state.DecHorTexte.append((tab < 0 ? ligne : ligne.left(tab)).toString());
+            if (tab < 0) {
+                state.DecHorNbre.append(0.0);
+            } else {
+                const qsizetype tab2 = ligne.indexOf(QLatin1Char('\t'), tab + 1);
+                const QStringView champ = tab2 < 0 ? ligne.mid(tab + 1) : ligne.mid(tab + 1, tab2 - tab - 1);
+                state.DecHorNbre.append(HeuresDecalage(champ.toString()) * 3600);
+            }
+        }
+        if (fin < n && tableText[fin] == QLatin1Char('\r') && fin + 1 < n &&
+            tableText[fin + 1] == QLatin1Char('\n'))
+            ++fin;
+        debut = fin + 1;
     }
 }
 

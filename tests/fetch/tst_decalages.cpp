@@ -60,6 +60,10 @@ private Q_SLOTS:
         QTest::newRow("duplicates all kept, in order")
             << "IST\t5.5\nIST\t1" << QList<Entree>{{"IST", 19800}, {"IST", 3600}};
         QTest::newRow("empty text") << "" << QList<Entree>{};
+        QTest::newRow("number shapes: spaces, signs, bare point or comma")
+            << "A\t  -2\nB\t+.5\nC\t,5\nD\t5.\nE\t.\nF\t-\nG\t.5,5"
+            << QList<Entree>{{"A", -7200}, {"B", 1800}, {"C", 1800}, {"D", 18000},
+                             {"E", 0},     {"F", 0},    {"G", 1800}};
     }
     void parsesTheTableText() {
         QFETCH(QString, texte);
