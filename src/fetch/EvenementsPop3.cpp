@@ -20,7 +20,6 @@
 #include "util/fncts_windows.h"
 
 #include <QTimer>
-#include <utility>
 
 namespace qm::fetch {
 
@@ -186,12 +185,9 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     // The message is listed once the worker is back in its pacing sleep, which reads nothing of the list:
     // the parsing, the spam test and the drawing are then not between the server's answer and the next
     // command. Each answer is listed, in the order received, before the sleep ends.
+    // The status line and asked number go first, unless an event writes the status line before then.
     m_delaiAnnonces.stop();
-    if (!m_annonces.empty())
-        m_listage.ajouter([this, annonces = std::exchange(m_annonces, {})] {
-            for (const run::MainThreadRequest& r : annonces)
-                m_m.Req.Executer(r);
-        });
+    if (!m_annonces.empty()) m_listage.ajouter([this] { MontrerAnnonces(); });
     m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id] {
         ListerReponse(n, demande, text, compte);
     });

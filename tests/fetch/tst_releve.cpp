@@ -473,6 +473,7 @@ private Q_SLOTS:
         QTest::newRow("quick server") << 0;
         QTest::newRow("TOP 2 answered late") << 1;
         QTest::newRow("stop while TOP 2 is waited for") << 2;
+        QTest::newRow("a stray line right after the TOP 2 answer") << 3;
     }
     void statut_avantLaLigne() {
         QFETCH(int, cas);
@@ -508,7 +509,17 @@ private Q_SLOTS:
             s.surLigne = [&](const QByteArray& l) {
                 if (l.startsWith("TOP 2")) QTimer::singleShot(0, &b.runs, [&] { b.runs.TraitArretUrg(); });
             };
+        } else if (cas == 3) {
+            // Read with the answer, in the same event: the session's error is written at once.
+            s.muetSur = "TOP 2";
+            s.surLigne = [&](const QByteArray& l) {
+                if (l.startsWith("TOP 2"))
+                    s.flux->envoyer(
+                        "+OK\r\nFrom: a@example.com\r\nSubject: m2\r\n\r\nbody\r\n.\r\nstray\r\n");
+            };
         }
+        QString statutPendant;
+        b.creq.surQuestion = [&] { statutPendant = b.infos.value(b.infos.size() - 1); };
         b.relever(1);
         QVERIFY(b.attendreRepos(20000));
         QStringList attendu;
@@ -516,6 +527,7 @@ private Q_SLOTS:
             attendu << statut(i) << QStringLiteral("ids %1\t").arg(i);
             if (cas == 2 && i == 2) break;
             attendu << QStringLiteral("row %1").arg(i - 1);
+            if (cas == 3 && i == 2) break;
         }
         QCOMPARE(journal, attendu);
         if (cas == 1) QVERIFY(vuPendantAttente);
@@ -523,6 +535,12 @@ private Q_SLOTS:
             const qsizetype annule = b.infos.indexOf(Localisation::Txt_Releve_a_ete_annule());
             QVERIFY(annule > b.infos.indexOf(statut(2)));
         }
+        // The question about the error is asked with the error on the status line.
+        if (cas == 3)
+            QCOMPARE(statutPendant,
+                     Localisation::StatusError(platform::Pop3Socket::ErrReponse, QStringLiteral("Un")));
+        else
+            QVERIFY(statutPendant.isEmpty());
     }
 
     void erreur_arreterSauteLesComptesSuivants() {
