@@ -68,15 +68,19 @@ bool egalSansCasse(QStringView a, QStringView b) {
     return true;
 }
 
-// The charset name that starts at pos: up to the first character no name holds, without the full stop
-// or colon of the sentence or field around it.
+// The word from pos to fin without the full stop or colon of the sentence or field around it.
+QStringView sansPonctuation(QStringView text, qsizetype pos, qsizetype fin) {
+    while (fin > pos && (text[fin - 1] == u'.' || text[fin - 1] == u':'))
+        --fin;
+    return text.mid(pos, fin - pos);
+}
+
+// The charset name that starts at pos: up to the first character no name holds, less that punctuation.
 QStringView nomA(QStringView text, qsizetype pos) {
     qsizetype fin = pos;
     while (fin < text.size() && caractereDeNom(text[fin]))
         ++fin;
-    while (fin > pos && (text[fin - 1] == u'.' || text[fin - 1] == u':'))
-        --fin;
-    return text.mid(pos, fin - pos);
+    return sansPonctuation(text, pos, fin);
 }
 
 Encodage encodageOuLatin1(const QList<Encodage>& encodFich, qsizetype position) {
@@ -140,10 +144,7 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {
         QStringLiteral("=\\?([A-Za-z0-9_+.:-]+)(?:\\*[^?]*)?\\?[BbQq]\\?"));
     QStringView inconnu; // a long text repeats the same unknown name; the converter library is asked once
     // Without "=?" there is no encoded word, and the expression need not go over a long text.
-    bool ouverture = false;
-    for (qsizetype p = text.indexOf(u'='); p != -1 && p + 1 < text.size() && !ouverture;
-         p = text.indexOf(u'=', p + 1))
-        ouverture = text[p + 1] == u'?';
+    const bool ouverture = platform::ChercherPaire(text, u'=', u'?', 0) != -1;
     for (auto it = ouverture ? motCode.globalMatch(text) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QStringView nom = it.next().capturedView(1);
         if (!inconnu.isNull() && nom == inconnu) continue;
@@ -178,10 +179,7 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {
         i = fin;
         // Shorter than every name, the word names none.
         if (fin - debut < plusCourt) continue;
-        // The word without the full stop or colon of the sentence around it (as nomA).
-        while (fin > debut && (text[fin - 1] == u'.' || text[fin - 1] == u':'))
-            --fin;
-        const QStringView mot = text.mid(debut, fin - debut);
+        const QStringView mot = sansPonctuation(text, debut, fin);
         if (mot.isEmpty() || size_t(mot.size()) >= parLongueur.size()) continue;
         for (const qsizetype pos : parLongueur[size_t(mot.size())]) {
             if (meilleur != -1 && pos >= meilleur) break;

@@ -1,6 +1,7 @@
 #include "decode/Translator.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -691,24 +692,11 @@ QString ReferencesAlphanum(const QString& text) {
         if (hexa && u >= u'A' && u <= u'F') return u - u'A' + 10;
         return -1;
     };
-    // The next "&#": the library's search has a cost of its own for each call, and a hostile text
-    // holds one every few characters.
-    const QStringView vue(text);
-    const auto reference = [&](qsizetype depuis) -> qsizetype {
-        for (qsizetype i = depuis; i + 1 < vue.size();) {
-            const qsizetype proche = std::min(vue.size(), i + 16);
-            while (i < proche && vue[i] != u'&')
-                ++i;
-            if (i == proche) i = proche < vue.size() ? vue.indexOf(u'&', proche) : -1;
-            if (i < 0 || i + 1 >= vue.size()) return -1;
-            if (vue[i + 1] == u'#') return i;
-            ++i;
-        }
-        return -1;
-    };
     QString out;
     qsizetype copie = 0; // the text before this place is in out
-    for (qsizetype p = reference(0); p != -1; p = reference(p + 1)) {
+    // A hostile text holds "&#" every few characters.
+    for (qsizetype p = platform::ChercherPaire(text, u'&', u'#', 0); p != -1;
+         p = platform::ChercherPaire(text, u'&', u'#', p + 1)) {
         qsizetype i = p + 2;
         const bool hexa = i < text.size() && (text[i] == u'x' || text[i] == u'X');
         if (hexa) ++i;

@@ -184,11 +184,11 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     if (n != IdMessage) m_m.Runs.ErreurID = true;
     // The message is listed once the worker is back in its pacing sleep, which reads nothing of the list:
     // the parsing, the spam test and the drawing are then not between the server's answer and the next
-    // command. Each answer is listed, in the order received, before the sleep ends.
-    // The status line and asked number go first, unless an event writes the status line before then.
+    // command. Each answer is listed, in the order received, before the sleep ends, after the message's
+    // status line and asked number (unless an event has written the status line before then).
     m_delaiAnnonces.stop();
-    if (!m_annonces.empty()) m_listage.ajouter([this] { MontrerAnnonces(); });
     m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id] {
+        MontrerAnnonces();
         ListerReponse(n, demande, text, compte);
     });
     ReprendreWorker();

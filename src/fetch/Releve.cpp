@@ -133,7 +133,8 @@ QCoro::Task<> Releve::ReleverMessages() {
             m_delaiAnnonces.start();
             Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
             co_await Actif().PauseSelf();
-            MontrerAnnonces(); // unless the answer took them
+            // An answer has them shown with its row; any other way out of the wait shows them now.
+            if (!S().TLRetrievEnCours) MontrerAnnonces();
             co_await AttendreReponse((Pause() + 4) * 15);
         } else {
             MontrerAnnonces();

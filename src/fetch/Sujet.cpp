@@ -2,6 +2,7 @@
 
 #include "decode/Charset.h"
 #include "decode/Translator.h"
+#include "platform/Unicode.h"
 #include "texts/Localisation.h"
 
 #include <QByteArray>
@@ -14,23 +15,6 @@ namespace {
 
 // Longer than any real charset name; a longer one is not an encoded word.
 constexpr qsizetype kMaxNomCharset = 100;
-
-// Where c next stands from a place, or -1. A hostile header puts it every few units: those are looked
-// at here, and only a longer search goes to the library's, which has a cost of its own for each call.
-qsizetype chercher(QStringView raw, char16_t c, qsizetype depuis) {
-    const qsizetype proche = std::min(raw.size(), depuis + 16);
-    for (qsizetype i = depuis; i < proche; ++i)
-        if (raw[i] == c) return i;
-    return proche < raw.size() ? raw.indexOf(QChar(c), proche) : -1;
-}
-
-// The next "=?" from a place.
-qsizetype ouverture(QStringView raw, qsizetype depuis) {
-    for (qsizetype p = chercher(raw, u'=', depuis); p != -1; p = chercher(raw, u'=', p + 1)) {
-        if (p + 1 < raw.size() && raw[p + 1] == u'?') return p;
-    }
-    return -1;
-}
 
 bool hex(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -92,14 +76,14 @@ struct MotCode {
 
 // The encoded word that starts at p ("=?"); nothing when it is not well formed.
 std::optional<MotCode> motCode(QStringView raw, qsizetype p, Charsets& charsets) {
-    const qsizetype q1 = chercher(raw, u'?', p + 2);
+    const qsizetype q1 = platform::ChercherCar(raw, u'?', p + 2);
     if (q1 == -1 || q1 == p + 2 || q1 - p - 2 > kMaxNomCharset || q1 + 2 >= raw.size()) return std::nullopt;
     QStringView charset = raw.mid(p + 2, q1 - p - 2);
     for (const QChar c : charset)
         if (c.isSpace()) return std::nullopt;
     const char16_t lettre = raw[q1 + 1].unicode() & ~char16_t(0x20); // B or Q in either case
     if ((lettre != u'B' && lettre != u'Q') || raw[q1 + 2] != QLatin1Char('?')) return std::nullopt;
-    const qsizetype q2 = chercher(raw, u'?', q1 + 3);
+    const qsizetype q2 = platform::ChercherCar(raw, u'?', q1 + 3);
     if (q2 == -1 || q2 + 1 >= raw.size() || raw[q2 + 1] != QLatin1Char('=')) return std::nullopt;
 
     MotCode m;
@@ -176,7 +160,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     };
 
     qsizetype debutTexte = 0;
-    for (qsizetype p = ouverture(vue, 0); p != -1;) {
+    for (qsizetype p = platform::ChercherPaire(vue, u'=', u'?', 0); p != -1;) {
         const std::optional<MotCode> m = motCode(vue, p, charsets);
         QByteArray::FromBase64Result base64;
         bool bienForme = m.has_value();
@@ -186,7 +170,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
             bienForme = bool(base64);
         }
         if (!bienForme) {
-            p = ouverture(vue, p + 2);
+            p = platform::ChercherPaire(vue, u'=', u'?', p + 2);
             continue;
         }
         // Blanks between two encoded words are not part of the text.
@@ -202,7 +186,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
             decoderQ(m->texte, attente);
         encPrecedent = m->enc;
         debutTexte = m->fin;
-        p = ouverture(vue, debutTexte);
+        p = platform::ChercherPaire(vue, u'=', u'?', debutTexte);
     }
     if (debutTexte < vue.size()) texte(vue.mid(debutTexte));
     vider();

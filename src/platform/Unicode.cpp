@@ -1,6 +1,21 @@
 #include "platform/Unicode.h"
 
+#include <algorithm>
+
 namespace qm::platform {
+
+qsizetype ChercherCar(QStringView texte, char16_t c, qsizetype depuis) {
+    const qsizetype proche = std::min(texte.size(), depuis + 16);
+    for (qsizetype i = depuis; i < proche; ++i)
+        if (texte[i] == c) return i;
+    return proche < texte.size() ? texte.indexOf(QChar(c), proche) : -1;
+}
+
+qsizetype ChercherPaire(QStringView texte, char16_t a, char16_t b, qsizetype depuis) {
+    for (qsizetype p = ChercherCar(texte, a, depuis); p != -1; p = ChercherCar(texte, a, p + 1))
+        if (p + 1 < texte.size() && texte[p + 1] == b) return p;
+    return -1;
+}
 
 QString SansSurrogateIsole(QString texte) {
     // Most texts hold no surrogate at all: one quick look over all of them (no early exit, so the

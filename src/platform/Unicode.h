@@ -4,10 +4,17 @@
 // encoding can write it back, so a text holding one could never be saved.
 
 #include <QString>
+#include <QStringView>
 
 namespace qm::platform {
 
 // The text with every surrogate that is not half of a pair replaced by U+FFFD; pairs stay.
 QString SansSurrogateIsole(QString texte);
+
+// Where c next stands in texte from depuis, or -1. A hostile text puts it every few units: those are
+// looked at here, and only a longer search goes to the library's, which has a cost of its own per call.
+qsizetype ChercherCar(QStringView texte, char16_t c, qsizetype depuis);
+// Where the two units a then b next stand side by side from depuis ("=?", "&#"), or -1.
+qsizetype ChercherPaire(QStringView texte, char16_t a, char16_t b, qsizetype depuis);
 
 } // namespace qm::platform
