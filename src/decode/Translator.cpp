@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Unicode.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -624,15 +626,25 @@ std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
     const auto same = [](const QStringList& a, const QStringList& b) {
         return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
     };
-    std::lock_guard guard(lock);
-    for (const Entry& e : kept) {
-        if (e.mode == mode && same(e.table.Chtml, table.Chtml) && same(e.table.Thtml, table.Thtml) &&
-            same(e.table.Mime, table.Mime) && same(e.table.Ascii, table.Ascii))
-            return e.engine;
+    const auto trouve = [&]() -> std::shared_ptr<const Engine> {
+        for (const Entry& e : kept) {
+            if (e.mode == mode && same(e.table.Chtml, table.Chtml) && same(e.table.Thtml, table.Thtml) &&
+                same(e.table.Mime, table.Mime) && same(e.table.Ascii, table.Ascii))
+                return e.engine;
+        }
+        return nullptr;
+    };
+    {
+        std::lock_guard guard(lock);
+        if (auto engine = trouve()) return engine;
     }
+    // Built outside the lock: a thread that compiles ahead never holds up the one that needs a table now.
+    std::shared_ptr<const Engine> engine = buildEngine(table, mode);
+    std::lock_guard guard(lock);
+    if (auto autre = trouve()) return autre; // built meanwhile by the other
     if (kept.size() >= 6) kept.erase(kept.begin());
-    kept.push_back({table, mode, buildEngine(table, mode)});
-    return kept.back().engine;
+    kept.push_back({table, mode, engine});
+    return engine;
 }
 
 void wrongMode(int mode) {
@@ -659,6 +671,14 @@ QString DecodeTexte(const CodeTable& table, QString text, int mode) {
     }
     if (text.isEmpty() || table.rowCount() == 0) return text;
     return engineFor(table, mode)->apply(std::move(text));
+}
+
+void PreparerDecodage(const CodeTable& table) {
+    if (table.rowCount() == 0) return;
+    QThreadPool::globalInstance()->start([table] {
+        for (const int mode : {kQpHtmlVersCar, kHtmlVersCar})
+            engineFor(table, mode);
+    });
 }
 
 QString NettoieIso(const QString& text) {

@@ -26,6 +26,11 @@ enum ModeDecode : int {
 // twice and gives the text unchanged.
 QString DecodeTexte(const CodeTable& table, QString text, int mode);
 
+// Compiles the table for decoding a message's text (modes 5 and 1) on a worker thread, so the first
+// message of a fetch does not wait for it. DecodeTexte gives the same results whether this has run,
+// is running or not.
+void PreparerDecodage(const CodeTable& table);
+
 // Removes each "=?" charset "?" letter "?" prefix of an encoded word and leaves the rest (the payload
 // and the closing "?=" stay): "=?utf-8?Q?caf=C3=A9?=" gives "caf=C3=A9?=". A "=?" not followed by a "?"
 // and, two characters further, another "?" stays.

@@ -1,6 +1,7 @@
 // The main window's life: the end of start-up, every close request and the quit, and the window's own
 // events (keys, activation, moves, minimising).
 
+#include "decode/Translator.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
 #include "platform/Sound.h"
@@ -52,6 +53,8 @@ void WinMain::FinWMopen() {
     } else {
         m_app.CocherWinProgMenu(false);
     }
+    // Off the interface thread, once the window is up: the first message of a fetch finds it ready.
+    decode::PreparerDecodage(m_app.TableCodes());
 
     if (!firstRun) {
         m_app.ApresWinPrefs(this, [this] { FinWMopenSuite(false); });

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QThreadPool>
 #include <QtEndian>
 #include <optional>
 
@@ -18,6 +19,7 @@ int& beeps() {
 
 struct EtatModule {
     bool cherche = false;
+    bool precharge = false;
     son::Module* module = nullptr;
     std::optional<QString> cheminTests;
 };
@@ -104,6 +106,16 @@ QString cheminModuleSon() {
     return {};
 }
 
+void prechargerModuleSon() {
+    EtatModule& e = etatModule();
+    if (e.cherche || e.precharge) return;
+    e.precharge = true;
+    const QString chemin = cheminModuleSon();
+    if (chemin.isEmpty()) return;
+    // Only the loading, which touches nothing of the interface: the players are made where they play.
+    QThreadPool::globalInstance()->start([chemin] { QLibrary(chemin).load(); });
+}
+
 bool moduleSonCharge() {
     return etatModule().module != nullptr;
 }
@@ -112,6 +124,7 @@ void setCheminModuleSonPourTests(const QString& path) {
     EtatModule& e = etatModule();
     e.cheminTests = path;
     e.cherche = false;
+    e.precharge = false;
     e.module = nullptr;
 }
 

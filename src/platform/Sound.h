@@ -60,6 +60,9 @@ int wavDurationMs(QIODevice& wav);
 QString cheminModuleSon();
 // Whether the sound module has been loaded (it is at the first play).
 bool moduleSonCharge();
+// Reads the sound module's libraries in from a worker thread, once, so the first play that follows does
+// not hold the interface while they load. Nothing plays and no player is made.
+void prechargerModuleSon();
 // Tests only: from now on the module is looked for at path alone ("" for nowhere), and looked for again.
 void setCheminModuleSonPourTests(const QString& path);
 

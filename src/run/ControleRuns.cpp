@@ -142,6 +142,8 @@ void ControleRuns::InitBevButtRel(bool idle) {
 // ---------------------------------------------------------------- starts and stop
 
 void ControleRuns::L_ThreadRelMess() {
+    // The run's end plays a sound.
+    platform::prechargerModuleSon();
     InitBevButtRel(false);
     m_m.State.BtnReleverMessOn = true;
     Fncts::ArretUrg = false;
@@ -179,6 +181,7 @@ void ControleRuns::L_ThreadSuppMess() {
                            QString(), Fncts::IconeNote);
         return;
     }
+    platform::prechargerModuleSon();
     ErreurID = false;
     m_cible.CaptionPurger(Localisation::Btn_Arreter());
     m_m.State.BtnSupprMessOn = true;

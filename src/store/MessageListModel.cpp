@@ -5,6 +5,7 @@
 #include "util/fncts_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace qm {
@@ -70,6 +71,27 @@ struct MessageListModel::SortKey {
     int no = 0;
     qint64 number = 0;
     QString text;
+    // The text with each unit case-folded on its own, as the case-blind comparison folds it; then two
+    // folded texts compare unit by unit. Empty with a surrogate in the text, whose fold depends on the
+    // pair: such a text is compared whole.
+    QString plie;
+    bool pliable = false;
+
+    void plier() {
+        const qsizetype n = text.size();
+        plie.resize(n);
+        const QChar* from = text.constData();
+        QChar* to = plie.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = from[i].unicode();
+            if (QChar::isSurrogate(u)) {
+                plie.clear();
+                return;
+            }
+            to[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+        }
+        pliable = true;
+    }
 };
 
 int MessageListModel::compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle) {
@@ -82,7 +104,9 @@ int MessageListModel::compareKeys(const SortKey& a, const SortKey& b, int column
     } else if (kind == SortKind::Text) {
         // One case rule for every text column: case ignored, no locale, so the order is the same on
         // every machine and a sender typed in capitals sorts with the others.
-        if (const int c = QString::compare(a.text, b.text, Qt::CaseInsensitive); c != 0) result = sign(c > 0);
+        const int c = a.pliable && b.pliable ? QString::compare(a.plie, b.plie, Qt::CaseSensitive)
+                                             : QString::compare(a.text, b.text, Qt::CaseInsensitive);
+        if (c != 0) result = sign(c > 0);
     }
     return ascending ? result : -result;
 }
@@ -105,7 +129,7 @@ int MessageListModel::accountIndex(quint64 id) const {
 }
 
 QString MessageListModel::cell(int row, int column) const {
-    return inList(row) ? cellOf(m_rows[size_t(row)].record, column) : QString();
+    return inList(row) ? cellOf(m_rows[size_t(row)]->record, column) : QString();
 }
 
 QString MessageListModel::cellOf(const MessageRecord& r, int column) const {
@@ -151,10 +175,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         // Shown with its bidirectional controls in sight; cell() keeps the record's text for the purge.
         return Fncts::CtrlBidiVisibles(cell(index.row(), index.column()));
     case Qt::DecorationRole:
-        if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())].record.Decision);
+        if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())]->record.Decision);
         return {};
     case RoleDecision:
-        if (index.column() == ColDot) return int(m_rows[size_t(index.row())].record.Decision);
+        if (index.column() == ColDot) return int(m_rows[size_t(index.row())]->record.Decision);
         return {};
     case Qt::TextAlignmentRole:
         // Numbers line up on their last digit; the dot sits in the middle of its narrow column.
@@ -182,7 +206,7 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 const MessageRecord* MessageListModel::record(int row) const {
-    return inList(row) ? &m_rows[size_t(row)].record : nullptr;
+    return inList(row) ? &m_rows[size_t(row)]->record : nullptr;
 }
 
 int MessageListModel::append(MessageRecord record) {
@@ -192,14 +216,14 @@ int MessageListModel::append(MessageRecord record) {
     if (m_resumeText) record.Resume = m_resumeText(record);
     beginInsertRows(QModelIndex(), row, row);
     ++m_counts[size_t(record.Decision)];
-    m_rows.push_back(Row{std::move(record)});
+    m_rows.push_back(std::make_unique<Row>(Row{std::move(record), false}));
     endInsertRows();
     return row;
 }
 
 bool MessageListModel::setVerdict(int row, Verdict MessageRecord::*field, int column, Verdict verdict) {
     if (!inList(row)) return false;
-    MessageRecord& r = m_rows[size_t(row)].record;
+    MessageRecord& r = m_rows[size_t(row)]->record;
     // The re-test writes every row; unchanged ones need no repaint.
     if (r.*field == verdict) return true;
     if (field == &MessageRecord::Decision) {
@@ -222,7 +246,7 @@ bool MessageListModel::setDecision(int row, Verdict verdict) {
 
 bool MessageListModel::setUidl(int row, const QString& uidl) {
     if (!inList(row)) return false;
-    m_rows[size_t(row)].record.Uidl = uidl;
+    m_rows[size_t(row)]->record.Uidl = uidl;
     return true;
 }
 
@@ -233,7 +257,7 @@ bool MessageListModel::setTest(int row, Verdict verdict) {
 bool MessageListModel::remove(int row) {
     if (!inList(row)) return false;
     beginRemoveRows(QModelIndex(), row, row);
-    --m_counts[size_t(m_rows[size_t(row)].record.Decision)];
+    --m_counts[size_t(m_rows[size_t(row)]->record.Decision)];
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     return true;
@@ -243,8 +267,7 @@ void MessageListModel::clear() {
     beginResetModel();
     // Freeing thousands of records (each holding its parsed message) at once would hold the interface
     // for tens of milliseconds: they go a few hundred per turn of the event loop instead.
-    for (Row& row : m_rows)
-        m_aLiberer.push_back(std::move(row));
+    std::move(m_rows.begin(), m_rows.end(), std::back_inserter(m_aLiberer));
     m_rows.clear();
     m_counts = {};
     m_lastNo = 0;
@@ -255,13 +278,13 @@ void MessageListModel::clear() {
 void MessageListModel::regrouperParComptes() {
     if (m_rows.empty()) return;
     beginResetModel();
-    std::vector<std::pair<int, Row>> places; // account index, row
+    std::vector<std::pair<int, std::unique_ptr<Row>>> places; // account index, row
     places.reserve(m_rows.size());
-    for (Row& row : m_rows)
-        places.emplace_back(accountIndex(row.record.CompteId), std::move(row));
+    for (std::unique_ptr<Row>& row : m_rows)
+        places.emplace_back(accountIndex(row->record.CompteId), std::move(row));
     m_rows.clear();
     std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.record.No < b.second.record.No;
+        return a.first != b.first ? a.first < b.first : a.second->record.No < b.second->record.No;
     });
     m_counts = {};
     m_lastNo = 0;
@@ -270,8 +293,8 @@ void MessageListModel::regrouperParComptes() {
             m_aLiberer.push_back(std::move(row));
             continue;
         }
-        row.record.No = ++m_lastNo;
-        ++m_counts[size_t(row.record.Decision)];
+        row->record.No = ++m_lastNo;
+        ++m_counts[size_t(row->record.Decision)];
         m_rows.push_back(std::move(row));
     }
     endResetModel();
@@ -296,20 +319,20 @@ void MessageListModel::accountsChanged() {
 }
 
 bool MessageListModel::isSelected(int row) const {
-    return inList(row) && m_rows[size_t(row)].selected;
+    return inList(row) && m_rows[size_t(row)]->selected;
 }
 
 void MessageListModel::setSelected(int row, bool selected) {
-    if (!inList(row) || m_rows[size_t(row)].selected == selected) return;
-    m_rows[size_t(row)].selected = selected;
+    if (!inList(row) || m_rows[size_t(row)]->selected == selected) return;
+    m_rows[size_t(row)]->selected = selected;
     Q_EMIT selectionChanged();
 }
 
 void MessageListModel::setAllSelected(bool selected) {
     bool changed = false;
-    for (Row& row : m_rows) {
-        changed = changed || row.selected != selected;
-        row.selected = selected;
+    for (const std::unique_ptr<Row>& row : m_rows) {
+        changed = changed || row->selected != selected;
+        row->selected = selected;
     }
     if (changed) Q_EMIT selectionChanged();
 }
@@ -317,7 +340,7 @@ void MessageListModel::setAllSelected(bool selected) {
 QList<int> MessageListModel::selectedRows() const {
     QList<int> rows;
     for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[size_t(i)].selected) rows.append(i);
+        if (m_rows[size_t(i)]->selected) rows.append(i);
     return rows;
 }
 
@@ -349,6 +372,7 @@ MessageListModel::SortKey MessageListModel::sortKey(const MessageRecord& r, int 
         key.text = cellOf(r, column);
         break;
     }
+    if (sortKind(column) == SortKind::Text) key.plier();
     return key;
 }
 
@@ -362,8 +386,8 @@ void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     const int n = int(m_rows.size());
     std::vector<SortKey> keys;
     keys.reserve(size_t(n));
-    for (const Row& row : m_rows)
-        keys.push_back(sortKey(row.record, column));
+    for (const std::unique_ptr<Row>& row : m_rows)
+        keys.push_back(sortKey(row->record, column));
 
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -378,7 +402,7 @@ void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     if (!moves) return;
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Row> sorted;
+    std::vector<std::unique_ptr<Row>> sorted;
     sorted.reserve(size_t(n));
     std::vector<int> newRowOf(static_cast<size_t>(n));
     for (int newRow = 0; newRow < n; ++newRow) {
@@ -400,7 +424,7 @@ void MessageListModel::sortBy(int column, bool ascending, bool idle) {
 
 int MessageListModel::rowOfRecord(int number) const {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].record.No == number) return int(i);
+        if (m_rows[i]->record.No == number) return int(i);
     return -1;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -126,9 +127,10 @@ private:
     SortKey sortKey(const MessageRecord& record, int column) const;
     static int compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle);
 
-    std::vector<Row> m_rows;
+    // Each row on its own: a sort, a removal or a longer list moves pointers, not records.
+    std::vector<std::unique_ptr<Row>> m_rows;
     // Rows of a cleared list, freed a few at a time from the event loop.
-    std::vector<Row> m_aLiberer;
+    std::vector<std::unique_ptr<Row>> m_aLiberer;
     QTimer m_liberation;
     void libererUnPeu();
     std::array<int, 3> m_counts{};

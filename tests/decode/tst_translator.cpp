@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 using namespace qm;
 using decode::CodeTable;
@@ -449,6 +450,27 @@ private Q_SLOTS:
                                "=E2=82=AC &Eacute; &EACUTE; &#X20ac; =c3=a8 &rarr; &num;60; &=2360;</p>\n");
         QCOMPARE(DecodeTexte(t, body, 5), decodedRowByRow(t, body, 5));
         QCOMPARE(DecodeTexte(t, body, 0), decodedRowByRow(t, body, 0));
+    }
+
+    // The table compiled ahead on a worker while this thread decodes with it, the two racing to build
+    // the same thing: every result is the row-by-row one, before, during and after.
+    void compiledAheadGivesTheSameResults() {
+        const QString body = QStringLiteral("Caf=C3=A9 &eacute;t&eacute; &#233; &euro;&nbsp;=3D41 &amp;lt; "
+                                            "=E2=82=AC &Eacute; &#X20ac; =c3=a8 &rarr;\n");
+        for (int round = 0; round < 4; ++round) {
+            const CodeTable t = installedTable(); // new lists each time: nothing kept for it yet
+            const QString attendu5 = decodedRowByRow(t, body, 5);
+            const QString attendu1 = decodedRowByRow(t, body, 1);
+            decode::PreparerDecodage(t);
+            decode::PreparerDecodage(t);
+            QCOMPARE(DecodeTexte(t, body, round % 2 == 0 ? 5 : 1), round % 2 == 0 ? attendu5 : attendu1);
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(DecodeTexte(t, body, 5), attendu5);
+            QCOMPARE(DecodeTexte(t, body, 1), attendu1);
+        }
+        decode::PreparerDecodage(CodeTable()); // an empty table: nothing to compile
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(Dialogs::takeRecords().isEmpty());
     }
 
     void installedTableDecodesMail() {

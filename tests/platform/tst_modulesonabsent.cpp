@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cstring>
 #include <link.h>
 
@@ -108,6 +109,22 @@ private Q_SLOTS:
         QCOMPARE(Fncts::EtatSons().compteur, qint16(2)); // each play still counts against the flood
         QVERIFY(!platform::moduleSonCharge());
         QVERIFY(!chargee("/libQt6Multimedia.so"));
+    }
+
+    // Read in ahead from a worker thread: the media libraries come in, no player is made, and a module
+    // that is nowhere is not looked for again at each run.
+    void aModuleReadInAheadMakesNoPlayer() {
+        platform::setCheminModuleSonPourTests(QString());
+        platform::prechargerModuleSon();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!chargee("/libQt6Multimedia.so"));
+
+        platform::setCheminModuleSonPourTests(m_module);
+        platform::prechargerModuleSon();
+        platform::prechargerModuleSon(); // once is enough
+        QTRY_VERIFY(chargee("/libQt6Multimedia.so"));
+        QVERIFY(chargee("/libquillmoat_son.so"));
+        QVERIFY(!platform::moduleSonCharge());
     }
 
     // The same sounds with the built module: it loads at the first play, with the media libraries.

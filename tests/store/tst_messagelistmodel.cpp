@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <numeric>
 
 using namespace qm;
 
@@ -379,6 +380,60 @@ private Q_SLOTS:
             for (int r = 0; r < model.rowCount(); ++r)
                 for (int c = 0; c < kMessageColumns; ++c)
                     QCOMPARE(model.cell(r, c), unsorted.cell(model.record(r)->No - 1, c));
+        }
+    }
+
+    // A text column sorts as the library's case-blind comparison orders its texts, the fetch number
+    // breaking ties: for letters whose case pairs fold apart (ß, the Kelvin sign, dotted I, final sigma,
+    // title-case digraphs, ligatures), texts that are prefixes of others, and characters outside the
+    // basic plane, paired or left alone.
+    void textSortIsTheCaseBlindOrder() {
+        QStringList values{"", "a", "A", "ab", "aB", "Ab", "b", "zed", "Zed", "ZED", "~", "{", "_"};
+        values += QStringList{"ß", "SS", "ss", "ẞ", "straße", "STRASSE", "é", "É", "e\u0301"};
+        values += QStringList{"İ", "i", "I", "ı", "σ", "ς", "Σ", "ǅ", "ǆ", "Ǆ", "ﬀ", "ff", "Ω", "K", "k"};
+        values += QStringList{QString(QChar(0x212A)), QString(QChar(0x2126))}; // the Kelvin and ohm signs
+        const QString deseretUpper = QString::fromUcs4(U"\U00010400");
+        const QString deseretLower = QString::fromUcs4(U"\U00010428");
+        values << deseretUpper << deseretLower << "a" + deseretUpper << "A" + deseretLower
+               << QString::fromUcs4(U"\U0001F600") << "x" + QString(QChar(0xD801)) // a lone high surrogate
+               << QString(QChar(0xDC00)) + "y"                                     // a lone low one
+               << QString(QChar(0xFFFF)) << QString(QChar(0xE000));
+        // And texts drawn from those pieces, so long runs of equal folds meet.
+        QRandomGenerator rng(14);
+        const QStringList pieces{"a", "A", "ß",          "s",          "S", "İ", "i",
+                                 "σ", "ς", deseretUpper, deseretLower, "é", "z"};
+        for (int i = 0; i < 300; ++i) {
+            QString v;
+            for (int k = int(rng.bounded(5)); k >= 0; --k)
+                v += pieces[int(rng.bounded(int(pieces.size())))];
+            values << v;
+        }
+        const auto reference = [&](int a, int b) { // rows a and b, numbered a + 1 and b + 1
+            const int c = QString::compare(values[a], values[b], Qt::CaseInsensitive);
+            return c != 0 ? c > 0 : a > b;
+        };
+
+        for (const int column : {int(ColDe), int(ColObjet)}) {
+            for (const bool asc : {true, false}) {
+                const Accounts accounts = twoAccounts();
+                MessageListModel model;
+                fill(model, column, values, accounts);
+                for (int i = 0; i < values.size(); ++i)
+                    for (int j = 0; j < values.size(); ++j) {
+                        if (i == j) continue;
+                        const bool after = reference(i, j) == asc;
+                        QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, asc),
+                                 after ? 1 : -1);
+                    }
+                QList<int> expected(values.size());
+                std::iota(expected.begin(), expected.end(), 0);
+                std::sort(expected.begin(), expected.end(),
+                          [&](int a, int b) { return asc ? reference(b, a) : reference(a, b); });
+                for (int& n : expected)
+                    ++n;
+                model.sortBy(column, asc);
+                QCOMPARE(numbersInOrder(model), expected);
+            }
         }
     }
 
