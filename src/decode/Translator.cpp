@@ -1,9 +1,8 @@
 #include "decode/Translator.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Fond.h"
 #include "platform/Unicode.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -675,7 +674,7 @@ QString DecodeTexte(const CodeTable& table, QString text, int mode) {
 
 void PreparerDecodage(const CodeTable& table) {
     if (table.rowCount() == 0) return;
-    QThreadPool::globalInstance()->start([table] {
+    platform::enFond([table] {
         for (const int mode : {kQpHtmlVersCar, kHtmlVersCar})
             engineFor(table, mode);
     });

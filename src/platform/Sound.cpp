@@ -1,12 +1,13 @@
 #include "platform/Sound.h"
 
+#include "platform/Fond.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QThreadPool>
 #include <QtEndian>
 #include <optional>
 
@@ -113,7 +114,7 @@ void prechargerModuleSon() {
     const QString chemin = cheminModuleSon();
     if (chemin.isEmpty()) return;
     // Only the loading, which touches nothing of the interface: the players are made where they play.
-    QThreadPool::globalInstance()->start([chemin] { QLibrary(chemin).load(); });
+    enFond([chemin] { QLibrary(chemin).load(); });
 }
 
 bool moduleSonCharge() {

@@ -2,9 +2,9 @@
 
 #include "decode/Translator.h"
 #include "platform/Dialogs.h"
+#include "platform/Fond.h"
 
 #include <QRandomGenerator>
-#include <QThreadPool>
 
 using namespace qm;
 using decode::CodeTable;
@@ -464,12 +464,12 @@ private Q_SLOTS:
             decode::PreparerDecodage(t);
             decode::PreparerDecodage(t);
             QCOMPARE(DecodeTexte(t, body, round % 2 == 0 ? 5 : 1), round % 2 == 0 ? attendu5 : attendu1);
-            QThreadPool::globalInstance()->waitForDone();
+            platform::attendreFond();
             QCOMPARE(DecodeTexte(t, body, 5), attendu5);
             QCOMPARE(DecodeTexte(t, body, 1), attendu1);
         }
         decode::PreparerDecodage(CodeTable()); // an empty table: nothing to compile
-        QThreadPool::globalInstance()->waitForDone();
+        platform::attendreFond();
         QVERIFY(Dialogs::takeRecords().isEmpty());
     }
 
