@@ -1,30 +1,32 @@
 #include "platform/Fond.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qm::platform {
 namespace {
-// One thread; the application waits for it when it ends.
+// One thread; the application owns it and waits for it when it ends. Made again should an application
+// come after the one that owned it.
 QThreadPool& pool() {
-    static QThreadPool* const p = [] {
-        auto* nouveau = new QThreadPool(QCoreApplication::instance());
-        nouveau->setMaxThreadCount(1);
-        return nouveau;
-    }();
+    static QPointer<QThreadPool> p;
+    if (!p) {
+        p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+    }
     return *p;
 }
 } // namespace
 
 void enFond(std::function<void()> travail) {
     pool().start([travail = std::move(travail)] {
-#ifdef SCHED_IDLE
-        // Once idle the thread stays so: an unprivileged thread cannot come back, and only these jobs use it.
-        const sched_param aucune{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &aucune);
-#endif
+        // The lowest share of a processor that still moves on under load: the application waits for the
+        // job when it quits. An unprivileged thread cannot raise its share again, and only these jobs use
+        // this one.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kGentillesse);
         travail();
     });
 }

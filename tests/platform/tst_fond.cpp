@@ -1,32 +1,33 @@
-// Work done ahead on the background thread: off the interface thread, in the idle scheduling class, one
-// job after the other, and every job given has run once the wait returns.
+// Work done ahead on the background thread: off the interface thread, at the lowest priority, one job
+// after the other, and every job given has run once the wait returns.
 #include "platform/Fond.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
 #include <atomic>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
-#include <thread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace qm::platform;
 
 class TestFond : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void jobsRunIdleInOrderOffTheInterfaceThread() {
+    void jobsRunLowInOrderOffTheInterfaceThread() {
         std::mutex m;
         QList<int> ordre;
-        QList<int> politiques;
+        QList<int> gentillesses;
         std::atomic<bool> surLInterface = false;
         QThread* const interface = QThread::currentThread();
+        const int avant = getpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)));
         for (int i = 0; i < 20; ++i) {
             enFond([&, i] {
                 if (QThread::currentThread() == interface) surLInterface = true;
                 const std::lock_guard garde(m);
                 ordre << i;
-                politiques << sched_getscheduler(0);
+                gentillesses << getpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)));
             });
         }
         attendreFond();
@@ -35,18 +36,10 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             attendu << i;
         QCOMPARE(ordre, attendu);
-        // Where the system lets a thread take the idle class at all.
-        bool idlePermis = false;
-        std::thread essai([&] {
-            const sched_param aucune{};
-            idlePermis = pthread_setschedparam(pthread_self(), SCHED_IDLE, &aucune) == 0;
-        });
-        essai.join();
-        if (idlePermis)
-            for (const int p : politiques)
-                QCOMPARE(p, int(SCHED_IDLE));
-        // The interface thread keeps its class.
-        QCOMPARE(sched_getscheduler(0), int(SCHED_OTHER));
+        for (const int g : gentillesses)
+            QCOMPARE(g, kGentillesse);
+        // The interface thread keeps its own.
+        QCOMPARE(getpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid))), avant);
     }
 };
 
