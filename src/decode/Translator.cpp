@@ -617,7 +617,7 @@ std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
 std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
     struct Entry {
         CodeTable table;
-        int mode;
+        int mode = 0;
         std::shared_ptr<const Engine> engine;
     };
     static std::mutex lock;
@@ -639,10 +639,16 @@ std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
     }
     // Built outside the lock: a thread that compiles ahead never holds up the one that needs a table now.
     std::shared_ptr<const Engine> engine = buildEngine(table, mode);
-    std::lock_guard guard(lock);
-    if (auto autre = trouve()) return autre; // built meanwhile by the other
-    if (kept.size() >= 6) kept.erase(kept.begin());
-    kept.push_back({table, mode, engine});
+    Entry oubliee; // freed once the lock is let go
+    {
+        std::lock_guard guard(lock);
+        if (auto autre = trouve()) return autre; // built meanwhile by the other
+        if (kept.size() >= 6) {
+            oubliee = std::move(kept.front());
+            kept.erase(kept.begin());
+        }
+        kept.push_back({table, mode, engine});
+    }
     return engine;
 }
 

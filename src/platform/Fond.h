@@ -2,7 +2,8 @@
 // Work done ahead of need on a thread of its own, at the lowest scheduling priority: it runs on a core
 // nothing else wants, so it does not slow what the user is waiting for (a window's first frame, a
 // fetch). Jobs run one after the other; what one prepares must also be made where it is needed if it
-// has not run yet. Called from the interface thread.
+// has not run yet. A job must not hold anything the interface thread may wait for (the loader's lock, a
+// mutex held long): at this priority it can take a while to let go. Called from the interface thread.
 
 #include <functional>
 

@@ -1,13 +1,12 @@
 #include "platform/Sound.h"
 
-#include "platform/Fond.h"
-
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QThreadPool>
 #include <QtEndian>
 #include <optional>
 
@@ -113,8 +112,9 @@ void prechargerModuleSon() {
     e.precharge = true;
     const QString chemin = cheminModuleSon();
     if (chemin.isEmpty()) return;
-    // Only the loading, which touches nothing of the interface: the players are made where they play.
-    enFond([chemin] { QLibrary(chemin).load(); });
+    // Only the loading, which touches nothing of the interface: the players are made where they play. At
+    // the usual priority: the loading holds the loader's lock, which the interface thread may wait for.
+    QThreadPool::globalInstance()->start([chemin] { QLibrary(chemin).load(); });
 }
 
 bool moduleSonCharge() {

@@ -1,7 +1,6 @@
 // Where the sound module cannot be loaded, every sound is silent and nothing else changes: the files are
 // opened and checked as before, and a play, or a wait for its end, comes back at once.
 #include "platform/Clock.h"
-#include "platform/Fond.h"
 #include "platform/Sound.h"
 #include "support/TestSupport.h"
 #include "util/fncts_sound.h"
@@ -10,6 +9,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cstring>
 #include <link.h>
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void aModuleReadInAheadMakesNoPlayer() {
         platform::setCheminModuleSonPourTests(QString());
         platform::prechargerModuleSon();
-        platform::attendreFond();
+        QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!chargee("/libQt6Multimedia.so"));
 
         platform::setCheminModuleSonPourTests(m_module);
