@@ -1,6 +1,7 @@
 #include "decode/CodeTable.h"
 
 #include "platform/Resources.h"
+#include "platform/Unicode.h"
 #include "util/fncts_dialogs.h"
 
 #include <QFile>
@@ -77,19 +78,6 @@ int quatreChamps(QStringView line, std::array<QStringView, 4>& champs) {
     return n;
 }
 
-// The line that starts at debut, which then moves past its end (CR LF, LF or CR), or becomes null after
-// the last line. As a split of the text on its line ends: a text ended by a line end has an empty last
-// line.
-QStringView ligneSuivante(QStringView texte, const QChar*& debut) {
-    const QChar* fin = std::find_if(debut, texte.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
-    const QStringView ligne(debut, fin);
-    if (fin == texte.end())
-        debut = nullptr;
-    else
-        debut = fin + (*fin == u'\r' && fin + 1 != texte.end() && fin[1] == u'\n' ? 2 : 1);
-    return ligne;
-}
-
 bool fixedRowsPresent(const QStringList& ascii) {
     static const QStringList fixed{QStringLiteral("="),    QStringLiteral("&"),  QStringLiteral(";"),
                                    QStringLiteral("\t"),   QStringLiteral("\n"), QStringLiteral("\r"),
@@ -115,7 +103,7 @@ CodeTable CreerTabCodesDuTexte(const QString& text, QStringList* problemes) {
     std::array<QStringView, 4> fields;
     const QChar* suite = texte.begin();
     for (qsizetype j = 0; suite != nullptr; ++j) {
-        const QStringView line = ligneSuivante(texte, suite);
+        const QStringView line = platform::LigneSuivante(texte, suite);
         if (j < kLignesEntete) continue;
         if (quatreChamps(line, fields) < 4) {
             if (line.isEmpty()) continue;

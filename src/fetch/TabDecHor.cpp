@@ -1,5 +1,6 @@
 #include "fetch/TabDecHor.h"
 
+#include "platform/Unicode.h"
 #include "store/MainState.h"
 
 #include <QByteArray>
@@ -8,7 +9,7 @@
 
 namespace qm::fetch {
 
-double HeuresDecalage(const QString& offsetText) {
+double HeuresDecalage(QStringView offsetText) {
     // Only the leading number counts, its first comma read as a point: "1.5.5" is 1.5 hours, "abc" none.
     // Scanned by hand: the table is read at every start.
     const qsizetype n = offsetText.size();
@@ -39,29 +40,19 @@ double HeuresDecalage(const QString& offsetText) {
 }
 
 void CreerTabDecHor(MainState& state, const QString& tableText) {
-    // Lines end with CR LF, CR or LF; empty lines are skipped.
-    const qsizetype n = tableText.size();
-    qsizetype debut = 0;
-    while (debut < n) {
-        qsizetype fin = debut;
-        while (fin < n && tableText[fin] != QLatin1Char('\r') && tableText[fin] != QLatin1Char('\n'))
-            ++fin;
-        if (fin > debut) {
-            const QStringView ligne = QStringView(tableText).mid(debut, fin - debut);
-            const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
-            state.DecHorTexte.append((tab < 0 ? ligne : ligne.left(tab)).toString());
-            if (tab < 0) {
-                state.DecHorNbre.append(0.0);
-            } else {
-                const qsizetype tab2 = ligne.indexOf(QLatin1Char('\t'), tab + 1);
-                const QStringView champ = tab2 < 0 ? ligne.mid(tab + 1) : ligne.mid(tab + 1, tab2 - tab - 1);
-                state.DecHorNbre.append(HeuresDecalage(champ.toString()) * 3600);
-            }
+    const QStringView texte(tableText);
+    for (const QChar* suite = texte.begin(); suite != nullptr;) {
+        const QStringView ligne = platform::LigneSuivante(texte, suite);
+        if (ligne.isEmpty()) continue;
+        const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
+        state.DecHorTexte.append((tab < 0 ? ligne : ligne.left(tab)).toString());
+        if (tab < 0) {
+            state.DecHorNbre.append(0.0);
+            continue;
         }
-        if (fin < n && tableText[fin] == QLatin1Char('\r') && fin + 1 < n &&
-            tableText[fin + 1] == QLatin1Char('\n'))
-            ++fin;
-        debut = fin + 1;
+        const qsizetype tab2 = ligne.indexOf(QLatin1Char('\t'), tab + 1);
+        state.DecHorNbre.append(
+            HeuresDecalage(tab2 < 0 ? ligne.mid(tab + 1) : ligne.mid(tab + 1, tab2 - tab - 1)) * 3600);
     }
 }
 

@@ -9,6 +9,7 @@
 // the date reader takes the first abbreviation it finds.
 
 #include <QString>
+#include <QStringView>
 
 namespace qm {
 class MainState;
@@ -22,6 +23,6 @@ void CreerTabDecHor(MainState& state, const QString& tableText);
 
 // The offset text of a table line as a number of hours: its first "," read as the decimal point, the
 // leading number taken, whatever the user's locale; 0 when the text does not begin with one.
-double HeuresDecalage(const QString& offsetText);
+double HeuresDecalage(QStringView offsetText);
 
 } // namespace qm::fetch

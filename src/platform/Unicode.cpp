@@ -17,6 +17,16 @@ qsizetype ChercherPaire(QStringView texte, char16_t a, char16_t b, qsizetype dep
     return -1;
 }
 
+QStringView LigneSuivante(QStringView texte, const QChar*& debut) {
+    const QChar* fin = std::find_if(debut, texte.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    const QStringView ligne(debut, fin);
+    if (fin == texte.end())
+        debut = nullptr;
+    else
+        debut = fin + (*fin == u'\r' && fin + 1 != texte.end() && fin[1] == u'\n' ? 2 : 1);
+    return ligne;
+}
+
 QString SansSurrogateIsole(QString texte) {
     // Most texts hold no surrogate at all: one quick look over all of them (no early exit, so the
     // compiler can take many at once) spares the careful walk.

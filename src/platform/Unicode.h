@@ -17,4 +17,9 @@ qsizetype ChercherCar(QStringView texte, char16_t c, qsizetype depuis);
 // Where the two units a then b next stand side by side from depuis ("=?", "&#"), or -1.
 qsizetype ChercherPaire(QStringView texte, char16_t a, char16_t b, qsizetype depuis);
 
+// The line that starts at debut (start at texte.begin()), which then moves past its end (CR LF, LF or
+// CR), or becomes null after the last line. As a split of the text on its line ends: a text ended by a
+// line end has an empty last line.
+QStringView LigneSuivante(QStringView texte, const QChar*& debut);
+
 } // namespace qm::platform
