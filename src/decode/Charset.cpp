@@ -112,6 +112,23 @@ qsizetype parametreDeLaPartie(bool wantHtml, const QString& text) {
     return h.fin < p.debut && p.debut < c ? -1 : c;
 }
 
+// The converter for bytes in enc. UTF-16 and UTF-32 without a byte-order mark are big-endian (RFC 2781),
+// where the converter would take the machine's order; with a mark, the converter follows it.
+const QByteArray& convertisseurPour(const QByteArray& octets, const Encodage& enc) {
+    static const QByteArray utf16 = QByteArrayLiteral("UTF-16"), utf32 = QByteArrayLiteral("UTF-32");
+    static const QByteArray utf16be = QByteArrayLiteral("UTF-16BE"), utf32be = QByteArrayLiteral("UTF-32BE");
+    if (enc.Code == utf16) {
+        const bool marque = octets.startsWith("\xFE\xFF") || octets.startsWith("\xFF\xFE");
+        return marque ? enc.Convertisseur : utf16be;
+    }
+    if (enc.Code == utf32) {
+        const bool marque = octets.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)) ||
+                            octets.startsWith(QByteArrayView("\xFF\xFE\0\0", 4));
+        return marque ? enc.Convertisseur : utf32be;
+    }
+    return enc.Convertisseur;
+}
+
 } // namespace
 
 Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
@@ -196,9 +213,10 @@ QString LireOctets(const QByteArray& octets, const Encodage& enc) {
 QString LecteurOctets::lire(const QByteArray& octets, const Encodage& enc) {
     const bool huitBits = std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) > 0x7F; });
     if (huitBits && enc.Code == QByteArrayLiteral("US-ASCII")) return QString::fromLatin1(octets);
+    const QByteArray& convertisseur = convertisseurPour(octets, enc);
     QStringDecoder* decodeur = nullptr;
     for (Ouvert& o : m_ouverts) {
-        if (o.convertisseur == enc.Convertisseur) {
+        if (o.convertisseur == convertisseur) {
             decodeur = &o.decodeur;
             decodeur->resetState();
             break;
@@ -206,7 +224,7 @@ QString LecteurOctets::lire(const QByteArray& octets, const Encodage& enc) {
     }
     if (!decodeur) {
         constexpr size_t kGardes = 4;
-        Ouvert ouvert{enc.Convertisseur, QStringDecoder(enc.Convertisseur.constData())};
+        Ouvert ouvert{convertisseur, QStringDecoder(convertisseur.constData())};
         if (m_ouverts.size() < kGardes) {
             m_ouverts.push_back(std::move(ouvert));
             decodeur = &m_ouverts.back().decodeur;

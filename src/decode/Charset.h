@@ -26,7 +26,8 @@ Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text);
 // Bytes of a fetched message's text read in enc. A name without a converter here reads as ISO 8859-1,
 // and so do bytes over 127 labelled US-ASCII: such a label says nothing of them (it is what many
 // mailers write for any 8-bit text), and read as ASCII every one of them would be lost. A surrogate
-// that is not half of a pair (UTF-16, UTF-32) comes out as U+FFFD.
+// that is not half of a pair (UTF-16, UTF-32) comes out as U+FFFD. UTF-16 and UTF-32 without a
+// byte-order mark are big-endian.
 QString LireOctets(const QByteArray& octets, const Encodage& enc);
 // Reads bytes as LireOctets does, keeping the converters it opened for the next reads (each starts
 // afresh): a header of many encoded words that alternate between charsets opens each converter once.
