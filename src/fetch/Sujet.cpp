@@ -107,23 +107,35 @@ bool blanc(QStringView texte) {
     return true;
 }
 
-// Plain text: its bytes read in enc (raw UTF-8 as such when no encoded word named a charset before it),
-// then the character table.
-QString textePlain(QStringView texte, const QString* entier, const decode::Encodage& enc, bool encNomme,
+// Whether enc reads the printable ASCII bytes as themselves. Header text is ASCII-based: an encoding
+// that is not (UTF-16, UTF-32, EBCDIC) turns it into other characters, a blocked word included.
+bool litAscii(const decode::Encodage& enc, decode::LecteurOctets& lecteur) {
+    static const QByteArray kAscii = [] {
+        QByteArray a;
+        for (char c = 0x20; c < 0x7F; ++c)
+            a.append(c);
+        return a;
+    }();
+    return lecteur.lire(kAscii, enc) == QLatin1String(kAscii);
+}
+
+// Plain text, outside any encoded word: the header's own bytes, never read in the charset of a word
+// beside it. ASCII is ASCII; 8-bit bytes are UTF-8 when they form it, else read in the charset the text
+// names (ISO 8859-1 when it names none, or one that would not keep its ASCII). Then the character table.
+QString textePlain(QStringView texte, const QString* entier, const QList<decode::Encodage>& encodFich,
                    const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
     QString lu;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    // Bytes read in Latin-1 are the characters that hold them: a long header is then taken as it is,
-    // shared when it is the whole value, rather than copied twice through a converter. Undeclared 8-bit
-    // bytes may be UTF-8 and take the converter's way.
-    const bool latin1 =
-        octets && enc.Code == decode::EncodageLatin1().Code &&
-        (encNomme || std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; }));
-    if (latin1) {
+    const bool ascii = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; });
+    if (ascii) {
+        // Taken as it is, shared when it is the whole value: a long header is not copied twice through
+        // a converter.
         lu = entier ? *entier : texte.toString();
     } else if (octets) {
-        const QByteArray latin1 = texte.toLatin1();
-        lu = encNomme ? lecteur.lire(latin1, enc) : lecteur.lireNonDeclares(latin1, enc);
+        decode::Encodage enc = decode::CherchEncod2(encodFich, texte);
+        if (enc.Code != decode::EncodageLatin1().Code && !litAscii(enc, lecteur))
+            enc = decode::EncodageLatin1();
+        lu = lecteur.lireNonDeclares(texte.toLatin1(), enc);
     }
     if (lu.isEmpty()) lu = texte.toString();
     lu = decode::ReferencesAlphanum(lu); // the text before is let go at once: it may be megabytes
@@ -148,15 +160,10 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
         encAttente = nullptr;
     };
 
-    const decode::Encodage* encPrecedent = nullptr; // charset of the last encoded word
+    bool apresMot = false; // an encoded word came before
     const auto texte = [&](QStringView t) {
         vider();
-        const QString* entier = t.size() == raw.size() ? &raw : nullptr;
-        if (encPrecedent) {
-            result += textePlain(t, entier, *encPrecedent, true, codes, lecteur);
-        } else {
-            result += textePlain(t, entier, decode::CherchEncod2(encodFich, t), false, codes, lecteur);
-        }
+        result += textePlain(t, t.size() == raw.size() ? &raw : nullptr, encodFich, codes, lecteur);
     };
 
     qsizetype debutTexte = 0;
@@ -176,7 +183,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
         // Blanks between two encoded words are not part of the text.
         if (p > debutTexte) {
             const QStringView t = vue.mid(debutTexte, p - debutTexte);
-            if (!encPrecedent || !blanc(t)) texte(t);
+            if (!apresMot || !blanc(t)) texte(t);
         }
         if (encAttente && encAttente->Code != m->enc->Code) vider();
         if (!encAttente) encAttente = m->enc;
@@ -184,7 +191,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
             attente += *base64;
         else
             decoderQ(m->texte, attente);
-        encPrecedent = m->enc;
+        apresMot = true;
         debutTexte = m->fin;
         p = platform::ChercherPaire(vue, u'=', u'?', debutTexte);
     }

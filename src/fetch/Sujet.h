@@ -18,9 +18,11 @@ namespace qm::fetch {
 //   charset are decoded together, so a character cut between two words comes out whole.
 // - A word that is not well formed (no letter, an unknown letter, no closing "?=", base64 that does
 //   not decode) stays as written, as plain text.
-// - Plain text keeps its blanks; its bytes are read in the charset of the encoded word before it, or
-//   for leading text the charset it names (decode::CherchEncod2), and then go through the character
-//   table (quoted-printable codes and HTML entities to characters).
+// - Plain text keeps its blanks and is the header's own text, never read in the charset of an encoded
+//   word beside it: ASCII stays as it is; 8-bit bytes are UTF-8 when they form it, else they read in
+//   the charset the text itself names (decode::CherchEncod2) when that charset keeps ASCII as it is,
+//   else ISO 8859-1. Then the text goes through the character table (quoted-printable codes and HTML
+//   entities to characters).
 QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& encodFich,
                          const decode::CodeTable& codes);
 
