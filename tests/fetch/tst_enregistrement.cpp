@@ -5,6 +5,7 @@
 #include "fetch/DatesMessages.h"
 #include "fetch/EnregistrementMessage.h"
 #include "filter/FilterFixture.h"
+#include "purge/Historique.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
@@ -173,6 +174,11 @@ private Q_SLOTS:
                    "Content-Transfer-Encoding: quoted-printable\n\n"
                    "<i>=C3=A9t=C3=A9</i>\n--b1--\n")
             << u"été =3D\n"_qs << u"été"_qs;
+        // Without a byte-order mark, UTF-16 is big-endian: read little-endian, "Zoé" became "婀漀\ue900".
+        QTest::newRow("plain, UTF-16 without a mark")
+            << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=utf-16\n"
+                                          "Content-Transfer-Encoding: base64\n\nAFoAbwDp\n")
+            << u"Zoé"_qs << QString();
     }
 
     void bodies() {
@@ -477,6 +483,74 @@ private Q_SLOTS:
         // The source pane shows the message fetched last.
         QCOMPARE(hooks.sources, 1);
         QVERIFY(etat.TxtAreaSource.contains(listed->Objet));
+    }
+
+    // Words in a charset of two or four bytes a character, and the header text around them. The text
+    // after such a word was read in the word's charset: "viagra" became CJK characters and the message
+    // passed the block list, and the sender lost its address in the list and the history.
+    void wideCharsetHeaders_data() {
+        QTest::addColumn<QByteArray>("subject");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QString>("objet");
+        QTest::addColumn<QString>("de");
+        QTest::newRow("UTF-16LE word, then text") << QByteArray("=?UTF-16LE?B?QQBCAA==?= viagra tail")
+                                                  << QByteArray("=?UTF-16BE?B?AEEAQg==?= <spam@example.org>")
+                                                  << u"AB viagra tail"_qs << u"AB <spam@example.org>"_qs;
+        QTest::newRow("UTF-16 word between two texts")
+            << QByteArray("Re: =?UTF-16BE?B?AEI=?= viagra")
+            << QByteArray("Bob =?UTF-16LE?B?QQA=?= <spam@example.org>") << u"Re: B viagra"_qs
+            << u"Bob A <spam@example.org>"_qs;
+        QTest::newRow("UTF-16 with a little-endian mark")
+            << QByteArray("=?UTF-16?B?//5BAEIA?= viagra")
+            << QByteArray("=?UTF-16?B?/v8AQQBC?= <spam@example.org>") << u"AB viagra"_qs
+            << u"AB <spam@example.org>"_qs;
+        QTest::newRow("UTF-16 without a mark is big-endian")
+            << QByteArray("=?UTF-16?B?AEEAQg==?= viagra")
+            << QByteArray("=?utf-16?B?AEEAQg==?= <spam@example.org>") << u"AB viagra"_qs
+            << u"AB <spam@example.org>"_qs;
+        QTest::newRow("UTF-32 without a mark is big-endian")
+            << QByteArray("=?UTF-32?B?AAAAQQAAAEI=?= viagra")
+            << QByteArray("=?UTF-32?B?AAAAQQAAAEI=?= <spam@example.org>") << u"AB viagra"_qs
+            << u"AB <spam@example.org>"_qs;
+        QTest::newRow("UTF-32 with a little-endian mark")
+            << QByteArray("=?UTF-32?B?//4AAEEAAABCAAAA?= viagra")
+            << QByteArray("=?UTF-32?B?//4AAEEAAABCAAAA?= <spam@example.org>") << u"AB viagra"_qs
+            << u"AB <spam@example.org>"_qs;
+        // Plain text that names such a charset is still read as header text.
+        QTest::newRow("text naming UTF-16")
+            << QByteArray("utf-16 viagra") << QByteArray("utf-16 <spam@example.org>") << u"utf-16 viagra"_qs
+            << u"utf-16 <spam@example.org>"_qs;
+    }
+
+    void wideCharsetHeaders() {
+        QFETCH(QByteArray, subject);
+        QFETCH(QByteArray, from);
+        QFETCH(QString, objet);
+        QFETCH(QString, de);
+        MainState etat;
+        Hooks hooks;
+        etat.Hooks = &hooks;
+        test::addAccount(etat);
+        etat.MotsBloquer = {QStringLiteral("viagra")};
+        const QByteArray answer =
+            top("From: " + from + "\nTo: me@example.com\nSubject: " + subject + "\n\nA short note.\n");
+        const MessageRecord r = fetch::CreerTabEmail(answer, 1, etat.Comptes[0].Id, 20,
+                                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
+        QCOMPARE(r.Objet, objet);
+        QCOMPARE(r.De, de);
+        QVERIFY(r.EmailNo);
+        const QList<platform::EmailAddress> expediteurs = r.EmailNo->fromAddresses();
+        QCOMPARE(expediteurs.size(), 1);
+        QCOMPARE(expediteurs[0].address, u"spam@example.org"_qs);
+
+        const int row = fetch::ListerMessage(etat, r, filter::Vue::Aucune, false);
+        QCOMPARE(row, 0);
+        QCOMPARE(etat.Liste.cell(row, ColObjet), objet);
+        QCOMPARE(etat.Liste.cell(row, ColDe), de);
+        QCOMPARE(int(etat.Liste.record(row)->Decision), int(Verdict::Spam));
+        const QString entree = purge::FaireHist(*etat.Liste.record(row), etat, QLocale(QLocale::French));
+        QVERIFY2(entree.contains(de), qPrintable(entree));
+        QVERIFY2(entree.contains(objet), qPrintable(entree));
     }
 
     // Counters and labels follow each listed message; the pane is left alone when no view is asked.

@@ -220,10 +220,26 @@ private Q_SLOTS:
             << brut("koi8-r iso-8859-2 \xC1") << u"koi8-r iso-8859-2 Á"_qs;
         QTest::newRow("plain text, charset of a broken word")
             << brut("=?koi8-r?Q \xC1") << u"=?koi8-r?Q а"_qs;
-        QTest::newRow("plain text takes the charset of the word before")
+        // Text between words is the header's own: UTF-8 when its bytes are, else Latin-1, whatever the
+        // charset of the words around it.
+        QTest::newRow("8-bit text between words")
             << brut("=?ISO-8859-1?Q?a?= \xE9 =?UTF-8?Q?b?= \xC3\xA9") << u"a é b é"_qs;
-        // A character cut at the end of a flush of bytes is dropped.
-        QTest::newRow("8-bit text after a UTF-8 word") << brut("=?UTF-8?Q?a?= \xE9") << "a ";
+        // Read as UTF-8, the word's charset, the byte was dropped.
+        QTest::newRow("8-bit text after a UTF-8 word") << brut("=?UTF-8?Q?a?= \xE9") << u"a é"_qs;
+        // Read in the word's charset, the text after it became CJK characters.
+        QTest::newRow("text after a UTF-16 word") << "=?UTF-16LE?B?QQA=?= bc"
+                                                  << "A bc";
+        QTest::newRow("UTF-16 word between two texts") << "a =?UTF-16BE?B?AEI=?= c"
+                                                       << "a B c";
+        QTest::newRow("8-bit text after a UTF-16 word")
+            << brut("=?UTF-16BE?B?AEE=?= caf\xE9") << u"A café"_qs;
+        QTest::newRow("text after a UTF-32 word") << "=?UTF-32BE?B?AAAAQQ==?= b"
+                                                  << "A b";
+        QTest::newRow("8-bit text naming UTF-16") << brut("utf-16 caf\xE9") << u"utf-16 café"_qs;
+        QTest::newRow("text naming UTF-16") << "utf-16 bc"
+                                            << "utf-16 bc";
+        QTest::newRow("text naming UTF-32 after a word") << "=?UTF-8?Q?a?= utf-32 bcde"
+                                                         << "a utf-32 bcde";
         QTest::newRow("text between words kept whole") << "=?UTF-8?Q?a?= =?bad =?UTF-8?Q?b?="
                                                        << "a =?bad b";
         QTest::newRow("blank before the first word, after the last") << " =?UTF-8?Q?a?=  =?UTF-8?Q?b?= "
@@ -236,7 +252,22 @@ private Q_SLOTS:
         QTest::newRow("shift state not carried over")
             << "=?ISO-2022-JP?B?GyRCJDM=?= =?UTF-8?Q?x?= =?ISO-2022-JP?Q?$3?=" << u"こx$3"_qs;
         QTest::newRow("byte order not carried over")
-            << "=?UTF-16?B?/v8AQQ==?= =?UTF-8?Q?x?= =?UTF-16?B?AEI=?=" << u"Ax\u4200"_qs;
+            << "=?UTF-16?B?//5BAA==?= =?UTF-8?Q?x?= =?UTF-16?B?AEI=?=" << u"AxB"_qs;
+        // Without a mark, UTF-16 and UTF-32 are big-endian; a mark of either order is followed.
+        QTest::newRow("UTF-16 without a mark") << "=?UTF-16?B?AEEAQg==?="
+                                               << "AB";
+        QTest::newRow("UTF-16, big-endian mark") << "=?UTF-16?B?/v8AQQBC?="
+                                                 << "AB";
+        QTest::newRow("UTF-16, little-endian mark") << "=?UTF-16?B?//5BAEIA?="
+                                                    << "AB";
+        QTest::newRow("UTF-32 without a mark") << "=?UTF-32?B?AAAAQQAAAEI=?="
+                                               << "AB";
+        QTest::newRow("UTF-32, big-endian mark") << "=?UTF-32?B?AAD+/wAAAEE=?="
+                                                 << "A";
+        QTest::newRow("UTF-32, little-endian mark") << "=?UTF-32?B?//4AAEEAAABCAAAA?="
+                                                    << "AB";
+        QTest::newRow("UTF-16 without a mark, split across words") << "=?UTF-16?B?AA==?= =?UTF-16?B?QQ==?="
+                                                                   << "A";
         QTest::newRow("broken words") << "=?utf-8?B?SGk =?utf-8?B?SGk "
                                       << "=?utf-8?B?SGk =?utf-8?B?SGk ";
         QTest::newRow("openings only") << "=?=?=?=?"
