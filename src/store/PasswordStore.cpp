@@ -2,7 +2,10 @@
 
 #include "texts/Localisation.h"
 
+#include <QHash>
+
 #include <array>
+#include <tuple>
 #include <utility>
 
 namespace qm::store {
@@ -16,20 +19,17 @@ QString PasswordStore::EntryKey(const QString& user, const QString& server) {
     return user + QChar(0x00A7) + server;
 }
 
+QString PasswordStore::HalfKey(const QString& account, Half half) {
+    return account + QChar(0x00A7) + (half == Half::Pop ? QLatin1String("POP3") : QLatin1String("SMTP"));
+}
+
 void PasswordStore::Reset() {
     m_verifier.clear();
     m_salt.clear();
     m_key.reset();
     m_plain.clear();
     m_abandonne = false;
-    m_stored.clear();
     m_unopened.clear();
-}
-
-bool PasswordStore::hasSealed() const {
-    for (const QString& stored : m_stored)
-        if (!stored.isEmpty()) return true;
-    return false;
 }
 
 QStringList PasswordStore::Load(const Lines& lines, Accounts& accounts, const QString& folder) {
@@ -43,18 +43,42 @@ QStringList PasswordStore::Load(const Lines& lines, Accounts& accounts, const QS
 
     QStringList keys = lines.keys.split(kTab);
     QStringList passwords = lines.passwords.split(kTab);
+    // The halves' list counts only when it goes with the key list it was written with.
+    QStringList halves = lines.halves.split(kTab);
+    const bool byHalf = !lines.halves.isEmpty() && halves.size() == keys.size();
     while (keys.size() > passwords.size())
         keys.removeLast();
     while (passwords.size() > keys.size())
         passwords.removeLast();
-    for (qsizetype k = 0; k < keys.size(); ++k)
-        if (!m_stored.contains(keys[k])) m_stored.insert(keys[k], passwords[k]);
-    m_unopened = m_stored; // until opened
+
+    QHash<QString, QString> byKey;  // user§server: the first entry's form
+    QHash<QString, QString> byName; // account§half TAB user§server: the first entry's form
+    bool sealed = false;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (!byKey.contains(keys[k])) byKey.insert(keys[k], passwords[k]);
+        const QString half = byHalf ? halves[k] + kTab + keys[k] : QString();
+        if (byHalf && !byName.contains(half)) byName.insert(half, passwords[k]);
+        sealed = sealed || !passwords[k].isEmpty();
+    }
+    // Until opened. A half the halves' list does not name (an account block added by hand) is found by
+    // its user and server alone, as before the list.
+    for (const AccountRecord& a : accounts.list()) {
+        const std::array<std::pair<Half, QString>, 2> own{
+            std::pair{Half::Pop, EntryKey(a.UserNameIn, a.ServerPOP)},
+            std::pair{Half::Smtp, EntryKey(a.UserNameOut, a.ServerSMTP)}};
+        for (const auto& [half, entry] : own) {
+            const QString name = HalfKey(a.UserCpte, half) + kTab + entry;
+            if (byName.contains(name))
+                m_unopened.insert_or_assign(HalfId{a.Id, half}, Stored{entry, byName.value(name)});
+            else if (byKey.contains(entry))
+                m_unopened.insert_or_assign(HalfId{a.Id, half}, Stored{entry, byKey.value(entry)});
+        }
+    }
 
     QStringList problems;
-    if (LaunchPasswordSet() || !hasSealed()) {
-        if (!LaunchPasswordSet()) m_unopened.clear();
-        return problems; // with a launch password they are opened by Unlock
+    if (LaunchPasswordSet() || !sealed) {
+        if (!LaunchPasswordSet()) m_unopened.clear(); // nothing sealed: nothing to open or keep
+        return problems;                              // with a launch password they are opened by Unlock
     }
     const std::optional<Fncts::CleSecrete> key = Fncts::CleDeFichier(folder);
     if (!key) {
@@ -67,28 +91,37 @@ QStringList PasswordStore::Load(const Lines& lines, Accounts& accounts, const QS
 
 void PasswordStore::fill(Accounts& accounts, const Fncts::CleSecrete& key, QStringList* problems) {
     bool failed = false;
-    QHash<QString, QString> opened;
-    for (auto it = m_unopened.cbegin(); it != m_unopened.cend(); ++it) {
-        if (it.value().isEmpty()) {
-            opened.insert(it.key(), QString());
+    for (auto it = m_unopened.begin(); it != m_unopened.end();) {
+        std::optional<QString> plain = it->second.form.isEmpty() ? std::optional<QString>(QString())
+                                                                 : Fncts::Dechiffrer(it->second.form, key);
+        if (!plain) {
+            failed = true;
+            ++it;
             continue;
         }
-        if (std::optional<QString> plain = Fncts::Dechiffrer(it.value(), key))
-            opened.insert(it.key(), *plain);
-        else
-            failed = true;
-    }
-    for (auto it = opened.cbegin(); it != opened.cend(); ++it)
-        m_unopened.remove(it.key());
-
-    for (int i = 0; i < accounts.size(); ++i) {
-        AccountRecord& a = accounts[i];
-        const auto in = opened.constFind(EntryKey(a.UserNameIn, a.ServerPOP));
-        if (in != opened.cend()) a.UserPassIn = *in;
-        const auto out = opened.constFind(EntryKey(a.UserNameOut, a.ServerSMTP));
-        if (out != opened.cend()) a.UserPassOut = *out;
+        const auto [id, half] = it->first;
+        const int i = accounts.indexOfId(id);
+        if (i >= 0) {
+            AccountRecord& a = accounts[i];
+            const bool pop = half == Half::Pop;
+            const QString entry =
+                pop ? EntryKey(a.UserNameIn, a.ServerPOP) : EntryKey(a.UserNameOut, a.ServerSMTP);
+            // Only to the login it was stored for.
+            if (entry == it->second.entry) (pop ? a.UserPassIn : a.UserPassOut) = *plain;
+        }
+        it = m_unopened.erase(it);
     }
     if (failed && problems != nullptr) problems->append(Localisation::Txt_MdPsIllisibles());
+}
+
+QString PasswordStore::keptForm(const HalfId& half, const QString& entry) const {
+    const auto own = m_unopened.find(half);
+    if (own != m_unopened.end() && own->second.entry == entry) return own->second.form;
+    // A half that holds no form of its own (a copy of an account made while its passwords are not
+    // opened) takes the form of the same half on the same login, as a search by user and server did.
+    for (const auto& [other, stored] : m_unopened)
+        if (other.second == half.second && stored.entry == entry) return stored.form;
+    return QString();
 }
 
 bool PasswordStore::Unlock(const QString& typed, Accounts& accounts, QStringList* problems) {
@@ -155,16 +188,18 @@ PasswordStore::Lines PasswordStore::Save(const Accounts& accounts, const QString
     bool lost = false;
     QStringList keys;
     QStringList passwords;
+    QStringList halves;
     for (const AccountRecord& a : accounts.list()) {
-        const std::array<std::pair<QString, const QString*>, 2> halves{
-            std::pair{EntryKey(a.UserNameIn, a.ServerPOP), &a.UserPassIn},
-            std::pair{EntryKey(a.UserNameOut, a.ServerSMTP), &a.UserPassOut}};
-        for (const auto& [entry, password] : halves) {
+        const std::array<std::tuple<Half, QString, const QString*>, 2> own{
+            std::tuple{Half::Pop, EntryKey(a.UserNameIn, a.ServerPOP), &a.UserPassIn},
+            std::tuple{Half::Smtp, EntryKey(a.UserNameOut, a.ServerSMTP), &a.UserPassOut}};
+        for (const auto& [half, entry, password] : own) {
             keys.append(entry);
+            halves.append(HalfKey(a.UserCpte, half));
             if (password->isEmpty() || !key) {
                 // Nothing typed (or no key): what was stored and could not be opened stays as it was.
                 lost = lost || !password->isEmpty();
-                passwords.append(m_unopened.value(entry));
+                passwords.append(keptForm(HalfId{a.Id, half}, entry));
             } else {
                 passwords.append(Fncts::Chiffrer(*password, *key));
             }
@@ -172,6 +207,7 @@ PasswordStore::Lines PasswordStore::Save(const Accounts& accounts, const QString
     }
     lines.keys = keys.join(kTab);
     lines.passwords = passwords.join(kTab);
+    lines.halves = halves.join(kTab);
     if (lost && problem != nullptr) *problem = Localisation::Txt_MdPsNonEnreg();
     return lines;
 }

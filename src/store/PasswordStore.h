@@ -4,17 +4,22 @@
 //
 // File lines: the record holds "verifier TAB salt" (empty without a launch password); the key list
 // holds "user§server" for the POP3 then the SMTP half of every account; the password list holds, in the
-// same order, each password sealed (an empty password stays empty).
+// same order, each password sealed (an empty password stays empty); the halves' list holds, in the same
+// order, "account§POP3" or "account§SMTP".
+// A half takes the password stored for its account, its half and its user and server, so that two halves
+// on one login keep their own. Files without the halves' list (written before it, or by a program that
+// drops it) are read by user and server alone, the first entry of a key serving every half with that key.
 // A stored password that cannot be opened (damaged, other key, key file lost) is never replaced by
 // something else: it is written back as it was until the user types a new one.
 
 #include "store/AccountRecord.h"
 #include "util/fncts_secret.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace qm::store {
 
@@ -24,7 +29,10 @@ public:
         QString record;
         QString keys;
         QString passwords;
+        QString halves;
     };
+
+    enum class Half { Pop, Smtp };
 
     // Takes the lines read from the file. Without a launch password the account passwords are opened at
     // once with the key file of folder; with one they wait for Unlock. Returns the problems to tell the
@@ -59,21 +67,27 @@ public:
     Lines Save(const Accounts& accounts, const QString& folder, QString* problem = nullptr);
 
     static QString EntryKey(const QString& user, const QString& server);
+    static QString HalfKey(const QString& account, Half half);
 
 private:
+    // A half's stored form, with the user§server it was stored for: it goes back to that login only.
+    struct Stored {
+        QString entry;
+        QString form;
+    };
+    using HalfId = std::pair<quint64, Half>; // account identity, half
+
     void fill(Accounts& accounts, const Fncts::CleSecrete& key, QStringList* problems);
-    bool hasSealed() const;
+    QString keptForm(const HalfId& half, const QString& entry) const;
 
     QString m_verifier;
     QString m_salt;
     std::optional<Fncts::CleSecrete> m_key; // launch-password key once given or set
     QString m_plain;
     bool m_abandonne = false;
-    // Stored forms by entry key, first entry of each key only, as read from the file.
-    QHash<QString, QString> m_stored;
-    // Keys whose stored form could not be opened (or not yet): written back unchanged while the
-    // half's password stays empty.
-    QHash<QString, QString> m_unopened;
+    // Halves whose stored form could not be opened (or not yet), by account identity, so that a rename
+    // or a reorder keeps them: written back unchanged while the half's password stays empty.
+    std::map<HalfId, Stored> m_unopened;
 };
 
 } // namespace qm::store

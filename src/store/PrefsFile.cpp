@@ -29,8 +29,8 @@ struct Ctx {
     int encodingCount = 0;
     // Load only.
     AccountRecord buffer;
-    QString record, keys, passwords;
-    // Save only: the three password lines.
+    QString record, keys, passwords, halves;
+    // Save only: the four password lines.
     PasswordStore::Lines secrets;
 };
 
@@ -47,7 +47,7 @@ QString num(qint64 n) {
     return QString::number(n);
 }
 
-// The 45 global lines, in the order written.
+// The 46 global lines, in the order written.
 const Key kGlobal[] = {
     {"Date Launch",
      [](Ctx& c, const QString& v) {
@@ -182,6 +182,10 @@ const Key kGlobal[] = {
     {"TousLesCptes", [](Ctx& c, const QString& v) { c.keys = v; }, [](Ctx& c) { return c.secrets.keys; }},
     {"TousLesMdPs", [](Ctx& c, const QString& v) { c.passwords = v; },
      [](Ctx& c) { return c.secrets.passwords; }},
+    // Last, and beside the two lines above, which stay as they were: a program that knows only those
+    // reads its passwords from them as before.
+    {"TousLesCptes Moities", [](Ctx& c, const QString& v) { c.halves = v; },
+     [](Ctx& c) { return c.secrets.halves; }},
 };
 
 using AccountReader = void (*)(AccountRecord&, const QString&);
@@ -343,7 +347,7 @@ bool PrefsFile::Charger() {
     Fncts::CtrlFenetrOuv(allowedOpen);
     defaults();
 
-    Ctx c{m_app, m_win, m_main, encodingCount, DefaultAccount(), {}, {}, {}, {}};
+    Ctx c{m_app, m_win, m_main, encodingCount, DefaultAccount(), {}, {}, {}, {}, {}};
     int committed = 0;
     bool beta = false;
     if (lines) {
@@ -398,7 +402,7 @@ bool PrefsFile::Charger() {
     m_app.DrBadgeIcon = false;
     m_app.UtilTroussAcces = false;
     if (!m_loadFailed) {
-        const QStringList problems = m_secrets.Load({c.record, c.keys, c.passwords}, m_main.Comptes,
+        const QStringList problems = m_secrets.Load({c.record, c.keys, c.passwords, c.halves}, m_main.Comptes,
                                                     Fncts::GetItemMoT_f(folder, true));
         m_avis.motsDePasse = problems.join(kEol);
     }
@@ -406,7 +410,7 @@ bool PrefsFile::Charger() {
 }
 
 QString PrefsFile::text() {
-    Ctx c{m_app, m_win, m_main, encodingCount, {}, {}, {}, {}, {}};
+    Ctx c{m_app, m_win, m_main, encodingCount, {}, {}, {}, {}, {}, {}};
     c.secrets = m_secrets.Save(m_main.Comptes, Fncts::GetItemMoT_f(folder, true), &m_avis.motsDePasse);
 
     QString out;

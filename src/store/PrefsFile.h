@@ -25,7 +25,7 @@ inline const QString kValFinBloc = QStringLiteral("@##@");
 inline const QString kPageNoteBeta =
     QStringLiteral("https://www.quillmoat.net/prg/Divers/Keychain_Access_note.html");
 
-// The 45 global keys in the order written, and the 17 keys of an account block.
+// The 46 global keys in the order written, and the 17 keys of an account block.
 const QStringList& ClesGlobales();
 const QStringList& ClesCompte();
 

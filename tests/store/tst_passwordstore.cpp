@@ -39,7 +39,35 @@ QStringList passwordsOf(const Accounts& accounts) {
     return out;
 }
 
+// A named account with both halves and their passwords.
+AccountRecord named(const QString& name, const QString& userIn, const QString& serverIn,
+                    const QString& userOut, const QString& serverOut, const QString& passIn = QString(),
+                    const QString& passOut = QString()) {
+    AccountRecord a = account(userIn, serverIn, userOut, serverOut);
+    a.UserCpte = name;
+    a.UserPassIn = passIn;
+    a.UserPassOut = passOut;
+    return a;
+}
+
+// The same accounts as read from the file's blocks: every password empty.
+Accounts withoutPasswords(const QList<AccountRecord>& list) {
+    Accounts accounts = setOf(list);
+    accounts.erasePasswords();
+    return accounts;
+}
+
+// Each account as "name: POP3 password / SMTP password", in account order.
+QStringList byName(const Accounts& accounts) {
+    QStringList out;
+    for (const AccountRecord& a : accounts.list())
+        out << a.UserCpte + ": " + a.UserPassIn + " / " + a.UserPassOut;
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<qm::AccountRecord>)
 
 class TestPasswordStore : public QObject {
     Q_OBJECT
@@ -74,19 +102,156 @@ private Q_SLOTS:
         QCOMPARE(passwordsOf(reloaded), (QStringList{"", "", "B-in", "", "A-in", "A-out"}));
     }
 
-    // Halves sharing a key (the same user on the same server, or "§" alone) all get the first one's.
-    void sharedKeysTakeTheFirstEntry() {
-        AccountRecord a = account("u", "srv", "u", "srv");
-        a.UserPassIn = "first";
-        a.UserPassOut = "second";
-        AccountRecord b = account("x", "y");
-        b.UserPassOut = "third"; // an SMTP half with "§" alone
-        const PasswordStore::Lines lines = saved({a, b});
-        Accounts reloaded = setOf({account("u", "srv", "u", "srv"), account("x", "y")});
+    // Each half keeps its own password through a save and a restart, and through a save made while the
+    // launch password is not given, however many halves share a user and a server.
+    void eachHalfKeepsItsOwn_data() {
+        QTest::addColumn<QList<AccountRecord>>("accounts");
+        QTest::addColumn<bool>("launch");
+        const QList<AccountRecord> oneLogin{named("A", "u", "srv", "u", "srv", "pop-pw", "smtp-pw")};
+        const QList<AccountRecord> twoAccounts{named("A", "u", "pop", "u", "smtp", "a-in", "a-out"),
+                                               named("B", "u", "pop", "u", "smtp", "b-in", "b-out")};
+        const QList<AccountRecord> blankSmtp{named("A", "a", "pop", "", "", "a-in", "a-out"),
+                                             named("B", "b", "pop", "", "", "b-in", "b-out")};
+        for (const bool launch : {false, true}) {
+            const char* how = launch ? ", launch password" : ", key file";
+            QTest::addRow("both halves on one login%s", how) << oneLogin << launch;
+            QTest::addRow("two accounts on one login%s", how) << twoAccounts << launch;
+            QTest::addRow("SMTP halves left blank%s", how) << blankSmtp << launch;
+        }
+    }
+    void eachHalfKeepsItsOwn() {
+        QFETCH(QList<AccountRecord>, accounts);
+        QFETCH(bool, launch);
+        QTemporaryDir dir;
+        PasswordStore writer;
+        if (launch) QVERIFY(writer.SetLaunchPassword("one"));
+        const Accounts typed = setOf(accounts);
+        const PasswordStore::Lines lines = writer.Save(typed, dir.path());
+
+        Accounts back = withoutPasswords(accounts);
+        PasswordStore reader;
+        QVERIFY(reader.Load(lines, back, dir.path()).isEmpty());
+        if (launch) {
+            // Saved while locked: every half's stored form is written back as it was.
+            QCOMPARE(reader.Save(back, dir.path()).passwords, lines.passwords);
+            QVERIFY(reader.Unlock("one", back));
+        }
+        QCOMPARE(passwordsOf(back), passwordsOf(typed));
+    }
+
+    // Lines as the program wrote them before each half was keyed by its account: passwords are found by
+    // user and server alone, halves sharing a key (the same user on the same server, or "§" alone) all
+    // get the first one's, and once saved again they read back the same.
+    void todaysLinesLoadAsBefore_data() {
+        QTest::addColumn<QList<AccountRecord>>("accounts");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::newRow("both halves on one login")
+            << QList<AccountRecord>{named("A", "u", "srv", "u", "srv")} << "u§srv\tu§srv"
+            << QStringList{"first", "second"} << QStringList{"first", "first"};
+        QTest::newRow("two accounts on one login")
+            << QList<AccountRecord>{named("A", "u", "pop", "u", "smtp"), named("B", "u", "pop", "u", "smtp")}
+            << "u§pop\tu§smtp\tu§pop\tu§smtp" << QStringList{"a-in", "a-out", "b-in", "b-out"}
+            << QStringList{"a-in", "a-out", "a-in", "a-out"};
+        QTest::newRow("blank SMTP halves")
+            << QList<AccountRecord>{named("A", "u", "srv", "u", "srv"), named("B", "x", "y", "", "")}
+            << "u§srv\tu§srv\tx§y\t§" << QStringList{"first", "second", "", "third"}
+            << QStringList{"first", "first", "", "third"};
+        QTest::newRow("reordered, one gone, one new")
+            << QList<AccountRecord>{named("N", "new", "pop.new", "", ""), named("B", "b", "pop.b", "", ""),
+                                    named("A", "a", "pop.a", "a-out", "smtp.a")}
+            << "a§pop.a\ta-out§smtp.a\tb§pop.b\t§\tg§pop.g\t§"
+            << QStringList{"A-in", "A-out", "B-in", "", "G-in", ""}
+            << QStringList{"", "", "B-in", "", "A-in", "A-out"};
+    }
+    void todaysLinesLoadAsBefore() {
+        QFETCH(QList<AccountRecord>, accounts);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, loaded);
+        QTemporaryDir dir;
+        const std::optional<Fncts::CleSecrete> key = Fncts::CleDeFichier(dir.path());
+        QVERIFY(key.has_value());
+        QStringList sealed;
+        for (const QString& plain : stored)
+            sealed << (plain.isEmpty() ? QString() : Fncts::Chiffrer(plain, *key));
+        PasswordStore::Lines today;
+        today.keys = keys;
+        today.passwords = sealed.join('\t');
+
+        Accounts back = withoutPasswords(accounts);
         PasswordStore store;
-        store.Load(lines, reloaded, m_dir.path());
-        // The first "§" entry is b's SMTP half: there is no other.
-        QCOMPARE(passwordsOf(reloaded), (QStringList{"first", "first", "", "third"}));
+        QVERIFY(store.Load(today, back, dir.path()).isEmpty());
+        QCOMPARE(passwordsOf(back), loaded);
+
+        // Written again as the program writes now, then read after a restart: nothing moves.
+        const PasswordStore::Lines again = store.Save(back, dir.path());
+        Accounts restarted = withoutPasswords(accounts);
+        PasswordStore reader;
+        QVERIFY(reader.Load(again, restarted, dir.path()).isEmpty());
+        QCOMPARE(passwordsOf(restarted), loaded);
+    }
+
+    // A rename, a reorder, a deletion or a copy made in the preferences keeps each half's password with
+    // its account, whether the run holds the passwords or goes on without the launch password (the
+    // stored forms are then written back from the store alone).
+    void accountChangesKeepPasswords_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("abandoned");
+        QTest::addColumn<QStringList>("expected");
+        const QString a = "A: A-in / A-out";
+        const QString b = "B: B-in / B-out";
+        for (const bool abandoned : {false, true}) {
+            const char* how = abandoned ? ", prompt given up" : "";
+            QTest::addRow("rename%s", how) << "rename" << abandoned << QStringList{"A2: A-in / A-out", b};
+            QTest::addRow("reorder%s", how) << "reorder" << abandoned << QStringList{b, a};
+            QTest::addRow("delete%s", how) << "delete" << abandoned << QStringList{b};
+        }
+        // A copy takes what the window shows; its POP3 user gets a number, so only the SMTP half can still
+        // take a stored form it was never shown.
+        QTest::addRow("copy") << "copy" << false << QStringList{a, b, "C: A-in / A-out"};
+        QTest::addRow("copy, prompt given up") << "copy" << true << QStringList{a, b, "C:  / A-out"};
+    }
+    void accountChangesKeepPasswords() {
+        QFETCH(QString, change);
+        QFETCH(bool, abandoned);
+        QFETCH(QStringList, expected);
+        const QList<AccountRecord> list{named("A", "u", "srv", "u", "srv", "A-in", "A-out"),
+                                        named("B", "u", "srv", "u", "srv", "B-in", "B-out")};
+        QTemporaryDir dir;
+        PasswordStore writer;
+        QVERIFY(writer.SetLaunchPassword("one"));
+        const PasswordStore::Lines stored = writer.Save(setOf(list), dir.path());
+
+        Accounts run = withoutPasswords(list);
+        PasswordStore store;
+        store.Load(stored, run, dir.path());
+        if (abandoned) {
+            QVERIFY(!store.Unlock("wrong", run));
+            store.Abandon(run);
+        } else {
+            QVERIFY(store.Unlock("one", run));
+        }
+        if (change == "rename") run.rename(0, "A2");
+        if (change == "reorder") QVERIFY(run.move(1, 0));
+        if (change == "delete") run.remove(0);
+        if (change == "copy") {
+            AccountRecord copy = run[0];
+            copy.UserCpte = "C";
+            copy.UserNameIn += "1";
+            run.append(copy);
+        }
+        const PasswordStore::Lines saved = store.Save(run, dir.path());
+
+        Accounts next;
+        for (const AccountRecord& r : run.list())
+            next.append(r);
+        next.erasePasswords();
+        PasswordStore reader;
+        reader.Load(saved, next, dir.path());
+        QVERIFY(reader.Unlock("one", next));
+        QCOMPARE(byName(next), expected);
     }
 
     // Lists of different lengths are cut to the shorter; one list alone gives nothing back.

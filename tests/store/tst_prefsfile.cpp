@@ -190,16 +190,16 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith('\n'));
         QVERIFY(!bytes.contains('\r'));
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 45 + 18 * 3 + 1); // the last line end leaves one empty piece
+        QCOMPARE(lines.size(), 46 + 18 * 3 + 1); // the last line end leaves one empty piece
         QCOMPARE(lines[0], QStringLiteral("Date Launch :@: 2026-12-12 18:30:05"));
-        for (int i = 0; i < 45; ++i)
+        for (int i = 0; i < 46; ++i)
             QCOMPARE(lines[i].left(lines[i].indexOf(store::kSepPrefs)), store::ClesGlobales()[i]);
         for (int acc = 0; acc < 3; ++acc) {
             for (int k = 0; k < 17; ++k) {
-                const QString& line = lines[45 + 18 * acc + k];
+                const QString& line = lines[46 + 18 * acc + k];
                 QCOMPARE(line.left(line.indexOf(store::kSepPrefs)), store::ClesCompte()[k]);
             }
-            QCOMPARE(lines[45 + 18 * acc + 17], QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@"));
+            QCOMPARE(lines[46 + 18 * acc + 17], QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@"));
         }
         QVERIFY(lines.contains(QStringLiteral("Afficher HelpTag :@: False")));
         QVERIFY(lines.contains(QStringLiteral("Signature Email :@: --\tMoi\tÀ bientôt")));
@@ -298,6 +298,96 @@ private Q_SLOTS:
         QCOMPARE(avis(lost.file), QStringList{Localisation::Txt_MdPsIllisibles()});
         QVERIFY(lost.file.Sauver());
         QCOMPARE(sealedLine(), before);
+    }
+
+    // Two accounts whose halves all use one user on one server, each half with its own password: back
+    // after a restart. Without the line that names each half's account (what a program that does not
+    // know it reads, and writes back), the passwords are found by user and server as they always were.
+    void halvesOnOneLogin_data() {
+        QTest::addColumn<bool>("halvesLine");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::newRow("as written") << true << QStringList{"a-pop", "a-smtp", "b-pop", "b-smtp"};
+        QTest::newRow("without the halves' line") << false << QStringList{"a-pop", "a-pop", "a-pop", "a-pop"};
+    }
+    void halvesOnOneLogin() {
+        QFETCH(bool, halvesLine);
+        QFETCH(QStringList, loaded);
+        Run r(folder());
+        for (const char* name : {"A", "B"}) {
+            AccountRecord a = DefaultAccount();
+            a.UserCpte = QString::fromLatin1(name);
+            a.UserNameIn = a.UserNameOut = QStringLiteral("moi");
+            a.ServerPOP = a.ServerSMTP = QStringLiteral("mail.exemple.fr");
+            a.UserPassIn = a.UserCpte.toLower() + QStringLiteral("-pop");
+            a.UserPassOut = a.UserCpte.toLower() + QStringLiteral("-smtp");
+            r.main.Comptes.append(a);
+        }
+        QVERIFY(r.file.Sauver());
+        QStringList lines = QString::fromUtf8(readAll(prefsPath())).split(QLatin1Char('\n'));
+        const QString halves = QStringLiteral("TousLesCptes Moities :@: A§POP3\tA§SMTP\tB§POP3\tB§SMTP");
+        QVERIFY(lines.contains(halves));
+        QVERIFY(lines.contains(QStringLiteral(
+            "TousLesCptes :@: "
+            "moi§mail.exemple.fr\tmoi§mail.exemple.fr\tmoi§mail.exemple.fr\tmoi§mail.exemple.fr")));
+        if (!halvesLine) {
+            lines.removeAll(halves);
+            writeFile(prefsPath(), lines.join(QLatin1Char('\n')).toUtf8());
+        }
+
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QVERIFY(avis(back.file).isEmpty());
+        QStringList got;
+        for (int i = 0; i < back.main.Comptes.size(); ++i)
+            got << back.account(i).UserPassIn << back.account(i).UserPassOut;
+        QCOMPARE(got, loaded);
+    }
+
+    // A file as the program wrote it before each half was keyed by its account loads each password as it
+    // did then (by user and server, the first entry of a key serving every half with that key), and the
+    // file written next reads back the same.
+    void todaysFileLoadsAsBefore() {
+        const std::optional<Fncts::CleSecrete> key = Fncts::CleDeFichier(folder());
+        QVERIFY(key.has_value());
+        QStringList sealed;
+        for (const char* plain : {"p1", "p2", "p3", "p4"})
+            sealed << Fncts::Chiffrer(QString::fromLatin1(plain), *key);
+        const QString end = QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@");
+        const QString keys = QStringLiteral("TousLesCptes :@: u§srv\tu§srv\tu§srv\tu§smtp");
+        const QStringList today{QStringLiteral("Date Launch :@: 2026-12-01 08:00:00"),
+                                QStringLiteral("Lancement Passe v4 :@: "),
+                                QStringLiteral("Utiliser Trousseau d'acces :@: False"),
+                                keys,
+                                QStringLiteral("TousLesMdPs :@: ") + sealed.join(QLatin1Char('\t')),
+                                QStringLiteral("Nom Compte :@: A"),
+                                QStringLiteral("Nom Util :@: u"),
+                                QStringLiteral("Nom Serveur :@: srv"),
+                                QStringLiteral("Nom Smtp Util :@: u"),
+                                QStringLiteral("Nom Smtp Serveur :@: srv"),
+                                end,
+                                QStringLiteral("Nom Compte :@: B"),
+                                QStringLiteral("Nom Util :@: u"),
+                                QStringLiteral("Nom Serveur :@: srv"),
+                                QStringLiteral("Nom Smtp Util :@: u"),
+                                QStringLiteral("Nom Smtp Serveur :@: smtp"),
+                                end};
+        const QStringList expected{"p1", "p1", "p1", "p4"};
+        const auto passwords = [](const Run& r) {
+            QStringList out;
+            for (int i = 0; i < r.main.Comptes.size(); ++i)
+                out << r.account(i).UserPassIn << r.account(i).UserPassOut;
+            return out;
+        };
+        Run r(folder());
+        QVERIFY(!loadLines(r, today));
+        QVERIFY(avis(r.file).isEmpty());
+        QCOMPARE(passwords(r), expected);
+
+        QVERIFY(r.file.Sauver());
+        QVERIFY(QString::fromUtf8(readAll(prefsPath())).split(QLatin1Char('\n')).contains(keys));
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QCOMPARE(passwords(back), expected);
     }
 
     // How the reader splits and dispatches lines, case by case.
