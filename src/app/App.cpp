@@ -633,6 +633,25 @@ void App::HistSauver(const QString& file, const QByteArray& encoding) {
     if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
+bool App::HistInscrire(const QString& entrees) {
+    // A history that could not be read is never written over: no deletion can then have its entry.
+    const QString file = FichierHistorique();
+    if (m_histLoadFailed || file.isEmpty()) return false;
+    m_histAvantPurge = Settings.HistMessSupp;
+    Settings.HistMessSupp += entrees;
+    if (store::HistSauver(file, Fncts::DefAppEncod, Settings.HistMessSupp, Settings.HistMaxTaille))
+        return true;
+    Settings.HistMessSupp = std::exchange(m_histAvantPurge, {});
+    return false;
+}
+
+void App::HistConfirmer(const QString& entrees) {
+    Settings.HistMessSupp = std::exchange(m_histAvantPurge, {}) + entrees;
+    // Not told here, in the middle of the run: the save at its end tries again and tells.
+    (void)store::HistSauver(FichierHistorique(), Fncts::DefAppEncod, Settings.HistMessSupp,
+                            Settings.HistMaxTaille);
+}
+
 QString App::DossierApplications() {
     // The base of a stored ":name" path: saved preferences rely on it, so it stays where programs live.
     return QStringLiteral("/usr/bin");

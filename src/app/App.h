@@ -258,6 +258,8 @@ public:
     void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
     void EcritureHistorique(bool enCours) override { WlogEcrEnCours = enCours; }
+    bool HistInscrire(const QString& entrees) override;
+    void HistConfirmer(const QString& entrees) override;
     void CocherWinProgMenu(bool checked) override;
 
     // --- SourceCpteMess: what the count windows ask of the program ---
@@ -292,6 +294,8 @@ Q_SIGNALS:
 
 private:
     bool m_histLoadFailed = false;
+    // The history as it was before the entries a purge wrote ahead of its deletions.
+    QString m_histAvantPurge;
     std::unique_ptr<purge::ServicesLog> m_servicesLog;
     std::unique_ptr<ServicesDetails> m_servicesDetails;
     std::unique_ptr<prefs::ServicesPrefs> m_servicesPrefs;

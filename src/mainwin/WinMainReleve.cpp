@@ -33,7 +33,8 @@ void WinMain::BrancherReleve() {
     Purge =
         std::make_unique<purge::Purge>(purge::Purge::Moyens{State, Runs, Requetes, *Session, ThreadSuppMess});
     Purge->ValSlidPause = [this] { return ValSlidPause(); };
-    Purge->AjouterHistorique = [this](const QString& text) { m_app.Reglages().HistMessSupp += text; };
+    Purge->InscrireHistorique = [this](const QString& text) { return m_app.HistInscrire(text); };
+    Purge->ConfirmerHistorique = [this](const QString& text) { m_app.HistConfirmer(text); };
     Purge->EcritureHistorique = [this](bool enCours) { m_app.EcritureHistorique(enCours); };
     // The sender and subject as the list shows them, the rest from the message's record.
     Purge->FaireHist = [this](int row) {

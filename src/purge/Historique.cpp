@@ -2,6 +2,7 @@
 
 #include "store/MainState.h"
 #include "store/ResumeMessage.h"
+#include "texts/Localisation.h"
 
 namespace qm::purge {
 
@@ -9,6 +10,10 @@ QString FaireHist(const MessageRecord& e, const MainState& state, const QLocale&
     const QString& eol = kFinDeLigne;
     return LignesResume(state, e, eol, locale) + (e.EmailTHtml.isEmpty() ? e.EmailPText : e.EmailTHtml) +
            eol + kLigneEtoiles + eol;
+}
+
+QString MarquerNonConfirmee(const QString& entree) {
+    return Localisation::Txt_HistMarqueNonConfirmee() + kFinDeLigne + entree;
 }
 
 } // namespace qm::purge

@@ -28,4 +28,8 @@ inline const QString kLigneEtoiles(89, QLatin1Char('*'));
 // is one, else the plain part, taken as it is.
 QString FaireHist(const MessageRecord& e, const MainState& state, const QLocale& locale = QLocale());
 
+// The entry of a deletion the server could not be shown to have done: a line of its own says so above
+// the entry's lines, so that it reads as such in the file and in the history window.
+QString MarquerNonConfirmee(const QString& entree);
+
 } // namespace qm::purge

@@ -1,5 +1,6 @@
 #include "purge/Purge.h"
 
+#include "purge/Historique.h"
 #include "purge/Reverification.h"
 
 #include "fetch/SessionPurge.h"
@@ -39,6 +40,14 @@ QCoro::Task<> Purge::Sleep(int ms) {
 QCoro::Task<> Purge::Demander(run::MainThreadRequest request) {
     // Not a coroutine itself: the request is handed whole to run control's.
     return m_m.Runs.Demander(std::move(request));
+}
+
+void Purge::AlerteHistorique(const QString& compte) {
+    // Said even after a stop: the user must know why nothing was deleted.
+    Fncts::ArretUrg = true;
+    if (m_m.Runs.TampAlerte.isEmpty())
+        m_m.Runs.TampAlerte =
+            QStringList{Localisation::Txt_HistNonInscrit(), Localisation::Txt_CpteActuel() + compte};
 }
 
 void Purge::Alerte(const QString& compte) {
@@ -92,8 +101,8 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
     s.FinComptes();
 }
 
-QCoro::Task<bool> Purge::Relire(int numero) {
-    m_relue = co_await m_m.Session.Relire(numero, kLignesReverif, Pause() * 15 + 60);
+QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
+    m_relue = co_await m_m.Session.Relire(numero, lignes, Pause() * 15 + 60);
     co_return m_relue.message != nullptr;
 }
 
@@ -107,11 +116,16 @@ Reverif Purge::Jugement(int row, int rang) const {
     v.rang = rang;
     v.repondu = m_relue.numero;
     v.relue = m_relue.message.get();
-    v.lignesRelues = kLignesReverif;
     v.uidlsSession = s.IdsSession();
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
     v.pasSuppSiIdDiff = s.GardeNumero();
     return Reverifier(v);
+}
+
+QCoro::Task<bool> Purge::CompteInchange(int nb) {
+    const int compte = co_await m_m.Session.Compter();
+    const bool inchange = compte == nb && m_m.Session.EnLigne();
+    co_return inchange;
 }
 
 QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
@@ -120,11 +134,21 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
     m_compteId = m_m.State.Comptes[cpte].Id;
     const QString nom = m_nom;
     const int nb = std::max(0, m_m.State.Comptes[cpte].NbMessage);
+    m_start = start;
+    m_nb = nb;
 
     QList<int> confirmes;
     co_await Demander<run::req::Infos>(Localisation::Txt_Supp_mess_du_cpte() + nom);
     co_await Sleep(Pause() * 15 + 60);
     bool echec = false;
+
+    // Without ids, a number and a content say which message it is only while the mailbox holds what the
+    // fetch listed: another client's deletion moves look-alikes onto the freed numbers.
+    const bool sansIds = !s.IdsAuReleve(m_compteId);
+    if (sansIds && !Fncts::ArretUrg && !co_await CompteInchange(nb)) {
+        Alerte(nom);
+        co_return;
+    }
 
     // Pass 1: each message marked as spam is read again, and kept only when it is still the one listed.
     for (int i = start; i < start + nb; ++i) {
@@ -135,12 +159,14 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             Alerte(nom);
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
+            // Without ids, all the fetch read of it is read again.
+            const int lignes = r->Uidl.isEmpty() ? lignesARelire(*r) : kLignesReverif;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
             co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
-            co_await Relire(numero);
+            co_await Relire(numero, lignes);
             // The record is read again: the list may have been emptied meanwhile.
             const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
             if (ctrlMail) {
@@ -155,15 +181,105 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
     // One check failed: nothing of this account is deleted.
     if (echec) co_return;
 
-    // Pass 2: highest number first, each with its history block, kept until the server commits.
-    for (int k = int(confirmes.size()) - 1; k >= 0; --k) {
-        const int numero = confirmes[k];
+    // Pass 2: every entry is on disk, marked as not yet confirmed, before the first DELE; the session's
+    // end then settles them. Highest number first.
+    QList<Bloc> blocs;
+    QString texte;
+    for (const int numero : std::as_const(confirmes)) {
         const int row = numero + start - 1;
-        m_blocs.prepend({numero, row, FaireHist ? FaireHist(row) : QString()});
-        co_await s.Supprimer(numero);
+        blocs.append({numero, row, FaireHist ? FaireHist(row) : QString()});
+        if (!blocs.constLast().texte.isEmpty()) texte += MarquerNonConfirmee(blocs.constLast().texte);
     }
+    if (!texte.isEmpty()) {
+        if (EcritureHistorique) EcritureHistorique(true);
+        const bool inscrit = InscrireHistorique && InscrireHistorique(texte);
+        if (EcritureHistorique) EcritureHistorique(false);
+        if (!inscrit) {
+            // Not one DELE was sent: the QUIT that follows deletes nothing.
+            AlerteHistorique(nom);
+            co_await Demander<run::req::Infos>(Localisation::Txt_HistNonInscrit());
+            co_return;
+        }
+        m_enAttente = true;
+    }
+    m_blocs = blocs;
+    m_inscrit = true;
+    for (int k = int(confirmes.size()) - 1; k >= 0; --k)
+        co_await s.Supprimer(confirmes[k]);
     m_majCompte = s.EnLigne() && !Fncts::ArretUrg && m_m.State.NbTsMessMem > 0;
-    m_passe2 = true;
+}
+
+std::optional<bool> Purge::ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,
+                                            int compte) const {
+    // Only a whole list says what is gone: as many ids as the server counts messages, numbered from 1.
+    if (compte < 0 || ids.size() != compte ||
+        (compte > 0 && (ids.firstKey() != 1 || ids.lastKey() != compte)))
+        return std::nullopt;
+    const QList<QString> presents = ids.values();
+    QList<QString> notres;
+    for (const Bloc& b : acquittes) {
+        const MessageRecord* r = m_m.State.Liste.record(b.ligne);
+        if (!r || r->Uidl.isEmpty()) return std::nullopt;
+        notres << r->Uidl;
+    }
+    const auto present = [&presents](const QString& id) { return presents.contains(id); };
+    // A session's deletions are done all together or not at all.
+    if (std::all_of(notres.cbegin(), notres.cend(), present)) return false;
+    if (std::any_of(notres.cbegin(), notres.cend(), present)) return std::nullopt;
+    // All gone: that proves them done only while the account's other messages are all still there; a list
+    // whose ids all changed shows none of them.
+    bool autres = false;
+    for (int row = m_start; row < m_start + m_nb; ++row) {
+        const MessageRecord* r = m_m.State.Liste.record(row);
+        if (!r || r->CompteId != m_compteId || r->Uidl.isEmpty()) return std::nullopt;
+        if (notres.contains(r->Uidl)) continue;
+        if (!present(r->Uidl)) return std::nullopt;
+        autres = true;
+    }
+    if (!autres) return std::nullopt;
+    return true;
+}
+
+QCoro::Task<std::optional<bool>> Purge::ConstaterSansIds(const QList<Bloc>& acquittes) {
+    fetch::SessionPurge& s = m_m.Session;
+    const int compte = co_await s.Compter();
+    if (compte < 0 || !s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+    QList<int> notres;
+    for (const Bloc& b : acquittes)
+        notres << b.numero;
+
+    if (compte == m_nb) {
+        // None done: each is still at its number, as the fetch read it.
+        for (const Bloc& b : acquittes) {
+            const MessageRecord* r = m_m.State.Liste.record(b.ligne);
+            if (!r || !s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+            if (!co_await Relire(b.numero, lignesARelire(*r))) co_return std::nullopt;
+            if (Jugement(b.ligne, b.numero) != Reverif::Confirme) co_return std::nullopt;
+        }
+        co_return false;
+    }
+    if (compte != m_nb - int(acquittes.size())) co_return std::nullopt;
+
+    // All done: every other message moved down by the deletions before it, as the fetch read it; another
+    // client's deletion shows as a message not found where it must be.
+    bool autres = false;
+    for (int row = m_start; row < m_start + m_nb; ++row) {
+        const MessageRecord* r = m_m.State.Liste.record(row);
+        if (!r || r->CompteId != m_compteId || !r->EmailNo) co_return std::nullopt;
+        if (notres.contains(r->ID)) continue;
+        const int avant =
+            int(std::count_if(notres.cbegin(), notres.cend(), [r](int n) { return n < r->ID; }));
+        const int numero = r->ID - avant;
+        if (!s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+        if (!co_await Relire(numero, lignesARelire(*r))) co_return std::nullopt;
+        // Read again after the wait: the list may have been emptied meanwhile.
+        r = m_m.State.Liste.record(row);
+        if (!r || !r->EmailNo || m_relue.numero != numero) co_return std::nullopt;
+        if (memeContenu(r->EmailNo->full(), *m_relue.message) != Reverif::Confirme) co_return std::nullopt;
+        autres = true;
+    }
+    if (!autres) co_return std::nullopt;
+    co_return true;
 }
 
 QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
@@ -174,7 +290,7 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
     // The user asked to stop: no new session.
     if (Fncts::ArretUrg) co_return c;
 
-    // The same account's session again.
+    // The same account's session again; the same evidence as the purge's own, or nothing is known.
     co_await s.OuvrirSession(m_cpte);
     co_await Sleep(Pause() * 15 + 60);
     if (s.EnLigne() && !Fncts::ArretUrg) {
@@ -182,39 +298,17 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
             const MessageRecord* r = m_m.State.Liste.record(b.ligne);
             return r && !r->Uidl.isEmpty();
         });
+        std::optional<bool> faites;
         if (avecIds) {
-            // An id the server no longer lists is a message it removed.
-            if (const QMap<int, QString>* ids = s.IdsSession()) {
-                const QList<QString> presents = ids->values();
-                c.partis.clear();
-                for (const Bloc& b : std::as_const(acquittes))
-                    if (!presents.contains(m_m.State.Liste.record(b.ligne)->Uidl)) c.partis.append(b);
-                c.incertain = false;
-            }
-        } else {
-            // Without ids: a session's deletions are done all together or not at all, so each message
-            // found again where it was says "none", each gone says "all"; anything else stays unknown.
             const int compte = co_await s.Compter();
-            int restes = 0;
-            int partis = 0;
-            for (const Bloc& b : std::as_const(acquittes)) {
-                if (compte < 0 || !s.EnLigne() || Fncts::ArretUrg) break;
-                if (b.numero > compte) {
-                    ++partis;
-                    continue;
-                }
-                if (!co_await Relire(b.numero)) break;
-                if (Jugement(b.ligne, b.numero) == Reverif::Confirme)
-                    ++restes;
-                else
-                    ++partis;
-            }
-            if (restes == acquittes.size()) {
-                c.partis.clear();
-                c.incertain = false;
-            } else if (partis == acquittes.size()) {
-                c.incertain = false;
-            }
+            const QMap<int, QString>* ids = s.IdsSession();
+            if (ids && s.EnLigne()) faites = ConstaterAvecIds(acquittes, *ids, compte);
+        } else {
+            faites = co_await ConstaterSansIds(acquittes);
+        }
+        if (faites) {
+            c.incertain = false;
+            if (!*faites) c.partis.clear();
         }
     }
     co_await s.FermerSession();
@@ -222,8 +316,8 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
 }
 
 QCoro::Task<> Purge::ValiderHistorique() {
-    if (!m_passe2) co_return;
-    m_passe2 = false;
+    if (!m_inscrit) co_return;
+    m_inscrit = false;
     fetch::SessionPurge& s = m_m.Session;
     const QList<int> supprimes = s.Acquittees();
     QList<Bloc> acquittes;
@@ -245,18 +339,19 @@ QCoro::Task<> Purge::ValiderHistorique() {
         c = co_await Constater(acquittes);
         break;
     }
+    // The entries written before the deletions become those of the deletions done; where that is still
+    // unknown they stay, marked (a message gone without its entry is the worse loss), and the user is told
+    // they may name messages still on the server.
     QString texte;
     for (const Bloc& b : std::as_const(c.partis))
-        texte += b.texte;
+        if (!b.texte.isEmpty()) texte += c.incertain ? MarquerNonConfirmee(b.texte) : b.texte;
     if (c.incertain) {
-        // Still unknown: the entries are kept (a message gone without its entry is the worse loss), and
-        // the user told they may name messages still on the server.
         m_m.Runs.SuppNonConfirmees.append(m_nom);
         co_await Demander<run::req::Infos>(
             Localisation::StatusPhase(Localisation::Txt_SuppNonConfirmees, m_nom));
     }
     if (EcritureHistorique) EcritureHistorique(true);
-    if (AjouterHistorique) AjouterHistorique(texte);
+    if (std::exchange(m_enAttente, false) && ConfirmerHistorique) ConfirmerHistorique(texte);
     co_await Demander<run::req::AjoutHist>(texte);
     if (EcritureHistorique) EcritureHistorique(false);
     m_m.State.NbTsMessMem =

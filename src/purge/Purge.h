@@ -11,9 +11,11 @@
 #include "run/Requests.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace qm {
@@ -44,9 +46,13 @@ public:
 
     // The history block of the message on a list row; without it, no block is written.
     std::function<QString(int row)> FaireHist;
-    // Appends committed blocks to the history of removed messages; the flag is up meanwhile, so the
-    // history window does not load a history being written.
-    std::function<void(const QString&)> AjouterHistorique;
+    // The history of removed messages, on disk before any deletion can happen: InscrireHistorique appends
+    // the entries of the deletions about to be asked and writes the file at once, true only when it is
+    // written; ConfirmerHistorique then replaces them with what the end of the session showed (the
+    // entries of the deletions done, each marked when that is only presumed) and writes the file again.
+    // The flag is up meanwhile, so the history window does not load a history being written.
+    std::function<bool(const QString&)> InscrireHistorique;
+    std::function<void(const QString&)> ConfirmerHistorique;
     std::function<void(bool)> EcritureHistorique;
     std::function<int()> ValSlidPause;
 
@@ -72,10 +78,13 @@ private:
     Moyens m_m;
     QList<Bloc> m_blocs;
     bool m_majCompte = false; // the remembered count follows the deletions (else it is reset)
-    bool m_passe2 = false;    // the account's deletion pass ran
+    bool m_inscrit = false;   // the account's entries are in the history, awaiting the session's end
+    bool m_enAttente = false; // InscrireHistorique wrote entries that ConfirmerHistorique must settle
     QString m_nom;            // the account in progress
     quint64 m_compteId = 0;
     int m_cpte = -1;          // its index
+    int m_start = 0;          // its first row
+    int m_nb = 0;             // and its count of rows, as the fetch listed them
     fetch::Relecture m_relue; // the last re-read
 
     int Pause() const;
@@ -87,8 +96,20 @@ private:
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     void Alerte(const QString& compte);
+    // The entries could not be written: nothing is deleted, and the run stops with the reason.
+    void AlerteHistorique(const QString& compte);
     // Reads a message's header and first lines again; false when no answer was taken.
-    QCoro::Task<bool> Relire(int numero);
+    QCoro::Task<bool> Relire(int numero, int lignes);
+    // Without ids: the account's message count must be the one the fetch listed, or numbers and
+    // contents prove nothing.
+    QCoro::Task<bool> CompteInchange(int nb);
+    // Without ids, after a session whose end is unknown: the server shows that the deletions acknowledged
+    // were all done (the count down by exactly those, every other message found at its new number as the
+    // fetch read it), or none (the count unchanged, each of them found at its number).
+    QCoro::Task<std::optional<bool>> ConstaterSansIds(const QList<Bloc>& acquittes);
+    // With ids: the same, read from a whole id list.
+    std::optional<bool> ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,
+                                         int compte) const;
     // The check of the message on a row against what was just read again, at its place in the account.
     purge::Reverif Jugement(int row, int rang) const;
     // After the session: the blocks of the deletions it committed go to the history.

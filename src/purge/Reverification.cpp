@@ -4,6 +4,7 @@
 #include "store/MessageRecord.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qm::purge {
 
@@ -36,7 +37,9 @@ QString nomReverif(Reverif raison) {
     case Reverif::MessageIdDifferent:
         return QStringLiteral("another Message-ID");
     case Reverif::CorpsDifferent:
-        return QStringLiteral("other first lines");
+        return QStringLiteral("other body lines");
+    case Reverif::TexteDifferent:
+        return QStringLiteral("another header or size");
     }
     return {};
 }
@@ -63,22 +66,32 @@ QString adresse(const platform::EmailMessage& m) {
     return de.isEmpty() ? QString() : de.constFirst().address;
 }
 
-// Without ids, the same message shows the same Message-ID and the same first lines: a twin of the same
-// sender and subject, or the next message moved up to the freed number, does not.
-Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue, int lignes) {
-    const QString idListe = listee.header(QStringLiteral("Message-ID")).trimmed();
-    const QString idRelu = relue.header(QStringLiteral("Message-ID")).trimmed();
-    if (idListe != idRelu) return Reverif::MessageIdDifferent;
-    const QList<QByteArray> corpsListe = lignesCorps(listee.rawBytes());
-    const QList<QByteArray> corpsRelu = lignesCorps(relue.rawBytes());
-    // The fetch read at least as many lines as the re-read asks: the re-read is their beginning, whole.
-    const qsizetype attendues = std::min<qsizetype>(lignes, corpsListe.size());
-    if (corpsRelu.size() != attendues || corpsRelu != corpsListe.mid(0, attendues))
-        return Reverif::CorpsDifferent;
+// Sender and subject, as the server wrote them, letter case aside.
+Reverif memesEntetes(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
+    if (adresse(relue).compare(adresse(listee), Qt::CaseInsensitive) != 0) return Reverif::Expediteur;
+    if (relue.Subject().compare(listee.Subject(), Qt::CaseInsensitive) != 0) return Reverif::Objet;
     return Reverif::Confirme;
 }
 
 } // namespace
+
+int lignesARelire(const MessageRecord& fiche) {
+    const qsizetype lues = fiche.EmailNo ? lignesCorps(fiche.EmailNo->rawBytes()).size() : 0;
+    return int(std::clamp<qsizetype>(lues, 20, std::numeric_limits<int>::max()));
+}
+
+// Without ids, the same message read with as many lines gives back the very text the fetch read: a twin of
+// the same sender and subject sharing a long banner, or the next message moved up to the freed number,
+// does not. The named checks come first for the reason they give.
+Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
+    if (const Reverif r = memesEntetes(listee, relue); r != Reverif::Confirme) return r;
+    const QString idListe = listee.header(QStringLiteral("Message-ID")).trimmed();
+    const QString idRelu = relue.header(QStringLiteral("Message-ID")).trimmed();
+    if (idListe != idRelu) return Reverif::MessageIdDifferent;
+    if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
+    if (relue.rawBytes() != listee.rawBytes()) return Reverif::TexteDifferent;
+    return Reverif::Confirme;
+}
 
 Reverif Reverifier(const Reverification& r) {
     const MessageRecord* f = r.fiche;
@@ -89,11 +102,9 @@ Reverif Reverifier(const Reverification& r) {
     if (!r.relue || !f->EmailNo) return Reverif::SansReponse;
     if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
 
-    // As the server wrote them, letter case aside.
     // The listed message keeps only its bytes: read once here for all the checks.
     const platform::EmailMessage listee = f->EmailNo->full();
-    if (adresse(*r.relue).compare(adresse(listee), Qt::CaseInsensitive) != 0) return Reverif::Expediteur;
-    if (r.relue->Subject().compare(listee.Subject(), Qt::CaseInsensitive) != 0) return Reverif::Objet;
+    if (const Reverif e = memesEntetes(listee, *r.relue); e != Reverif::Confirme) return e;
 
     // The id seen at fetch must be the one this session gives at that number; a list refused, empty or
     // without that number proves nothing.
@@ -104,7 +115,7 @@ Reverif Reverifier(const Reverification& r) {
     }
     // A server that gives ids gave none for this message at fetch: left out of a partial list.
     if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) return Reverif::SansUidlIncertain;
-    return memeContenu(listee, *r.relue, r.lignesRelues);
+    return memeContenu(listee, *r.relue);
 }
 
 } // namespace qm::purge

@@ -33,7 +33,8 @@ enum class Reverif {
     UidlDifferent,      // this session gives another id for that number
     SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
     MessageIdDifferent, // no ids at all: the Message-ID differs
-    CorpsDifferent,     // no ids at all: the first body lines differ
+    CorpsDifferent,     // no ids at all: a body line the fetch read differs, or is missing
+    TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
 };
 
 // The reason's name, for messages and tests.
@@ -46,7 +47,6 @@ struct Reverification {
     int rang = 0;                                     // its place in the account's rows, from 1
     int repondu = 0;                                  // the number the re-read answer came for
     const platform::EmailMessage* relue = nullptr;    // the re-read header and first lines; null: none
-    int lignesRelues = 20;                            // body lines the re-read asked for
     const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
     bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
     bool pasSuppSiIdDiff = true;                      // "Ne pas supprimer message si ID ≠"
@@ -57,5 +57,13 @@ Reverif Reverifier(const Reverification& r);
 // The body lines of a message text as the POP3 client hands it (CR LF line ends): what follows the first
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
+
+// Without ids, a message is known again only by all the fetch read of it: the lines a re-read of the
+// record's message must ask for (at least the usual 20).
+int lignesARelire(const MessageRecord& fiche);
+
+// Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
+// body line, then the whole text, its size with it, byte for byte; Confirme or the first difference.
+Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 } // namespace qm::purge

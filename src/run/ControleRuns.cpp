@@ -267,17 +267,20 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 // ---------------------------------------------------------------- ends of the runs
 
 QString ControleRuns::LigneStatut() {
-    QString ligne = Localisation::Txt_Deconnecte();
-    // First, where the line is not cut off: nobody was asked about these failures.
+    QString ligne;
+    // Said once, at the end of the run that follows the purge, at the very start of the line: a long
+    // line is cut off at its end, and this one the user must see.
+    if (!SuppNonConfirmees.isEmpty())
+        ligne += Localisation::Txt_SuppNonConfirmees() +
+                 std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", ")) +
+                 Localisation::Txt_TiretEsp();
+    ligne += Localisation::Txt_Deconnecte();
+    // Then, before what comes back every time: nobody was asked about these failures.
     for (const QString& erreur : std::exchange(ErreursAuto, {}))
         ligne += Localisation::Txt_TiretEsp() + erreur;
     if (m_cible.ReleveAutoRepete())
         ligne +=
             Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
-    // Said once, at the end of the run that follows the purge, where the user looks last.
-    if (!SuppNonConfirmees.isEmpty())
-        ligne += Localisation::Txt_TiretEsp() + Localisation::Txt_SuppNonConfirmees() +
-                 std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", "));
     return ligne;
 }
 

@@ -1,13 +1,16 @@
 // The purge against a scripted server whose answer to QUIT is lost, after it acknowledged the deletions:
 // the server may or may not have removed them. Never does a deletion go without its history entry, and
-// never is the history told of a deletion that did not happen, unless the user is told it is unconfirmed.
+// never is the history told of a deletion that did not happen, unless the entry and the user say it is
+// unconfirmed. The entries are written before the deletions are asked, or nothing is deleted.
 #include "support/FautesPop3.h"
 
+#include "purge/Historique.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QTest>
+#include <tuple>
 
 using namespace qm;
 using Etape = test::ServeurPop3Fautif::Etape;
@@ -26,6 +29,17 @@ QString nonConfirmees() {
 
 bool vuContenant(const Banc& b, const QString& texte) {
     return std::any_of(b.infos.cbegin(), b.infos.cend(), [&](const QString& i) { return i.contains(texte); });
+}
+
+// The entries of m2 and m4 as kept when their deletion is unknown: each marked in a line of its own.
+QString deuxNonConfirmees() {
+    return purge::MarquerNonConfirmee(QStringLiteral("H:2\n")) +
+           purge::MarquerNonConfirmee(QStringLiteral("H:4\n"));
+}
+
+int deles(const Serveur& s) {
+    return int(std::count_if(s.lignes.cbegin(), s.lignes.cend(),
+                             [](const QByteArray& l) { return l.startsWith("DELE"); }));
 }
 
 } // namespace
@@ -68,9 +82,9 @@ private Q_SLOTS:
             QTest::addRow("%s: not done, refused", avec)
                 << int(Faute::Refus) << ids << false << tous << QString() << false;
             QTest::addRow("%s: done, dropped, then no server", avec)
-                << int(Faute::ValideCoupure) << ids << true << faits << deux << true;
+                << int(Faute::ValideCoupure) << ids << true << faits << deuxNonConfirmees() << true;
             QTest::addRow("%s: not done, dropped, then no server", avec)
-                << int(Faute::Coupure) << ids << true << tous << deux << true;
+                << int(Faute::Coupure) << ids << true << tous << deuxNonConfirmees() << true;
         }
     }
     void finDeSessionInconnue() {
@@ -105,6 +119,118 @@ private Q_SLOTS:
         test::verifierRepos(b);
     }
 
+    // The answer to QUIT refused, with or without the deletions done; the session that checks then gets an
+    // id list that proves nothing: refused, empty, partial (it leaves out the marked messages, which may
+    // still be there) or with every id changed. The outcome stays unknown: the entries kept, marked, and
+    // the user told.
+    void preuveSansValeur_data() {
+        QTest::addColumn<int>("quit");
+        QTest::addColumn<int>("uidl");
+        QTest::addColumn<QStringList>("restent");
+        const QStringList tous{"m1", "m2", "m3", "m4"};
+        const QStringList faits{"m1", "m3"};
+        for (const auto& [quit, nomQuit, restent] :
+             {std::tuple{Faute::Refus, "not done", tous}, std::tuple{Faute::ValideRefus, "done", faits}})
+            for (const auto& [uidl, nomUidl] :
+                 {std::pair{Faute::Refus, "ids refused"}, std::pair{Faute::ListeVide, "an empty list"},
+                  std::pair{Faute::ListeImpaire, "the marked ids left out"},
+                  std::pair{Faute::IdsChanges, "every id changed"}})
+                QTest::addRow("%s, then %s", nomQuit, nomUidl) << int(quit) << int(uidl) << restent;
+    }
+    void preuveSansValeur() {
+        QFETCH(int, quit);
+        QFETCH(int, uidl);
+        QFETCH(QStringList, restent);
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        s.uneFois = true;
+        s.pieger(Etape::Quit, Faute(quit));
+        s.puis(Etape::Uidl, Faute(uidl));
+
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(2 * kBorneMs));
+        QCOMPARE(s.fautes, 2);
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, deuxNonConfirmees());
+        QCOMPARE(b.creq.hist, deuxNonConfirmees());
+        QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s.lignes)));
+    }
+
+    // Without ids, the answer to QUIT refused or lost with the deletions not done, or done; then another
+    // client deletes m1 before the checking session, which finds another message at number 2: that proves
+    // neither outcome.
+    void sansIdsAutreClientApresQuit_data() {
+        QTest::addColumn<int>("quit");
+        QTest::addColumn<QStringList>("restent");
+        QTest::newRow("not done, refused") << int(Faute::Refus) << QStringList{"m2", "m3", "m4"};
+        QTest::newRow("not done, dropped") << int(Faute::Coupure) << QStringList{"m2", "m3", "m4"};
+        QTest::newRow("done, refused") << int(Faute::ValideRefus) << QStringList{"m3"};
+    }
+    void sansIdsAutreClientApresQuit() {
+        QFETCH(int, quit);
+        QFETCH(QStringList, restent);
+        Serveur s(4);
+        s.sansUidl = true;
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        s.uneFois = true;
+        s.pieger(Etape::Quit, Faute(quit));
+        s.apresFaute = [&s] { s.retirer(1); };
+
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(2 * kBorneMs));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, deuxNonConfirmees());
+        QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s.lignes)));
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+    }
+
+    // The entries are on disk, marked, before the first DELE goes out; the committed session leaves
+    // them plain.
+    void entreesEcritesAvantLesSuppressions() {
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        QString auPremierDele;
+        QTimer guet;
+        QObject::connect(&guet, &QTimer::timeout, [&] {
+            if (auPremierDele.isNull() && deles(s) > 0) auPremierDele = b.historique;
+        });
+        guet.start(0);
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(auPremierDele, deuxNonConfirmees());
+        QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
+        QCOMPARE(b.historique, QStringLiteral("H:2\nH:4\n"));
+        QCOMPARE(b.creq.hist, QStringLiteral("H:2\nH:4\n"));
+    }
+
+    // The entries cannot be written (a full disk, a history that could not be read): not one DELE goes
+    // out, the session ends with nothing deleted, and the user is told why.
+    void historiqueNonEcritRienSupprime() {
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        b.historique = QStringLiteral("H:old\n");
+        b.histEchoue = true;
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(deles(s), 0);
+        QVERIFY2(s.lignes.contains("QUIT"), qPrintable(b.etat(s.lignes)));
+        QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
+        QCOMPARE(b.historique, QStringLiteral("H:old\n"));
+        QVERIFY(b.creq.hist.isEmpty());
+        QCOMPARE(b.runs.TampAlerte.value(0), Localisation::Txt_HistNonInscrit());
+        QVERIFY(b.vu(Localisation::Txt_HistNonInscrit()));
+        test::verifierRepos(b);
+    }
+
     // The user stops while the answer to QUIT is awaited: no new session, the entries written, the user
     // told they are unconfirmed.
     void arretPendantQuit() {
@@ -123,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(b.attendreRepos(kBorneMs));
         QCOMPARE(s.sessions, sessions + 1);
         QCOMPARE(s.boite(), (QStringList{"m2", "m3"}));
-        QCOMPARE(b.historique, QStringLiteral("H:1\n"));
+        QCOMPARE(b.historique, purge::MarquerNonConfirmee(QStringLiteral("H:1\n")));
         QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s.lignes)));
     }
 };

@@ -33,7 +33,6 @@ constexpr int kEchelleSommeils = 10;
 
 // The shared bench, with the history the purge writes and a hook as each history block is made.
 struct Banc : test::Banc {
-    QString historique;
     std::function<void()> avantDele;
 
     Banc() {
@@ -42,7 +41,6 @@ struct Banc : test::Banc {
             const MessageRecord* r = State.Liste.record(row);
             return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
         };
-        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
     }
     int compte(const QString& nom, const test::Dovecot& d, const QString& user) {
         return test::Banc::compte(nom, d.host(), d.pop3Port(), user, d.password(user));

@@ -84,14 +84,12 @@ private:
 
 // The bench with the history the purge writes: one block per deleted message, naming its token.
 struct Banc : test::Banc {
-    QString historique;
     Banc() {
         purge.FaireHist = [this](int row) {
             const MessageRecord* r = State.Liste.record(row);
             return QStringLiteral("H:") + (r ? jeton(r->EmailPText) : QStringLiteral("?")) +
                    QLatin1Char('\n');
         };
-        purge.AjouterHistorique = [this](const QString& t) { historique += t; };
     }
 };
 

@@ -149,8 +149,20 @@ private Q_SLOTS:
         QTest::newRow("no ids, a line further down differs")
             << sansIds(QByteArray(kListe).replace("line 17\r\n", "line 17 changed\r\n"))
             << Reverif::CorpsDifferent;
-        QTest::newRow("no ids, a difference past the 20 lines read again does not count")
-            << sansIds(QByteArray(kListe).replace("line 24\r\n", "line 24 changed\r\n")) << Reverif::Confirme;
+        // Twins sharing a banner longer than 20 lines: every line the fetch read is read again.
+        QTest::newRow("no ids, a difference on the last of the lines the fetch read")
+            << sansIds(QByteArray(kListe).replace("line 25\r\n", "line 25 changed\r\n"))
+            << Reverif::CorpsDifferent;
+        QTest::newRow("no ids, a difference past the lines the fetch read does not count")
+            << sansIds(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n")) << Reverif::Confirme;
+        QTest::newRow("no ids, another header line of the same length") << [&] {
+            Cas c = sansIds(QByteArray(kListe).replace("To: me@example.org", "To: me@example.net"));
+            return c;
+        }() << Reverif::TexteDifferent;
+        QTest::newRow("no ids, a header line more") << [&] {
+            Cas c = sansIds(QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me"));
+            return c;
+        }() << Reverif::TexteDifferent;
 
         // Sender and subject as the server wrote them.
         QTest::newRow("another sender")
@@ -213,7 +225,10 @@ private Q_SLOTS:
         fiche.Uidl = cas.uidl;
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(cas.liste, 25)).compact());
-        const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, 20));
+        // The purge reads again as many lines as the fetch read, 20 at least.
+        const int lignes = purge::lignesARelire(fiche);
+        QCOMPARE(lignes, 25);
+        const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, lignes));
 
         purge::Reverification v;
         v.fiche = &fiche;
@@ -222,13 +237,24 @@ private Q_SLOTS:
         v.rang = cas.rang;
         v.repondu = cas.repondu;
         v.relue = cas.relu.isEmpty() ? nullptr : &relue;
-        v.lignesRelues = 20;
         v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
         v.uidlsAuReleve = cas.idsAuReleve;
         v.pasSuppSiIdDiff = cas.garde;
         const Reverif obtenu = purge::Reverifier(v);
         QVERIFY2(obtenu == attendu,
                  qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));
+    }
+
+    // A short message is read again with the usual 20 lines; a record without its text asks as many.
+    void lignesARelire() {
+        MessageRecord fiche;
+        QCOMPARE(purge::lignesARelire(fiche), 20);
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
+            platform::EmailMessage::parse(top(kListe, 5)).compact());
+        QCOMPARE(purge::lignesARelire(fiche), 20);
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
+            platform::EmailMessage::parse(top(texte("a@b", "x", "", 300), 300)).compact());
+        QCOMPARE(purge::lignesARelire(fiche), 300);
     }
 
     void sansRecord() {

@@ -99,6 +99,57 @@ private Q_SLOTS:
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
     }
+
+    // Without ids, two messages from Ann, "Weekly news", no Message-ID, sharing a 25-line banner; only the
+    // first says the block word, on line 26, and the fetch read 30 lines. The first is marked; another
+    // client changes the mailbox before the purge.
+    void sosiesALongueBanniere_data() {
+        QTest::addColumn<bool>("retire");  // the first is deleted by another client
+        QTest::addColumn<bool>("arrivee"); // then a new message comes: the count is the fetch's again
+        QTest::addColumn<QStringList>("restent");
+        QTest::newRow("nothing changed: deleted") << false << false << QStringList{"m2"};
+        QTest::newRow("the first deleted: the count changed") << true << false << QStringList{"m2"};
+        QTest::newRow("the first deleted, one more came: line 26 differs")
+            << true << true << QStringList{"m2", "m3"};
+    }
+    void sosiesALongueBanniere() {
+        QFETCH(bool, retire);
+        QFETCH(bool, arrivee);
+        QFETCH(QStringList, restent);
+        QByteArray banniere;
+        for (int i = 1; i <= 25; ++i)
+            banniere += "Newsletter banner line " + QByteArray::number(i) + "\r\n";
+        const auto corps = [&banniere](const QByteArray& ligne26) {
+            QByteArray c = banniere + ligne26 + "\r\n";
+            for (int i = 27; i <= 40; ++i)
+                c += "more " + QByteArray::number(i) + "\r\n";
+            return c;
+        };
+        Serveur s(0);
+        s.sansUidl = true;
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, corps("a block-word offer"));
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, corps("hello"));
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.releverPuisMarquer(2, {0}, true);
+        if (QTest::currentTestFailed()) return;
+
+        if (retire) s.retirer(1);
+        if (arrivee) s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, retire ? QString() : QStringLiteral("H:1\n"));
+        QCOMPARE(deles(s), retire ? 0 : 1);
+        QCOMPARE(b.runs.TampAlerte.value(0), retire ? Localisation::Txt_Pas_bon_email_a_eff() : QString());
+        // What is read again is all the fetch read; a changed count reads nothing.
+        if (!retire || arrivee) QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
+        if (retire && !arrivee)
+            QVERIFY(!std::any_of(s.lignes.cbegin(), s.lignes.cend(),
+                                 [](const QByteArray& l) { return l.startsWith("TOP"); }));
+    }
 };
 
 QTEST_MAIN(TestReverifPurge)

@@ -35,6 +35,13 @@ Banc::Banc() {
     releve.AffInfos = [this](const QString& t) { infos << t; };
     runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
     runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
+    purge.InscrireHistorique = [this](const QString& t) {
+        if (histEchoue) return false;
+        m_histAvant = historique;
+        historique += t;
+        return true;
+    };
+    purge.ConfirmerHistorique = [this](const QString& t) { historique = std::exchange(m_histAvant, {}) + t; };
     Fncts::DrapMenu = true;
     Fncts::ArretUrg = false;
 }

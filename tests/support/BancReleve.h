@@ -89,6 +89,10 @@ struct Banc {
     fetch::Releve releve{{State, runs, Req, rel, &supp}};
     purge::Purge purge{{State, runs, Req, releve, supp}};
     QStringList& infos = cible.infos;
+    // The history as the purge writes it, ahead of its deletions and once their end is known; with
+    // histEchoue, every write of it fails.
+    QString historique;
+    bool histEchoue = false;
 
     Banc();
     int compte(const QString& nom, const QString& hote, int port, const QString& user, const QString& pass);
@@ -98,6 +102,9 @@ struct Banc {
     // Runs the event loop until the run is over and the interface idle; false when it is not within ms.
     bool attendreRepos(int ms);
     bool vu(const QString& texte) const { return infos.contains(texte); }
+
+private:
+    QString m_histAvant;
 };
 
 // Runs the event loop until cond holds, looking after every millisecond; false when it still does not

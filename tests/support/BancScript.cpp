@@ -10,7 +10,6 @@ BancScript::BancScript(Histoire h) {
         if (h == Histoire::Numero) return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
         return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
     };
-    purge.AjouterHistorique = [this](const QString& t) { historique += t; };
     compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
 }
 

@@ -14,7 +14,6 @@ namespace qm::test {
 struct BancScript : Banc {
     // What each history block names: the message's subject, or its number on the server ("H:m2" or "H:2").
     enum class Histoire { Objet, Numero };
-    QString historique;
 
     explicit BancScript(Histoire h = Histoire::Objet);
     // Fetches the mailbox whole within ms and checks it lists `messages` rows, then marks `spam` as spam

@@ -29,6 +29,10 @@ void ServeurPop3Fautif::pieger(Etape etape, Faute faute, int rang) {
     m_rang = rang;
 }
 
+void ServeurPop3Fautif::puis(Etape etape, Faute faute, int rang) {
+    m_suite.append(Piege{etape, faute, rang});
+}
+
 QStringList ServeurPop3Fautif::boite() const {
     QStringList sujets;
     for (const Message& m : m_boite)
@@ -50,6 +54,16 @@ void ServeurPop3Fautif::ajouter(const QByteArray& de, const QByteArray& objet, c
 
 void ServeurPop3Fautif::retirer(int no) {
     m_boite.removeIf([no](const Message& m) { return m.no == no; });
+}
+
+// What TOP gives of a text: its header and its first k body lines.
+QByteArray ServeurPop3Fautif::premieresLignes(const QByteArray& texte, int k) {
+    qsizetype fin = texte.indexOf("\r\n\r\n");
+    if (fin < 0) return texte;
+    fin += 4;
+    for (int i = 0; i < k && fin < texte.size(); ++i)
+        fin = texte.indexOf("\r\n", fin) + 2;
+    return texte.left(fin);
 }
 
 QByteArray ServeurPop3Fautif::corps(int no) const {
@@ -97,7 +111,13 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
     if (m_faute == Faute::Aucune || etape != m_etape || rang != m_rang) return false;
     ++fautes;
     const Faute faute = m_faute;
-    if (uneFois) m_faute = Faute::Aucune;
+    if (uneFois) {
+        m_faute = Faute::Aucune;
+        if (!m_suite.isEmpty()) {
+            const Piege p = m_suite.takeFirst();
+            pieger(p.etape, p.faute, p.rang);
+        }
+    }
     switch (faute) {
     case Faute::Aucune:
         return false;
@@ -128,6 +148,18 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
     case Faute::ListeVide:
         flux->envoyer("+OK\r\n.\r\n");
         break;
+    case Faute::ListeImpaire:
+    case Faute::IdsChanges: {
+        QList<QByteArray> l = reponse.split('\n');
+        QByteArray r = l.takeFirst() + '\n';
+        for (int i = 0; i < l.size(); ++i) {
+            if (l[i].startsWith('.') || l[i].isEmpty()) continue;
+            if (faute == Faute::ListeImpaire && i % 2 == 1) continue;
+            r += (faute == Faute::IdsChanges ? QByteArray(l[i]).replace(" u", " changed-") : l[i]) + '\n';
+        }
+        flux->envoyer(r + ".\r\n");
+        break;
+    }
     case Faute::ValideSilence:
     case Faute::ValideCoupure:
     case Faute::ValideRefus:
@@ -140,6 +172,7 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         break;
     }
     if (etape == Etape::Quit && panneApresQuit) m_panne = true;
+    if (apresFaute) apresFaute();
     return true;
 }
 
@@ -175,7 +208,10 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
     } else if (l.startsWith("TOP ")) {
         etape = Etape::Top;
         multi = existe(numero());
-        reponse = multi ? "+OK\r\n" + corps(m_vue[numero() - 1].no) + ".\r\n" : "-ERR no such message\r\n";
+        reponse = multi ? "+OK\r\n" +
+                              premieresLignes(corps(m_vue[numero() - 1].no), l.split(' ').value(2).toInt()) +
+                              ".\r\n"
+                        : "-ERR no such message\r\n";
     } else if (l.startsWith("DELE ")) {
         etape = Etape::Dele;
         if (existe(numero())) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace qm::test {
 
@@ -24,15 +25,17 @@ public:
     enum class Etape { Accueil, User, Pass, Apop, Stat, Uidl, Top, Dele, Quit };
     enum class Faute {
         Aucune,
-        Coupure,     // the link dropped as the command arrives (for the greeting: as the link comes up)
-        Silence,     // no answer, the link left open
-        Dechet,      // a line that is neither +OK nor -ERR
-        Geante,      // a status line over the client's bound for one line
-        Binaire,     // control and 8-bit bytes, NUL among them, in place of the status line
-        SansFin,     // the right answer but its end: no final dot, or no line end for a one-line answer
-        LigneFausse, // a multi-line answer with one line that does not parse (an id list's)
-        Refus,       // -ERR (an id list: the server offers none)
-        ListeVide,   // an id list with no line
+        Coupure,      // the link dropped as the command arrives (for the greeting: as the link comes up)
+        Silence,      // no answer, the link left open
+        Dechet,       // a line that is neither +OK nor -ERR
+        Geante,       // a status line over the client's bound for one line
+        Binaire,      // control and 8-bit bytes, NUL among them, in place of the status line
+        SansFin,      // the right answer but its end: no final dot, or no line end for a one-line answer
+        LigneFausse,  // a multi-line answer with one line that does not parse (an id list's)
+        Refus,        // -ERR (an id list: the server offers none)
+        ListeVide,    // an id list with no line
+        ListeImpaire, // an id list without its even-numbered lines (the 2nd, 4th, ...)
+        IdsChanges,   // an id list whose every id changed
         // At QUIT only: the session's deletions done, then no answer, the link dropped, or -ERR.
         ValideSilence,
         ValideCoupure,
@@ -45,7 +48,11 @@ public:
     // The fault, at the rang-th command of that step in each session (the greeting has only one).
     void pieger(Etape etape, Faute faute, int rang = 1);
     bool uneFois = false; // the fault is played in one session only
-    bool apop = false;    // the greeting carries a time stamp
+    // With uneFois: the fault put in place of the one just played, from the next command on.
+    void puis(Etape etape, Faute faute, int rang = 1);
+    // Called once a fault is played: another client may then change the mailbox.
+    std::function<void()> apresFaute;
+    bool apop = false; // the greeting carries a time stamp
 
     // The subjects the mailbox holds, in order: what committed sessions left.
     QStringList boite() const;
@@ -75,6 +82,7 @@ private:
     // True when this command is the trapped one; the fault is then played instead of the answer.
     bool piege(Etape etape, const QByteArray& reponse, bool multiLigne);
     QByteArray corps(int no) const;
+    static QByteArray premieresLignes(const QByteArray& texte, int k);
 
     QList<Message> m_boite;
     QList<Message> m_vue; // the mailbox as the session under way sees it
@@ -82,6 +90,12 @@ private:
     bool m_panne = false;
     // The session's deletions done: the mailbox keeps what was not marked.
     void valider();
+    struct Piege {
+        Etape etape;
+        Faute faute;
+        int rang;
+    };
+    QList<Piege> m_suite;
     Etape m_etape = Etape::Accueil;
     Faute m_faute = Faute::Aucune;
     int m_rang = 1;
