@@ -13,9 +13,13 @@ namespace qm::store {
 
 inline const QString kNomFichierHist = QStringLiteral("Historic Removed Mess.txt");
 
-// Drops the oldest entries when the history's UTF-8 size is over histMaxTaille thousand bytes, so that
-// only whole entries remain, under the cap. Nothing changes at or under the cap.
-void CouperHistorique(QString& hist, qint32 histMaxTaille);
+// Brings the history's UTF-8 size back to histMaxTaille thousand bytes when it is over: the oldest
+// entries go first, whole. The last `protege` characters (the entries of the purge that just ran) are
+// never dropped. An entry larger than the cap, and the protected entries when they alone are over it,
+// keep their labelled lines and closing row around a body shortened with a visible mark. A history
+// that was not empty never becomes empty. Text after the last row (a file written by something else)
+// is cut at whole lines. Nothing changes at or under the cap.
+void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege = 0);
 
 enum class HistLoad { Missing, Read, Failed };
 
@@ -31,11 +35,12 @@ struct ChargementHist {
 // write over the file it could not read.
 ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
 
-// Cuts hist to its cap (the cut stays even when the write then fails) and writes it whole, atomically,
-// owner-only, in the named encoding, without a byte-order mark. Only bytes that HistCharger would read
-// back as the very same text are written. When it was not written, an existing file is left as it was
-// and the result holds the internal report for the caller to show (Fncts::SignalerEchecFichier).
+// Cuts hist to its cap, its last `protege` characters kept (the cut stays even when the write then
+// fails) and writes it whole, atomically, owner-only, in the named encoding, without a byte-order mark.
+// Only bytes that HistCharger would read back as the very same text are written. When it was not
+// written, an existing file is left as it was and the result holds the internal report for the caller
+// to show (Fncts::SignalerEchecFichier).
 Fncts::ResultatFichier HistSauver(const QString& path, const QByteArray& encoding, QString& hist,
-                                  qint32 histMaxTaille);
+                                  qint32 histMaxTaille, qsizetype protege = 0);
 
 } // namespace qm::store

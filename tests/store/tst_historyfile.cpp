@@ -129,21 +129,23 @@ private Q_SLOTS:
         // a's separator row starts at byte 410.
         QTest::newRow("a row starting at E - 1 is a cut point")
             << a + entry('b', 911) << 1 << entry('b', 911);
-        QTest::newRow("a row starting before E - 1 is passed over") << a + entry('b', 912) << 1 << QString();
-        QTest::newRow("two oldest dropped")
+        QTest::newRow("the oldest dropped, the next kept as it fits")
+            << a + entry('b', 912) << 1 << entry('b', 912);
+        QTest::newRow("no more of the oldest dropped than needed")
             << entry('a', 400) + entry('b', 400) + entry('c', 400) + entry('d', 150) << 1
-            << entry('c', 400) + entry('d', 150);
-        QTest::newRow("newest entry alone over the cap")
-            << entry('a', 300) + entry('b', 1200) << 1 << QString();
-        QTest::newRow("ends with the asterisks and no line end")
-            << QString(1100, QLatin1Char('x')) + QLatin1Char('\n') + kSep << 1 << QString();
+            << entry('b', 400) + entry('c', 400) + entry('d', 150);
         QTest::newRow("kept entry ending without a line end")
             << a + QString(700 - 89, QLatin1Char('y')) + kSep << 1
             << QString(700 - 89, QLatin1Char('y')) + kSep;
-        QTest::newRow("90 asterisks in a body cut at their first 89")
+        // Only a line of exactly 89 asterisks ends an entry.
+        QTest::newRow("a line of 90 asterisks is body text")
             << QString(600, QLatin1Char('x')) + QLatin1Char('\n') + kSep + QStringLiteral("*\nafter\n") +
                    kSep + QLatin1Char('\n') + entry('n', 400)
-            << 1 << QStringLiteral("*\nafter\n") + kSep + QLatin1Char('\n') + entry('n', 400);
+            << 1 << entry('n', 400);
+        QTest::newRow("89 asterisks inside a line are body text")
+            << entry('a', 100) + QStringLiteral("t") + kSep + QLatin1Char('\n') + entry('b', 500) +
+                   entry('c', 400)
+            << 1 << QStringLiteral("t") + kSep + QLatin1Char('\n') + entry('b', 500) + entry('c', 400);
 
         // 300 three-byte characters: the sizes and offsets count bytes, not characters.
         const QString euros = QString(300, QChar(0x20AC)) + QLatin1Char('\n') + kSep + QLatin1Char('\n');
@@ -174,7 +176,6 @@ private Q_SLOTS:
         QTest::newRow("no row: a row before E - 1 does not count")
             << entry('a', 200) + lines(10, 100) + QStringLiteral("tt") << 1
             << lines(10, 100).mid(100) + QStringLiteral("tt");
-        QTest::newRow("no row and no line end") << QString(1500, QLatin1Char('q')) << 1 << QString();
 
         // A 32-bit product would wrap to 704 bytes and cut this text.
         QTest::newRow("cap beyond 32 bits") << a + entry('b', 500) << 4294968 << a + entry('b', 500);
@@ -190,6 +191,45 @@ private Q_SLOTS:
         store::CouperHistorique(hist, cap);
         QCOMPARE(hist, expected);
         if (before > qint64(cap) * 1000) QVERIFY(hist.toUtf8().size() <= qint64(cap) * 1000);
+        expectSilence();
+    }
+
+    // The newest piece alone over the cap keeps its start, marked as shortened, and its closing row,
+    // with the older pieces that still fit: the history never becomes empty. The save writes that.
+    void cutNeverEmpties_data() {
+        QTest::addColumn<QString>("hist");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("newest entry alone over the cap")
+            << entry('a', 300) + entry('b', 1200) << entry('a', 300) + QStringLiteral("bbb")
+            << QLatin1Char('\n') + kSep + '\n';
+        QTest::newRow("entry over the cap after a larger one")
+            << entry('a', 700) + entry('b', 1200) << QStringLiteral("bbb") << QLatin1Char('\n') + kSep + '\n';
+        QTest::newRow("ends with the asterisks and no line end")
+            << QString(1100, QLatin1Char('x')) + QLatin1Char('\n') + kSep << QStringLiteral("xxx")
+            << QLatin1Char('\n') + kSep;
+        QTest::newRow("CR LF entry alone over the cap")
+            << entry('c', 3000, QStringLiteral("\r\n")) << QStringLiteral("ccc")
+            << QStringLiteral("\r\n") + kSep + QStringLiteral("\r\n");
+        QTest::newRow("no row and no line end")
+            << QString(1500, QLatin1Char('q')) << QStringLiteral("qqq") << QString();
+        QTest::newRow("no row, the last line over the cap")
+            << lines(3, 100) + QString(1500, QLatin1Char('q')) + QLatin1Char('\n')
+            << lines(3, 100) + QStringLiteral("qqq") << QStringLiteral("\n");
+    }
+    void cutNeverEmpties() {
+        QFETCH(QString, hist);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString path = at(store::kNomFichierHist);
+        QVERIFY(store::HistSauver(path, "UTF-8", hist, 1));
+        QCOMPARE(readAll(path), hist.toUtf8());
+        QVERIFY(hist.startsWith(start));
+        QVERIFY(hist.size() > start.size() + 100);
+        QVERIFY(hist.toUtf8().size() <= 1000);
+        QVERIFY2(hist.contains(QStringLiteral("[… texte coupé : ")), qPrintable(hist));
+        if (!end.isEmpty()) QVERIFY(hist.endsWith(end));
+        QCOMPARE(hist.count(kSep), start.count(kSep) + (end.contains(kSep) ? 1 : 0));
         expectSilence();
     }
 
@@ -312,8 +352,6 @@ private Q_SLOTS:
         QTest::newRow("under the cap, as it is")
             << multi + a << 1 << QByteArray("UTF-8") << multi + a << (multi + a).toUtf8();
         QTest::newRow("over the cap, cut") << a + b << 1 << QByteArray("UTF-8") << b << b.toUtf8();
-        QTest::newRow("newest entry alone over the cap")
-            << a + entry('c', 1100) << 1 << QByteArray("UTF-8") << QString() << QByteArray();
         QTest::newRow("UTF-16 copy, cut on the UTF-8 size")
             << a + b << 1 << QByteArray("UTF-16") << b << utf16(b);
         // 900 ASCII bytes take 1800 in UTF-16, still under a 1000-byte cap.
