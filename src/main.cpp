@@ -8,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    qm::platform::IgnorerDepassementTaille();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoat"));
     QApplication::setOrganizationDomain(QStringLiteral("quillmoat.net"));
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<qm::App> app = qm::Demarrer();
     qm::platform::signalerFenetreMontree(&qm::WinMain::instance());
-    const int code = QApplication::exec();
+    // A quit decided during the opening (a session's end under a start-up box) ended only the box's own
+    // loop: the main loop must not start after it.
+    const int code = app->DrapOkQuit ? 0 : QApplication::exec();
     qm::Terminer(app);
     return code;
 }

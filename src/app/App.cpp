@@ -622,8 +622,12 @@ QString App::FichierHistorique() const {
 
 void App::HistCharger(const QString& file, const QByteArray& encoding) {
     const store::ChargementHist result = store::HistCharger(file, encoding, Settings.HistMessSupp);
-    if (result.etat == store::HistLoad::Failed) Fncts::SignalerEchecFichier(result.erreur);
-    if (file == FichierHistorique()) m_histLoadFailed = result.etat == store::HistLoad::Failed;
+    const bool historique = file == FichierHistorique();
+    // The history of this run: the user learns what follows from it too.
+    if (result.etat == store::HistLoad::Failed)
+        Fncts::SignalerEchecFichier(
+            historique ? result.erreur + u'\n' + Localisation::Txt_HistIllisibleDemarrage() : result.erreur);
+    if (historique) m_histLoadFailed = result.etat == store::HistLoad::Failed;
 }
 
 void App::HistSauver(const QString& file, const QByteArray& encoding) {

@@ -16,7 +16,8 @@ namespace {
 
 const QString kEol = QStringLiteral("\n");
 
-// The entries of a word-list file; nullopt when it cannot be read as UTF-8 text.
+// The entries of a word-list file (UTF-8, a stray Latin-1 line read as such); nullopt when it cannot be
+// read.
 std::optional<QStringList> readWords(const QString& path) {
     const std::optional<QStringList> lines = Fncts::LireLignesUtf8(path);
     if (!lines) return std::nullopt;
@@ -26,9 +27,11 @@ std::optional<QStringList> readWords(const QString& path) {
     return words;
 }
 
-Fncts::ResultatFichier loadFailed(const QString& fileName) {
-    return {Localisation::Compose(&Localisation::Txt_ErrorOnLoad, {Fncts::Naff(fileName, true, true)}) +
-            kEol + Localisation::Txt_ApplicVaQuitter()};
+Fncts::ResultatFichier loadFailed(const QStringList& fileNames) {
+    QString text;
+    for (const QString& name : fileNames)
+        text += Localisation::Compose(&Localisation::Txt_ErrorOnLoad, {Fncts::Naff(name, true, true)}) + kEol;
+    return {text + Localisation::Txt_DicosIllisibles()};
 }
 
 bool writeWords(const QString& path, const QStringList& words, int count) {
@@ -88,27 +91,32 @@ void SetMotsPasser(MainState& state, const QStringList& words) {
 }
 
 Fncts::ResultatFichier DicosCharger(MainState& state, const QString& folder) {
+    state.DicosIllisibles.clear();
     const QString dir = Fncts::GetItemMoT_f(folder, true);
-    if (dir.isEmpty()) return loadFailed(kFichierBloquer);
-    const auto load = [&](const QString& name, const QStringList& builtIn) -> std::optional<QStringList> {
-        const QString path = QDir(dir).filePath(name);
-        if (!QFileInfo::exists(path)) return builtIn;
-        return readWords(path);
+    const auto load = [&](const QString& name, const QStringList& builtIn) -> QStringList {
+        const QString path = dir.isEmpty() ? QString() : QDir(dir).filePath(name);
+        if (!path.isEmpty() && !QFileInfo::exists(path)) return builtIn;
+        std::optional<QStringList> words = path.isEmpty() ? std::nullopt : readWords(path);
+        if (words) return *words;
+        // Empty rather than built-in: a list the user made is not replaced by another one unseen.
+        state.DicosIllisibles.append(name);
+        return {};
     };
-    const std::optional<QStringList> block = load(kFichierBloquer, MotsBloquerInclus());
-    if (!block) return loadFailed(kFichierBloquer);
-    SetMotsBloquer(state, *block);
-    const std::optional<QStringList> pass = load(kFichierPasser, MotsPasserInclus());
-    if (!pass) return loadFailed(kFichierPasser);
-    SetMotsPasser(state, *pass);
+    SetMotsBloquer(state, load(kFichierBloquer, MotsBloquerInclus()));
+    SetMotsPasser(state, load(kFichierPasser, MotsPasserInclus()));
+    if (!state.DicosIllisibles.isEmpty()) return loadFailed(state.DicosIllisibles);
     return {};
 }
 
 Fncts::ResultatFichier DicosSauver(const MainState& state, const QString& folder) {
     if (!Fncts::PasNil_Existe_Alias(folder, true)) return {};
     const QString dir = Fncts::GetItemMoT_f(folder, true);
-    if (writeWords(QDir(dir).filePath(kFichierBloquer), state.MotsBloquer, state.NbBloquer()) &&
-        writeWords(QDir(dir).filePath(kFichierPasser), state.MotsPasser, state.NbPasser()))
+    // A file that could not be read is kept as it is.
+    const auto save = [&](const QString& name, const QStringList& words, int count) {
+        return state.DicosIllisibles.contains(name) || writeWords(QDir(dir).filePath(name), words, count);
+    };
+    if (save(kFichierBloquer, state.MotsBloquer, state.NbBloquer()) &&
+        save(kFichierPasser, state.MotsPasser, state.NbPasser()))
         return {};
     return {Fncts::TexteErreurInterne({QStringLiteral("EnregistrerDicos, problem while writing file!")})};
 }

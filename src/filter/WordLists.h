@@ -26,13 +26,15 @@ const QStringList& MotsPasserInclus();
 bool MotValide(const QString& word);
 
 // Loads both lists from folder (a missing file gives the built-in list; an existing one, even empty,
-// is read). Lines that are no valid word (MotValide) are left out. A failure names the file and says the
-// program quits: its caller shows that with a beep and a "Quitter" button, and quits without saving.
+// is read; a line that is not UTF-8 is read as Latin-1). Lines that are no valid word (MotValide) are
+// left out. A file that cannot be read (or no folder) leaves its list empty and is named in
+// state.DicosIllisibles; the failure names the files and says what follows, for the caller to show.
+// The program goes on: no purge runs while a list could not be read.
 Fncts::ResultatFichier DicosCharger(MainState& state, const QString& folder);
 
-// Writes both lists, each atomically and owner-only. Nothing when the folder is missing. A failure is
-// an internal report for the caller to show (Fncts::SignalerEchecFichier); a failure on the block file
-// leaves the let-pass file as it was.
+// Writes both lists, each atomically and owner-only, except those named in state.DicosIllisibles.
+// Nothing when the folder is missing. A failure is an internal report for the caller to show
+// (Fncts::SignalerEchecFichier); a failure on the block file leaves the let-pass file as it was.
 Fncts::ResultatFichier DicosSauver(const MainState& state, const QString& folder);
 
 // Sets a list and keeps its count in step.

@@ -30,13 +30,11 @@ void WinMain::FinWMopen() {
     TimerThr.stop();
     TimerThr.setInterval(1);
     InitBevButtRel(true);
-    // Lists that cannot be read: the program ends without saving, so that nothing writes over them.
+    // A list that cannot be read is kept as it is and stays empty; the purge refuses to run without it.
     if (const Fncts::ResultatFichier mots = filter::DicosCharger(State, Fncts::DossierPref); !mots) {
         QApplication::beep();
-        Fncts::MyDialogBox(mots.erreur, QString(), Localisation::Btn_Quit(), QString(), QString(),
+        Fncts::MyDialogBox(mots.erreur, QString(), Localisation::Btn_Ok(), QString(), QString(),
                            Fncts::IconeAttention);
-        EchecDemarrage(QString());
-        return;
     }
     AfficherMots();
     AffMasqHelpTag(QString(), QString());
@@ -146,6 +144,7 @@ void WinMain::SauverEtQuitter() {
     settings.MemParamSauv = {store::TexteBool(cpteAffiche), run::TexteBornes(m_app.BornesWinDetails()),
                              run::TexteBornes(m_app.BornesWinSocket())};
     m_app.QuitDecide();
+    Runs.AnnulerDepartDiffere();
     // Files are written only by a run whose start-up completed: a failed start never writes over them.
     if (Fncts::AinitProg) {
         Fncts::AinitProg = false;
@@ -173,6 +172,7 @@ void WinMain::ArretSysteme() {
     if (m_arretSysteme || m_app.QuitAccepte()) return;
     m_arretSysteme = true;
     TimerRelAuto.stop(); // no run starts from now on
+    Runs.AnnulerDepartDiffere();
     m_arretDepuis.start();
     ArretSystemeSuite();
 }

@@ -22,6 +22,17 @@ struct TestState {
     QList<Record> records;
 };
 
+int g_boxesUp = 0;
+
+// Counts a dialog as up from its call to its return, in test mode too (the observer sees it up).
+class BoxUp {
+public:
+    BoxUp() { ++g_boxesUp; }
+    ~BoxUp() { --g_boxesUp; }
+    BoxUp(const BoxUp&) = delete;
+    BoxUp& operator=(const BoxUp&) = delete;
+};
+
 TestState& test() {
     static TestState s;
     return s;
@@ -137,6 +148,7 @@ std::unique_ptr<QMessageBox> buildPlainBox(const QString& text) {
 }
 
 DialogButton showMessage(const MessageDialog& dialog) {
+    const BoxUp up;
     if (test().enabled) {
         Record r;
         r.kind = Record::Kind::Message;
@@ -161,6 +173,7 @@ DialogButton showMessage(const MessageDialog& dialog) {
 }
 
 QString chooseFile(const FileDialog& dialog) {
+    const BoxUp up;
     if (test().enabled) {
         Record r;
         r.kind = Record::Kind::File;
@@ -180,6 +193,7 @@ QString chooseFile(const FileDialog& dialog) {
 }
 
 void messageBox(const QString& text) {
+    const BoxUp up;
     if (test().enabled) {
         Record r;
         r.kind = Record::Kind::Plain;
@@ -188,6 +202,10 @@ void messageBox(const QString& text) {
         return;
     }
     buildPlainBox(text)->exec();
+}
+
+bool boxUp() {
+    return g_boxesUp > 0;
 }
 
 void enableTestMode() {

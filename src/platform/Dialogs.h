@@ -47,6 +47,8 @@ DialogButton showMessage(const MessageDialog& dialog);
 // The chosen file's absolute path, or an empty text when the user cancelled.
 QString chooseFile(const FileDialog& dialog);
 void messageBox(const QString& text);
+// True while any of the dialogs above is up (a plain box included), nested ones too.
+bool boxUp();
 
 // The boxes showMessage and messageBox show, built without being shown. Each button's role is the
 // answer it gives: AcceptRole Action, RejectRole Cancel, DestructiveRole Alternate.

@@ -24,6 +24,10 @@ void gestionnaire(int signal) {
 
 } // namespace
 
+void IgnorerDepassementTaille() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 SignauxArret::SignauxArret(QObject* parent) : QObject(parent) {
     if (g_paire[0] != -1) return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_paire) != 0) {

@@ -9,6 +9,11 @@ class QSocketNotifier;
 
 namespace qm::platform {
 
+// A file size limit (ulimit -f) would kill the program at its first write over it (SIGXFSZ). Ignored,
+// the write fails with EFBIG instead and takes the path of any failed write: the user is told and the
+// old file stays.
+void IgnorerDepassementTaille();
+
 class SignauxArret : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "filter/ListOps.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -43,6 +44,9 @@ ControleRuns::ControleRuns(CibleRuns& cible, Moyens moyens) : m_cible(cible), m_
     connect(&m_m.TimerFinRelMess, &QTimer::timeout, this, &ControleRuns::TimerFinRelMess_Action);
     connect(&m_m.TimerFinSuppMess, &QTimer::timeout, this, &ControleRuns::TimerFinSuppMess_Action);
     connect(&m_m.TimerThr, &QTimer::timeout, this, &ControleRuns::TimerThr_Action);
+    m_timerDepart.setSingleShot(true);
+    m_timerDepart.setInterval(kPeriodeAttente);
+    connect(&m_timerDepart, &QTimer::timeout, this, &ControleRuns::DepartDiffere_Action);
 
     // Each body's end hands the run to its finisher, on every path out of the body; a body that fails
     // is reported to the user as well.
@@ -115,6 +119,7 @@ void ControleRuns::BevBtnRelAct(int code, bool automatique) {
         }
         return;
     }
+    if (Differer([this, code, automatique] { BevBtnRelAct(code, automatique); })) return;
     CpteArelever = qint16(m_m.State.CpteAreleverPour(code));
     DrapRelAuto = automatique;
     L_ThreadRelMess();
@@ -129,9 +134,40 @@ void ControleRuns::BevBtnPurgAct(bool automatique) {
         }
         return;
     }
+    if (Differer([this, automatique] { BevBtnPurgAct(automatique); })) return;
     DrapRelAuto = automatique;
     L_ThreadSuppMess();
     MarqueAppuiPurg = platform::ticks();
+}
+
+bool ControleRuns::BoiteOuverte() const {
+    return platform::Dialogs::boxUp() || Fncts::DrapDiagBox || m_cible.FenetreModale();
+}
+
+bool ControleRuns::Differer(std::function<void()> depart) {
+    // A run started behind a box would act while the user reads it (a start-up box about a file that
+    // could not be read, above all): the start waits until no box is up. One start waits, the last asked.
+    if (!BoiteOuverte()) return false;
+    m_departDiffere = std::move(depart);
+    m_timerDepart.start();
+    return true;
+}
+
+void ControleRuns::DepartDiffere_Action() {
+    if (!m_departDiffere) return;
+    if (BoiteOuverte()) {
+        m_timerDepart.start();
+        return;
+    }
+    const std::function<void()> depart = std::exchange(m_departDiffere, {});
+    // A run started meanwhile by other means: this start has no more reason to be.
+    if (m_m.State.BtnReleverMessOn || m_m.State.BtnSupprMessOn) return;
+    depart();
+}
+
+void ControleRuns::AnnulerDepartDiffere() {
+    m_departDiffere = {};
+    m_timerDepart.stop();
 }
 
 void ControleRuns::InitBevButtRel(bool idle) {
@@ -175,6 +211,13 @@ void ControleRuns::L_ThreadRelMess() {
 }
 
 void ControleRuns::L_ThreadSuppMess() {
+    // Verdicts drawn without a list that could not be read must not delete anything.
+    if (!m_m.State.DicosIllisibles.isEmpty()) {
+        platform::beep();
+        Fncts::MyDialogBox(Localisation::Txt_PurgeRefuseeDicos(), m_m.State.DicosIllisibles.join(u'\n'),
+                           Localisation::Btn_Ok(), QString(), QString(), Fncts::IconeAttention);
+        return;
+    }
     if (m_m.State.NbSpam() == 0) {
         platform::beep();
         Fncts::MyDialogBox(Localisation::Txt_PasDeMessASupp(), QString(), Localisation::Btn_Ok(), QString(),
@@ -286,7 +329,7 @@ QString ControleRuns::LigneStatut() {
 
 bool ControleRuns::PurgeSuit() const {
     return m_cible.Coche(CibleRuns::Case::AutoPurg) && m_m.State.NbSpam() > 0 && DrapRelAuto &&
-           !Fncts::ArretUrg && m_cible.Coche(CibleRuns::Case::AutoRel);
+           m_m.State.DicosIllisibles.isEmpty() && !Fncts::ArretUrg && m_cible.Coche(CibleRuns::Case::AutoRel);
 }
 
 bool ControleRuns::PasDeReleve() const {
@@ -297,7 +340,7 @@ bool ControleRuns::AttendreDialogue(QTimer& timer) {
     // A run ends once no dialog or modal window is up: till then its timer tries again every second.
     // Ended under one, the interface would be idle behind it, and its closing would then give back the
     // busy state it found when it opened.
-    if (Fncts::DrapDiagBox || m_cible.FenetreModale()) {
+    if (BoiteOuverte()) {
         timer.setInterval(kPeriodeAttente);
         timer.setSingleShot(true);
         timer.start();

@@ -127,6 +127,9 @@ public:
     void L_ThreadSuppMess();
     // The user's stop.
     void TraitArretUrg();
+    // A start asked while a box was up waits for it to close; the quit calls it off.
+    bool DepartEnAttente() const { return bool(m_departDiffere); }
+    void AnnulerDepartDiffere();
 
     // Timer actions.
     void TimerFinRelMess_Action();
@@ -142,6 +145,13 @@ private:
     CibleRuns& m_cible;
     // True while a dialog is up: the end timer is armed again for a second later.
     bool AttendreDialogue(QTimer& timer);
+    // A message box, a file dialog or a modal window is up: no run starts.
+    bool BoiteOuverte() const;
+    // Keeps the start for when no box is up; false when none is up and the start may go on now.
+    bool Differer(std::function<void()> depart);
+    void DepartDiffere_Action();
+    std::function<void()> m_departDiffere;
+    QTimer m_timerDepart;
     Moyens m_m;
     bool m_dansTimerThr = false;
     bool m_executionPrevue = false; // the requests are to be performed at the next turn of the event loop

@@ -325,8 +325,13 @@ ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QStr
     if (path.isEmpty()) return echecLecture();
     const std::optional<QByteArray> octets = platform::FileIO::readFile(path);
     if (!octets) return echecLecture();
-    // The history changes only once the whole file has been read and decoded.
-    std::optional<QString> texte = decoderTout(*octets, encoding);
+    // The history changes only once the whole file has been read and decoded. In the program's own
+    // UTF-8, a line saved in Latin-1 (an older version, another editor) is read as such: a stray byte
+    // must not leave the run without its history.
+    std::optional<QString> texte =
+        QStringConverter::encodingForName(encoding.constData()) == QStringConverter::Utf8
+            ? std::optional(Fncts::DecoderUtf8OuLatin1(*octets))
+            : decoderTout(*octets, encoding);
     if (!texte) return echecLecture();
     hist = std::move(*texte);
     return {HistLoad::Read, {}};

@@ -29,10 +29,11 @@ struct ChargementHist {
     friend bool operator==(const ChargementHist& c, HistLoad etat) { return c.etat == etat; }
 };
 
-// Reads the whole file in the named encoding into hist, as it is (a leading byte-order mark dropped).
-// A missing file is no failure: hist keeps its value. A read error, bytes the encoding cannot decode, or
-// a decoded lone surrogate is a failure: hist keeps its value, and the caller must tell the user and not
-// write over the file it could not read.
+// Reads the whole file in the named encoding into hist, as it is (a leading byte-order mark dropped). In
+// UTF-8, a line that is not valid UTF-8 is read as Latin-1 (Fncts::DecoderUtf8OuLatin1).
+// A missing file is no failure: hist keeps its value. A read error, bytes another encoding cannot
+// decode, or a decoded lone surrogate is a failure: hist keeps its value, and the caller must tell the user
+// and not write over the file it could not read.
 ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QString& hist);
 
 // Cuts hist to its cap, its last `protege` characters kept (the cut stays even when the write then

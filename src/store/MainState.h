@@ -55,6 +55,9 @@ public:
     // The two word lists, lower case, in the order they are tried.
     QStringList MotsBloquer;
     QStringList MotsPasser;
+    // Word-list files that could not be read at start: their lists stay empty and unsaved, and no purge
+    // runs on verdicts drawn without them.
+    QStringList DicosIllisibles;
     int NbBloquer() const { return int(MotsBloquer.size()); }
     int NbPasser() const { return int(MotsPasser.size()); }
 

@@ -203,12 +203,36 @@ void RevealEltFinder(const QString& item) {
     if (DossPasPack_f(path)) platform::Desktop::openUrl(QUrl::fromLocalFile(path));
 }
 
+QString DecoderUtf8OuLatin1(QByteArrayView octets) {
+    if (octets.startsWith("\xef\xbb\xbf")) octets = octets.sliced(3);
+    // The mark is kept inside the text: only the one before the bytes is no character of the file.
+    const auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder tout(QStringDecoder::Utf8, flags);
+    QString texte = tout(octets);
+    if (!tout.hasError()) return texte;
+    // Line ends are ASCII: in UTF-8 and in Latin-1 alike they never stand inside a character.
+    texte.clear();
+    texte.reserve(octets.size());
+    qsizetype debut = 0;
+    while (debut < octets.size()) {
+        qsizetype fin = debut;
+        while (fin < octets.size() && octets[fin] != '\r' && octets[fin] != '\n')
+            ++fin;
+        const QByteArrayView ligne = octets.sliced(debut, fin - debut);
+        QStringDecoder utf8(QStringDecoder::Utf8, flags);
+        const QString lue = utf8(ligne);
+        texte += utf8.hasError() ? QString::fromLatin1(ligne) : lue;
+        while (fin < octets.size() && (octets[fin] == '\r' || octets[fin] == '\n'))
+            texte += QLatin1Char(octets[fin++]);
+        debut = fin;
+    }
+    return texte;
+}
+
 std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded) {
     const std::optional<QByteArray> bytes = platform::FileIO::readFile(path);
-    if (!bytes) return std::nullopt;
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(*bytes);
-    if (decode.hasError()) return std::nullopt; // a damaged file is left alone, not half-read
+    if (!bytes) return std::nullopt; // a file that cannot be read is left alone, not half-read
+    QString text = DecoderUtf8OuLatin1(*bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -2,6 +2,7 @@
 // Folder items and paths. An item is an absolute path text; an empty text stands for no item.
 // Symbolic links play the part of aliases.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,8 +35,13 @@ bool DossPasPack_f(const QString& item);
 qint32 CountVis_fSH(const QString& folder);
 // Removes a file or a folder tree without following links; True when something was not removed.
 bool RemoveFileOrFolder(const QString& item, bool stopFlag);
-// The lines of a UTF-8 text file, whatever its line ends (CR LF, LF, CR), a leading byte-order mark
-// dropped and no empty piece after the last line end. nullopt when it cannot be read or is not UTF-8.
+// The text of a file's bytes read as UTF-8, line by line: a line that is not valid UTF-8 (saved by an
+// older version or by an editor in Latin-1) is read as Latin-1, the other lines stay UTF-8, so a stray
+// byte never makes a whole file unreadable; the next save writes it all as UTF-8. Line ends are kept
+// as they are; one leading byte-order mark is dropped.
+QString DecoderUtf8OuLatin1(QByteArrayView octets);
+// The lines of a UTF-8 text file (DecoderUtf8OuLatin1), whatever its line ends (CR LF, LF, CR), a leading
+// byte-order mark dropped and no empty piece after the last line end. nullopt when it cannot be read.
 // *lastLineEnded tells whether the text ends with a line end (an empty text does): a file that stops
 // inside its last line may have been cut short.
 std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/Sound.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
+#include "support/FailDevice.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 using namespace qm;
 
@@ -86,26 +88,52 @@ private Q_SLOTS:
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
-    // A history file that could not be read at start is still there, as it was, after the quit.
+    // A history file that could not be read at start is still there, as it was, after the quit; the
+    // box says no message will be deleted until it can be read.
     void unreadableHistoryIsNotOverwritten() {
         runProgramOnce([](App&, WinMain&) {});
         const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
-        const QByteArray damaged("entry \xff\xfe\n");
+        const QByteArray kept("entry\n");
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(damaged);
+            f.write(kept);
         }
-        runProgramOnce([](App& app, WinMain&) {
-            QVERIFY(app.Settings.HistMessSupp.isEmpty());
-            app.Settings.HistMessSupp = QStringLiteral("new entry\n");
-        });
+        {
+            test::FailingFiles unreadable(test::FailDevice::Fault::Read, 0, store::kNomFichierHist);
+            runProgramOnce([](App& app, WinMain&) {
+                QVERIFY(app.Settings.HistMessSupp.isEmpty());
+                app.Settings.HistMessSupp = QStringLiteral("new entry\n");
+            });
+        }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), damaged);
+        QCOMPARE(f.readAll(), kept);
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(QLatin1String("HistCharger, problem while reading file!")));
+        QVERIFY(shown[0].text.endsWith(Localisation::Txt_HistIllisibleDemarrage()));
+    }
+
+    // A history with a line saved in Latin-1 (an older version, another editor) is read at start, with
+    // nothing to tell, and the quit writes it back whole in UTF-8 with the run's new entry.
+    void latin1HistoryIsReadAndSavedAsUtf8() {
+        runProgramOnce([](App&, WinMain&) {});
+        const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Objet : caf\xe9\n");
+        }
+        runProgramOnce([](App& app, WinMain&) {
+            QCOMPARE(app.Settings.HistMessSupp, QStringLiteral("Objet : café\n"));
+            QVERIFY(!app.HistIllisible());
+            app.Settings.HistMessSupp += QStringLiteral("Objet : été\n");
+        });
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Objet : caf\xc3\xa9\nObjet : \xc3\xa9t\xc3\xa9\n"));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     // What reading the preferences left for the user is shown by the program as the start reads them,
@@ -141,8 +169,10 @@ private Q_SLOTS:
         test::useScratchFolders(home.path());
         runProgramOnce([](App&, WinMain& w) { w.State.Comptes[0].UserPassIn = QStringLiteral("secret"); });
         const QByteArray prefs = test::lire(test::prefsPath());
+        // Unreadable: every read of the file fails (a Latin-1 line would be read).
+        std::optional<test::FailingFiles> unreadable;
         if (damage == QLatin1String("unreadable"))
-            test::ecrire(test::prefsPath(), prefs + "\xff\xfe\n");
+            unreadable.emplace(test::FailDevice::Fault::Read, 0, store::kNomFichierPrefs);
         else if (damage == QLatin1String("beta"))
             test::ecrire(test::prefsPath(), prefs + "Code Createur Clef :@: 1\n");
         else

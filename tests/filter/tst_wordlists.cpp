@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -93,16 +94,49 @@ private Q_SLOTS:
         QVERIFY(back.MotsPasser.isEmpty()); // an empty file is a list, not a missing one
     }
 
-    // The loader names the file for its caller to show, and shows nothing itself.
-    void loadFailureNamesTheFile() {
-        write(kFichierPasser, QByteArray("bad \xff\xfe\n"));
+    // A word saved in Latin-1 by another editor is read as such among the UTF-8 ones, and the next save
+    // writes it in UTF-8.
+    void latin1LineIsReadAndSavedAsUtf8() {
+        write(kFichierBloquer, QByteArray("caf\xe9\r\n\xc3\xa9t\xc3\xa9\r\n"));
+        write(kFichierPasser, QByteArray("na\xefve@example.org\n"));
+        MainState state;
+        QVERIFY(DicosCharger(state, m_dir->path()));
+        QCOMPARE(state.MotsBloquer, (QStringList{"café", "été"}));
+        QCOMPARE(state.MotsPasser, QStringList{"naïve@example.org"});
+        QVERIFY(state.DicosIllisibles.isEmpty());
+        QVERIFY(DicosSauver(state, m_dir->path()));
+        QCOMPARE(read(kFichierBloquer), QByteArray("caf\xc3\xa9\n\xc3\xa9t\xc3\xa9\n"));
+        QCOMPARE(read(kFichierPasser), QByteArray("na\xc3\xafve@example.org\n"));
+    }
+
+    // A file that cannot be read (here a folder in its place) leaves its list empty, not the built-in
+    // one, while the other list loads; the loader names it for its caller to show and shows nothing
+    // itself; the save keeps it as it is.
+    void unreadableFileLeavesItsListEmptyAndKept_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("block file") << kFichierBloquer;
+        QTest::newRow("let-pass file") << kFichierPasser;
+    }
+    void unreadableFileLeavesItsListEmptyAndKept() {
+        QFETCH(QString, failing);
+        const QString other = failing == kFichierBloquer ? kFichierPasser : kFichierBloquer;
+        QVERIFY(QDir(m_dir->path()).mkdir(failing));
+        write(other, "word\n");
         MainState state;
         QCOMPARE(DicosCharger(state, m_dir->path()).erreur,
-                 QStringLiteral(
-                     "Erreur pendant le chargement de “Dico LetPass Word.txt”.\nL'application va quitter."));
-        QCOMPARE(state.NbBloquer(), 14); // the block list stays loaded
+                 QStringLiteral("Erreur pendant le chargement de “%1”.\n").arg(failing) +
+                     Localisation::Txt_DicosIllisibles());
+        QCOMPARE(state.DicosIllisibles, QStringList{failing});
+        QCOMPARE(failing == kFichierBloquer ? state.MotsBloquer : state.MotsPasser, QStringList());
+        QCOMPARE(failing == kFichierBloquer ? state.MotsPasser : state.MotsBloquer, QStringList{"word"});
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
         QCOMPARE(platform::takeBeepCount(), 0);
+
+        SetMotsBloquer(state, {"a"});
+        SetMotsPasser(state, {"b"});
+        QVERIFY(DicosSauver(state, m_dir->path()));
+        QVERIFY(QFileInfo(at(failing)).isDir());
+        QCOMPARE(read(other), QByteArray(failing == kFichierBloquer ? "b\n" : "a\n"));
     }
 
     void saveFailures() {
@@ -243,8 +277,8 @@ private Q_SLOTS:
             bytes += w.toUtf8() + "\r\n";
         write(kFichierBloquer, bytes);
         write(kFichierPasser, bytes);
-        const QString message =
-            QStringLiteral("Erreur pendant le chargement de “%1”.\nL'application va quitter.").arg(failing);
+        const QString message = QStringLiteral("Erreur pendant le chargement de “%1”.\n").arg(failing) +
+                                Localisation::Txt_DicosIllisibles();
         for (qint64 n = 0; n <= bytes.size(); ++n) {
             const QString why = QStringLiteral("failing after %1 bytes").arg(n);
             test::FailingFiles fault(test::FailDevice::Fault::Read, n, failing);

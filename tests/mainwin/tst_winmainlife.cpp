@@ -15,6 +15,7 @@
 #include "status/WinCpteMess.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
+#include "support/FailDevice.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -340,30 +341,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(lire(QDir(Fncts::DossierPref).filePath(store::kNomFichierHist))), entree);
     }
 
-    // A start that fails at the word lists tells the user, quits and writes nothing.
-    void failedStartUpStepSavesNothing() {
+    // A word list that cannot be read (a folder in its place) no longer ends the start: the user is told
+    // once, with an OK button, the program runs, its purge is refused, and the quit saves the rest
+    // while the unreadable file stays as it was.
+    void unreadableWordListIsToldAndTheProgramRuns() {
         QVERIFY(demarrer());
         QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
         terminer();
         const QString words = QDir(Fncts::DossierPref).filePath(filter::kFichierBloquer);
-        const QByteArray damaged("spam\n\xff\xfe\n");
-        ecrire(words, damaged);
+        QVERIFY(QFile::remove(words));
+        QVERIFY(QDir().mkdir(words));
         const QByteArray prefs = lire(prefsPath());
         QVERIFY(!prefs.isEmpty());
         platform::Dialogs::takeRecords();
-        m_app = Demarrer();
-        QCOMPARE(boucleJusquAuQuit(), 0);
-        QVERIFY(!Fncts::AinitProg);
-        QVERIFY(m_app->DrapOkQuit);
-        QCOMPARE(lire(prefsPath()), prefs);
-        QCOMPARE(lire(words), damaged);
+        QVERIFY(demarrer());
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].message.message,
-                 QStringLiteral(
-                     "Erreur pendant le chargement de “Dico Block Word.txt”.\nL'application va quitter."));
-        QCOMPARE(shown[0].message.action, Localisation::Btn_Quit());
+                 QStringLiteral("Erreur pendant le chargement de “Dico Block Word.txt”.\n") +
+                     Localisation::Txt_DicosIllisibles());
+        QCOMPARE(shown[0].message.action, Localisation::Btn_Ok());
         QVERIFY(shown[0].message.cancel.isEmpty());
+        QCOMPARE(w().State.DicosIllisibles, QStringList{filter::kFichierBloquer});
+        QCOMPARE(w().State.NbBloquer(), 0);
+
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        QVERIFY(m_app->DrapOkQuit);
+        QVERIFY(QFileInfo(words).isDir());
+        QVERIFY(QFileInfo::exists(QDir(Fncts::DossierPref).filePath(filter::kFichierPasser)));
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     // A preferences file that cannot be read is no first run, and the quit leaves it as it was.
@@ -374,6 +380,8 @@ private Q_SLOTS:
         const QByteArray damaged("Fenetr Main Visibl :@: True\n\xff\xfe broken\n");
         ecrire(prefsPath(), damaged);
         platform::Dialogs::takeRecords();
+        // Every read of it fails (a Latin-1 line alone would be read).
+        test::FailingFiles unreadable(test::FailDevice::Fault::Read, 0, store::kNomFichierPrefs);
         m_app = Demarrer();
         int infos = 0;
         int prefs = 0;

@@ -692,9 +692,12 @@ private Q_SLOTS:
     void unreadableHistoryFileIsKept() {
         const QString path = m_app->FichierHistorique();
         QVERIFY(!path.isEmpty());
-        const QByteArray abime("entrée \xff\xfe abîmée\n");
+        const QByteArray abime("entrée abîmée\n");
         ecrire(path, abime);
-        m_app->HistCharger(path, "UTF-8");
+        {
+            test::FailingFiles illisible(test::FailDevice::Fault::Read, 0, store::kNomFichierHist);
+            m_app->HistCharger(path, "UTF-8");
+        }
         const QStringList shown = boites(platform::Dialogs::takeRecords());
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].contains(QStringLiteral("HistCharger, problem while reading file!")));

@@ -7,6 +7,7 @@
 #include "run/ControleRuns.h"
 #include "run/ProchainReleve.h"
 #include "texts/Localisation.h"
+#include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 
 #include <QElapsedTimer>
@@ -787,14 +788,105 @@ private Q_SLOTS:
     // While a dialog is up the end waits, trying again every second.
     void endWaitsForDialog() {
         Banc b;
-        Fncts::DrapDiagBox = true;
         b.runs.BevBtnRelAct(0, false);
+        Fncts::DrapDiagBox = true;
         QTRY_COMPARE(b.finRel.interval(), 1000);
         QTest::qWait(300);
         QVERIFY(b.State.BtnReleverMessOn);
         Fncts::DrapDiagBox = false;
         QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
         QCOMPARE(b.finRel.interval(), 100);
+    }
+
+    // No run starts behind a box, the plain one of a file that could not be read at start included: the
+    // start asked meanwhile (the timer's, a key's) is made once the box has closed, and a quit calls it off.
+    void noRunStartsWhileABoxIsUp_data() {
+        QTest::addColumn<bool>("purge");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("fetch under the plain box") << false << true << false;
+        QTest::newRow("fetch under a message box") << false << false << false;
+        QTest::newRow("purge under the plain box") << true << true << false;
+        QTest::newRow("purge under a message box") << true << false << false;
+        QTest::newRow("quit while the start waits") << false << true << true;
+    }
+    void noRunStartsWhileABoxIsUp() {
+        QFETCH(bool, purge);
+        QFETCH(bool, plain);
+        QFETCH(bool, quit);
+        Banc b;
+        b.lister(3, 1);
+        int fetches = 0;
+        int purges = 0;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            ++fetches;
+            co_return;
+        };
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            ++purges;
+            co_return;
+        };
+        bool startedUnderBox = false;
+        platform::Dialogs::setObserver([&](const platform::Dialogs::Record&) {
+            if (purge)
+                b.runs.BevBtnPurgAct(true);
+            else
+                b.runs.BevBtnRelAct(0, true);
+            QTest::qWait(1500); // the retry comes round under the box too
+            startedUnderBox = b.State.BtnReleverMessOn || b.State.BtnSupprMessOn || fetches + purges > 0;
+        });
+        if (plain)
+            Fncts::SignalerEchecFichier(QStringLiteral("HistCharger, problem while reading file!"));
+        else
+            Fncts::MyDialogBox(QStringLiteral("Note"), QString(), QStringLiteral("OK"), QString(), QString(),
+                               Fncts::IconeNote);
+        platform::Dialogs::setObserver(nullptr);
+        QVERIFY(!startedUnderBox);
+        QVERIFY(b.runs.DepartEnAttente());
+        if (quit) {
+            b.runs.AnnulerDepartDiffere();
+            QTest::qWait(1500);
+            QVERIFY(b.auRepos());
+            QCOMPARE(fetches + purges, 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(purge ? purges : fetches, 1, 3000);
+        QTRY_VERIFY(b.auRepos());
+        QVERIFY(!b.runs.DepartEnAttente());
+    }
+
+    // A word list could not be read at start: no purge runs on the verdicts, neither one asked nor the
+    // one that follows an automatic fetch; the user asking is told why.
+    void noPurgeWhileAWordListIsUnread() {
+        Banc b;
+        b.lister(3, 1);
+        b.State.DicosIllisibles = {QStringLiteral("Dico LetPass Word.txt")};
+        int purges = 0;
+        b.runs.SuppMessTsCptes = [&]() -> QCoro::Task<> {
+            ++purges;
+            co_return;
+        };
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(!b.State.BtnSupprMessOn);
+        QVERIFY(Fncts::DrapMenu);
+        const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].message.message, Localisation::Txt_PurgeRefuseeDicos());
+        QCOMPARE(shown[0].message.explanation, QStringLiteral("Dico LetPass Word.txt"));
+        test::expectBeeps(1);
+
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            b.lister(2, 2);
+            co_return;
+        };
+        b.cible.cases[Case::AutoRel] = true;
+        b.cible.cases[Case::AutoPurg] = true;
+        b.runs.BevBtnRelAct(0, true);
+        QTRY_VERIFY(b.auRepos());
+        QTest::qWait(300);
+        QVERIFY(b.auRepos());
+        QCOMPARE(purges, 0);
+        QVERIFY(b.State.NbSpam() > 0);
     }
 
     // A worker that fails part way ends its run as any other (the run's end, the interface idle again),

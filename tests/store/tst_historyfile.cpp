@@ -258,12 +258,20 @@ private Q_SLOTS:
                                  << HistLoad::Read << QStringLiteral("café");
         QTest::newRow("missing file")
             << "none.txt" << QByteArray() << QByteArray("UTF-8") << HistLoad::Missing << kept;
-        QTest::newRow("invalid UTF-8") << "h.txt"
-                                       << QByteArray("ab\xff\xfe"
-                                                     "cd")
-                                       << QByteArray("UTF-8") << HistLoad::Failed << kept;
+        // A line that is not UTF-8 was saved in Latin-1; the other lines stay UTF-8.
+        QTest::newRow("invalid UTF-8 read as Latin-1")
+            << "h.txt"
+            << QByteArray("ab\xff\xfe"
+                          "cd")
+            << QByteArray("UTF-8") << HistLoad::Read << QStringLiteral("abÿþcd");
         QTest::newRow("UTF-8 cut short at the end")
-            << "h.txt" << QByteArray("ab\xe2\x82") << QByteArray("UTF-8") << HistLoad::Failed << kept;
+            << "h.txt" << QByteArray("ab\xe2\x82") << QByteArray("UTF-8") << HistLoad::Read
+            << QStringLiteral("ab\u00e2\u0082");
+        QTest::newRow("one Latin-1 line among UTF-8 lines")
+            << "h.txt"
+            << QByteArray("\xef\xbb\xbf\xc3\xa9t\xc3\xa9\r\ncaf\xe9\rna\xc3\xafve\n" + kSep.toUtf8() + "\n")
+            << QByteArray("UTF-8") << HistLoad::Read
+            << QStringLiteral("été\r\ncafé\rnaïve\n") + kSep + QStringLiteral("\n");
         QTest::newRow("odd byte count in UTF-16")
             << "h.txt" << QByteArray("a\0b", 3) << QByteArray("UTF-16") << HistLoad::Failed << kept;
         QTest::newRow("Shift_JIS cut short at the end")
@@ -323,6 +331,20 @@ private Q_SLOTS:
         QCOMPARE(loaded.etat, result);
         QCOMPARE(text, hist);
         expectReport(loaded.erreur, result == HistLoad::Failed ? kReadBox : QString());
+    }
+
+    // A history with a line saved in Latin-1 is read whole, and the next save writes it all as UTF-8.
+    void latin1LineIsWrittenBackAsUtf8() {
+        const QString path = at(store::kNomFichierHist);
+        QVERIFY(writeFile(path, "Objet : caf\xe9\n" + kSep.toUtf8() + "\nObjet : \xc3\xa9t\xc3\xa9\n" +
+                                    kSep.toUtf8() + "\n"));
+        QString hist;
+        QCOMPARE(store::HistCharger(path, "UTF-8", hist).etat, HistLoad::Read);
+        QVERIFY(store::HistSauver(path, "UTF-8", hist, 100));
+        const QString attendu = QStringLiteral("Objet : café\n") + kSep + QStringLiteral("\nObjet : été\n") +
+                                kSep + QStringLiteral("\n");
+        QCOMPARE(readAll(path), attendu.toUtf8());
+        expectSilence();
     }
 
     void loadUnreadableFile() {

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace qm;
@@ -589,13 +590,27 @@ private Q_SLOTS:
         QVERIFY(!r.app.UtilTroussAcces);
     }
 
+    // A line saved in Latin-1 (an older version, another editor) is read as such among the UTF-8 ones,
+    // and the next save writes it in UTF-8.
+    void latin1LineIsReadAndSavedAsUtf8() {
+        Run r(folder());
+        writeFile(prefsPath(), "Nom Compte :@: caf\xe9\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+        QVERIFY(!r.file.Charger());
+        QVERIFY(!r.file.LoadFailed());
+        QCOMPARE(r.account(0).UserCpte, QStringLiteral("café"));
+        QVERIFY(r.file.Sauver());
+        const QByteArray saved = readAll(prefsPath());
+        QVERIFY(saved.contains("Nom Compte :@: caf\xc3\xa9\n"));
+        QVERIFY(!saved.contains("caf\xe9"));
+    }
+
     // A file that cannot be read is never written over, and the user is told so.
     void unreadableFileIsKept_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("chmod");
-        QTest::newRow("not UTF-8") << QByteArray(
-                                          "Nom Compte :@: \xff\xfe\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")
-                                   << false;
+        QTest::newRow("read error") << QByteArray(
+                                           "Nom Compte :@: A\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")
+                                    << false;
         QTest::newRow("no read permission") << QByteArray("Nom Compte :@: A\n") << true;
     }
     void unreadableFileIsKept() {
@@ -604,6 +619,8 @@ private Q_SLOTS:
         if (chmod && geteuid() == 0) QSKIP("root reads every file");
         writeFile(prefsPath(), content);
         if (chmod) QVERIFY(QFile::setPermissions(prefsPath(), QFileDevice::WriteOwner));
+        std::optional<test::FailingFiles> readError;
+        if (!chmod) readError.emplace(test::FailDevice::Fault::Read, 0, store::kNomFichierPrefs);
         Run r(folder());
         QVERIFY(r.file.Charger());
         QVERIFY(r.file.LoadFailed());

@@ -340,8 +340,15 @@ private Q_SLOTS:
             << QByteArray("\xef\xbb\xbf\xc3\xa9\n") << true << QStringList{"é"} << true;
         QTest::newRow("empty") << QByteArray() << true << QStringList{} << true;
         QTest::newRow("mark alone") << QByteArray("\xef\xbb\xbf") << true << QStringList{} << true;
-        QTest::newRow("not UTF-8") << QByteArray("a\n\xff\n") << false << QStringList{} << true;
-        QTest::newRow("cut inside a character") << QByteArray("a\n\xc3") << false << QStringList{} << true;
+        // A line that is not UTF-8 was saved in Latin-1; the lines around it stay UTF-8.
+        QTest::newRow("not UTF-8") << QByteArray("a\n\xff\n") << true << QStringList{"a", "ÿ"} << true;
+        QTest::newRow("cut inside a character")
+            << QByteArray("a\n\xc3") << true << QStringList{"a", "Ã"} << false;
+        QTest::newRow("one Latin-1 line among UTF-8 lines")
+            << QByteArray("\xef\xbb\xbf\xc3\xa9t\xc3\xa9\r\ncaf\xe9\r\nna\xc3\xafve\r\n") << true
+            << QStringList{"été", "café", "naïve"} << true;
+        QTest::newRow("Latin-1 after the mark")
+            << QByteArray("\xef\xbb\xbf\xe9\rb\r") << true << QStringList{"é", "b"} << true;
     }
     void readUtf8Lines() {
         QFETCH(QByteArray, bytes);
