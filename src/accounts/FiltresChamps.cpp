@@ -112,8 +112,9 @@ void WinPrefs::MajAlerteSansTLSin() {
 }
 
 void WinPrefs::ConnecterFiltresChamps() {
-    // Not in the original design: the room between the port and the SSL box tells the user when the
-    // password would travel in the clear. It warns only; the settings stay his to choose.
+    // A warning in the free room between the port and the SSL box, shown while a password is set and
+    // neither SSL nor APOP is on: the password would then go to the POP server in the clear, and nothing
+    // else on the sheet says so. It warns only; the settings stay the user's to choose.
     StaticTextSansTLSin = new QLabel(this);
     StaticTextSansTLSin->setObjectName(QStringLiteral("StaticTextSansTLSin"));
     StaticTextSansTLSin->setTextFormat(Qt::PlainText);

@@ -147,8 +147,9 @@ void WinSMTP::_CreateControls0() {
     PushButtIntKey = f.bouton("PushButtIntKey", QStringLiteral("§"), QString(), QRect(461, 119, 26, 20), kTR);
     Localisation::SetHelpTags(this, kClasse);
 
-    // Not in the original design: the room left of Close tells the user when his password would travel
-    // in the clear. It warns only; the settings stay his to choose.
+    // A warning in the free room left of Close, shown while the login uses a password and SSL is off: the
+    // password may then travel in the clear, and nothing else on the sheet says so. It warns only; the
+    // settings stay the user's to choose.
     StaticTextSansTLS = new QLabel(this);
     StaticTextSansTLS->setTextFormat(Qt::PlainText);
     StaticTextSansTLS->setText(L::Txt_MdpSansTLS());

@@ -341,7 +341,8 @@ public:
     void ArmerQuit() { TimerQuit.start(); }
 
     // --- start, end and window events ---
-    // The end of start-up, run from the event loop once the opening has returned (request 18).
+    // The end of start-up, posted by the opening as the FinWMopen request and run from the event loop once
+    // the opening has returned, the window whole: the word lists, the window shown, the first run's windows.
     void FinWMopen();
     // The first frame drawn ahead, while start-up waits for FinWMopen: fonts, glyphs and pictures are
     // then ready when the window shows.

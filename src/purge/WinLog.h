@@ -98,7 +98,8 @@ public:
     // The history is loaded into the text area (not waiting for a purge's entries).
     bool HistoireChargee() const { return m_charge; }
 
-    // Request 14: a purge's new entries, appended while the window is open and not closing.
+    // A purge's new entries (its AjoutHist request), appended while the window is open and not closing;
+    // before the history is loaded they are left to the load, which reads them from the settings.
     void AjoutHist(const QString& text);
     // The main window's text size: the text takes it, the scroll position keeping its proportion.
     void TailleTexte(int nouvelle, int ancienne);

@@ -353,8 +353,8 @@ private Q_SLOTS:
                      .contains(QStringLiteral("Ajouter au dictionnaire")));
     }
 
-    // Request 14 appends while the window is open and its toggle on; a closing window takes nothing,
-    // and the next opening shows everything from the history.
+    // A purge's AjoutHist request appends while the window is open and its toggle on; a closing window
+    // takes nothing, and the next opening shows everything from the history.
     void followsThePurgesEntries() {
         reglages().HistMessSupp = entree(1);
         WinLog& win = ouvrir();
@@ -396,7 +396,7 @@ private Q_SLOTS:
     void openingDuringAHandOverNeverWaitsOnItself() {
         reglages().HistMessSupp = entree(1);
         const QString bloc = entree(2);
-        // The purge: flag, append, request 14 queued behind a paused worker.
+        // The purge: flag, append, its AjoutHist request queued behind a paused worker.
         m_app->WlogEcrEnCours = true;
         reglages().HistMessSupp += bloc;
         QElapsedTimer t;
