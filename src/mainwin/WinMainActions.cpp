@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "run/ProchainReleve.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -286,24 +287,41 @@ void WinMain::TxtAreaSource_SuivreLienAuClic() {
 
 void WinMain::SourceChanged() {
     TxtAreaSource->verticalScrollBar()->setValue(0);
-    TxtAreaSource->setPlainText(State.TxtAreaSource);
+    // What is shown is bounded (long lines and a long text cut, marked): a stranger's line of megabytes
+    // would hold the window while it is laid out. The marks are found in the whole text and moved onto
+    // what is shown; those on what was cut away are not drawn.
+    const Fncts::TexteBorne shown = Fncts::BornerTexte(State.TxtAreaSource);
+    // The new text takes the caret's format: left after a coloured letter, it would colour it all.
+    TxtAreaSource->setCurrentCharFormat(QTextCharFormat());
+    TxtAreaSource->setPlainText(shown.texte);
     if (State.SourceMarks.isEmpty() && State.TxtAreaSource.isEmpty()) return;
     const bool gras = m_app.Reglages().MotsGras;
-    QTextCursor cursor(TxtAreaSource->document());
-    const qsizetype fin = TxtAreaSource->document()->characterCount() - 1;
+    QTextDocument* document = TxtAreaSource->document();
+    // Read only: the colours need no undo, and drawn in one edit the text is laid out once, not per mark.
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const qsizetype fin = document->characterCount() - 1;
+    // Past the last stretch shown, a mark has nothing to draw: a huge text's many marks are passed by.
+    const qsizetype finMontree =
+        shown.morceaux.isEmpty() ? 0 : shown.morceaux.last().source + shown.morceaux.last().longueur;
     for (const MainState::Mark& m : std::as_const(State.SourceMarks)) {
-        const int from = int(qBound<qsizetype>(0, m.pos, fin));
-        const int to = int(qBound<qsizetype>(from, m.pos + m.len, fin));
-        if (to <= from) continue;
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setForeground(filter::couleurMarque(m.genre));
-        if (gras) format.setFontWeight(QFont::Bold);
-        cursor.mergeCharFormat(format);
+        if (m.pos >= finMontree) continue;
+        for (const auto& [at, len] : shown.etendues(m.pos, m.len)) {
+            const int from = int(qBound<qsizetype>(0, at, fin));
+            const int to = int(qBound<qsizetype>(from, at + len, fin));
+            if (to <= from) continue;
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setForeground(filter::couleurMarque(m.genre));
+            if (gras) format.setFontWeight(QFont::Bold);
+            cursor.mergeCharFormat(format);
+        }
     }
-    QTextCursor caret(TxtAreaSource->document());
-    caret.setPosition(int(qBound<qsizetype>(0, State.SourceCurseur, fin)));
+    cursor.endEditBlock();
+    QTextCursor caret(document);
+    caret.setPosition(int(qBound<qsizetype>(0, shown.position(State.SourceCurseur), fin)));
     TxtAreaSource->setTextCursor(caret);
     TxtAreaSource->verticalScrollBar()->setValue(0);
 }

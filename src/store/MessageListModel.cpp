@@ -2,7 +2,7 @@
 
 #include "store/AccountRecord.h"
 #include "texts/Localisation.h"
-#include "util/fncts_text.h"
+#include "util/fncts_borne.h"
 
 #include <algorithm>
 #include <iterator>
@@ -172,8 +172,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        // Shown with its bidirectional controls in sight; cell() keeps the record's text for the purge.
-        return Fncts::CtrlBidiVisibles(cell(index.row(), index.column()));
+        // Shown with its bidirectional controls in sight and cut to a few hundred characters, so a
+        // subject of megabytes is not laid out at every repaint; cell() keeps the record's text for the
+        // purge and the sort.
+        return Fncts::CelluleBornee(cell(index.row(), index.column()));
     case Qt::DecorationRole:
         if (index.column() == ColDot) return dotColour(m_rows[size_t(index.row())]->record.Decision);
         return {};

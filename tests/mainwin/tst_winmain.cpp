@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/Startup.h"
 #include "fetch/EnregistrementMessage.h"
+#include "filter/SpamTest.h"
 #include "mainwin/TabPanel.h"
 #include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
@@ -12,6 +13,7 @@
 #include "platform/Sound.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
 
@@ -748,6 +750,107 @@ private Q_SLOTS:
         w().State.SourceMarks.clear();
         w().SourceChanged();
         QCOMPARE(w().TxtAreaSource->toPlainText(), w().State.TxtAreaSource);
+        w().State.MotsBloquer = saved;
+    }
+
+    // A stranger's text megabytes long: the spam test reads the whole record (a block word at its very
+    // end is found), while the source view holds a bounded text, its cuts marked, and the colours still
+    // fall on the words they belong to, after a cut line too; a word cut away is not drawn.
+    void hostileTextsBoundedInTheSourceView_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("body");
+        const auto repeat = [](const QString& unit, qsizetype size) {
+            QString s;
+            s.reserve(size + unit.size());
+            while (s.size() < size)
+                s += unit;
+            return s;
+        };
+        const QString end = QStringLiteral(" viagra");
+        const QString body = QStringLiteral("Bonjour,\nune promo pour vous");
+        QTest::newRow("2 MB subject on one line")
+            << repeat(QStringLiteral("Offre speciale "), 2 << 20) + end << QString() << body;
+        QTest::newRow("subject folded on 300,000 lines")
+            << QStringLiteral("promo") + repeat(QStringLiteral("\r\n pli"), 300000 * 5) + end << QString()
+            << QStringLiteral("Bonjour");
+        QTest::newRow("3 MB sender name")
+            << QStringLiteral("Bonjour")
+            << QLatin1Char('"') + repeat(QStringLiteral("Banque "), 3 << 20) + end << body;
+        QTest::newRow("body with one 1 MB line")
+            << QStringLiteral("Bonjour") << QString()
+            << QStringLiteral("promo ") + repeat(QStringLiteral("0123456789"), 1 << 20) + end;
+        QTest::newRow("combining marks")
+            << u"e"_qs + QString(1 << 20, QChar(0x0301)) + end << QString() << body;
+        QTest::newRow("run without a blank") << QString(3 << 20, u'a') + end << QString() << body;
+    }
+    void hostileTextsBoundedInTheSourceView() {
+        QFETCH(QString, subject);
+        QFETCH(QString, sender);
+        QFETCH(QString, body);
+        const QStringList savedBlock = w().State.MotsBloquer;
+        const QStringList savedPass = w().State.MotsPasser;
+        const auto restore = qScopeGuard([&] {
+            w().State.MotsBloquer = savedBlock;
+            w().State.MotsPasser = savedPass;
+            w().State.Liste.clear();
+        });
+        w().State.MotsBloquer = {QStringLiteral("viagra"), QStringLiteral("promo")};
+        w().State.MotsPasser.clear();
+        liste({"inco"});
+        QVERIFY(w().State.Liste.record(0) != nullptr);
+        MessageRecord r = *w().State.Liste.record(0);
+        r.Objet = subject;
+        if (!sender.isEmpty()) r.De = sender;
+        r.EmailPText = body;
+        w().State.Liste.clear();
+        w().State.Liste.append(r);
+
+        QCOMPARE(filter::isSpam(w().State, 0, filter::Vue::Resume, false), std::optional(Verdict::Spam));
+        QCOMPARE(w().State.Liste.record(0)->Objet.size(), subject.size());
+
+        const QString shown = w().TxtAreaSource->toPlainText();
+        QVERIFY2(shown.size() <= Fncts::kBorneSource + Fncts::kBorneLignes + 1,
+                 qPrintable(QString::number(shown.size())));
+        for (const QStringView line : QStringView(shown).split(QLatin1Char('\n')))
+            QVERIFY(line.size() <= Fncts::kBorneLigne + 1);
+        const qsizetype mark = shown.indexOf(Fncts::kMarqueCoupe);
+        QVERIFY(mark > 0);
+        // The word at the end was cut away: never shown, never drawn on the mark.
+        QVERIFY(!shown.contains(QStringLiteral("viagra")));
+        QTextCursor c(w().TxtAreaSource->document());
+        c.setPosition(int(mark) + 1);
+        QVERIFY(c.charFormat().foreground().color() != QColor(0xFF, 0, 0));
+        // The word kept is red, on its own letters only.
+        const int at = int(shown.indexOf(QStringLiteral("promo")));
+        QVERIFY(at >= 0);
+        for (int i = std::max(0, at - 1); i <= at + 5; ++i) {
+            if (shown[i] == QLatin1Char('\n')) continue; // a line's start gives its first letter's format
+            c.setPosition(i + 1);                        // the format of the character before the position
+            const bool red = c.charFormat().foreground().color() == QColor(0xFF, 0, 0);
+            QVERIFY2(red == (i >= at && i < at + 5), qPrintable(QString::number(i - at)));
+        }
+    }
+
+    // The caret left after a coloured letter (the last mark at a line's start) gives its colour to the
+    // next text shown, unless the pane forgets it.
+    void colourNotCarriedToTheNextText() {
+        const QStringList saved = w().State.MotsBloquer;
+        w().State.MotsBloquer = {QStringLiteral("promo")};
+        w().State.TxtAreaSource = QStringLiteral("Objet : x\npromo du jour");
+        w().State.SourceMarks = {{10, 5, MainState::Mark::Genre::Bloquer}};
+        w().State.SourceCurseur = 10;
+        w().SourceChanged();
+        QTextCursor c(w().TxtAreaSource->document());
+        c.setPosition(11);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+        w().State.TxtAreaSource = QStringLiteral("Bonjour");
+        w().State.SourceMarks.clear();
+        w().State.SourceCurseur = 0;
+        w().SourceChanged();
+        c = QTextCursor(w().TxtAreaSource->document());
+        c.setPosition(3);
+        QVERIFY(c.charFormat().foreground().color() != QColor(0xFF, 0, 0));
         w().State.MotsBloquer = saved;
     }
 

@@ -4,6 +4,8 @@
 #include "store/AccountRecord.h"
 #include "store/MessageListModel.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
+#include "util/fncts_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -172,6 +174,77 @@ private Q_SLOTS:
                  u"Banque <U+2067>moc.knab<U+2069> <x@y.example>"_qs);
         QCOMPARE(model.cell(0, ColObjet), r.Objet);
         QCOMPARE(model.cell(0, ColDe), r.De);
+    }
+
+    // What a cell shows of a stranger's text is cut to a few hundred characters and marked, so no view
+    // lays out megabytes at each repaint; the record, and the cell the purge compares and the sort reads,
+    // keep the whole text. A text within the bound shows as it is.
+    void hostileTextsShowBounded_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        const auto repeat = [](const QString& unit, qsizetype size) {
+            QString s;
+            s.reserve(size + unit.size());
+            while (s.size() < size)
+                s += unit;
+            return s;
+        };
+        QTest::newRow("2 MB subject on one line")
+            << int(ColObjet) << repeat(QStringLiteral("Offre speciale "), 2 << 20) + QStringLiteral("viagra")
+            << true;
+        QTest::newRow("subject folded on 300,000 lines")
+            << int(ColObjet) << repeat(QStringLiteral("pli\r\n "), 300000 * 6) << true;
+        QTest::newRow("3 MB sender name")
+            << int(ColDe)
+            << QLatin1Char('"') + repeat(QStringLiteral("Banque "), 3 << 20) + u"\" <x@y.example>"_qs << true;
+        QTest::newRow("combining marks")
+            << int(ColObjet) << u"e"_qs + QString(1 << 20, QChar(0x0301)) << true;
+        QTest::newRow("run without a blank") << int(ColObjet) << QString(3 << 20, u'a') << true;
+        // The cut never parts a surrogate pair, even where the bound falls inside one.
+        QTest::newRow("pairs, bound inside one")
+            << int(ColObjet) << u"x"_qs + repeat(u"\U0001F600"_qs, 1000) << true;
+        QTest::newRow("bidirectional controls") << int(ColObjet) << QString(100000, QChar(0x202E)) << true;
+        QTest::newRow("at the bound") << int(ColObjet) << QString(Fncts::kBorneCellule, u'b') << false;
+        QTest::newRow("one over the bound")
+            << int(ColObjet) << QString(Fncts::kBorneCellule + 1, u'b') << true;
+        QTest::newRow("ordinary subject") << int(ColObjet) << QStringLiteral("Réunion de lundi") << false;
+    }
+    void hostileTextsShowBounded() {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        MessageListModel model;
+        MessageRecord r = message(1);
+        (column == ColDe ? r.De : r.Objet) = text;
+        model.append(r);
+
+        const QString shown = model.data(model.index(0, column)).toString();
+        QVERIFY2(shown.size() <= Fncts::kBorneCellule + 1, qPrintable(QString::number(shown.size())));
+        if (!cut) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY(shown.endsWith(Fncts::kMarqueCoupe));
+            const QString kept = shown.chopped(1);
+            // The beginning of the text as it shows whole, nearly up to the bound.
+            QVERIFY(kept.size() >= Fncts::kBorneCellule - 1);
+            QVERIFY(Fncts::CtrlBidiVisibles(text.left(Fncts::kBorneCellule + 1)).startsWith(kept));
+            QVERIFY(!kept.back().isHighSurrogate());
+        }
+        const MessageRecord* kept = model.record(0);
+        QCOMPARE((column == ColDe ? kept->De : kept->Objet).size(), text.size());
+        QVERIFY(model.cell(0, column) == text);
+    }
+
+    // Two subjects alike over the bound still sort by the whole text.
+    void sortReadsTheWholeText() {
+        MessageListModel model;
+        const QString common(Fncts::kBorneCellule * 2, u'a');
+        model.append(message(1, common + u"z"_qs));
+        model.append(message(2, common + u"b"_qs));
+        QCOMPARE(model.data(model.index(0, ColObjet)), model.data(model.index(1, ColObjet)));
+        model.sortBy(ColObjet, true);
+        QCOMPARE(idsInOrder(model), (QList<int>{2, 1}));
     }
 
     void outsideTheTable_data() {
