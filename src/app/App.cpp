@@ -630,10 +630,15 @@ void App::HistCharger(const QString& file, const QByteArray& encoding) {
     if (historique) m_histLoadFailed = result.etat == store::HistLoad::Failed;
 }
 
+Fncts::ResultatFichier App::EcrireHist(const QString& file, const QByteArray& encoding) {
+    // The last purge's entries are never cut away, whatever their size.
+    return store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille,
+                             std::min(m_histProtege, Settings.HistMessSupp.size()));
+}
+
 void App::HistSauver(const QString& file, const QByteArray& encoding) {
     if (m_histLoadFailed && file == FichierHistorique()) return; // keep what could not be read
-    const Fncts::ResultatFichier result =
-        store::HistSauver(file, encoding, Settings.HistMessSupp, Settings.HistMaxTaille);
+    const Fncts::ResultatFichier result = EcrireHist(file, encoding);
     if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
@@ -643,17 +648,18 @@ bool App::HistInscrire(const QString& entrees) {
     if (m_histLoadFailed || file.isEmpty()) return false;
     m_histAvantPurge = Settings.HistMessSupp;
     Settings.HistMessSupp += entrees;
-    if (store::HistSauver(file, Fncts::DefAppEncod, Settings.HistMessSupp, Settings.HistMaxTaille))
-        return true;
+    m_histProtege = entrees.size();
+    if (EcrireHist(file, Fncts::DefAppEncod)) return true;
     Settings.HistMessSupp = std::exchange(m_histAvantPurge, {});
+    m_histProtege = 0;
     return false;
 }
 
 void App::HistConfirmer(const QString& entrees) {
     Settings.HistMessSupp = std::exchange(m_histAvantPurge, {}) + entrees;
+    m_histProtege = entrees.size();
     // Not told here, in the middle of the run: the save at its end tries again and tells.
-    (void)store::HistSauver(FichierHistorique(), Fncts::DefAppEncod, Settings.HistMessSupp,
-                            Settings.HistMaxTaille);
+    (void)EcrireHist(FichierHistorique(), Fncts::DefAppEncod);
 }
 
 QString App::DossierApplications() {

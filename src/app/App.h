@@ -9,6 +9,7 @@
 #include "status/WinCpteMess.h"
 #include "store/PasswordStore.h"
 #include "store/Settings.h"
+#include "util/fncts_files.h"
 #include "util/fncts_state.h"
 
 #include <QByteArray>
@@ -294,8 +295,12 @@ Q_SIGNALS:
 
 private:
     bool m_histLoadFailed = false;
-    // The history as it was before the entries a purge wrote ahead of its deletions.
+    // The history as it was before the entries a purge wrote ahead of its deletions, and the size of the
+    // last purge's entries at its end, which no cut removes.
     QString m_histAvantPurge;
+    qsizetype m_histProtege = 0;
+    // Writes the history to file, cut to its cap.
+    Fncts::ResultatFichier EcrireHist(const QString& file, const QByteArray& encoding);
     std::unique_ptr<purge::ServicesLog> m_servicesLog;
     std::unique_ptr<ServicesDetails> m_servicesDetails;
     std::unique_ptr<prefs::ServicesPrefs> m_servicesPrefs;

@@ -104,6 +104,8 @@ private Q_SLOTS:
             runProgramOnce([](App& app, WinMain&) {
                 QVERIFY(app.Settings.HistMessSupp.isEmpty());
                 app.Settings.HistMessSupp = QStringLiteral("new entry\n");
+                // No purge can write its entries ahead of its deletions: it will delete nothing.
+                QVERIFY(!app.HistInscrire(QStringLiteral("purged\n")));
             });
         }
         QFile f(path);
@@ -113,6 +115,41 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(QLatin1String("HistCharger, problem while reading file!")));
         QVERIFY(shown[0].text.endsWith(Localisation::Txt_HistIllisibleDemarrage()));
+    }
+
+    // A purge's entries reach the file before its deletions are asked, and neither the settling after the
+    // session nor the save at the quit cuts them away, even alone over the size cap: the oversized one is
+    // shortened, keeping its labelled lines, and the file stays within the cap.
+    void purgeEntriesAreOnDiskAheadAndSurviveTheCut() {
+        runProgramOnce([](App&, WinMain&) {});
+        const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        const QString rangee = QString(89, u'*') + u'\n';
+        const auto entree = [&rangee](const QString& objet, int lignes) {
+            QString e = QStringLiteral("Date : x\nDe : a@example.org\nA : me@example.org\nObjet : ") + objet +
+                        QStringLiteral("\nTaille : 1 octets\nPièces jointes : aucune\n");
+            for (int i = 0; i < lignes; ++i)
+                e += QString(100, u'x') + u'\n';
+            return e + rangee;
+        };
+        const QString grosse = entree(QStringLiteral("huge"), 40); // over 4,000 characters
+        const auto lire = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        runProgramOnce([&](App& app, WinMain&) {
+            app.Settings.HistMaxTaille = 2; // 2,000 bytes
+            app.Settings.HistMessSupp =
+                entree(QStringLiteral("old 1"), 1) + entree(QStringLiteral("old 2"), 1);
+            QVERIFY(app.HistInscrire(QStringLiteral("unconfirmed\n") + grosse));
+            QVERIFY(lire().contains(QStringLiteral("unconfirmed\nDate : x\nDe : a@example.org")));
+            app.HistConfirmer(grosse);
+            QVERIFY(!lire().contains(QStringLiteral("unconfirmed")));
+            QVERIFY(lire().contains(QStringLiteral("Objet : huge\n")));
+        });
+        const QString fin = lire();
+        QVERIFY(fin.contains(QStringLiteral("Objet : huge\nTaille : 1 octets\nPièces jointes : aucune\n")));
+        QVERIFY(fin.endsWith(rangee));
+        QVERIFY(fin.toUtf8().size() <= 2000);
     }
 
     // A history with a line saved in Latin-1 (an older version, another editor) is read at start, with
