@@ -1,8 +1,8 @@
 // The fetch run against a server that drops the link or answers garbage (a line neither +OK nor -ERR,
 // an over-long line, binary bytes, an id list that does not parse) at each step of the session, or that
 // refuses the session in its greeting: the run ends promptly, the interface is idle again, the user is
-// told, and the list holds exactly the messages whose answer came; the next run is whole. The faults that leave the client waiting are in
-// tst_silencesreleve.
+// told, and the list holds exactly the messages whose answer came; the next run is whole. The faults that
+// leave the client waiting are in tst_silencesreleve.
 #include "support/FautesPop3.h"
 
 #include "platform/Pop3Socket.h"
