@@ -34,14 +34,16 @@ QString RegleAdresses(const QString& text) {
 }
 
 QString ReglePort(const QString& text, int defaut) {
-    // An emptied field is left to be typed into; the edit check refuses it if it stays so.
-    if (text.isEmpty()) return text;
+    // 0 (an emptied field, a text with no number) stays on screen rather than become the default: the
+    // digits typed after it then make the port, leading zeros dropped as they come ("0587" is 587, not
+    // the default followed by 587). It is never stored: the windows' checks refuse port 0.
+    const qint64 n = store::ValEntier(text);
+    if (n == 0) return QStringLiteral("0");
     // Read whole, never narrowed: 40000 is a port, and 70000 is none rather than some other port.
-    return QString::number(VrifPort(store::ValEntier(text), defaut));
+    return QString::number(VrifPort(n, defaut));
 }
 
 QString RegleTypeConnexion(const QString& text, bool ssl) {
-    if (text.isEmpty()) return text;
     return QString::number(VrifSockType(store::ValEntier(text), ssl));
 }
 
@@ -141,7 +143,7 @@ void WinPrefs::ConnecterFiltresChamps() {
     connect(EditFieldUserEmail, &QLineEdit::textChanged, this, &WinPrefs::EditFieldUserEmail_TextChanged);
     connect(EditFieldPortIn, &QLineEdit::textChanged, this, &WinPrefs::EditFieldPortIn_TextChanged);
     connect(EditFieldSSLTypeIn, &QLineEdit::textChanged, this, &WinPrefs::EditFieldSSLTypeIn_TextChanged);
-    // The port, type and password fields refuse some keystrokes outright (a leading 0, a port past
+    // The port, type and password fields refuse some keystrokes outright (a sixth digit, a port past
     // 65535, a line end); the user hears each refusal as he hears a correction.
     for (QLineEdit* champ : {EditFieldPortIn, EditFieldSSLTypeIn, EditFieldUserPassIn, EditFieldAppPassW})
         SignalerRefus(champ);

@@ -17,11 +17,11 @@ QString RegleMotDePasse(const QString& text);
 // The account's own addresses: no line end, control character, TAB, double quote or comma, single
 // blanks, at most 300 characters. Letter case is left alone.
 QString RegleAdresses(const QString& text);
-// A TCP port, 1 to 65535: anything else (0, a negative, too large, no number) gives the default. An
-// empty text stays empty, so that a field can be emptied and typed into.
+// A TCP port, 1 to 65535, without leading zeros: a negative or too large gives the default. A text that
+// reads as 0 (empty, no number, zeros) gives "0", for the user to type on; port 0 is never stored.
 QString ReglePort(const QString& text, int defaut);
-// A connection type (ssl: 1, 3, 4 or 5) or an SMTP mode (not ssl: 0 or 1); anything else gives 1. An
-// empty text stays empty.
+// A connection type (ssl: 1, 3, 4 or 5) or an SMTP mode (not ssl: 0 or 1); anything else gives 1, and
+// an empty text reads as 0 (type 1, mode 0).
 QString RegleTypeConnexion(const QString& text, bool ssl);
 // The signature keeps its line ends; TAB and control characters go; at most 300 characters.
 QString RegleSignature(const QString& text);

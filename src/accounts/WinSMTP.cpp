@@ -287,7 +287,7 @@ void WinSMTP::PushButtonFermer_Pressed() {
         p->WsmtpUserName = EditFieldUserNameOut->text();
         p->WsmtpUserPass = EditFieldUserPassOut->text();
         p->WsmtpServer = EditFieldSMTPserver->text();
-        // Through the checks once more: a field left empty gives the default, never port 0 or type 0.
+        // Through the checks once more: a port left at 0 gives the default, never port 0 or type 0.
         p->WsmtpPort = VrifPort(nombre(EditFieldPortOut), kPortSmtpDefaut);
         p->WsmtpSecureSL = CheckBoxSSLout->isChecked();
         p->WsmtpSSLType = VrifSockType(nombre(EditFieldSSLTypeOut), true);

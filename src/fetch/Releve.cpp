@@ -194,7 +194,8 @@ QCoro::Task<> Releve::ConnectServeur(bool ouvrir) {
         co_await Actif().PauseSelf();
         while (S().ConnectEnCours && !Fncts::ArretUrg && !Actif().abandonne()) {
             if (platform::ticks() > DerServeurTicks + kChienDeGarde) {
-                const bool etaitConnecte = sock->IsConnected();
+                // Connected means greeted: a server that took the link and never greeted did not answer.
+                const bool etaitConnecte = S().Connecte;
                 sock->Close();
                 SetConnecte(false);
                 co_await Demander<run::req::Infos>(Localisation::StatusPhase(

@@ -225,9 +225,9 @@ bool Pop3Socket::faute(int code, const QString& text) {
 }
 
 void Pop3Socket::surConnecte() {
+    // The link (and its TLS) is up; the session is not until the server greets.
     if (m_etat != Etat::Connexion) return;
     m_etat = Etat::Accueil;
-    Q_EMIT ConnectionEstablished();
 }
 
 void Pop3Socket::surErreurFlux(int code, const QString& reason) {
@@ -296,12 +296,18 @@ bool Pop3Socket::traiterAccueil(const QByteArray& ligne) {
     if (!ok && !statut(ligne, "-ERR", &texte))
         return faute(ErrReponse, QStringLiteral("Invalid greeting: %1").arg(texteServeur(ligne.left(200))));
     m_etat = Etat::Session;
+    if (ok) {
+        QPointer<Pop3Socket> garde(this);
+        const quint64 gen = m_generation;
+        Q_EMIT ConnectionEstablished();
+        if (!garde || gen != m_generation) return false;
+    }
     const bool quitte =
         std::any_of(m_file.cbegin(), m_file.cend(), [](const Commande& c) { return c.cmd == Cmd::Quit; });
     if (!ok || quitte) {
         // No login: only a QUIT already asked goes on.
         m_file.removeIf([](const Commande& c) { return c.cmd != Cmd::Quit; });
-        if (!ok) Q_EMIT ServerError(ErrAutre, texteServeur(texte));
+        if (!ok) Q_EMIT ServerError(ErrAccueil, texteServeur(texte));
         return true;
     }
     if (m_tls && !m_flux->isEncrypted())

@@ -24,11 +24,12 @@ class Pop3Socket : public QObject {
     Q_OBJECT
 public:
     // Codes of ServerError. A -ERR answer carries the command that failed.
-    static constexpr int ErrAutre = 0; // the greeting, STAT, UIDL, QUIT
+    static constexpr int ErrAutre = 0; // STAT, UIDL, QUIT
     static constexpr int ErrPass = 1;  // PASS or APOP
     static constexpr int ErrUser = 2;
     static constexpr int ErrDele = 3;
     static constexpr int ErrTop = 5;
+    static constexpr int ErrAccueil = 6; // the server greeted with -ERR: no session
     // Faults found by the client; except ErrEtat, the link is dropped before the event.
     static constexpr int ErrReponse = 200;   // neither +OK nor -ERR, or an answer that does not parse
     static constexpr int ErrTropLong = 201;  // a line or a TOP answer over its bound
@@ -67,8 +68,10 @@ public:
     // Bounds of server lines, lowered by tests.
     void setLimites(qsizetype ligneMax, qsizetype reponseMax);
 
-    // Opens the link, reads the greeting and logs in: ConnectionEstablished, then LoginSuccessful or
-    // ServerError. A link still open or opening is dropped first, without QUIT.
+    // Opens the link (TLS first when asked), reads the greeting and logs in: ConnectionEstablished once
+    // the greeting's +OK is read, then LoginSuccessful or ServerError. Until the greeting nothing is
+    // raised, so a server that accepts and never greets is one that does not answer. A link still open
+    // or opening is dropped first, without QUIT.
     void Connect();
     // Commands, sent one at a time in the order asked once the login is done; each is answered by its
     // event or by ServerError.
@@ -81,6 +84,7 @@ public:
     void Disconnect();
     // Drops the link without QUIT; no event follows, and none still on its way is delivered.
     void Close();
+    // The link is up, greeted or not.
     bool IsConnected() const;
     bool IsEncrypted() const;
     // The server answered +OK to this session's QUIT: the deletions it acknowledged are done (a link
@@ -93,6 +97,7 @@ public:
     IssueQuit issueQuit() const;
 
 Q_SIGNALS:
+    // The server greeted with +OK: the session is open.
     void ConnectionEstablished();
     void LoginSuccessful();
     void MessageCount(int count);

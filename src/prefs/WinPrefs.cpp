@@ -46,13 +46,14 @@ public:
     }
 };
 
-// A TCP port: 1 to 65535, digits only. A leading 0 is refused as typed, so 0 can never be entered.
+// Up to five digits, at most 65535. Leading zeros and 0 itself are taken as typed: the port rule drops
+// the zeros, and the edit check refuses port 0.
 class ValidateurPort : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         if (input.isEmpty()) return Intermediate;
-        if (input.size() > 5 || input.front() == QLatin1Char('0')) return Invalid;
+        if (input.size() > 5) return Invalid;
         for (const QChar c : input)
             if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
         return input.toInt() <= 65535 ? Acceptable : Invalid;

@@ -277,8 +277,9 @@ void TestAjoutCompte::copieDeCeQuiEstAffiche() {
     w.PushButtAdd->click();
 
     QCOMPARE(platform::Dialogs::takeRecords().size(), 1);
-    // The address field's (its doubled blank), the edit check's, and the port's.
-    QCOMPARE(platform::takeBeepCount(), 3);
+    // The address field's (its doubled blank), the emptied port's (it shows 0), the edit check's, and
+    // the port's.
+    QCOMPARE(platform::takeBeepCount(), 4);
     const AccountRecord& stocke = m_services.comptes.liste[0];
     QCOMPARE(stocke.UserPassIn, QStringLiteral("Secret pass"));
     const AccountRecord& c = m_services.comptes.liste.back();

@@ -203,7 +203,8 @@ void TestDiagSiModif::check_data() {
     r("empty password") << "" << QStringList{"UserPassIn="} << annuler << false << "A" << false << false;
     r("empty server") << "" << QStringList{"ServerPOP="} << annuler << false << "A" << false << false;
     r("emptied port") << "" << QStringList{"PortIn="} << annuler << false << "A" << false << false;
-    r("emptied SSL type") << "" << QStringList{"SSLTypeIn="} << annuler << false << "A" << false << false;
+    // An emptied type shows 1, a valid type: the change is asked about as any other.
+    r("emptied SSL type") << "" << QStringList{"SSLTypeIn="} << annuler << false << "C" << false << false;
     r("A closed without an answer") << "" << QStringList{"UserNameIn="} << rien << false << "A" << false << false;
 
     r("user taken, signature only, Ne pas enregistrer") << "doublon" << QStringList{"WsmtpSignatur=--"} << action << true << "B" << false << false;

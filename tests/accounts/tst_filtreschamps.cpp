@@ -7,10 +7,13 @@
 #include "support/FenetrePrefsTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -113,22 +116,23 @@ private Q_SLOTS:
         r("addresses: cut to 300")            << email << false << QString(310, 'a') << QString(300, 'a') << 1;
         r("addresses typed, second blank")    << email << true << "a@x.fr  b" << "a@x.fr b" << 1;
 
-        // Ports are 1 to 65535: anything else is refused, with a beep, and gives the POP default.
-        r("port 0")                           << port << false << "0" << "110" << 1;
+        // Ports are 1 to 65535: anything else is refused, with a beep, and gives the POP default. A text
+        // with no number reads as 0, kept on screen for the user to type on; it is never stored.
+        r("port 0")                           << port << false << "0" << "0" << 0;
         r("port 1")                           << port << false << "1" << "1" << 0;
         r("port 110")                         << port << false << "110" << "110" << 0;
         r("port 40000")                       << port << false << "40000" << "40000" << 0;
         r("port 65535")                       << port << false << "65535" << "65535" << 0;
         r("port 70000")                       << port << false << "70000" << "110" << 1;
-        r("port letters")                     << port << false << "abc" << "110" << 1;
-        r("port emptied, left to type into")   << port << false << "" << "" << 0;
+        r("port letters")                     << port << false << "abc" << "0" << 1;
+        r("port emptied")                     << port << false << "" << "0" << 1;
         r("port negative")                    << port << false << "-5" << "110" << 1;
         r("port leading zero")                << port << false << "0995" << "995" << 1;
         r("port fraction")                    << port << false << "12.9" << "12" << 1;
         r("port typed 995")                   << port << true << "995" << "995" << 0;
         r("port typed 40000")                 << port << true << "40000" << "40000" << 0;
         r("port typed 65535")                 << port << true << "65535" << "65535" << 0;
-        r("port typed 0: refused")            << port << true << "0" << "995" << 1;
+        r("port typed 0")                     << port << true << "0" << "0" << 0;
         r("port typed 70000: last refused")   << port << true << "70000" << "7000" << 1;
         r("port typed 65536: last refused")   << port << true << "65536" << "6553" << 1;
         r("port typed letters: refused")      << port << true << "ab" << "995" << 2;
@@ -136,7 +140,7 @@ private Q_SLOTS:
         r("type 4 kept")                      << type << false << "4" << "4" << 0;
         r("type 2 becomes 1")                 << type << false << "2" << "1" << 1;
         r("type 03 becomes 3")                << type << false << "03" << "3" << 1;
-        r("type emptied, left to type into")   << type << false << "" << "" << 0;
+        r("type emptied")                     << type << false << "" << "1" << 1;
         r("type letter")                      << type << false << "x" << "1" << 1;
         r("type typed 3")                     << type << true << "3" << "3" << 0;
         r("type typed 2 becomes 1")           << type << true << "2" << "1" << 1;
@@ -165,6 +169,61 @@ private Q_SLOTS:
         e->setText(attendu);
         QCOMPARE(e->text(), attendu);
         QCOMPARE(platform::takeBeepCount(), 0);
+    }
+
+    // The port and type fields typed key by key over what they hold ("\b": Backspace), or pasted:
+    // leading zeros go as they come, so "0587" is 587; an emptied field shows its rule's value with a
+    // beep; a port of 0 left on screen does not pass the edit check.
+    void saisieNumerique_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("colle");
+        QTest::addColumn<QString>("entree");
+        QTest::addColumn<QString>("attendu");
+        QTest::addColumn<int>("bips");
+        const QString port = QStringLiteral("EditFieldPortIn");
+        const QString type = QStringLiteral("EditFieldSSLTypeIn");
+        auto r = [](const char* nom) -> QTestData& { return QTest::newRow(nom); };
+        // clang-format off
+        r("port typed 0587")           << port << false << "0587" << "587" << 1;
+        r("port typed 0025")           << port << false << "0025" << "25" << 2;
+        r("port typed 0")              << port << false << "0" << "0" << 0;
+        r("port emptied")              << port << false << "\b" << "0" << 1;
+        r("port emptied, then 587")    << port << false << "\b587" << "587" << 2;
+        r("port typed 00000")          << port << false << "00000" << "0" << 4;
+        r("port typed 65536")          << port << false << "65536" << "6553" << 1;
+        r("port pasted 0587")          << port << true << "0587" << "587" << 1;
+        r("port pasted 00110")         << port << true << "00110" << "110" << 1;
+        r("type emptied")              << type << false << "\b" << "1" << 1;
+        r("type typed 3")              << type << false << "3" << "3" << 0;
+        // clang-format on
+    }
+    void saisieNumerique() {
+        QFETCH(QString, nom);
+        QFETCH(bool, colle);
+        QFETCH(QString, entree);
+        QFETCH(QString, attendu);
+        QFETCH(int, bips);
+        WinPrefs& w = ouvrirPrefs();
+        QLineEdit* e = champ(w, nom);
+        e->setFocus();
+        e->selectAll();
+        if (colle) {
+            QGuiApplication::clipboard()->setText(entree);
+            e->paste();
+        } else {
+            QTest::keyClicks(e, entree);
+        }
+        QCOMPARE(e->text(), attendu);
+        QCOMPARE(platform::takeBeepCount(), bips);
+        // Port 0 is no port: the edit check calls the fields invalid rather than store it.
+        platform::Dialogs::takeRecords();
+        platform::Dialogs::queueButton(platform::DialogButton::Cancel);
+        QVERIFY(!w.DiagSiModif(0));
+        const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
+        QCOMPARE(boites.size(), 1);
+        QCOMPARE(boites[0].message.message == Localisation::Txt_EmailChamps_pas_valides(),
+                 attendu == QStringLiteral("0"));
+        QCOMPARE(m_services.comptes.liste[0].PortIn, 995);
     }
 
     // An account whose stored values follow the rules loads silently, long and odd passwords included,

@@ -14,6 +14,8 @@
 #include "util/fncts_state.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(t.TextAreaSignat->toPlainText(), QStringLiteral("--\nMarie\nParis"));
     }
 
-    // Fields left empty: Close writes the default port and type, never port 0.
+    // Fields emptied: they show their rules' values, and Close writes the default port, never port 0.
     void ecritureChampsVides() {
         WinPrefs& w = prefs();
         WinSMTP& s = ouvrir(w);
@@ -288,11 +290,11 @@ private Q_SLOTS:
         r("port 0025")                 << port << "0025" << "25" << 1;
         r("port -1")                   << port << "-1" << "25" << 1;
         r("port 587.9")                << port << "587.9" << "587" << 1;
-        r("port 0")                    << port << "0" << "25" << 1;
+        r("port 0")                    << port << "0" << "0" << 0;
         r("port 65536")                << port << "65536" << "25" << 1;
         r("port 70000")                << port << "70000" << "25" << 1;
-        r("port letters")              << port << "smtp" << "25" << 1;
-        r("port emptied")              << port << "" << "" << 0;
+        r("port letters")              << port << "smtp" << "0" << 1;
+        r("port emptied")              << port << "" << "0" << 1;
         r("type 3")                    << type << "3" << "3" << 0;
         r("type 5")                    << type << "5" << "5" << 0;
         r("type 0")                    << type << "0" << "1" << 1;
@@ -336,6 +338,63 @@ private Q_SLOTS:
         QTest::keyClick(s.EditFieldPortOut, Qt::Key_0);
         QCOMPARE(s.EditFieldPortOut->text(), QStringLiteral("25"));
         QCOMPARE(platform::takeBeepCount(), 1);
+    }
+
+    // The numeric fields typed key by key, as the user types over what they hold ("\b": Backspace), or
+    // pasted: leading zeros go as they come, so "0587" is 587 and not the default followed by the digits;
+    // an emptied field shows its rule's value with a beep; Close never writes port 0.
+    void saisieNumerique_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("colle");
+        QTest::addColumn<QString>("entree");
+        QTest::addColumn<QString>("attendu");
+        QTest::addColumn<int>("bips");
+        QTest::addColumn<int>("ecrit");
+        const QString port = QStringLiteral("EditFieldPortOut");
+        const QString type = QStringLiteral("EditFieldSSLTypeOut");
+        const QString mode = QStringLiteral("EditFieldSMTPMode");
+        auto r = [](const char* nom) -> QTestData& { return QTest::newRow(nom); };
+        // clang-format off
+        r("port typed 0587")           << port << false << "0587" << "587" << 1 << 587;
+        r("port typed 0025")           << port << false << "0025" << "25" << 2 << 25;
+        r("port typed 0")              << port << false << "0" << "0" << 0 << 25;
+        r("port emptied")              << port << false << "\b" << "0" << 1 << 25;
+        r("port emptied, then 587")    << port << false << "\b587" << "587" << 2 << 587;
+        r("port typed 00000")          << port << false << "00000" << "0" << 4 << 25;
+        r("port typed 65536")          << port << false << "65536" << "25" << 1 << 25;
+        r("port pasted 0587")          << port << true << "0587" << "587" << 1 << 587;
+        r("type emptied")              << type << false << "\b" << "1" << 1 << 1;
+        r("type typed 3")              << type << false << "3" << "3" << 0 << 3;
+        r("mode emptied")              << mode << false << "\b" << "0" << 1 << 0;
+        r("mode typed 1")              << mode << false << "1" << "1" << 0 << 1;
+        // clang-format on
+    }
+    void saisieNumerique() {
+        QFETCH(QString, nom);
+        QFETCH(bool, colle);
+        QFETCH(QString, entree);
+        QFETCH(QString, attendu);
+        QFETCH(int, bips);
+        QFETCH(int, ecrit);
+        WinPrefs& w = prefs();
+        WinSMTP& s = ouvrir(w);
+        auto* e = s.findChild<QLineEdit*>(nom);
+        QVERIFY(e != nullptr);
+        e->setFocus();
+        e->selectAll();
+        if (colle) {
+            QGuiApplication::clipboard()->setText(entree);
+            e->paste();
+        } else {
+            QTest::keyClicks(e, entree);
+        }
+        QCOMPARE(e->text(), attendu);
+        QCOMPARE(platform::takeBeepCount(), bips);
+        s.PushButtonFermer->click();
+        const int enregistre = nom == QLatin1String("EditFieldPortOut")      ? w.WsmtpPort
+                               : nom == QLatin1String("EditFieldSSLTypeOut") ? w.WsmtpSSLType
+                                                                             : w.WsmtpMode;
+        QCOMPARE(enregistre, ecrit);
     }
 
     // The signature keeps its line ends; a TAB or a control character goes, and it holds 300 characters.

@@ -1,8 +1,8 @@
 // The fetch run against a server that drops the link or answers garbage (a line neither +OK nor -ERR,
-// an over-long line, binary bytes, an id list that does not parse) at each step of the session: the run
-// ends promptly, the interface is idle again, the user is told, and the list holds exactly the messages
-// whose answer came; the next run is whole. The faults that leave the client waiting are in
-// tst_silencesreleve.
+// an over-long line, binary bytes, an id list that does not parse) at each step of the session, or that
+// refuses the session in its greeting: the run ends promptly, the interface is idle again, the user is
+// told, and the list holds exactly the messages whose answer came; the next run is whole. The faults that
+// leave the client waiting are in tst_silencesreleve.
 #include "support/FautesPop3.h"
 
 #include "platform/Pop3Socket.h"
@@ -54,12 +54,17 @@ private Q_SLOTS:
                                                         : platform::Pop3Socket::ErrReponse;
                 ligne << recus << erreur << statut(Localisation::Txt_Deconnecte_de);
             });
+        // A greeting -ERR is a refusal with a code of its own; the session was never open.
+        QTest::newRow("greeting refused")
+            << int(Etape::Accueil) << int(Faute::Refus) << 1 << -1 << platform::Pop3Socket::ErrAccueil
+            << Localisation::StatusError(platform::Pop3Socket::ErrAccueil, QStringLiteral("Un"));
     }
     void fauteAChaqueEtape() { test::releveFautif(); }
 
     // Whatever a failed run went through, it leaves nothing behind for the next.
     void puisLeReleveSuivant_data() {
         test::colonnesFautes();
+        QTest::newRow("greeting refused") << int(Etape::Accueil) << int(Faute::Refus) << 1;
         QTest::newRow("PASS garbage line") << int(Etape::Pass) << int(Faute::Dechet) << 1;
         QTest::newRow("UIDL a line that does not parse") << int(Etape::Uidl) << int(Faute::LigneFausse) << 1;
         QTest::newRow("TOP 2 dropped") << int(Etape::Top) << int(Faute::Coupure) << 2;

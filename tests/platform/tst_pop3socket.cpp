@@ -218,9 +218,10 @@ private Q_SLOTS:
             << QStringList{"S:+OK <1.2@h>", "C:APOP bob 323eb9ce02dcece90f9be6dd03b90dea",
                            "S:-ERR bad digest"}
             << QStringList{"Established", "Error 1 bad digest"};
+        // A refused greeting is no connection, and has a code of its own.
         QTest::newRow("-ERR at the greeting, nothing sent")
             << false << "secret" << QStringList{"S:-ERR too busy", "A:STAT", "C:STAT", "S:-ERR no"}
-            << QStringList{"Established", "Error 0 too busy", "Error 0 no"};
+            << QStringList{"Error 6 too busy", "Error 0 no"};
         QTest::newRow("-ERR at USER: no PASS, the STAT asked early is dropped")
             << false << "secret" << QStringList{"A:STAT", "S:+OK ready", "C:USER bob", "S:-ERR who?"}
             << QStringList{"Established", "Error 2 who?"};
@@ -289,12 +290,12 @@ private Q_SLOTS:
             << false << "secret" << login + QStringList{"A:TOP 1 20", "C:TOP 1 20", "S:+OK", "S:From: a", "X"}
             << logged + QStringList{"Disconnected"};
         QTest::newRow("drop before the greeting")
-            << false << "secret" << QStringList{"X"} << QStringList{"Established", "Disconnected"};
+            << false << "secret" << QStringList{"X"} << QStringList{"Disconnected"};
         QTest::newRow("garbage instead of +OK")
             << false << "secret" << login + QStringList{"A:STAT", "C:STAT", "S:HELLO THERE", "S:+OK 1 1"}
             << logged + QStringList{"Error 200"};
         QTest::newRow("+OK glued to its text is no +OK")
-            << false << "secret" << QStringList{"S:+OKAY"} << QStringList{"Established", "Error 200"};
+            << false << "secret" << QStringList{"S:+OKAY"} << QStringList{"Error 200"};
         QTest::newRow("a line nobody asked for") << false << "secret" << login + QStringList{"S:+OK surprise"}
                                                  << logged + QStringList{"Error 200"};
         QTest::newRow("close: nothing more is read or raised")
@@ -426,12 +427,14 @@ private Q_SLOTS:
         }
         if (evenement == "Login") {
             b.flux->envoyer("+OK\r\n+OK\r\n");
+            QCOMPARE(b.journal.codes(), (QStringList{"Established", "Login"}));
         } else {
             // Dropped at the first piece past the bound.
             QCOMPARE(envoyes,
                      qMin<int>(morceaux.size(), (Pop3Socket::kLigneMax / morceaux.first().size()) + 1));
+            // No greeting was read whole: no connection.
+            QCOMPARE(b.journal.codes(), QStringList{evenement});
         }
-        QCOMPARE(b.journal.codes(), (QStringList{"Established", evenement}));
     }
     void reponseTopBornee_data() {
         QTest::addColumn<QByteArray>("reponse");
@@ -476,8 +479,8 @@ private Q_SLOTS:
             const qsizetype evenements = b.journal.lignes.size();
             b.flux->envoyer(morceaux[k]);
             QCOMPARE(recues.count(), k + 1);
-            // The events still wait for their whole line.
-            if (!morceaux[k].endsWith('\n')) QCOMPARE(b.journal.lignes.size(), evenements);
+            // A piece that ends no line raises nothing: the events wait for their whole line.
+            if (!morceaux[k].contains('\n')) QCOMPARE(b.journal.lignes.size(), evenements);
         }
         QCOMPARE(b.journal.lignes,
                  (QStringList{"Established", "Login", "Top 1 From: a%40b%0D%0A%0D%0Abody%0D%0A"}));
@@ -486,6 +489,51 @@ private Q_SLOTS:
         b.client.Close();
         Q_EMIT b.flux->readyRead();
         QCOMPARE(recues.count(), morceaux.size());
+    }
+
+    // The connection is the greeting's +OK, not the link: TLS comes up first, and until the greeting is
+    // read whole nothing is raised and nothing is sent, however long it takes.
+    void accueil_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArrayList>("accueil");
+        QTest::addColumn<QStringList>("evenements");
+        QTest::addColumn<QByteArrayList>("envoye");
+        QTest::newRow("greeting after a wait") << false << QByteArrayList{"+OK ready\r\n"}
+                                               << QStringList{"Established"} << QByteArrayList{"USER bob"};
+        QTest::newRow("greeting after a wait, TLS")
+            << true << QByteArrayList{"+OK ready\r\n"} << QStringList{"Established"}
+            << QByteArrayList{"USER bob"};
+        QTest::newRow("greeting in two pieces") << false << QByteArrayList{"+OK re", "ady\r\n"}
+                                                << QStringList{"Established"} << QByteArrayList{"USER bob"};
+        QTest::newRow("no greeting") << false << QByteArrayList{} << QStringList{} << QByteArrayList{};
+        QTest::newRow("no greeting, TLS") << true << QByteArrayList{} << QStringList{} << QByteArrayList{};
+        QTest::newRow("-ERR greeting") << false << QByteArrayList{"-ERR too busy\r\n"}
+                                       << QStringList{"Error 6 too busy"} << QByteArrayList{};
+        QTest::newRow("-ERR greeting, TLS") << true << QByteArrayList{"-ERR too busy\r\n"}
+                                            << QStringList{"Error 6 too busy"} << QByteArrayList{};
+    }
+    void accueil() {
+        QFETCH(bool, tls);
+        QFETCH(QByteArrayList, accueil);
+        QFETCH(QStringList, evenements);
+        QFETCH(QByteArrayList, envoye);
+        Banc b;
+        b.client.setTls(tls);
+        b.ouvrir(tls);
+        QCOMPARE(b.client.IsEncrypted(), tls);
+        QTest::qWait(50);
+        for (const QByteArray& morceau : accueil) {
+            QVERIFY(b.journal.lignes.isEmpty());
+            QCOMPARE(b.flux->ecrit(), QByteArray());
+            b.flux->envoyer(morceau);
+        }
+        QCOMPARE(b.journal.lignes, evenements);
+        QCOMPARE(b.flux->lignes(), envoye);
+        // Let go without a word: no event, the old session's or a late one.
+        b.client.Close();
+        QTest::qWait(20);
+        QCOMPARE(b.journal.lignes, evenements);
+        QCOMPARE(b.flux->abandons(), 1);
     }
 
     // A silent server: no event, no crash; the caller keeps the time.

@@ -350,7 +350,7 @@ void TestWinPrefs::typedInput_data() {
     QTest::addColumn<QString>("attendu");
     const QString port = QStringLiteral("EditFieldPortIn");
     QTest::newRow("port 0") << port << "0"
-                            << "";
+                            << "0";
     QTest::newRow("port 1") << port << "1"
                             << "1";
     QTest::newRow("port 40000") << port << "40000"
@@ -361,19 +361,19 @@ void TestWinPrefs::typedInput_data() {
                                 << "6553";
     QTest::newRow("port 70000") << port << "70000"
                                 << "7000";
-    QTest::newRow("port letters") << port << "ab-c"
-                                  << "";
+    QTest::newRow("port letters, refused") << port << "ab-c"
+                                           << "110";
     QTest::newRow("port six digits") << port << "123456"
                                      << "12345";
     QTest::newRow("port 0995") << port << "0995"
                                << "995";
     const QString type = QStringLiteral("EditFieldSSLTypeIn");
-    QTest::newRow("type 4") << type << "4"
-                            << "4";
-    QTest::newRow("type two digits") << type << "45"
-                                     << "4";
-    QTest::newRow("type letter") << type << "x"
-                                 << "";
+    QTest::newRow("type 3") << type << "3"
+                            << "3";
+    QTest::newRow("type two digits") << type << "35"
+                                     << "3";
+    QTest::newRow("type letter, refused") << type << "x"
+                                          << "1";
 }
 
 void TestWinPrefs::typedInput() {
@@ -384,7 +384,8 @@ void TestWinPrefs::typedInput() {
     w.CheckBoxSSLin->setChecked(true);
     auto* e = w.findChild<QLineEdit*>(champ);
     QVERIFY(e != nullptr && e->isEnabled());
-    e->clear();
+    // Typed over what the field holds (110, 1): an emptied field would show its rule's value.
+    e->selectAll();
     QTest::keyClicks(e, tape);
     QCOMPARE(e->text(), attendu);
 }

@@ -44,7 +44,9 @@ private Q_SLOTS:
                                 const QStringList tous{"m1", "m2", "m3", "m4"};
                                 const bool ouverture = e.etape <= Etape::Uidl;
                                 ligne << tous << (ouverture ? -23016 : 0) << ouverture
-                                      << (e.etape == Etape::Top) << statut(Localisation::Txt_Deconnecte_de);
+                                      << (e.etape == Etape::Top)
+                                      << statut(e.etape == Etape::Accueil ? Localisation::Txt_PasDeReponse
+                                                                          : Localisation::Txt_Deconnecte_de);
                                 Q_UNUSED(f);
                             });
     }
