@@ -535,9 +535,9 @@ private Q_SLOTS:
                  QStringLiteral("Oui, à midi.\n") + signature);
     }
 
-    // A spam whose subject decodes with a lone surrogate is purged: its entry is on disk as
-    // soon as the purge ends, with the program still running. Then the session ends (SIGTERM): the
-    // program saves as a quit does and ends with 0.
+    // A spam whose subject decodes with a lone surrogate is purged: its entry is on disk, marked, before
+    // its deletion is asked, and plain as soon as the purge ends, with the program still running. Then the
+    // session ends (SIGTERM): the program saves as a quit does and ends with 0.
     void thePurgesHistoryIsSavedAndTheSessionsEndQuitsInOrder() {
         const QString home = m_racine.filePath(QStringLiteral("session"));
         test::useScratchFolders(home);
@@ -555,8 +555,9 @@ private Q_SLOTS:
         QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return (m_pop.messageCount(kAlice) == avant &&
-                                 entrees(test::lire(fichier(store::kNomFichierHist))).size() == 1) ||
+                         const QStringList e = entrees(test::lire(fichier(store::kNomFichierHist)));
+                         return (m_pop.messageCount(kAlice) == avant && e.size() == 1 &&
+                                 !e[0].startsWith(Localisation::Txt_HistMarqueNonConfirmee())) ||
                                 !p.enCours();
                      },
                      60000),
