@@ -26,6 +26,20 @@ const QString* find(const QString& language, const QString& fullName) {
     return text == catalogue->cend() ? nullptr : &*text;
 }
 
+// Qt 6 asks the file types' names ("Folder", "%1 File") under a context that its translations of this
+// version still file under the file dialog's; there they are found.
+class QtTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return text;
+    }
+};
+
 // "de-CH" and "de_CH" name the same language.
 QString wantedLanguage(const QString& language) {
     QString wanted = language.isEmpty() ? currentLanguage() : language;
@@ -63,7 +77,7 @@ bool installQtTranslation(const QStringList& languages) {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const QString& language : languages) {
         if (language.isEmpty()) continue;
-        auto* translator = new QTranslator(QCoreApplication::instance());
+        auto* translator = new QtTranslator(QCoreApplication::instance());
         // "qtbase_fr_CA" falls back to "qtbase_fr" by itself.
         if (!translator->load(QStringLiteral("qtbase_") + language, folder)) {
             delete translator;

@@ -17,6 +17,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -94,6 +96,10 @@ private Q_SLOTS:
         const auto* nom = dialogue.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
         QVERIFY(nom);
         QCOMPARE(nom->text(), QStringLiteral("&Nom de fichier :"));
+        // The dialog's type column for a folder: Qt asks it under a context its French catalogue files
+        // elsewhere.
+        const QFileIconProvider types;
+        QCOMPARE(types.type(QFileInfo(m_home.path())), QStringLiteral("Dossier"));
 
         // The program's own texts: the two fixed English items and a French one.
         QCOMPARE(MenuBar1::instance().Item(QStringLiteral("FichierQuitter"))->text(),
