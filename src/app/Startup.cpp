@@ -3,7 +3,9 @@
 #include "app/App.h"
 #include "app/InstalledResources.h"
 #include "mainwin/WinMain.h"
+#include "platform/LocalizedStrings.h"
 #include "status/WinCpteMess.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QApplication>
@@ -21,11 +23,18 @@ void SetObservateur(Observateur observateur) {
 void Etape(const QString& etape) {
     if (g_observateur) g_observateur(etape);
 }
+
+void TraductionQt() {
+    // Where Qt lacks the texts' language, French, as the texts fall back to their French defaults.
+    platform::installQtTranslation({Localisation::Langue(), QStringLiteral("fr")});
+}
 } // namespace Demarrage
 
 std::unique_ptr<App> Demarrer() {
     Fncts::InitModule();
     Demarrage::Etape(QStringLiteral("InitModule"));
+    Demarrage::TraductionQt();
+    Demarrage::Etape(QStringLiteral("TraductionQt"));
     FileTypes::pAllFileTypes();
     Demarrage::Etape(QStringLiteral("FileTypes"));
     // The main window's quit timer alone ends the program; a hidden main window is no reason to quit.

@@ -16,6 +16,9 @@ using Observateur = std::function<void(const QString& etape)>;
 // Receives every step from now on; an empty function stops the reports.
 void SetObservateur(Observateur observateur);
 void Etape(const QString& etape);
+// Qt's own texts (standard buttons, file dialogs, the text fields' menus) in the language of the
+// program's texts: a catalogue's language when one serves the user's, else French.
+void TraductionQt();
 } // namespace Demarrage
 
 // Runs start-up up to the created main window; the caller runs the event loop, then Terminer.

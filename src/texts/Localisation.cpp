@@ -59,6 +59,11 @@ std::span<const NamedText> OwnTable() {
     return kOwnTable;
 }
 
+QString Langue() {
+    const QString catalogue = platform::catalogueLanguage();
+    return catalogue.isEmpty() ? QStringLiteral("fr") : catalogue;
+}
+
 QString Texte(const QString& name, const QString& language) {
     for (const NamedText& t : kTable)
         if (name == QLatin1String(t.name)) return t.getter(language);

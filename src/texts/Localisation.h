@@ -31,6 +31,10 @@ std::span<const NamedText> Table();
 // The texts the program adds for its own safety messages.
 std::span<const NamedText> OwnTable();
 
+// The language the texts are shown in: that of the catalogue serving the user's language, else French,
+// the language of the defaults.
+QString Langue();
+
 // The text of a name ("Txt_Pause", without the module prefix); empty for a name the table lacks.
 QString Texte(const QString& name, const QString& language = QString());
 

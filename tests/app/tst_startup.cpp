@@ -76,9 +76,9 @@ private Q_SLOTS:
         });
         std::unique_ptr<App> app = Demarrer();
         Demarrage::SetObservateur({});
-        QCOMPARE(steps,
-                 (QStringList{"InitModule", "FileTypes", "App", "MenuHandlers", "DefAppEncod", "DefMailEncod",
-                              "CreerEncodTab", "CreerTabCodes", "WinMain.Event_Opening", "WinMain"}));
+        QCOMPARE(steps, (QStringList{"InitModule", "TraductionQt", "FileTypes", "App", "MenuHandlers",
+                                     "DefAppEncod", "DefMailEncod", "CreerEncodTab", "CreerTabCodes",
+                                     "WinMain.Event_Opening", "WinMain"}));
         QCOMPARE(faults, QStringList{});
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("3.2.3"));
         WinMain& w = WinMain::instance();

@@ -1033,7 +1033,8 @@ private Q_SLOTS:
         const QList<platform::Dialogs::Record> asked = platform::Dialogs::takeRecords();
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked[0].message.message.contains(w().State.Comptes[0].UserCpte));
-        QVERIFY(asked[0].message.explanation.contains(QLatin1String("Host not found")));
+        // The reason is Qt's, in French like the rest.
+        QVERIFY(asked[0].message.explanation.contains(QStringLiteral("Hôte introuvable")));
         // During a fetch: no entry, and no message while the button reads "Arrêter" with the arrow hidden.
         w().State.BtnReleverMessOn = true;
         w().InitBevButtRel(false);
