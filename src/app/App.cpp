@@ -521,6 +521,9 @@ bool g_prefsLoadFailed = false;
 // What reading or writing the preferences left for the user, in the order it happened.
 void montrerAvis(const store::PrefsFile::Avis& avis) {
     if (!avis.lecture.isEmpty()) Fncts::SignalerEchecFichier(avis.lecture);
+    if (avis.lignesIgnorees)
+        Fncts::MyDialogBox(Localisation::Txt_PrefsLignesIgnorees(), QString(), Localisation::Btn_Ok(),
+                           QString(), QString(), Fncts::IconeAttention);
     if (avis.beta &&
         Fncts::MyDialogBox(QStringLiteral("Sorry, you used beta version of Quillmoat and you should read "
                                           "this Web page."),

@@ -246,26 +246,6 @@ QStringList names(auto& table) {
     return out;
 }
 
-// The writer ends the file with the terminator line of its last block. Once a block has been read,
-// account lines left without a terminator, or a file stopping inside a line after the last terminator,
-// mean the file was cut inside its last block: reading on would drop that account, and the next save
-// would make the loss final.
-bool dernierBlocCoupe(const QStringList& lines, bool lastLineEnded) {
-    const QString fin = kCleFinBloc + kSepPrefs + kValFinBloc;
-    qsizetype suite = -1; // the first line after the last terminator
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i] == fin) suite = i + 1;
-    if (suite < 0) return false; // no block read: the lines make the only account
-    if (suite < lines.size() && !lastLineEnded) return true;
-    for (qsizetype i = suite; i < lines.size(); ++i) {
-        const qsizetype sep = lines[i].indexOf(kSepPrefs);
-        if (sep < 0) continue;
-        const QString key = lines[i].left(sep);
-        if (key == kCleFinBloc || ClesCompte().contains(key)) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 const QStringList& ClesGlobales() {
@@ -329,9 +309,7 @@ bool PrefsFile::Charger() {
     if (path.isEmpty()) {
         lines.reset();
     } else if (QFileInfo::exists(path)) {
-        bool lastLineEnded = true;
-        lines = Fncts::LireLignesUtf8(path, &lastLineEnded);
-        if (lines && dernierBlocCoupe(*lines, lastLineEnded)) lines.reset();
+        lines = Fncts::LireLignesUtf8(path);
     }
 
     // Help tags first: every window after this one applies the option as it opens.
@@ -350,6 +328,7 @@ bool PrefsFile::Charger() {
     Ctx c{m_app, m_win, m_main, encodingCount, DefaultAccount(), {}, {}, {}, {}, {}};
     int committed = 0;
     bool beta = false;
+    bool bufferFilled = false; // account lines read since the last commit
     if (lines) {
         for (const QString& line : *lines) {
             const qsizetype sep = line.indexOf(kSepPrefs);
@@ -361,6 +340,7 @@ bool PrefsFile::Charger() {
                 m_main.Comptes.append(c.buffer);
                 ++committed;
                 c.buffer = DefaultAccount();
+                bufferFilled = false;
                 continue;
             }
             if (key == kCleBeta) {
@@ -371,6 +351,7 @@ bool PrefsFile::Charger() {
             for (const AccountKey& k : kAccount)
                 if (key == QLatin1String(k.name)) {
                     k.read(c.buffer, value);
+                    bufferFilled = true;
                     done = true;
                     break;
                 }
@@ -395,6 +376,10 @@ bool PrefsFile::Charger() {
         m_main.Comptes.append(c.buffer);
         c.record.clear(); // no launch password without an account read
         firstRun = true;
+    } else {
+        // Account lines after the last block close no account: they are dropped, and the next save
+        // leaves them out, so the user is told.
+        m_avis.lignesIgnorees = bufferFilled;
     }
     m_avis.beta = beta;
 

@@ -50,8 +50,9 @@ public:
 
     // What the last Charger or Sauver leaves for the user; the caller shows it, in this order.
     struct Avis {
-        QString lecture;     // the file could not be read: an internal report (Fncts::SignalerEchecFichier)
-        bool beta = false;   // the key an old test version left was read: its note's page is offered
+        QString lecture; // the file could not be read: an internal report (Fncts::SignalerEchecFichier)
+        bool lignesIgnorees = false; // account lines after the last block were dropped: a notice
+        bool beta = false;           // the key an old test version left was read: its note's page is offered
         QString motsDePasse; // the passwords could not all be read or sealed: a notice with an Ok button
     };
     const Avis& AvisUtilisateur() const { return m_avis; }

@@ -193,6 +193,9 @@ private Q_SLOTS:
                                                   << 0 << QList<QUrl>{QUrl(store::kPageNoteBeta)};
         QTest::newRow("old test key, declined")
             << "beta" << int(platform::DialogButton::Cancel) << beta << 0 << QList<QUrl>{};
+        QTest::newRow("account lines after the last block")
+            << "dropped" << int(platform::DialogButton::None) << Localisation::Txt_PrefsLignesIgnorees() << 0
+            << QList<QUrl>{};
         QTest::newRow("key file lost") << "key" << int(platform::DialogButton::None)
                                        << Localisation::Txt_MdPsIllisibles() << 0 << QList<QUrl>{};
     }
@@ -212,6 +215,8 @@ private Q_SLOTS:
             unreadable.emplace(test::FailDevice::Fault::Read, 0, store::kNomFichierPrefs);
         else if (damage == QLatin1String("beta"))
             test::ecrire(test::prefsPath(), prefs + "Code Createur Clef :@: 1\n");
+        else if (damage == QLatin1String("dropped"))
+            test::ecrire(test::prefsPath(), prefs + "Nom Compte :@: Perdu\n");
         else
             QVERIFY(QFile::remove(QDir(Fncts::DossierPref).filePath(Fncts::kNomFichierCle)));
         platform::Dialogs::takeRecords();

@@ -65,6 +65,7 @@ QStringList avis(const store::PrefsFile& file) {
     const store::PrefsFile::Avis& a = file.AvisUtilisateur();
     QStringList out;
     if (!a.lecture.isEmpty()) out << a.lecture;
+    if (a.lignesIgnorees) out << Localisation::Txt_PrefsLignesIgnorees();
     if (a.beta) out << QStringLiteral("<beta note>");
     if (!a.motsDePasse.isEmpty()) out << a.motsDePasse;
     return out + boxes();
@@ -657,8 +658,86 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(prefsPath()).isDir());
     }
 
-    // A file cut anywhere inside its second block used to lose that account silently, and the next save
-    // made the loss final: now it reads as an unreadable file, told and never written over.
+    // Lines after the last account block: account lines there close no block and are dropped, with a
+    // notice; a global line there is a setting like any other, final line end or not. Everything before
+    // them loads, and the next save writes a clean file. Only a file that cannot be read is kept whole.
+    void linesAfterLastBlock_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<bool>("readError");
+        QTest::newRow("account lines, line end")
+            << QByteArray("Nom Compte :@: Perdu\nPort Email :@: 1234\n") << true << 10 << false;
+        QTest::newRow("account line, no line end") << QByteArray("Nom Compte :@: Per") << true << 10 << false;
+        QTest::newRow("global line, no line end")
+            << QByteArray("Volume Sonore :@: 35") << false << 35 << false;
+        QTest::newRow("global line, line end")
+            << QByteArray("Volume Sonore :@: 35\n") << false << 35 << false;
+        QTest::newRow("both") << QByteArray("Nom Compte :@: Perdu\nVolume Sonore :@: 35") << true << 35
+                              << false;
+        QTest::newRow("block without its terminator value")
+            << QByteArray("Nom Compte :@: Perdu\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##\n") << true << 10
+            << false;
+        QTest::newRow("read error in those lines")
+            << QByteArray("Nom Compte :@: Perdu\n") << false << 80 << true;
+    }
+    void linesAfterLastBlock() {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, dropped);
+        QFETCH(int, volume);
+        QFETCH(bool, readError);
+        Run w(folder());
+        fillAccounts(w);
+        w.app.VolSon = 10;
+        QVERIFY(w.file.Sauver());
+        const QByteArray whole = readAll(prefsPath());
+        const QByteArray bytes = whole + tail;
+        writeFile(prefsPath(), bytes);
+
+        std::optional<test::FailingFiles> failing;
+        if (readError)
+            failing.emplace(test::FailDevice::Fault::Read, whole.size() + 5, store::kNomFichierPrefs);
+        Run r(folder());
+        const bool firstRun = r.file.Charger();
+        QCOMPARE(r.app.VolSon, volume);
+        if (readError) {
+            QVERIFY(firstRun);
+            QVERIFY(r.file.LoadFailed());
+            const QStringList shown = avis(r.file);
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown[0].contains(Localisation::Txt_PrefsIllisibles()));
+            QVERIFY(r.file.Sauver());
+            QCOMPARE(readAll(prefsPath()), bytes);
+            return;
+        }
+        QVERIFY(!firstRun);
+        QVERIFY(!r.file.LoadFailed());
+        QCOMPARE(avis(r.file),
+                 dropped ? QStringList{Localisation::Txt_PrefsLignesIgnorees()} : QStringList{});
+        QCOMPARE(r.main.Comptes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(r.account(i).UserCpte, w.account(i).UserCpte);
+            QCOMPARE(r.account(i).UserPassIn, w.account(i).UserPassIn);
+            QCOMPARE(r.account(i).PortIn, w.account(i).PortIn);
+        }
+        QCOMPARE(platform::takeBeepCount(), 0);
+
+        // The save leaves the lines out; the file reads back with nothing to tell.
+        QVERIFY(r.file.Sauver());
+        const QByteArray saved = readAll(prefsPath());
+        QVERIFY(!saved.contains("Perdu") && !saved.contains("Per\n"));
+        QVERIFY(saved.endsWith("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n"));
+        QCOMPARE(saved.count('\n'), store::ClesGlobales().size() + 18 * 3);
+        Run back(folder());
+        QVERIFY(!back.file.Charger());
+        QVERIFY(avis(back.file).isEmpty());
+        QCOMPARE(back.main.Comptes.size(), 3);
+        QCOMPARE(back.app.VolSon, volume);
+    }
+
+    // A file cut anywhere inside its second block (another program's writing: ours replaces the file
+    // whole) loads its first block and its settings; the user is told whenever account lines of the cut
+    // block were dropped, and the next save writes a clean one-account file.
     void cutInsideLastBlock_data() {
         QTest::addColumn<QByteArray>("eol");
         QTest::newRow("LF") << QByteArray("\n");
@@ -676,6 +755,7 @@ private Q_SLOTS:
             b.PortIn = 995;
             w.main.Comptes.append(a);
             w.main.Comptes.append(b);
+            w.app.VolSon = 10;
             QVERIFY(w.file.Sauver());
         }
         QByteArray whole = readAll(prefsPath());
@@ -687,18 +767,22 @@ private Q_SLOTS:
 
         for (qsizetype cut = second + 1; cut < whole.size() - eol.size(); ++cut) {
             const QString why = QStringLiteral("cut after %1 bytes").arg(cut);
-            const QByteArray bytes = whole.left(cut);
-            writeFile(prefsPath(), bytes);
+            writeFile(prefsPath(), whole.left(cut));
             Run r(folder());
-            QVERIFY2(r.file.Charger(), qPrintable(why));
-            QVERIFY2(r.file.LoadFailed(), qPrintable(why));
-            const QStringList shown = avis(r.file);
-            QCOMPARE(shown.size(), 1);
-            QVERIFY(shown[0].startsWith(QStringLiteral(
-                "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!")));
-            QVERIFY(shown[0].contains(Localisation::Txt_PrefsIllisibles()));
+            QVERIFY2(!r.file.Charger(), qPrintable(why));
+            QVERIFY2(!r.file.LoadFailed(), qPrintable(why));
+            QCOMPARE(r.main.Comptes.size(), 1);
+            QCOMPARE(r.account(0).UserCpte, QStringLiteral("Perso"));
+            QCOMPARE(r.account(0).PortIn, 110);
+            QCOMPARE(r.app.VolSon, 10);
+            const bool accountLineRead = whole.mid(second, cut - second).contains(" :@: ");
+            QVERIFY2(avis(r.file) == (accountLineRead ? QStringList{Localisation::Txt_PrefsLignesIgnorees()}
+                                                      : QStringList{}),
+                     qPrintable(why));
             QVERIFY(r.file.Sauver());
-            QVERIFY2(readAll(prefsPath()) == bytes, qPrintable(why));
+            const QByteArray saved = readAll(prefsPath());
+            QVERIFY2(!saved.contains("Travail") && saved.count('\n') == store::ClesGlobales().size() + 18,
+                     qPrintable(why));
         }
         QCOMPARE(platform::takeBeepCount(), 0);
 
