@@ -256,6 +256,8 @@ void WinMain::CreateControls() {
     ListBoxMessages->DoubleClic = [this] { ListBoxMessages_DoublePressed(); };
     connect(ListBoxMessages->header(), &QHeaderView::sectionClicked, this,
             &WinMain::ListBoxMessages_HeaderPressed);
+    // The header's mark follows every sort of the list, the run control's included.
+    connect(&State.Liste, &MessageListModel::sortChanged, this, &WinMain::SuivreTri);
     connect(ListBoxMessages->header(), &QHeaderView::sectionResized, this, [this] {
         // A column dragged by the user fixes every width in pixels from then on.
         if (!m_largeursParCode) m_largeurs = LargeursColonnes();

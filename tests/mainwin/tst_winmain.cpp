@@ -493,6 +493,31 @@ private Q_SLOTS:
         QCOMPARE(decisions(), (QStringList{"spam", "connu", "inco"}));
     }
 
+    // The busy sort back to fetch order (as a purge starts) moves the header's mark to "No" ascending,
+    // whether the rows move or already stood in that order.
+    void busySortBackMarksNo_data() {
+        QTest::addColumn<int>("colonne");
+        QTest::newRow("rows move") << int(ColDot);
+        QTest::newRow("rows stay") << int(ColObjet);
+    }
+    void busySortBackMarksNo() {
+        QFETCH(int, colonne);
+        liste({"spam", "connu", "inco"});
+        w().ListBoxMessages_HeaderPressed(colonne);
+        QHeaderView* header = w().ListBoxMessages->header();
+        QCOMPARE(header->sortIndicatorSection(), colonne);
+        Fncts::DrapMenu = false;
+        w().State.TrierListe(ColNo, true);
+        QCOMPARE(decisions(), (QStringList{"spam", "connu", "inco"}));
+        QCOMPARE(header->sortIndicatorSection(), int(ColNo));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        // Once idle, a press on "No" sorts it the other way, as after the user's own sort by it.
+        Fncts::DrapMenu = true;
+        w().ListBoxMessages_HeaderPressed(ColNo);
+        QCOMPARE(decisions(), (QStringList{"inco", "connu", "spam"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
     // --- marking buttons ---
 
     // The dot is asked to repaint at once, not only by the timer a moment later: without the first
