@@ -103,7 +103,8 @@ QToolButton* bascule(QWidget* parent, const char* name, const QString& caption, 
 QLineEdit* champ(QWidget* parent, const char* name, const QString& text, int digits = 0) {
     auto* e = control<QLineEdit>(parent, name);
     e->setText(text);
-    couleurTexte(e, QColor(0, 0, 0), QColor(255, 255, 255));
+    // Black on white while on; a field turned off during a run keeps the platform's greyed look.
+    e->setPalette(Fncts::NoirSurBlanc(e->palette(), true));
     if (digits > 0)
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), e));

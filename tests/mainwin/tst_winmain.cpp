@@ -518,6 +518,34 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // During a run the fields turned off take the platform's disabled colours, so they read as off;
+    // enabled fields stay black on white.
+    void fieldsOffDuringARunLookDisabled() {
+        auto relance = qScopeGuard([this] {
+            Fncts::DrapMenu = true;
+            m_app->EnableMenuBoutons();
+        });
+        Fncts::DrapMenu = false;
+        m_app->EnableMenuBoutons();
+        int eteints = 0;
+        for (QLineEdit* e : w().findChildren<QLineEdit*>()) {
+            if (e->objectName().isEmpty() || e->isEnabled()) continue;
+            ++eteints;
+            const QPalette plateforme = QApplication::palette(e);
+            QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Text),
+                     plateforme.color(QPalette::Disabled, QPalette::Text));
+            QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Base),
+                     plateforme.color(QPalette::Disabled, QPalette::Base));
+            QCOMPARE(e->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+            QCOMPARE(e->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+        }
+        QVERIFY(eteints > 0);
+        // What is drawn differs from the enabled look as the platform's palette does.
+        const QPalette plateforme = QApplication::palette(w().EditFieldNbLignCharg);
+        QVERIFY(plateforme.color(QPalette::Disabled, QPalette::Text) != QColor(Qt::black) ||
+                plateforme.color(QPalette::Disabled, QPalette::Base) != QColor(Qt::white));
+    }
+
     // --- marking buttons ---
 
     // The dot is asked to repaint at once, not only by the timer a moment later: without the first
