@@ -103,7 +103,8 @@ QToolButton* bascule(QWidget* parent, const char* name, const QString& caption, 
 QLineEdit* champ(QWidget* parent, const char* name, const QString& text, int digits = 0) {
     auto* e = control<QLineEdit>(parent, name);
     e->setText(text);
-    couleurTexte(e, QColor(0, 0, 0), QColor(255, 255, 255));
+    // Black on white while on; a field turned off during a run keeps the platform's greyed look.
+    e->setPalette(Fncts::NoirSurBlanc(e->palette(), true));
     if (digits > 0)
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), e));
@@ -256,6 +257,8 @@ void WinMain::CreateControls() {
     ListBoxMessages->DoubleClic = [this] { ListBoxMessages_DoublePressed(); };
     connect(ListBoxMessages->header(), &QHeaderView::sectionClicked, this,
             &WinMain::ListBoxMessages_HeaderPressed);
+    // The header's mark follows every sort of the list, the run control's included.
+    connect(&State.Liste, &MessageListModel::sortChanged, this, &WinMain::SuivreTri);
     connect(ListBoxMessages->header(), &QHeaderView::sectionResized, this, [this] {
         // A column dragged by the user fixes every width in pixels from then on.
         if (!m_largeursParCode) m_largeurs = LargeursColonnes();

@@ -486,6 +486,8 @@ private:
     bool m_focusGarde = false;             // a word edit keeps the focus where the user left it
 
     void Layout();
+    // Shows the list's sort on the header (its mark, hidden or not) and keeps the column's direction.
+    void SuivreTri(int column, bool ascending);
     void CreateControls();
     void Event_Opening();
     void AppliquerReglages();

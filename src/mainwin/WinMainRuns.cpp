@@ -106,8 +106,14 @@ void WinMain::FocusListe() {
 
 void WinMain::IndicateurTri(int column, bool ascending) {
     if (column < 0 || column >= kMessageColumns) return;
-    m_sensColonnes[size_t(column)] = !ascending;
     ListBoxMessages->header()->setSortIndicatorShown(true);
+    SuivreTri(column, ascending);
+}
+
+void WinMain::SuivreTri(int column, bool ascending) {
+    if (column < 0 || column >= kMessageColumns) return;
+    // The next press on that column turns the direction shown.
+    m_sensColonnes[size_t(column)] = !ascending;
     ListBoxMessages->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 

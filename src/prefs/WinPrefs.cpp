@@ -164,7 +164,8 @@ constexpr platform::Anchors kRB{.right = true, .bottom = true};
 } // namespace
 
 void WinPrefs::_CreateControls0() {
-    Fncts::Fabrique f{this, qobject_cast<platform::AnchorLayout*>(layout())};
+    // Fields turned off (the SSL type without SSL) show greyed, as the platform draws them.
+    Fncts::Fabrique f{this, qobject_cast<platform::AnchorLayout*>(layout()), true};
     namespace L = Localisation;
 
     StaticTextNomUser = f.libelle("StaticTextNomUser", L::StText_NomUser(), L::StText_UserName_HT(),
@@ -239,7 +240,7 @@ void WinPrefs::_CreateControls0() {
 }
 
 void WinPrefs::_CreateControls1() {
-    Fncts::Fabrique f{this, qobject_cast<platform::AnchorLayout*>(layout())};
+    Fncts::Fabrique f{this, qobject_cast<platform::AnchorLayout*>(layout()), true};
     namespace L = Localisation;
 
     CheckBoxAutoHideWin =

@@ -401,8 +401,15 @@ void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     bool moves = false;
     for (int i = 0; i < n && !moves; ++i)
         moves = order[size_t(i)] != i;
-    if (!moves) return;
+    if (moves) rangerLignes(order);
+    if (idle)
+        Q_EMIT sortChanged(column, ascending);
+    else
+        Q_EMIT sortChanged(ColNo, true);
+}
 
+void MessageListModel::rangerLignes(const std::vector<int>& order) {
+    const int n = int(m_rows.size());
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<std::unique_ptr<Row>> sorted;
     sorted.reserve(size_t(n));

@@ -92,8 +92,8 @@ public:
     // equal values show in descending fetch numbers. A column outside the table compares as a tie.
     int compareRows(const MessageRecord& a, const MessageRecord& b, int column, bool ascending,
                     bool idle = true) const;
-    // Sorts the rows by compareRows. Selections and views' indexes follow their rows. A column outside
-    // the table does nothing.
+    // Sorts the rows by compareRows and sends sortChanged. Selections and views' indexes follow their
+    // rows. A column outside the table does nothing.
     void sortBy(int column, bool ascending, bool idle = true);
 
     // The rows the user has selected; the selection moves with its rows when the list is sorted. The
@@ -113,6 +113,9 @@ public:
 Q_SIGNALS:
     // A row's selection flag changed (not sent when a sort only moves the flags with their rows).
     void selectionChanged();
+    // The rows were sorted (or found already in order) by this column and direction: the order they
+    // truly stand in, so fetch order while the interface is busy. The list's header shows it.
+    void sortChanged(int column, bool ascending);
 
 private:
     struct Row {
@@ -126,6 +129,8 @@ private:
     struct SortKey;
     SortKey sortKey(const MessageRecord& record, int column) const;
     static int compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle);
+    // Puts the rows in this order (order[new row] = old row); views and selections follow.
+    void rangerLignes(const std::vector<int>& order);
 
     // Each row on its own: a sort, a removal or a longer list moves pointers, not records.
     std::vector<std::unique_ptr<Row>> m_rows;

@@ -493,6 +493,59 @@ private Q_SLOTS:
         QCOMPARE(decisions(), (QStringList{"spam", "connu", "inco"}));
     }
 
+    // The busy sort back to fetch order (as a purge starts) moves the header's mark to "No" ascending,
+    // whether the rows move or already stood in that order.
+    void busySortBackMarksNo_data() {
+        QTest::addColumn<int>("colonne");
+        QTest::newRow("rows move") << int(ColDot);
+        QTest::newRow("rows stay") << int(ColObjet);
+    }
+    void busySortBackMarksNo() {
+        QFETCH(int, colonne);
+        liste({"spam", "connu", "inco"});
+        w().ListBoxMessages_HeaderPressed(colonne);
+        QHeaderView* header = w().ListBoxMessages->header();
+        QCOMPARE(header->sortIndicatorSection(), colonne);
+        Fncts::DrapMenu = false;
+        w().State.TrierListe(ColNo, true);
+        QCOMPARE(decisions(), (QStringList{"spam", "connu", "inco"}));
+        QCOMPARE(header->sortIndicatorSection(), int(ColNo));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        // Once idle, a press on "No" sorts it the other way, as after the user's own sort by it.
+        Fncts::DrapMenu = true;
+        w().ListBoxMessages_HeaderPressed(ColNo);
+        QCOMPARE(decisions(), (QStringList{"inco", "connu", "spam"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // During a run the fields turned off take the platform's disabled colours, so they read as off;
+    // enabled fields stay black on white.
+    void fieldsOffDuringARunLookDisabled() {
+        auto relance = qScopeGuard([this] {
+            Fncts::DrapMenu = true;
+            m_app->EnableMenuBoutons();
+        });
+        Fncts::DrapMenu = false;
+        m_app->EnableMenuBoutons();
+        int eteints = 0;
+        for (QLineEdit* e : w().findChildren<QLineEdit*>()) {
+            if (e->objectName().isEmpty() || e->isEnabled()) continue;
+            ++eteints;
+            const QPalette plateforme = QApplication::palette(e);
+            QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Text),
+                     plateforme.color(QPalette::Disabled, QPalette::Text));
+            QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Base),
+                     plateforme.color(QPalette::Disabled, QPalette::Base));
+            QCOMPARE(e->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+            QCOMPARE(e->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+        }
+        QVERIFY(eteints > 0);
+        // What is drawn differs from the enabled look as the platform's palette does.
+        const QPalette plateforme = QApplication::palette(w().EditFieldNbLignCharg);
+        QVERIFY(plateforme.color(QPalette::Disabled, QPalette::Text) != QColor(Qt::black) ||
+                plateforme.color(QPalette::Disabled, QPalette::Base) != QColor(Qt::white));
+    }
+
     // --- marking buttons ---
 
     // The dot is asked to repaint at once, not only by the timer a moment later: without the first

@@ -10,6 +10,7 @@
 #include "util/fncts_state.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void opening_optionsFollowSettings_data();
     void opening_optionsFollowSettings();
     void opening_emptyListGivesDefaultRow();
+    void sslTypeOffLooksDisabled();
     void place_data();
     void place();
     void typedInput_data();
@@ -324,6 +326,27 @@ void TestWinPrefs::opening_emptyListGivesDefaultRow() {
     QCOMPARE(w.PopupMenuCompte->currentText(), Localisation::Txt_Compte_par_defaut());
     QCOMPARE(w.EditFieldPortIn->text(), QStringLiteral("110"));
     QVERIFY(!w.EditFieldSSLTypeIn->isEnabled());
+}
+
+// The SSL type turned off with SSL takes the platform's disabled colours; on again, it is black on white.
+void TestWinPrefs::sslTypeOffLooksDisabled() {
+    m_services.comptes.liste = {compte(QStringLiteral("Perso"))};
+    WinPrefs& w = ouvrir();
+    QLineEdit* type = w.EditFieldSSLTypeIn;
+    const QPalette plateforme = QApplication::palette(type);
+    w.CheckBoxSSLin->setChecked(false);
+    QVERIFY(!type->isEnabled());
+    QCOMPARE(type->palette().color(QPalette::Disabled, QPalette::Text),
+             plateforme.color(QPalette::Disabled, QPalette::Text));
+    QCOMPARE(type->palette().color(QPalette::Disabled, QPalette::Base),
+             plateforme.color(QPalette::Disabled, QPalette::Base));
+    // The image drawn: the field's inside shows the platform's disabled base, not white.
+    const QImage image = type->grab().toImage();
+    QCOMPARE(image.pixelColor(image.width() / 2, 3), plateforme.color(QPalette::Disabled, QPalette::Base));
+    w.CheckBoxSSLin->setChecked(true);
+    QVERIFY(type->isEnabled());
+    QCOMPARE(type->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+    QCOMPARE(type->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
 }
 
 void TestWinPrefs::place_data() {
