@@ -153,6 +153,7 @@ public:
     virtual void DetailsTest(bool /*erreurID*/) {}
     virtual void DetailsFin(const QString& /*text*/) {}
     virtual void DetailsNbSpam(const QString& /*label*/, const QString& /*helpTag*/) {}
+    virtual void DetailsRaisons(const QString& /*raisons*/) {}
     // The delete guard in force (the purge keeps a message whose number came back wrong).
     virtual bool PasSuppSiIdDiff() { return ReglagesFenetres().PasSuppSiIdDiff; }
 };
@@ -421,6 +422,7 @@ public:
     void DetailsTest(bool erreurID) override;
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& text, const QString& helpTag) override;
+    void RaisonsErreurs(const QString& raisons) override;
     void SauverHistorique() override;
     bool FenetreModale() const override;
 
