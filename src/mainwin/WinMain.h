@@ -312,6 +312,8 @@ public:
     void ReinitLargeurs();
     QString LargeursColonnes() const;
     void AppliquerLargeurs(const QString& widths);
+    // The narrowest each column may be: its title with the sort mark, and for the numbers five digits.
+    QList<int> LargeursMinimales();
     void InitBevButtRel(bool idle);
 
     // --- text sizes ---
