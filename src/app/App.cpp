@@ -580,6 +580,10 @@ void App::DetailsFin(const QString& text) {
     WinDetails::instance().AffFin(text);
 }
 
+void App::DetailsRaisons(const QString& raisons) {
+    WinDetails::instance().AffRaisons(raisons);
+}
+
 // The spam label and its help tag, from the runs' starts and ends and from the requests after each message.
 void App::DetailsNbSpam(const QString& label, const QString& helpTag) {
     WinDetails::instance().AffNbSpam(label, helpTag);

@@ -251,6 +251,7 @@ public:
     void DetailsTest(bool erreurID) override;
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& label, const QString& helpTag) override;
+    void DetailsRaisons(const QString& raisons) override;
     void DetailsCompte(const QString& text) override;
     void DetailsIDs(const QString& asked, const QString& received) override;
     void RecreerWinSocket() override;

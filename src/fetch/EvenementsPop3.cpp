@@ -306,11 +306,12 @@ void Releve::ServeurErr() {
     if (montrer) {
         // Nobody is asked in an automatic run: the status line, the run's last one and the fetch-details
         // window say why the account failed.
-        QString pourquoi = Localisation::StatusError(m_codeErr, nom);
+        const QString court = Localisation::StatusError(m_codeErr, nom);
+        QString pourquoi = court;
         if (!m_texteErr.isEmpty()) pourquoi += QStringLiteral(" : ") + m_texteErr;
         Infos(pourquoi);
         m_erreurAuto = pourquoi;
-        m_m.Runs.ErreursAuto.append(pourquoi);
+        m_m.Runs.ErreursAuto.append({.court = court, .complet = pourquoi});
     }
     if (!montrer) Fncts::ArretUrg = true;
 }

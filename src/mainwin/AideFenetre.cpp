@@ -116,7 +116,7 @@ std::optional<QUrl> LienAOuvrir(const QString& word) {
     return mail;
 }
 
-QList<int> LargeursColonnes(const QString& spec, int totalWidth) {
+QList<int> LargeursColonnes(const QString& spec, int totalWidth, const QList<int>& floors) {
     struct Entree {
         bool part;
         int n;
@@ -132,6 +132,7 @@ QList<int> LargeursColonnes(const QString& spec, int totalWidth) {
             parts += e.n;
         } else {
             if (!lireEntier(t, e.n)) return {};
+            if (e.n > 0) e.n = std::max(e.n, floors.value(entrees.size()));
             fixes += e.n;
         }
         entrees.append(e);

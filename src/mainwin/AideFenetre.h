@@ -33,8 +33,9 @@ std::optional<QUrl> LienAOuvrir(const QString& word);
 // --- widths of the message list's columns ---
 
 // "20,30,*,2*,0": pixels, or shares ("*" one, "N*" N) of what the pixel columns leave.
-// One width per entry; an empty list when an entry is malformed.
-QList<int> LargeursColonnes(const QString& spec, int totalWidth);
+// One width per entry; an empty list when an entry is malformed. A pixel entry narrower than its floor
+// (same place in floors, when given) takes the floor, and the shares what is left after it.
+QList<int> LargeursColonnes(const QString& spec, int totalWidth, const QList<int>& floors = {});
 // Pixel widths written back as "20,30,...".
 QString TexteLargeurs(const QList<int>& widths);
 // The number of comma-separated fields (none in an empty text).

@@ -153,6 +153,7 @@ public:
     virtual void DetailsTest(bool /*erreurID*/) {}
     virtual void DetailsFin(const QString& /*text*/) {}
     virtual void DetailsNbSpam(const QString& /*label*/, const QString& /*helpTag*/) {}
+    virtual void DetailsRaisons(const QString& /*raisons*/) {}
     // The delete guard in force (the purge keeps a message whose number came back wrong).
     virtual bool PasSuppSiIdDiff() { return ReglagesFenetres().PasSuppSiIdDiff; }
 };
@@ -311,6 +312,8 @@ public:
     void ReinitLargeurs();
     QString LargeursColonnes() const;
     void AppliquerLargeurs(const QString& widths);
+    // The narrowest each column may be: its title with the sort mark, and for the numbers five digits.
+    QList<int> LargeursMinimales();
     void InitBevButtRel(bool idle);
 
     // --- text sizes ---
@@ -421,6 +424,7 @@ public:
     void DetailsTest(bool erreurID) override;
     void DetailsFin(const QString& text) override;
     void DetailsNbSpam(const QString& text, const QString& helpTag) override;
+    void RaisonsErreurs(const QString& raisons) override;
     void SauverHistorique() override;
     bool FenetreModale() const override;
 

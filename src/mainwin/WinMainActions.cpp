@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
+#include <QtMath>
 
 namespace qm {
 namespace {
@@ -453,12 +456,39 @@ QString WinMain::LargeursColonnes() const {
     return mainwin::TexteLargeurs(widths);
 }
 
+QList<int> WinMain::LargeursMinimales() {
+    QHeaderView* header = ListBoxMessages->header();
+    // The header measures a title with its sort mark only while marks are shown; the room is kept
+    // before any sort, so that a sort never squeezes a title.
+    const bool marque = header->isSortIndicatorShown();
+    header->setSortIndicatorShown(true);
+    // Only the narrow columns; the others are wide enough by design, or as the user dragged them.
+    QList<int> minimales(kMessageColumns, 0);
+    for (const int c : {int(ColDot), int(ColNo), int(ColID)})
+        minimales[c] = std::max(0, header->sectionSizeHint(c));
+    header->setSortIndicatorShown(marque);
+    // The item view's text margin, each side.
+    const int marge =
+        ListBoxMessages->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBoxMessages) + 1;
+    // Rounded up: a rounded-down advance leaves the cell a fraction short, and the text is elided.
+    const int chiffres =
+        qCeil(QFontMetricsF(ListBoxMessages->font()).horizontalAdvance(QStringLiteral("88888"))) + 2 * marge;
+    for (const int c : {int(ColNo), int(ColID)})
+        minimales[c] = std::max(minimales[c], chiffres);
+    return minimales;
+}
+
 void WinMain::AppliquerLargeurs(const QString& widths) {
-    const QList<int> px = mainwin::LargeursColonnes(widths, ListBoxMessages->viewport()->width());
-    if (px.size() != kMessageColumns) return;
+    QHeaderView* header = ListBoxMessages->header();
+    const int total = ListBoxMessages->viewport()->width();
+    const QList<int> demandees = mainwin::LargeursColonnes(widths, total);
+    if (demandees.size() != kMessageColumns) return;
     m_largeurs = widths;
     DrapeauTemporaire guard(m_largeursParCode, true);
-    QHeaderView* header = ListBoxMessages->header();
+    // Shown first: a hidden section measures nothing.
+    for (int c = 0; c < kMessageColumns; ++c)
+        header->setSectionHidden(c, demandees[c] <= 0 || c >= ColCpteIdx);
+    const QList<int> px = mainwin::LargeursColonnes(widths, total, LargeursMinimales());
     for (int c = 0; c < kMessageColumns; ++c) {
         if (px[c] <= 0 || c >= ColCpteIdx) {
             header->hideSection(c);
@@ -497,6 +527,8 @@ void WinMain::PopupTailleTextListes_SelectionChanged() {
         QScrollBar* bar = list->verticalScrollBar();
         bar->setValue(int(mainwin::Reechelle(bar->value(), nouvelle, ancienne)));
     }
+    // The numbers' and titles' room follows the font.
+    AppliquerLargeurs(m_largeurs);
 }
 
 // ---------------------------------------------------------------- satellite-window toggles

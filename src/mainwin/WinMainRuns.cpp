@@ -162,6 +162,11 @@ void WinMain::DetailsFin(const QString& text) {
     m_app.DetailsFin(text);
 }
 
+void WinMain::RaisonsErreurs(const QString& raisons) {
+    AffMasqHelpTag(Infos->objectName(), raisons);
+    m_app.DetailsRaisons(raisons);
+}
+
 void WinMain::DetailsNbSpam(const QString& text, const QString& helpTag) {
     m_app.DetailsNbSpam(text, helpTag);
 }

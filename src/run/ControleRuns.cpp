@@ -309,7 +309,7 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 // ---------------------------------------------------------------- ends of the runs
 
-QString ControleRuns::LigneStatut() {
+void ControleRuns::AffLigneStatut() {
     QString ligne;
     // Said once, at the end of the run that follows the purge, at the very start of the line: a long
     // line is cut off at its end, and this one the user must see.
@@ -319,12 +319,21 @@ QString ControleRuns::LigneStatut() {
                  Localisation::Txt_TiretEsp();
     ligne += Localisation::Txt_Deconnecte();
     // Then, before what comes back every time: nobody was asked about these failures.
-    for (const QString& erreur : std::exchange(ErreursAuto, {}))
-        ligne += Localisation::Txt_TiretEsp() + erreur;
+    const QList<ErreurAuto> erreurs = std::exchange(ErreursAuto, {});
+    QStringList raisons;
+    for (const ErreurAuto& erreur : erreurs)
+        raisons.append(erreur.complet);
+    // One failure is named; several are counted, their names and reasons are in the help tag.
+    if (erreurs.size() == 1)
+        ligne += Localisation::Txt_TiretEsp() + erreurs.front().court;
+    else if (erreurs.size() > 1)
+        ligne += Localisation::Txt_TiretEsp() + QString::number(erreurs.size()) +
+                 Localisation::Txt_ComptesEnErreur();
     if (m_cible.ReleveAutoRepete())
         ligne +=
             Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() + m_cible.RetDateRelev();
-    return ligne;
+    m_cible.AffInfos(ligne);
+    m_cible.RaisonsErreurs(raisons.join(QLatin1Char('\n')));
 }
 
 bool ControleRuns::PurgeSuit() const {
@@ -363,7 +372,7 @@ void ControleRuns::TimerFinRelMess_Action() {
         m_cible.AffInfos(Localisation::Txt_Releve_a_ete_annule());
         Fncts::Pause(quint16(std::max(0, m_cible.ValSlidPause()) + 1));
     }
-    m_cible.AffInfos(LigneStatut());
+    AffLigneStatut();
     filter::CompterMessages(st, true);
     m_cible.DetailsFin(QString::number(st.NbTousMess()) + Localisation::Txt_message());
 
@@ -437,7 +446,7 @@ void ControleRuns::TimerFinSuppMess_Action() {
 
     SupprOn = false;
     if (PasDeReleve()) {
-        m_cible.AffInfos(LigneStatut());
+        AffLigneStatut();
         m_cible.CaptionPurger(Localisation::Btn_Purger());
         st.BtnSupprMessOn = false;
         Fncts::ArretUrg = false;

@@ -68,6 +68,9 @@ public:
     virtual void DetailsTest(bool /*erreurID*/) {}
     virtual void DetailsFin(const QString& /*text*/) {}
     virtual void DetailsNbSpam(const QString& /*text*/, const QString& /*helpTag*/) {}
+    // The whole reasons of an automatic run's failures, one a line, for the help tags of the status line
+    // and of the fetch-details run-state label; empty when the run had none.
+    virtual void RaisonsErreurs(const QString& /*raisons*/) {}
 
     // The history of removed messages written to its file at the end of every purge run, so that a
     // deletion's entry outlives a crash or a kill before the quit.
@@ -112,8 +115,13 @@ public:
     // Accounts whose last purge session ended without the server saying whether it deleted: their
     // entries are in the history all the same, and the run's last status line says so.
     QStringList SuppNonConfirmees;
-    // Why accounts of an automatic run failed (nobody was asked): told on the run's last status line.
-    QStringList ErreursAuto;
+    // Why accounts of an automatic run failed (nobody was asked). The status line takes the short form
+    // only: a server's reason can be long enough to push the next fetch's time off the line.
+    struct ErreurAuto {
+        QString court;   // the error and its account
+        QString complet; // the same with the server's reason
+    };
+    QList<ErreurAuto> ErreursAuto;
     // Press marks of the two buttons (ticks).
     qint64 MarqueAppuiRel = 0;
     qint64 MarqueAppuiPurg = 0;
@@ -158,8 +166,9 @@ private:
 
     // A run body ended on an error: the user is told which worker and what.
     void SignalerEchec(const QString& worker, const QString& cause);
-    // The idle status line; it says once which purge deletions went unconfirmed.
-    QString LigneStatut();
+    // The idle status line; it says once which purge deletions went unconfirmed. The failures' whole
+    // reasons go to the help tags.
+    void AffLigneStatut();
     bool PurgeSuit() const;
     bool PasDeReleve() const;
 };

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,8 +18,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 
 namespace qm {
@@ -109,9 +112,15 @@ WinCpteMess::WinCpteMess(const QString& name, bool global)
     QFont policeListe = ListBoxCpteMess->font();
     policeListe.setPointSize(kPoliceListe);
     ListBoxCpteMess->setFont(policeListe);
-    // The count column is 30 wide whatever the font: the header's own minimum would widen it.
+    // The count column is 30 wide, or as wide as five digits and the cell's margins when the font needs
+    // more: a count is never cut to "…". The header's own minimum would widen it.
     ListBoxCpteMess->header()->setMinimumSectionSize(1);
-    ListBoxCpteMess->setColumnWidth(0, kColonneCompte); // the count; the name takes the rest
+    const int marge =
+        ListBoxCpteMess->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBoxCpteMess) + 1;
+    const int chiffres =
+        qCeil(QFontMetricsF(policeListe).horizontalAdvance(QStringLiteral("88888"))) + 2 * marge;
+    ListBoxCpteMess->setColumnWidth(0,
+                                    std::max(kColonneCompte, chiffres)); // the count; the name takes the rest
     m_layout->place(ListBoxCpteMess, kListe, kAncresListe);
     ListBoxCpteMess_Opening();
 

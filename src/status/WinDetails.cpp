@@ -220,6 +220,10 @@ void WinDetails::AffFin(const QString& text) {
     StaticTextFin->setText(text);
 }
 
+void WinDetails::AffRaisons(const QString& raisons) {
+    AffMasqHelpTag(StaticTextFin->objectName(), raisons);
+}
+
 void WinDetails::AffCompte(const QString& text) {
     EditFieldCpte->setText(text);
     // A failure's reason may be longer than the field: its start, naming the error, is what shows.

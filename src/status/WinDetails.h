@@ -111,6 +111,8 @@ public:
     void AffNbSpam(const QString& label, const QString& helpTag);
     // The run's state line: what runs, or the count at its end.
     void AffFin(const QString& text);
+    // The whole reasons of the last run's failures, as the state line's help tag.
+    void AffRaisons(const QString& raisons);
     // The account being read, or a failure's reason.
     void AffCompte(const QString& text);
     // The panel as it stands between runs: the state line, the spam label and its tag, a plain sign.

@@ -282,6 +282,26 @@ private Q_SLOTS:
         QCOMPARE(mainwin::LargeursColonnes(spec, largeur), attendu);
     }
 
+    // A pixel column narrower than its floor takes the floor, out of the shares; a hidden one stays hidden,
+    // and shares and wider columns keep their widths.
+    void largeursColonnesPlanchers_data() {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QList<int>>("planchers");
+        QTest::addColumn<QList<int>>("attendu");
+        QTest::newRow("raised, shares take less")
+            << "20,30,*,2*" << QList<int>{26, 54} << QList<int>{26, 54, 73, 147};
+        QTest::newRow("already wider") << "40,60,*" << QList<int>{26, 54} << QList<int>{40, 60, 200};
+        QTest::newRow("hidden stays hidden") << "0,30,*" << QList<int>{26, 54} << QList<int>{0, 54, 246};
+        QTest::newRow("floors on shares ignored") << "*,*" << QList<int>{200, 200} << QList<int>{150, 150};
+        QTest::newRow("fewer floors than columns") << "20,30" << QList<int>{26} << QList<int>{26, 30};
+    }
+    void largeursColonnesPlanchers() {
+        QFETCH(QString, spec);
+        QFETCH(QList<int>, planchers);
+        QFETCH(QList<int>, attendu);
+        QCOMPARE(mainwin::LargeursColonnes(spec, 300, planchers), attendu);
+    }
+
     void largeursRoundTrip() {
         const QList<int> design = mainwin::LargeursColonnes(kDesignLargeurs, 756);
         const QString texte = mainwin::TexteLargeurs(design);

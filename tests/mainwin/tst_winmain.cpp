@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -544,6 +546,44 @@ private Q_SLOTS:
         const QPalette plateforme = QApplication::palette(w().EditFieldNbLignCharg);
         QVERIFY(plateforme.color(QPalette::Disabled, QPalette::Text) != QColor(Qt::black) ||
                 plateforme.color(QPalette::Disabled, QPalette::Base) != QColor(Qt::white));
+    }
+
+    // Numbers of five digits read whole at the smallest and the largest text size, and a sorted column's
+    // title keeps room for its sort mark.
+    void numbersAndTitlesReadWhole_data() {
+        QTest::addColumn<bool>("plusGrande");
+        QTest::newRow("smallest size") << false;
+        QTest::newRow("largest size") << true;
+    }
+    void numbersAndTitlesReadWhole() {
+        QFETCH(bool, plusGrande);
+        QComboBox* tailles = w().PopupTailleTextListes;
+        const int avant = tailles->currentIndex();
+        const auto remettre = qScopeGuard([&] { tailles->setCurrentIndex(avant); });
+        liste({"inco"});
+        MessageRecord r = *w().State.Liste.record(0);
+        r.ID = 99999;
+        w().State.Liste.append(r);
+        tailles->setCurrentIndex(plusGrande ? tailles->count() - 1 : 0);
+        QTreeView* vue = w().ListBoxMessages;
+        QHeaderView* entete = vue->header();
+        const QFontMetrics fm(vue->font());
+        // The item view's text margin, each side.
+        const int marge = vue->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vue) + 1;
+        const QList<std::pair<int, QString>> cellules{{ColNo, QStringLiteral("12345")},
+                                                      {ColID, w().State.Liste.cell(1, ColID)}};
+        for (const auto& [colonne, texte] : cellules) {
+            const int place = entete->sectionSize(colonne) - 2 * marge;
+            QVERIFY2(fm.horizontalAdvance(texte) <= place, qPrintable(texte));
+            QCOMPARE(fm.elidedText(texte, Qt::ElideRight, place), texte);
+        }
+        QCOMPARE(w().State.Liste.cell(1, ColID), QStringLiteral("99999"));
+        w().ListBoxMessages_HeaderPressed(ColNo);
+        QVERIFY(entete->isSortIndicatorShown());
+        for (const int colonne : {int(ColDot), int(ColNo), int(ColID)})
+            QVERIFY2(entete->sectionSize(colonne) >= entete->sectionSizeHint(colonne),
+                     qPrintable(Localisation::ColumnTitles().value(colonne)));
+        w().State.TrierListe(ColNo, true);
     }
 
     // --- marking buttons ---
@@ -1115,7 +1155,9 @@ private Q_SLOTS:
         w().PushButtRepInApp->click();
         QCOMPARE(spy.size(), 3);
         QVERIFY(w().ListBoxMessages->header()->sectionSize(ColDe) != 333);
-        QCOMPARE(w().ListBoxMessages->header()->sectionSize(ColNo), 30);
+        // The numbers' columns may be wider than designed, to hold five digits.
+        QCOMPARE(w().ListBoxMessages->header()->sectionSize(ColDate), 120);
+        QVERIFY(w().ListBoxMessages->header()->sectionSize(ColNo) >= 30);
     }
 
     // --- text sizes ---

@@ -10,7 +10,9 @@
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,7 +53,8 @@ struct CibleFenetre : CibleRuns {
     void CaptionPurger(const QString& c) override { captionsPurger << c; }
     bool Coche(Case c) const override { return cases.at(c); }
     void Cocher(Case c, bool t) override { cases[c] = t; }
-    bool ReleveAutoRepete() const override { return false; }
+    bool repete = false;
+    bool ReleveAutoRepete() const override { return repete; }
     QString RetDateRelev() const override { return QStringLiteral("12:00"); }
     QString TexteNbLignes() const override { return QStringLiteral("5"); }
     void FocusListe() override { ++focus; }
@@ -75,6 +78,8 @@ struct CibleFenetre : CibleRuns {
     bool AppIsFront() const override { return front; }
     int ValSlidPause() const override { return 0; }
     void DetailsFin(const QString& t) override { fin = t; }
+    QStringList raisons;
+    void RaisonsErreurs(const QString& r) override { raisons << r; }
     int histSauvee = 0;
     void SauverHistorique() override { ++histSauvee; }
 };
@@ -678,6 +683,56 @@ private Q_SLOTS:
     }
 
     // The end of a purge: a fetch after it unless stopped, automatic as the purge was; the mail program.
+    // A server's reason can be as long as a line allows: the status line keeps the error and its account
+    // with the next fetch's time in sight, and the whole reasons go to the help tags.
+    void endOfAutomaticFetchWithFailures_data() {
+        QTest::addColumn<QStringList>("comptes");
+        QTest::addColumn<bool>("nonConfirmees");
+        QTest::newRow("one account") << QStringList{"un@example.org"} << false;
+        QTest::newRow("one account, a notice") << QStringList{"un@example.org"} << true;
+        QTest::newRow("three accounts")
+            << QStringList{"un@example.org", "deux@example.org", "trois@example.org"} << false;
+        QTest::newRow("three accounts, a notice")
+            << QStringList{"un@example.org", "deux@example.org", "trois@example.org"} << true;
+    }
+    void endOfAutomaticFetchWithFailures() {
+        QFETCH(QStringList, comptes);
+        QFETCH(bool, nonConfirmees);
+        Banc b;
+        b.cible.repete = true;
+        if (nonConfirmees) b.runs.SuppNonConfirmees = {QStringLiteral("trois@example.org")};
+        const QString raison = QStringLiteral("-ERR TOP refused by script ") + QString(173, QLatin1Char('x'));
+        QCOMPARE(raison.size(), 200);
+        QStringList complets;
+        b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
+            for (const QString& compte : comptes) {
+                const QString court = Localisation::StatusError(-5, compte);
+                complets << court + QStringLiteral(" : ") + raison;
+                b.runs.ErreursAuto.append({.court = court, .complet = complets.last()});
+            }
+            co_return;
+        };
+        b.runs.BevBtnRelAct(0, true);
+        QTRY_VERIFY(b.auRepos());
+        const QString ligne = b.cible.infos.last();
+        QVERIFY2(ligne.endsWith(Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() +
+                                QStringLiteral("12:00")),
+                 qPrintable(ligne));
+        QCOMPARE(ligne.startsWith(Localisation::Txt_SuppNonConfirmees()), nonConfirmees);
+        QVERIFY2(!ligne.contains(QStringLiteral("refused")), qPrintable(ligne));
+        if (comptes.size() == 1)
+            QVERIFY(ligne.contains(Localisation::StatusError(-5, comptes.front())));
+        else
+            QVERIFY(ligne.contains(QString::number(comptes.size()) + Localisation::Txt_ComptesEnErreur()));
+        // The notice alone is nearly a line's width: said once, it comes first and is what must show.
+        constexpr int kLargeurEtiquette = 700;
+        if (!nonConfirmees)
+            QVERIFY2(QFontMetrics(QApplication::font()).horizontalAdvance(ligne) <= kLargeurEtiquette,
+                     qPrintable(ligne));
+        QCOMPARE(b.cible.raisons.last(), complets.join(QLatin1Char('\n')));
+        QVERIFY(b.runs.ErreursAuto.isEmpty());
+    }
+
     void endOfPurge_data() {
         QTest::addColumn<bool>("relApPurge");
         QTest::addColumn<bool>("stop");

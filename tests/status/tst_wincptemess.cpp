@@ -11,6 +11,7 @@
 #include "util/fncts_windows.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
 #include <tuple>
@@ -443,6 +445,29 @@ private Q_SLOTS:
         QVERIFY(!win.ListBoxCpteMess->currentItem() || win.ListBoxCpteMess->selectedItems().isEmpty());
     }
 
+    // A count of up to five digits reads whole: the cell is not cut to "…".
+    void countsReadWhole_data() {
+        QTest::addColumn<int>("nb");
+        QTest::newRow("4 digits") << 1234;
+        QTest::newRow("5 digits") << 99999;
+    }
+    void countsReadWhole() {
+        QFETCH(int, nb);
+        WinCpteMess& win = ouvrir();
+        win.AjouterMaj(0, nb);
+        QTRY_VERIFY(!win.TimerList.isActive());
+        QTreeWidget* liste = win.ListBoxCpteMess;
+        const QString texte = liste->topLevelItem(0)->text(0);
+        QCOMPARE(texte, QString::number(nb));
+        const QRect cellule = liste->visualRect(liste->model()->index(0, 0));
+        // The item view's text margin, each side.
+        const int marge = liste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, liste) + 1;
+        const int place = cellule.width() - 2 * marge;
+        QVERIFY2(QFontMetrics(liste->font()).horizontalAdvance(texte) <= place,
+                 qPrintable(QString::number(cellule.width())));
+        QCOMPARE(QFontMetrics(liste->font()).elidedText(texte, Qt::ElideRight, place), texte);
+    }
+
     // A row update on a new window, before its rebuild has run, does not fail.
     void rowUpdateOnAnEmptyList() {
         WinCpteMess& win = WinCpteMessN::instance();
@@ -470,7 +495,8 @@ private Q_SLOTS:
             QCOMPARE(win->ListBoxCpteMess->font().pointSize(), 11);
             QCOMPARE(win->ListBoxCpteMess->columnCount(), 2);
             QVERIFY(win->ListBoxCpteMess->isHeaderHidden());
-            QCOMPARE(win->ListBoxCpteMess->columnWidth(0), 30);
+            // 30 at least; wider when five digits need it (countsReadWhole).
+            QCOMPARE(win->ListBoxCpteMess->columnWidth(0), std::max(30, n.ListBoxCpteMess->columnWidth(0)));
             QCOMPARE(win->ListBoxCpteMess->selectionMode(), QAbstractItemView::SingleSelection);
             QCOMPARE(win->ListBoxCpteMess->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QCOMPARE(win->ListBoxCpteMess->header()->sectionResizeMode(0), QHeaderView::Fixed);
