@@ -421,7 +421,10 @@ private Q_SLOTS:
             Localisation::StatusError(code, QStringLiteral("Perso")) + QStringLiteral(" : ") + raison;
         if (automatique) {
             QVERIFY(b.creq.questions.isEmpty());
-            QVERIFY2(b.infos.last().endsWith(pourquoi), qPrintable(b.infos.join(QLatin1Char('\n'))));
+            // The line keeps the error and its account; the reason is in the help tag.
+            QVERIFY2(b.infos.last().endsWith(Localisation::StatusError(code, QStringLiteral("Perso"))),
+                     qPrintable(b.infos.join(QLatin1Char('\n'))));
+            QCOMPARE(b.cible.raisons.last(), pourquoi);
             QCOMPARE(b.creq.comptes.last(), pourquoi);
         } else {
             QCOMPARE(b.creq.questions.size(), 1);
@@ -805,7 +808,8 @@ private Q_SLOTS:
         const QString pourquoi = b.creq.comptes.last();
         QVERIFY2(pourquoi.startsWith(debut + QStringLiteral(" : ")) && pourquoi.size() > debut.size() + 3,
                  qPrintable(pourquoi));
-        QVERIFY2(b.infos.last().endsWith(pourquoi), qPrintable(b.infos.join(QLatin1Char('\n'))));
+        QVERIFY2(b.infos.last().endsWith(debut), qPrintable(b.infos.join(QLatin1Char('\n'))));
+        QCOMPARE(b.cible.raisons.last(), pourquoi);
     }
 
     void dovecot_mauvaisMotDePasse() {

@@ -20,6 +20,8 @@ struct CibleFenetre : run::CibleRuns {
     QStringList infos;
     QString nbLignes = QStringLiteral("5"); // the line-count field: TOP asks at least 20
     void AffInfos(const QString& t) override { infos << t; }
+    QStringList raisons; // the help tags of the runs' last status lines
+    void RaisonsErreurs(const QString& r) override { raisons << r; }
     void AffRoue(bool) override {}
     void LookRelever(bool) override {}
     void CaptionPurger(const QString&) override {}
