@@ -20,15 +20,17 @@ constexpr int kMaxSons = 50;
 constexpr qint64 kPenalite = 120; // a failed play delays the decay
 constexpr int kChargementMaxMs = platform::Sound::kChargementMaxMs;
 
-// Runs timers, sockets and worker coroutines, but no user input, until done() or the time is up.
+// Runs timers, sockets and worker coroutines, but no user input, until done() or the time is up. No
+// nested event loop: once the program has asked to quit one returns at once, and the wait would spin,
+// heaping up timers, without running anything.
 template <typename Done> void attendre(int ms, Done done) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(qMin<qint64>(20, ms - elapsed.elapsed()), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    if (done() || ms <= 0) return;
+    QTimer reveil; // the wait below ends at least this often, to look at done() and the time
+    reveil.start(qMin(20, ms));
+    while (!done() && elapsed.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Copies, and sounds no one else holds, play on their own: they must live until they finish.

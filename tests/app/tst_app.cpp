@@ -72,6 +72,7 @@ private Q_SLOTS:
             w.CheckBoxAutoRel->setChecked(true);
             app.Settings.HistMessSupp = QStringLiteral("entry\n") + QString(89, QLatin1Char('*')) + "\n";
         });
+        platform::Dialogs::takeRecords(); // a first run's notice, when this test runs alone
         const QString prefs = QDir(Fncts::DossierPref).filePath(store::kNomFichierPrefs);
         QVERIFY(QFileInfo::exists(prefs));
         QVERIFY(Fncts::DossierPref.startsWith(m_home.path()));
@@ -92,6 +93,7 @@ private Q_SLOTS:
     // box says no message will be deleted until it can be read.
     void unreadableHistoryIsNotOverwritten() {
         runProgramOnce([](App&, WinMain&) {});
+        platform::Dialogs::takeRecords(); // a first run's notice, when this test runs alone
         const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
         const QByteArray kept("entry\n");
         {
@@ -156,6 +158,7 @@ private Q_SLOTS:
     // nothing to tell, and the quit writes it back whole in UTF-8 with the run's new entry.
     void latin1HistoryIsReadAndSavedAsUtf8() {
         runProgramOnce([](App&, WinMain&) {});
+        platform::Dialogs::takeRecords(); // a first run's notice, when this test runs alone
         const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
         {
             QFile f(path);

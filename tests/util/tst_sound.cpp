@@ -92,6 +92,24 @@ private Q_SLOTS:
         QVERIFY(fired);
     }
 
+    // Once the program has asked to quit, an event loop started inside it returns at once: a pause taken
+    // then (a run stopped at the quit) must still run timers for its whole length, not spin.
+    void pauseLetsTimersRunWhileTheProgramQuits() {
+        bool fired = false;
+        qint64 spent = -1;
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::exit(0);
+            QTimer::singleShot(20, [&] { fired = true; });
+            QElapsedTimer e;
+            e.start();
+            Fncts::Pause(6);
+            spent = e.elapsed();
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(fired);
+        QVERIFY2(spent >= 100, qPrintable(QString::number(spent)));
+    }
+
     void beepsComeTenTicksApart_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("beeps");
