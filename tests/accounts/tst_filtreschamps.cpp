@@ -11,9 +11,7 @@
 #include "util/fncts_state.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -157,9 +155,7 @@ private Q_SLOTS:
         QLineEdit* e = champ(w, nom);
         if (tape) {
             e->setEnabled(true);
-            e->setFocus();
-            e->selectAll();
-            QTest::keyClicks(e, entree);
+            test::saisir(e, entree, false);
         } else {
             e->setText(entree);
         }
@@ -205,14 +201,7 @@ private Q_SLOTS:
         QFETCH(int, bips);
         WinPrefs& w = ouvrirPrefs();
         QLineEdit* e = champ(w, nom);
-        e->setFocus();
-        e->selectAll();
-        if (colle) {
-            QGuiApplication::clipboard()->setText(entree);
-            e->paste();
-        } else {
-            QTest::keyClicks(e, entree);
-        }
+        test::saisir(e, entree, colle);
         QCOMPARE(e->text(), attendu);
         QCOMPARE(platform::takeBeepCount(), bips);
         // Port 0 is no port: the edit check calls the fields invalid rather than store it.

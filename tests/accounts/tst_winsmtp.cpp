@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 #include "store/AccountRecord.h"
+#include "support/FenetrePrefsTest.h"
 #include "support/OrthographeTest.h"
 #include "support/ServicesPrefsFaux.h"
 #include "support/TestSupport.h"
@@ -14,8 +15,6 @@
 #include "util/fncts_state.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -380,14 +379,7 @@ private Q_SLOTS:
         WinSMTP& s = ouvrir(w);
         auto* e = s.findChild<QLineEdit*>(nom);
         QVERIFY(e != nullptr);
-        e->setFocus();
-        e->selectAll();
-        if (colle) {
-            QGuiApplication::clipboard()->setText(entree);
-            e->paste();
-        } else {
-            QTest::keyClicks(e, entree);
-        }
+        test::saisir(e, entree, colle);
         QCOMPARE(e->text(), attendu);
         QCOMPARE(platform::takeBeepCount(), bips);
         s.PushButtonFermer->click();

@@ -4,7 +4,11 @@
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace qm::test {
 
@@ -40,6 +44,17 @@ QStringList noms(const QComboBox* popup) {
     for (int i = 0; i < popup->count(); ++i)
         out << popup->itemText(i);
     return out;
+}
+
+void saisir(QLineEdit* champ, const QString& texte, bool colle) {
+    champ->setFocus();
+    champ->selectAll();
+    if (colle) {
+        QGuiApplication::clipboard()->setText(texte);
+        champ->paste();
+    } else {
+        QTest::keyClicks(champ, texte);
+    }
 }
 
 } // namespace qm::test

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLineEdit;
 
 namespace qm::prefs {
 class WinPrefs;
@@ -24,5 +25,9 @@ QStringList champs(const AccountRecord& a);
 
 // A popup's rows, in order.
 QStringList noms(const QComboBox* popup);
+
+// Replaces what a field holds as the user does: typed key by key ("\b" is Backspace) over its whole
+// text selected, or pasted from the clipboard.
+void saisir(QLineEdit* champ, const QString& texte, bool colle);
 
 } // namespace qm::test
