@@ -34,14 +34,7 @@ private Q_SLOTS:
     void fauteAChaqueEtape_data() {
         test::colonnesReleve();
         test::ajouterLignes(
-            {{Etape::Accueil, "greeting", 1},
-             {Etape::User, "USER", 1},
-             {Etape::Pass, "PASS", 1},
-             {Etape::Apop, "APOP", 1},
-             {Etape::Stat, "STAT", 1},
-             {Etape::Uidl, "UIDL", 1},
-             {Etape::Top, "TOP 2", 2},
-             {Etape::Quit, "QUIT", 1}},
+            test::etapesReleve(),
             {Faute::Coupure, Faute::Dechet, Faute::Geante, Faute::Binaire, Faute::LigneFausse},
             [](QTestData& ligne, const test::EtapeFautive& e, Faute f) {
                 const int recus = e.etape == Etape::Top ? 1 : e.etape == Etape::Quit ? 3 : -1;

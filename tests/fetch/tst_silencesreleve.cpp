@@ -27,20 +27,13 @@ private Q_SLOTS:
         test::colonnesReleve();
         const QString perdu = test::statut(Localisation::Txt_Deconnecte_de);
         const QString muet = test::statut(Localisation::Txt_PasDeReponse);
-        test::ajouterLignes(
-            {{Etape::Accueil, "greeting", 1},
-             {Etape::User, "USER", 1},
-             {Etape::Pass, "PASS", 1},
-             {Etape::Apop, "APOP", 1},
-             {Etape::Stat, "STAT", 1},
-             {Etape::Uidl, "UIDL", 1},
-             {Etape::Top, "TOP 2", 2},
-             {Etape::Quit, "QUIT", 1}},
-            {Faute::Silence, Faute::SansFin}, [&](QTestData& ligne, const test::EtapeFautive& e, Faute) {
-                const int recus = e.etape == Etape::Top ? 1 : e.etape == Etape::Quit ? 3 : -1;
-                // Never greeted is never connected.
-                ligne << recus << (recus < 0 ? -23016 : 0) << (e.etape == Etape::Accueil ? muet : perdu);
-            });
+        test::ajouterLignes(test::etapesReleve(), {Faute::Silence, Faute::SansFin},
+                            [&](QTestData& ligne, const test::EtapeFautive& e, Faute) {
+                                const int recus = e.etape == Etape::Top ? 1 : e.etape == Etape::Quit ? 3 : -1;
+                                // Never greeted is never connected.
+                                ligne << recus << (recus < 0 ? -23016 : 0)
+                                      << (e.etape == Etape::Accueil ? muet : perdu);
+                            });
     }
     void silenceAChaqueEtape() { test::releveFautif(); }
 

@@ -83,6 +83,13 @@ void colonnesFautes() {
     QTest::addColumn<int>("rang");
 }
 
+QList<EtapeFautive> etapesReleve() {
+    using Etape = ServeurPop3Fautif::Etape;
+    return {{Etape::Accueil, "greeting", 1}, {Etape::User, "USER", 1}, {Etape::Pass, "PASS", 1},
+            {Etape::Apop, "APOP", 1},        {Etape::Stat, "STAT", 1}, {Etape::Uidl, "UIDL", 1},
+            {Etape::Top, "TOP 2", 2},        {Etape::Quit, "QUIT", 1}};
+}
+
 void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes, const SuiteLigne& quoi) {
     const auto nom = [](Faute f) {
         switch (f) {
@@ -112,6 +119,10 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "done, then dropped";
         case Faute::ValideRefus:
             return "done, then refused";
+        case Faute::ListeImpaire:
+            return "a list without its even lines";
+        case Faute::IdsChanges:
+            return "every id changed";
         }
         return "";
     };

@@ -46,6 +46,9 @@ using SuiteLigne = std::function<void(QTestData&, const EtapeFautive&, ServeurPo
 void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<ServeurPop3Fautif::Faute>& fautes,
                    const SuiteLigne& quoi);
 
+// Every step of a fetch's session, each where the fetch of the 3-message mailbox meets it.
+QList<EtapeFautive> etapesReleve();
+
 // The fetch of a 3-message mailbox whose server fails as the row says. Columns of its own (after the
 // common ones): recus, the messages listed after the run (-1: the count unknown); erreur, the code the
 // user is asked about (0: no question); dit, a status line the user sees.
