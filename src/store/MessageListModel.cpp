@@ -66,10 +66,11 @@ int sign(bool after) {
 
 } // namespace
 
+namespace {
+
 // Two texts in the library's case-blind order (QString::compare with Qt::CaseInsensitive), without
 // folding what is equal: units are folded only where the texts differ. Where a surrogate differs, its
 // fold depends on its pair, and the library compares the texts.
-namespace {
 int comparerSansCasse(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* x = a.utf16();
@@ -83,6 +84,7 @@ int comparerSansCasse(QStringView a, QStringView b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
 } // namespace
 
 // What the rows are sorted on, worked out once before a sort rather than at every comparison. A sort of
