@@ -140,7 +140,7 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
         e.EmailTaille = {octets, NbLignesCorps(m.rawBytes()) >= nbLignChargees};
         e.EmailPJ = NomsPiecesJointes(m.Attachments());
         // Thousands of records are kept for the whole run: no text holds room it does not use.
-        for (QString* t : {&e.De, &e.Objet, &e.EmailTHtml, &e.EmailPText, &e.EmailDestA, &e.EmailDestCC})
+        for (QString* t : {&e.De, &e.Objet, &e.EmailDestA, &e.EmailDestCC})
             t->squeeze();
         // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
         e.EmailNo = std::make_shared<const platform::EmailMessage>(m.compact());

@@ -135,9 +135,9 @@ EnTete trouverEnTete(const QString& source, const QString& name) {
 
 // The body a summary view holds: the plain one, or the HTML one when there is no plain one or the view
 // asks for it.
-const QString& corps(const MessageRecord& e, Vue vue) {
+QString corps(const MessageRecord& e, Vue vue) {
     const bool html = e.EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e.EmailTHtml.isEmpty());
-    return html ? e.EmailTHtml : e.EmailPText;
+    return (html ? e.EmailTHtml : e.EmailPText).texte();
 }
 
 // The summary lines kept in the record when it was listed; built now for a record listed without them.

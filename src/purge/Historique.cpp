@@ -8,8 +8,8 @@ namespace qm::purge {
 
 QString FaireHist(const MessageRecord& e, const MainState& state, const QLocale& locale) {
     const QString& eol = kFinDeLigne;
-    return LignesResume(state, e, eol, locale) + (e.EmailTHtml.isEmpty() ? e.EmailPText : e.EmailTHtml) +
-           eol + kLigneEtoiles + eol;
+    return LignesResume(state, e, eol, locale) +
+           (e.EmailTHtml.isEmpty() ? e.EmailPText : e.EmailTHtml).texte() + eol + kLigneEtoiles + eol;
 }
 
 QString MarquerNonConfirmee(const QString& entree) {

@@ -66,50 +66,99 @@ int sign(bool after) {
 
 } // namespace
 
-// What a row is sorted on, worked out once before a sort rather than at every comparison.
-struct MessageListModel::SortKey {
-    int no = 0;
-    qint64 number = 0;
-    QString text;
-    // The text with each unit case-folded on its own, as the case-blind comparison folds it; then two
-    // folded texts compare unit by unit. Empty with a surrogate in the text, whose fold depends on the
-    // pair: such a text is compared whole.
-    QString plie;
-    bool pliable = false;
+namespace {
 
-    void plier() {
-        const qsizetype n = text.size();
-        plie.resize(n);
-        const QChar* from = text.constData();
-        QChar* to = plie.data();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = from[i].unicode();
-            if (QChar::isSurrogate(u)) {
-                plie.clear();
-                return;
-            }
-            to[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+// Two texts in the library's case-blind order (QString::compare with Qt::CaseInsensitive), without
+// folding what is equal: units are folded only where the texts differ. Where a surrogate differs, its
+// fold depends on its pair, and the library compares the texts.
+int comparerSansCasse(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] == y[i]) continue;
+        if (QChar::isSurrogate(x[i]) || QChar::isSurrogate(y[i])) return a.compare(b, Qt::CaseInsensitive);
+        const char32_t fx = QChar::toCaseFolded(char32_t(x[i]));
+        const char32_t fy = QChar::toCaseFolded(char32_t(y[i]));
+        if (fx != fy) return fx < fy ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+// What the rows are sorted on, worked out once before a sort rather than at every comparison. A sort of
+// thousands of rows at a run's end reads records spread over the heap: each is read once and only read
+// (the sender and subject are looked at in place, not copied nor folded into new text), and the sort
+// makes a few allocations, not several a row.
+struct MessageListModel::ClesTri {
+    struct Cle {
+        QStringView texte; // a text column's cell: the record's own text, or one of calcules
+        qint64 number = 0;
+        int no = 0;
+    };
+    const MessageListModel& model;
+    int column;
+    SortKind kind;
+    std::vector<Cle> cles;
+    std::vector<QString> calcules; // the cells worked out for the sort; never grows past its room
+
+    ClesTri(const MessageListModel& model, int column, size_t rows)
+        : model(model), column(column), kind(sortKind(column)) {
+        cles.reserve(rows);
+        if (kind == SortKind::Text && column != ColDe && column != ColObjet) calcules.reserve(rows);
+    }
+
+    void ajouter(const MessageRecord& r) {
+        Cle& k = cles.emplace_back();
+        k.no = r.No;
+        switch (column) {
+        case ColNo:
+            break;
+        case ColID:
+            // Whole: a mailbox of more than 32767 messages still sorts by its numbers.
+            k.number = r.ID;
+            break;
+        case ColDot:
+            // "connu" < "inco" < "spam".
+            k.texte = calcules.emplace_back(TexteVerdict(r.Decision));
+            break;
+        case ColDate:
+            // Whole seconds: messages sent in the same second tie. No usable date sorts as 1970.
+            k.number = r.EmailDate.isValid() ? r.EmailDate.toSecsSinceEpoch() : 0;
+            break;
+        case ColTaille:
+            k.number = r.EmailTaille.Octets;
+            break;
+        case ColPJ:
+            k.number = r.EmailPJ.size();
+            break;
+        case ColDe:
+            k.texte = r.De;
+            break;
+        case ColObjet:
+            k.texte = r.Objet;
+            break;
+        default:
+            k.texte = calcules.emplace_back(model.cellOf(r, column));
+            break;
         }
-        pliable = true;
+    }
+
+    int compare(const Cle& a, const Cle& b, bool ascending, bool idle) const {
+        const int base = sign(a.no > b.no);
+        if (!idle) return base;
+        int result = base;
+        if (kind == SortKind::Number && a.number != b.number) {
+            result = sign(a.number > b.number);
+        } else if (kind == SortKind::Text) {
+            // One case rule for every text column: case ignored, no locale, so the order is the same on
+            // every machine and a sender typed in capitals sorts with the others.
+            if (const int c = comparerSansCasse(a.texte, b.texte); c != 0) result = sign(c > 0);
+        }
+        return ascending ? result : -result;
     }
 };
-
-int MessageListModel::compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle) {
-    const int base = sign(a.no > b.no);
-    if (!idle) return base;
-    const SortKind kind = sortKind(column);
-    int result = base;
-    if (kind == SortKind::Number && a.number != b.number) {
-        result = sign(a.number > b.number);
-    } else if (kind == SortKind::Text) {
-        // One case rule for every text column: case ignored, no locale, so the order is the same on
-        // every machine and a sender typed in capitals sorts with the others.
-        const int c = a.pliable && b.pliable ? QString::compare(a.plie, b.plie, Qt::CaseSensitive)
-                                             : QString::compare(a.text, b.text, Qt::CaseInsensitive);
-        if (c != 0) result = sign(c > 0);
-    }
-    return ascending ? result : -result;
-}
 
 MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {
     m_liberation.setInterval(0);
@@ -346,56 +395,26 @@ QList<int> MessageListModel::selectedRows() const {
     return rows;
 }
 
-MessageListModel::SortKey MessageListModel::sortKey(const MessageRecord& r, int column) const {
-    SortKey key;
-    key.no = r.No;
-    switch (column) {
-    case ColNo:
-        break;
-    case ColID:
-        // Whole: a mailbox of more than 32767 messages still sorts by its numbers.
-        key.number = r.ID;
-        break;
-    case ColDot:
-        // "connu" < "inco" < "spam".
-        key.text = TexteVerdict(r.Decision);
-        break;
-    case ColDate:
-        // Whole seconds: messages sent in the same second tie. No usable date sorts as 1970.
-        key.number = r.EmailDate.isValid() ? r.EmailDate.toSecsSinceEpoch() : 0;
-        break;
-    case ColTaille:
-        key.number = r.EmailTaille.Octets;
-        break;
-    case ColPJ:
-        key.number = r.EmailPJ.size();
-        break;
-    default:
-        key.text = cellOf(r, column);
-        break;
-    }
-    if (sortKind(column) == SortKind::Text) key.plier();
-    return key;
-}
-
 int MessageListModel::compareRows(const MessageRecord& a, const MessageRecord& b, int column, bool ascending,
                                   bool idle) const {
-    return compareKeys(sortKey(a, column), sortKey(b, column), column, ascending, idle);
+    ClesTri cles(*this, column, 2);
+    cles.ajouter(a);
+    cles.ajouter(b);
+    return cles.compare(cles.cles[0], cles.cles[1], ascending, idle);
 }
 
 void MessageListModel::sortBy(int column, bool ascending, bool idle) {
     if (column < 0 || column >= kMessageColumns) return;
     const int n = int(m_rows.size());
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(n));
+    ClesTri cles(*this, column, size_t(n));
     for (const std::unique_ptr<Row>& row : m_rows)
-        keys.push_back(sortKey(row->record, column));
+        cles.ajouter(row->record);
 
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     // The fetch number breaks every tie, so the order is total and a plain sort gives one result.
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return compareKeys(keys[size_t(a)], keys[size_t(b)], column, ascending, idle) < 0;
+        return cles.compare(cles.cles[size_t(a)], cles.cles[size_t(b)], ascending, idle) < 0;
     });
     // Already in that order (a re-test sorts again by the same column): nothing moves, no view lays out.
     bool moves = false;

@@ -126,9 +126,7 @@ private:
     bool setVerdict(int row, Verdict MessageRecord::*field, int column, Verdict verdict);
     int accountIndex(quint64 id) const;
     QString cellOf(const MessageRecord& record, int column) const;
-    struct SortKey;
-    SortKey sortKey(const MessageRecord& record, int column) const;
-    static int compareKeys(const SortKey& a, const SortKey& b, int column, bool ascending, bool idle);
+    struct ClesTri;
     // Puts the rows in this order (order[new row] = old row); views and selections follow.
     void rangerLignes(const std::vector<int>& order);
 

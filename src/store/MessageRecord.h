@@ -2,6 +2,8 @@
 // One listed message of the current fetch: what the fetch read and worked out once, and the verdicts.
 // The message list is a view of these records; nothing else holds a copy.
 
+#include "store/TexteCompact.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -52,8 +54,9 @@ struct MessageRecord {
     // Headers and first lines as TOP gave them, kept as their bytes: the source panes and the purge's
     // re-check read them again when they need them.
     std::shared_ptr<const platform::EmailMessage> EmailNo;
-    QString EmailTHtml;        // decoded HTML body
-    QString EmailPText;        // decoded plain-text body
+    // Kept compact: a body in UTF-16 beside the message's own bytes would cost twice those bytes.
+    TexteCompact EmailTHtml;   // decoded HTML body
+    TexteCompact EmailPText;   // decoded plain-text body
     QString EmailDestA;        // To header
     QString EmailDestCC;       // Cc header
     TailleMessage EmailTaille; // size, and whether TOP cut the message

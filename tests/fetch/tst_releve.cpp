@@ -737,7 +737,7 @@ private Q_SLOTS:
             QVERIFY(b.vu(Localisation::StatusError(erreur, QStringLiteral("Un"))));
         } else {
             QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.creq.questions.join(QLatin1Char('\n'))));
-            QVERIFY(b.State.Liste.record(1)->EmailPText.startsWith(debut));
+            QVERIFY(b.State.Liste.record(1)->EmailPText.texte().startsWith(debut));
             QVERIFY(
                 b.State.Liste.cell(1, ColTaille).remove(QLatin1Char('>')).startsWith(QStringLiteral("1 0")));
         }

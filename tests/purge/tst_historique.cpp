@@ -182,7 +182,7 @@ private Q_SLOTS:
                                corps + "\r\n";
         const MessageRecord e =
             fetch::CreerTabEmail(top, 1, 1, 20, fetch::ContexteMessage{encod, codes, m_state});
-        for (const QString& texte : {e.De, e.Objet, e.EmailPText})
+        for (const QString& texte : {e.De, e.Objet, e.EmailPText.texte()})
             QVERIFY2(texte.startsWith(QChar(QChar::ReplacementCharacter)), qPrintable(texte));
         const QString entree = purge::FaireHist(e, m_state, m_fr);
 

@@ -510,6 +510,61 @@ private Q_SLOTS:
         }
     }
 
+    // The sort folds only where two texts differ, and reads the sender and subject in place: on rows
+    // that share long prefixes in other cases, differ only in accents or in a character beyond the
+    // basic plane, hold numbers as text, are empty or equal, the order is still the case-blind
+    // comparison of the cells, equal cells in fetch order.
+    void textSortKeepsTheCaseBlindOrder_data() {
+        QTest::addColumn<QStringList>("values");
+        const QString rire = QString::fromUcs4(U"\U0001F600");
+        const QString deseretUpper = QString::fromUcs4(U"\U00010400");
+        const QString deseretLower = QString::fromUcs4(U"\U00010428");
+        QTest::newRow("accents") << QStringList{"é", "e", "É", "E", "è", "f", "ê", "e\u0301", "Ève", "eve"};
+        QTest::newRow("case on long prefixes") << QStringList{
+            "Sender 10 <s10@example.net>", "sender 1 <s1@example.net>", "SENDER 1 <S1@EXAMPLE.NET>",
+            "Sender 1 <s1@example.net>x",  "Sender 2 <s2@example.net>", "sender 10 <s10@example.net>"};
+        QTest::newRow("numbers as text") << QStringList{"10", "9", "2", "100", "1", "02", "1 000", "10"};
+        QTest::newRow("empty and blank cells") << QStringList{"", "a", "", " ", "A", "", "  "};
+        QTest::newRow("equal cells") << QStringList{"même", "MÊME", "même", "Même", "même"};
+        QTest::newRow("beyond the basic plane")
+            << QStringList{rire + "a",         rire + "B",         rire + "A",
+                           "a" + deseretUpper, "A" + deseretLower, deseretLower + "z",
+                           deseretUpper + "Z", "a" + rire,         "a"};
+        QTest::newRow("lone surrogates") << QStringList{
+            "x" + QString(QChar(0xD801)),       "X" + QString(QChar(0xDC00)), "x",
+            "X" + QString(QChar(0xD801)) + "y", QString(QChar(0xDC00)) + "y", QString(QChar(0xFFFF))};
+    }
+    void textSortKeepsTheCaseBlindOrder() {
+        QFETCH(QStringList, values);
+        const auto reference = [&](int a, int b) { // rows a and b, numbered a + 1 and b + 1
+            const int c = QString::compare(values[a], values[b], Qt::CaseInsensitive);
+            return c != 0 ? c > 0 : a > b;
+        };
+        for (const int column : {int(ColDe), int(ColObjet)}) {
+            for (const bool asc : {true, false}) {
+                const Accounts accounts = twoAccounts();
+                MessageListModel model;
+                fill(model, column, values, accounts);
+                // Sorted twice: from fetch order, then from another order.
+                model.sortBy(ColNo, false);
+                QList<int> expected(values.size());
+                std::iota(expected.begin(), expected.end(), 0);
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](int a, int b) { return asc ? reference(b, a) : reference(a, b); });
+                for (int& n : expected)
+                    ++n;
+                model.sortBy(column, asc);
+                QCOMPARE(numbersInOrder(model), expected);
+                for (int i = 0; i < values.size(); ++i)
+                    for (int j = 0; j < values.size(); ++j)
+                        if (i != j)
+                            QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, asc),
+                                     reference(model.record(i)->No - 1, model.record(j)->No - 1) == asc ? 1
+                                                                                                        : -1);
+            }
+        }
+    }
+
     // While the interface is busy every sort gives fetch order, whatever the column and direction.
     void busySortKeepsFetchOrder_data() {
         QTest::addColumn<int>("column");
