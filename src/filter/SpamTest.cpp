@@ -6,6 +6,7 @@
 #include "store/MainState.h"
 #include "store/ResumeMessage.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_text.h"
 
 #include <algorithm>
@@ -194,21 +195,44 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     return a;
 }
 
+using Vus = QList<Fncts::TexteBorne::Morceau>;
+
 // Word index by word index, every occurrence of block word i then of let-pass word i, overlapping ones
-// too: the pane draws each mark over those before it.
-QList<MainState::Mark> marquesMots(const QString& text, const QStringList& block, const QStringList& pass) {
+// too: the pane draws each mark over those before it. Only occurrences the pane can show (some of it in
+// one of the stretches shown) are found: a stranger's megabytes hold hundreds of thousands that nobody
+// sees. The verdict is not read from these marks.
+QList<MainState::Mark> marquesMots(const QString& text, const Vus& vus, const QStringList& block,
+                                   const QStringList& pass) {
     QList<MainState::Mark> marks;
     const auto add = [&](const QString& word, Genre genre) {
         if (!MotValide(word)) return;
-        for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
-            marks.append({at, word.size(), genre});
+        qsizetype dernier = -1; // the last occurrence found: stretches close together share some
+        for (const Fncts::TexteBorne::Morceau& vu : vus) {
+            // Starting before the stretch's end (one that starts before it may reach into it); the
+            // search reads nothing past the last such occurrence's end.
+            const qsizetype fin = vu.source + vu.longueur;
+            const QStringView zone = QStringView(text).first(std::min(text.size(), fin + word.size() - 1));
+            const qsizetype debut = std::max({qsizetype(0), dernier + 1, vu.source - word.size() + 1});
+            for (qsizetype at = zone.indexOf(word, debut, Qt::CaseInsensitive); at >= 0 && at < fin;
+                 at = zone.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+                marks.append({at, word.size(), genre});
+                dernier = at;
+            }
+        }
     };
     for (qsizetype i = 0; i < std::max(block.size(), pass.size()); ++i) {
         if (i < block.size()) add(block[i], Genre::Bloquer);
         if (i < pass.size()) add(pass[i], Genre::Passer);
     }
     return marks;
+}
+
+// Where the caret goes for a mark: its start, or where it comes into sight when it starts in a stretch
+// cut away.
+qsizetype debutVisible(const Vus& vus, const MainState::Mark& mark) {
+    for (const Fncts::TexteBorne::Morceau& vu : vus)
+        if (vu.source + vu.longueur > mark.pos) return std::max(mark.pos, vu.source);
+    return mark.pos;
 }
 
 // The account's first address found in To, else in Cc; else the whole To value, as missing.
@@ -281,8 +305,10 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     if (vue != Vue::Aucune) {
         // Marks are found in the text as the pane holds it, so their places are the pane's.
         const Affichage shown = affichage(state, *message, vue);
-        QList<MainState::Mark> marks = marquesMots(shown.texte, state.MotsBloquer, state.MotsPasser);
-        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : marks.last().pos;
+        // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
+        const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
+        QList<MainState::Mark> marks = marquesMots(shown.texte, vus, state.MotsBloquer, state.MotsPasser);
+        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : debutVisible(vus, marks.last());
         if (verifDest) marks.append(marqueDestinataire(shown, account));
         for (MainState::Mark& mark : marks) {
             mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
