@@ -2,6 +2,7 @@
 
 #include "FilterFixture.h"
 #include "filter/SpamTest.h"
+#include "store/ResumeMessage.h"
 #include "util/fncts_borne.h"
 
 using namespace qm;
@@ -319,6 +320,32 @@ private Q_SLOTS:
             QCOMPARE(u.state.SourceCurseur, u.state.SourceMarks.last().pos);
             QVERIFY(shown.mid(u.state.SourceCurseur).startsWith(caretAt));
             QVERIFY(!vu.etendues(u.state.SourceCurseur, 1).isEmpty());
+        }
+    }
+
+    // The summary shown is that of now: when the date's form changed since the message was listed,
+    // the frame kept in the record is not shown (nor the places of its To and Cc values).
+    void summaryOfNow() {
+        Message m;
+        m.to = QStringLiteral("list@example.org");
+        m.cc = QStringLiteral("me@example.com");
+        const QLocale avant;
+        UnMessage u(m, QStringLiteral("me@example.com"), {"hello"});
+        const QString gardees = u.state.Liste.record(u.row)->Resume;
+        for (const QLocale& locale : {avant, QLocale(QLocale::German, QLocale::Germany)}) {
+            QLocale::setDefault(locale);
+            isSpam(u.state, u.row, Vue::Resume, true);
+            const MessageRecord& e = *u.state.Liste.record(u.row);
+            const QString lines = LignesResume(u.state, e, QStringLiteral("\n"));
+            const QString trame = TrameResume(u.state, e);
+            QLocale::setDefault(avant);
+            QCOMPARE(u.state.TxtAreaSource, lines + QStringLiteral("\n") + m.plain);
+            // The kept frame is the listing's: the one of now differs with the locale.
+            QCOMPARE(trame == gardees, locale == avant);
+            const MainState::Mark& dest = u.state.SourceMarks.last();
+            QCOMPARE(nom(dest.genre), nom(Genre::DestTrouve));
+            QCOMPARE(u.state.TxtAreaSource.mid(dest.pos - 5, 5 + dest.len),
+                     QStringLiteral("Cc : me@example.com"));
         }
     }
 
