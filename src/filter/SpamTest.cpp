@@ -6,6 +6,7 @@
 #include "store/MainState.h"
 #include "store/ResumeMessage.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_text.h"
 
 #include <algorithm>
@@ -140,14 +141,41 @@ QString corps(const MessageRecord& e, Vue vue) {
     return (html ? e.EmailTHtml : e.EmailPText).texte();
 }
 
-// The summary lines kept in the record when it was listed; built now for a record listed without them.
-QString lignes(const MainState& state, const MessageRecord& e) {
-    return e.Resume.isEmpty() ? LignesResume(state, e, kEol) : e.Resume;
+// The summary lines as the record kept them when it was listed: its frame, read with the record's own
+// texts in their places (never copied); a frame made now for a record listed without one.
+struct Lignes {
+    QString trame;
+    PiecesResume pieces;
+};
+
+Lignes lignes(const MainState& state, const MessageRecord& e) {
+    Lignes l;
+    l.trame = e.Resume.isEmpty() ? TrameResume(state, e) : e.Resume;
+    if (std::optional<PiecesResume> p = LirePieces(e, l.trame)) {
+        l.pieces = std::move(*p);
+    } else {
+        l.trame = LignesResume(state, e, kEol);
+        l.pieces.vues = {l.trame};
+        l.pieces.taille = l.trame.size();
+    }
+    return l;
 }
 
-// The summary as the pane shows it, with where its To and Cc values begin.
+// The summary as the pane shows it, with where its To and Cc values begin: the lines of now (the
+// date's form or the language may have changed since the listing) and the body, copied once.
 QString resume(const MainState& state, const MessageRecord& e, Vue vue, PlacesResume* places) {
-    return LignesResume(state, e, kEol, QLocale(), places) + kEol + corps(e, vue);
+    const QString trame = TrameResume(state, e);
+    std::optional<PiecesResume> p = LirePieces(e, trame);
+    QString lines;
+    if (!p) {
+        lines = LignesResume(state, e, kEol, QLocale(), places);
+        p = PiecesResume{{lines}, lines.size(), *places};
+    }
+    *places = p->places;
+    const QString& body = corps(e, vue);
+    p->vues.insert(p->vues.end(), {QStringView(kEol), QStringView(body)});
+    p->taille += kEol.size() + body.size();
+    return p->texte();
 }
 
 // What the pane shows of a message: its text with "\n" line ends, and the stretches of it that hold the
@@ -184,6 +212,17 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     PlacesResume places;
     const QString text = resume(state, e, vue, &places);
     a.texte = pourPanneau(text);
+    if (a.texte.constData() == text.constData()) {
+        // Given back as it was (no CR, no bidirectional control): the places are the summary's own,
+        // and a megabyte value is not made again to be measured.
+        a.toAt = places.to;
+        a.toLen = e.EmailDestA.size();
+        if (places.cc >= 0) {
+            a.ccAt = places.cc;
+            a.ccLen = e.EmailDestCC.size();
+        }
+        return a;
+    }
     // The labels end in a blank, so no CR LF is cut where a value begins.
     a.toAt = pourPanneau(text.left(places.to)).size();
     a.toLen = pourPanneau(e.EmailDestA).size();
@@ -194,21 +233,44 @@ Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
     return a;
 }
 
+using Vus = QList<Fncts::TexteBorne::Morceau>;
+
 // Word index by word index, every occurrence of block word i then of let-pass word i, overlapping ones
-// too: the pane draws each mark over those before it.
-QList<MainState::Mark> marquesMots(const QString& text, const QStringList& block, const QStringList& pass) {
+// too: the pane draws each mark over those before it. Only occurrences the pane can show (some of it in
+// one of the stretches shown) are found: a stranger's megabytes hold hundreds of thousands that nobody
+// sees. The verdict is not read from these marks.
+QList<MainState::Mark> marquesMots(const QString& text, const Vus& vus, const QStringList& block,
+                                   const QStringList& pass) {
     QList<MainState::Mark> marks;
     const auto add = [&](const QString& word, Genre genre) {
         if (!MotValide(word)) return;
-        for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
-            marks.append({at, word.size(), genre});
+        qsizetype dernier = -1; // the last occurrence found: stretches close together share some
+        for (const Fncts::TexteBorne::Morceau& vu : vus) {
+            // Starting before the stretch's end (one that starts before it may reach into it); the
+            // search reads nothing past the last such occurrence's end.
+            const qsizetype fin = vu.source + vu.longueur;
+            const QStringView zone = QStringView(text).first(std::min(text.size(), fin + word.size() - 1));
+            const qsizetype debut = std::max({qsizetype(0), dernier + 1, vu.source - word.size() + 1});
+            for (qsizetype at = zone.indexOf(word, debut, Qt::CaseInsensitive); at >= 0 && at < fin;
+                 at = zone.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+                marks.append({at, word.size(), genre});
+                dernier = at;
+            }
+        }
     };
     for (qsizetype i = 0; i < std::max(block.size(), pass.size()); ++i) {
         if (i < block.size()) add(block[i], Genre::Bloquer);
         if (i < pass.size()) add(pass[i], Genre::Passer);
     }
     return marks;
+}
+
+// Where the caret goes for a mark: its start, or where it comes into sight when it starts in a stretch
+// cut away.
+qsizetype debutVisible(const Vus& vus, const MainState::Mark& mark) {
+    for (const Fncts::TexteBorne::Morceau& vu : vus)
+        if (vu.source + vu.longueur > mark.pos) return std::max(mark.pos, vu.source);
+    return mark.pos;
 }
 
 // The account's first address found in To, else in Cc; else the whole To value, as missing.
@@ -241,6 +303,8 @@ QColor couleurMarque(MainState::Mark::Genre genre) {
 }
 
 QString FinsDeLigneLF(const QString& text) {
+    // Most texts hold no CR: given back as they are, after one quick scan.
+    if (!text.contains(QLatin1Char('\r'))) return text;
     QString out = text;
     out.replace(QLatin1String("\r\n"), kEol);
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -263,7 +327,7 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QStr
     }
     if (to) *to = e->EmailDestA;
     if (cc) *cc = e->EmailDestCC;
-    return lignes(state, *e) + kEol + corps(*e, vue);
+    return lignes(state, *e).pieces.texte() + kEol + corps(*e, vue);
 }
 
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
@@ -271,9 +335,10 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     if (message == nullptr) return std::nullopt;
     const AccountRecord* account = accountOf(state, *message);
     // The summary as TexteMessage gives it, read in its pieces: no text is built per row.
-    const QString summary = lignes(state, *message);
-    const WordMatcher::Found found =
-        matcherFor(state).find({summary, kEol, corps(*message, Vue::Resume)}, /*anyPass=*/true);
+    const Lignes summary = lignes(state, *message);
+    std::vector<QStringView> texte = summary.pieces.vues;
+    texte.insert(texte.end(), {QStringView(kEol), QStringView(corps(*message, Vue::Resume))});
+    const WordMatcher::Found found = matcherFor(state).find(texte, /*anyPass=*/true);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
     if (verifDest && !recipientFound(account, message->EmailDestA, message->EmailDestCC))
         verdict = Verdict::Spam;
@@ -281,8 +346,10 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     if (vue != Vue::Aucune) {
         // Marks are found in the text as the pane holds it, so their places are the pane's.
         const Affichage shown = affichage(state, *message, vue);
-        QList<MainState::Mark> marks = marquesMots(shown.texte, state.MotsBloquer, state.MotsPasser);
-        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : marks.last().pos;
+        // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
+        const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
+        QList<MainState::Mark> marks = marquesMots(shown.texte, vus, state.MotsBloquer, state.MotsPasser);
+        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : debutVisible(vus, marks.last());
         if (verifDest) marks.append(marqueDestinataire(shown, account));
         for (MainState::Mark& mark : marks) {
             mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());

@@ -28,9 +28,10 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to = nul
 // The verdict of a row. It is always worked out from the summary with the plain body, whatever keys the
 // user holds: the view only chooses what the source pane shows (Aucune: the pane is left alone). Shown,
 // the text has "\n" line ends and its marks (SourceMarks) are, word index by word index, every
-// occurrence of block word i then of let-pass word i; then, when the recipient check runs (verifDest),
-// the account's first address found in To, else in Cc, else the whole To value as missing. None for a
-// row outside the list.
+// occurrence of block word i then of let-pass word i that the pane shows (some of it within the bounds
+// of Fncts::BornerTexte); then, when the recipient check runs (verifDest), the account's first address
+// found in To, else in Cc, else the whole To value as missing. The caret (SourceCurseur) goes where the
+// last word mark comes into sight, to 0 when the check runs. None for a row outside the list.
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest);
 
 // An unfolded header of a message source, "To:" and "to :" alike; empty when it has none.

@@ -119,6 +119,10 @@ WordMatcher::Found WordMatcher::find(QStringView text) const {
 }
 
 WordMatcher::Found WordMatcher::find(std::initializer_list<QStringView> pieces, bool anyPass) const {
+    return find(std::span<const QStringView>(pieces.begin(), pieces.size()), anyPass);
+}
+
+WordMatcher::Found WordMatcher::find(std::span<const QStringView> pieces, bool anyPass) const {
     qint32 bestBlock = m_outBlock[0];
     qint32 bestPass = m_outPass[0];
     const qint32* next = m_next.data();

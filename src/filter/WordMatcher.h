@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace qm::filter {
@@ -23,6 +24,7 @@ public:
     // The pieces read one after another as one text, without joining them. With anyPass, the search
     // ends at the first let-pass word found, whatever its index: enough to tell a known message.
     Found find(std::initializer_list<QStringView> pieces, bool anyPass = false) const;
+    Found find(std::span<const QStringView> pieces, bool anyPass = false) const;
 
     // The lists it was built from (to tell whether it is still current).
     const QStringList& block() const { return m_block; }

@@ -291,8 +291,8 @@ void WinMain::TxtAreaSource_SuivreLienAuClic() {
 void WinMain::SourceChanged() {
     TxtAreaSource->verticalScrollBar()->setValue(0);
     // What is shown is bounded (long lines and a long text cut, marked): a stranger's line of megabytes
-    // would hold the window while it is laid out. The marks are found in the whole text and moved onto
-    // what is shown; those on what was cut away are not drawn.
+    // would hold the window while it is laid out. The marks are places in the whole text, moved onto
+    // what is shown; what of them was cut away is not drawn.
     const Fncts::TexteBorne shown = Fncts::BornerTexte(State.TxtAreaSource);
     // The new text takes the caret's format: left after a coloured letter, it would colour it all.
     TxtAreaSource->setCurrentCharFormat(QTextCharFormat());

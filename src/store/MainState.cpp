@@ -37,10 +37,8 @@ MainState::MainState() : MoisTexte(12), MoisNbreT(12) {
     Liste.setAccounts(&Comptes);
     Liste.setDateText([this](const QDateTime& date) { return Date_ft(date, FormeDate::CourteHeure); });
     Liste.setResumeText([this](const MessageRecord& e) {
-        // Kept in the record as long as it is listed: without the room its building left over.
-        QString lignes = LignesResume(*this, e, QStringLiteral("\n"));
-        lignes.squeeze();
-        return lignes;
+        // Kept in the record as long as it is listed: built to its size, it holds no spare room.
+        return TrameResume(*this, e);
     });
 }
 

@@ -63,7 +63,8 @@ struct MessageRecord {
     QStringList EmailPJ;       // attachment names, in the message's order
     QDateTime EmailDate;       // from the Date header; sorts the date column
     QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
-    // The summary's lines ("\n" ends) as listed: the spam test reads them before the body.
+    // The summary's lines ("\n" ends) as listed, the sender, recipients and subject left out
+    // (TrameResume): the spam test reads them, these fields in their places, before the body.
     QString Resume;
 };
 

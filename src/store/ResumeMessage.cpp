@@ -4,24 +4,106 @@
 #include "texts/Localisation.h"
 
 namespace qm {
+namespace {
+
+const QString kLF = QStringLiteral("\n");
+
+// The lines as their pieces, in order, without joining them: the record's texts (a stranger's may be
+// megabytes) are read where they are. Without the record's texts (trame), the sender, recipients and
+// subject are left out, their labels kept.
+struct Morceaux {
+    std::vector<QString> propres; // the labels and values worked out here, which the views read
+    PiecesResume pieces;
+
+    Morceaux(const MainState& state, const MessageRecord& e, const QString& eol, const QLocale& locale,
+             bool trame = false) {
+        using namespace Localisation;
+        // Room for every piece made here: the views must not move with a growing vector.
+        propres.reserve(16);
+        const auto propre = [&](QString s) { vue(propres.emplace_back(std::move(s))); };
+        const auto champ = [&](const QString& s) {
+            if (!trame) vue(s);
+        };
+        propre(Txt_Date() + state.Date_ft(e.EmailDate, MainState::FormeDate::LongueHeure, locale));
+        vue(eol);
+        propre(StText_Exped());
+        champ(e.De);
+        vue(eol);
+        propre(StText_Destinat());
+        pieces.places.to = pieces.taille;
+        champ(e.EmailDestA);
+        vue(eol);
+        if (!e.EmailDestCC.isEmpty()) {
+            propre(StText_DestCc());
+            pieces.places.cc = pieces.taille;
+            champ(e.EmailDestCC);
+            vue(eol);
+        }
+        propre(StText_Objet());
+        champ(e.Objet);
+        vue(eol);
+        propre(Txt_Taille() + TexteTaille(e.EmailTaille) + Txt_octets());
+        vue(eol);
+        propre(Txt_PiecesJointes() + (e.EmailPJ.isEmpty() ? Txt_Aucune() : TextePJ(e.EmailPJ)));
+        vue(eol);
+    }
+
+    Morceaux(const Morceaux&) = delete;
+    Morceaux& operator=(const Morceaux&) = delete;
+
+    void vue(QStringView v) {
+        pieces.vues.push_back(v);
+        pieces.taille += v.size();
+    }
+};
+
+} // namespace
+
+QString PiecesResume::texte() const {
+    // Sized once: a megabyte subject is copied once, not at every growth.
+    QString text;
+    text.reserve(taille);
+    for (const QStringView v : vues)
+        text += v;
+    return text;
+}
 
 QString LignesResume(const MainState& state, const MessageRecord& e, const QString& eol,
                      const QLocale& locale, PlacesResume* places) {
-    using namespace Localisation;
-    QString text = Txt_Date() + state.Date_ft(e.EmailDate, MainState::FormeDate::LongueHeure, locale) + eol;
-    text += StText_Exped() + e.De + eol;
-    text += StText_Destinat();
-    if (places) places->to = text.size();
-    text += e.EmailDestA + eol;
-    if (!e.EmailDestCC.isEmpty()) {
-        text += StText_DestCc();
-        if (places) places->cc = text.size();
-        text += e.EmailDestCC + eol;
-    }
-    text += StText_Objet() + e.Objet + eol;
-    text += Txt_Taille() + TexteTaille(e.EmailTaille) + Txt_octets() + eol;
-    text += Txt_PiecesJointes() + (e.EmailPJ.isEmpty() ? Txt_Aucune() : TextePJ(e.EmailPJ)) + eol;
-    return text;
+    const Morceaux m(state, e, eol, locale);
+    if (places) *places = m.pieces.places;
+    return m.pieces.texte();
+}
+
+QString TrameResume(const MainState& state, const MessageRecord& e) {
+    return Morceaux(state, e, kLF, QLocale(), /*trame=*/true).pieces.texte();
+}
+
+std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& trame) {
+    // Each value left out sat at the end of its line: before the frame's second line end for the
+    // sender, then one line further each.
+    const QStringView t(trame);
+    PiecesResume p;
+    const auto vue = [&](QStringView v) {
+        p.vues.push_back(v);
+        p.taille += v.size();
+    };
+    qsizetype from = 0;
+    qsizetype fin = t.indexOf(QLatin1Char('\n'));
+    const auto valeur = [&](const QString& champ, qsizetype* place) {
+        fin = fin < 0 ? -1 : t.indexOf(QLatin1Char('\n'), fin + 1);
+        if (fin < 0) return false;
+        vue(t.mid(from, fin - from));
+        if (place) *place = p.taille;
+        vue(champ);
+        from = fin;
+        return true;
+    };
+    if (!valeur(e.De, nullptr) || !valeur(e.EmailDestA, &p.places.to)) return std::nullopt;
+    if (!e.EmailDestCC.isEmpty() && !valeur(e.EmailDestCC, &p.places.cc)) return std::nullopt;
+    if (!valeur(e.Objet, nullptr)) return std::nullopt;
+    vue(t.mid(from));
+    return p;
 }
 
 } // namespace qm

@@ -2,6 +2,8 @@
 
 #include "FilterFixture.h"
 #include "filter/SpamTest.h"
+#include "store/ResumeMessage.h"
+#include "util/fncts_borne.h"
 
 using namespace qm;
 using namespace qm::filter;
@@ -58,6 +60,7 @@ Message source(const QString& text) {
 Q_DECLARE_METATYPE(qm::filter::Vue)
 Q_DECLARE_METATYPE(qm::test::Message)
 Q_DECLARE_METATYPE(qm::MainState::Mark::Genre)
+Q_DECLARE_METATYPE(qm::Verdict)
 
 class TestDisplay : public QObject {
     Q_OBJECT
@@ -258,6 +261,92 @@ private Q_SLOTS:
         QVERIFY(s.state.TxtAreaSource.endsWith(QStringLiteral("\n\none\ntwo\nviagra")));
         QCOMPARE(rendu(s.state.SourceMarks),
                  (QStringList{QStringLiteral("block %1+6").arg(s.state.TxtAreaSource.size() - 6)}));
+    }
+
+    // A text past the pane's bounds (a line cut, lines left out): marks are found only where the pane
+    // shows the text, the caret lands on one the user sees, and the verdict still reads the whole text.
+    // Within the bounds, every occurrence is marked as before.
+    void boundedMarks_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<QString>("caretAt"); // what the caret's place begins with
+
+        const qsizetype ligne = Fncts::kBorneLigne;
+        // Eight characters a unit: the cut of a long line falls between two units.
+        const QString unite = QStringLiteral("offre ab");
+        QTest::newRow("long line: the shown start of it")
+            << unite.repeated(4 * ligne / 8) << QStringList{"offre"} << QStringList{} << Verdict::Spam
+            << int(ligne / 8) << "offre ab";
+        QTest::newRow("block word only in the cut part of a line")
+            << QString(ligne + 10, u'x') + QStringLiteral(" zebra") << QStringList{"zebra"} << QStringList{}
+            << Verdict::Spam << 0 << "";
+        QTest::newRow("let-pass word only in the cut part of a line")
+            << unite.repeated(ligne / 8 + 50) + QStringLiteral("réunion") << QStringList{"offre"}
+            << QStringList{"réunion"} << Verdict::Connu << int(ligne / 8) << "offre ab";
+        QTest::newRow("block word in the lines left out")
+            << QStringLiteral("ligne\n").repeated(Fncts::kBorneLignes) + QStringLiteral("zebra")
+            << QStringList{"zebra"} << QStringList{} << Verdict::Spam << 0 << "";
+        // The view shows the front of a word cut with its line: it is marked, the caret on its start.
+        QTest::newRow("word across a line's cut")
+            << QString(ligne - 2, u'x') + QStringLiteral("offre") + QString(ligne, u'y')
+            << QStringList{"offre"} << QStringList{} << Verdict::Spam << 1 << "of";
+        QTest::newRow("within the bounds: every occurrence")
+            << QStringLiteral("offre ab\n").repeated(100) << QStringList{"offre"} << QStringList{"ab"}
+            << Verdict::Connu << 200 << "ab\n";
+    }
+    void boundedMarks() {
+        QFETCH(QString, body);
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(Verdict, verdict);
+        QFETCH(int, marks);
+        QFETCH(QString, caretAt);
+        Message m;
+        m.plain = body;
+        UnMessage u(m, QStringLiteral("me@example.com"), block, pass);
+        QCOMPARE(isSpam(u.state, u.row, Vue::Resume, false), verdict);
+        const QString& shown = u.state.TxtAreaSource;
+        QVERIFY(shown.endsWith(body)); // the state keeps the whole text; the pane bounds it
+        const Fncts::TexteBorne vu = Fncts::BornerTexte(shown);
+        QCOMPARE(u.state.SourceMarks.size(), marks);
+        for (const MainState::Mark& k : u.state.SourceMarks)
+            QVERIFY2(!vu.etendues(k.pos, k.len).isEmpty(), qPrintable(QString::number(k.pos)));
+        if (marks == 0) {
+            QCOMPARE(u.state.SourceCurseur, qsizetype(0));
+        } else {
+            QCOMPARE(u.state.SourceCurseur, u.state.SourceMarks.last().pos);
+            QVERIFY(shown.mid(u.state.SourceCurseur).startsWith(caretAt));
+            QVERIFY(!vu.etendues(u.state.SourceCurseur, 1).isEmpty());
+        }
+    }
+
+    // The summary shown is that of now: when the date's form changed since the message was listed,
+    // the frame kept in the record is not shown (nor the places of its To and Cc values).
+    void summaryOfNow() {
+        Message m;
+        m.to = QStringLiteral("list@example.org");
+        m.cc = QStringLiteral("me@example.com");
+        const QLocale avant;
+        UnMessage u(m, QStringLiteral("me@example.com"), {"hello"});
+        const QString gardees = u.state.Liste.record(u.row)->Resume;
+        for (const QLocale& locale : {avant, QLocale(QLocale::German, QLocale::Germany)}) {
+            QLocale::setDefault(locale);
+            isSpam(u.state, u.row, Vue::Resume, true);
+            const MessageRecord& e = *u.state.Liste.record(u.row);
+            const QString lines = LignesResume(u.state, e, QStringLiteral("\n"));
+            const QString trame = TrameResume(u.state, e);
+            QLocale::setDefault(avant);
+            QCOMPARE(u.state.TxtAreaSource, lines + QStringLiteral("\n") + m.plain);
+            // The kept frame is the listing's: the one of now differs with the locale.
+            QCOMPARE(trame == gardees, locale == avant);
+            const MainState::Mark& dest = u.state.SourceMarks.last();
+            QCOMPARE(nom(dest.genre), nom(Genre::DestTrouve));
+            QCOMPARE(u.state.TxtAreaSource.mid(dest.pos - 5, 5 + dest.len),
+                     QStringLiteral("Cc : me@example.com"));
+        }
     }
 
     // The summary is shown whatever the view keys held at a fetch; Aucune leaves the pane alone.
