@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -72,28 +73,35 @@ GMimeMessage* construct(const QByteArray& bytes) {
     return g_mime_parser_construct_message(parser.get(), parserOptions());
 }
 
-QByteArray unfold(const char* raw) {
-    if (!raw) return {};
-    const QByteArray in(raw);
+QByteArray unfold(QByteArrayView in) {
     QByteArray out;
     out.reserve(in.size());
+    const char* s = in.data();
     const qsizetype n = in.size();
+    qsizetype copied = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = in[i];
-        if (c == '\r' && i + 1 < n && in[i + 1] == '\n') continue;
-        if (c == '\n') {
-            if (i + 1 < n && (in[i + 1] == ' ' || in[i + 1] == '\t')) {
-                out += ' ';
-                ++i;
-            }
-            continue;
+        const char c = s[i];
+        if (c != '\r' && c != '\n') continue;
+        out.append(s + copied, i - copied);
+        copied = i + 1;
+        if (c == '\r' && i + 1 < n && s[i + 1] == '\n') continue;
+        if (c == '\n' && i + 1 < n && (s[i + 1] == ' ' || s[i + 1] == '\t')) {
+            out += ' ';
+            ++i;
+            copied = i + 1;
+        } else if (c == '\r') {
+            out += c;
         }
-        out += c;
     }
+    out.append(s + copied, n - copied);
     qsizetype lead = 0;
     while (lead < out.size() && (out[lead] == ' ' || out[lead] == '\t'))
         ++lead;
-    return out.mid(lead);
+    return out.remove(0, lead);
+}
+
+QByteArray unfold(const char* raw) {
+    return raw ? unfold(QByteArrayView(raw)) : QByteArray();
 }
 
 void collectHeaders(GMimeObject* object, QList<QByteArray>& names, QList<QByteArray>& values) {
@@ -364,6 +372,165 @@ QByteArray boundHeaderFields(const QByteArray& in) {
     return out;
 }
 
+// Longer than any real header value. GMime's header reader grows its buffer 64 bytes at a time (a field
+// folded on 300,000 lines is copied again for every few lines) and decodes the subject as it reads it
+// (see decodeText): a value of megabytes costs it minutes. Such a value of the message's own header is
+// held here, and GMime reads a short stand-in in its place.
+constexpr qsizetype kMaxGMimeValue = 16 * 1024;
+
+struct HeldValue {
+    QByteArray standIn;
+    QByteArrayView value; // what followed the colon, folds included, up to the field's line end
+};
+
+// The text GMime reads (the held values point into in): each field of the message's own header block (the
+// lines before the first empty one) whose value is over kMaxGMimeValue gets a stand-in found nowhere in the
+// text. Content-* fields, which shape the body, are left whole. A line that is neither a field nor a fold
+// ends the block here as it may for GMime: nothing after it is held.
+QByteArray holdLongValues(const QByteArray& in, QList<HeldValue>& held) {
+    const auto isNameChar = [](char c) { return c > ' ' && c < 127 && c != ':'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* s = in.constData();
+    const qsizetype n = in.size();
+    QByteArray prefix;
+    QByteArray out;
+    qsizetype copied = 0;
+    qsizetype line = 0;
+    while (line < n && s[line] != '\n' && !(s[line] == '\r' && line + 1 < n && s[line + 1] == '\n')) {
+        qsizetype i = line;
+        while (i < n && i - line < 80 && isNameChar(s[i]))
+            ++i;
+        const qsizetype nameEnd = i;
+        while (i < n && isBlank(s[i]))
+            ++i;
+        if (nameEnd == line || i >= n || s[i] != ':') break;
+        qsizetype end = line;
+        for (;;) {
+            end = in.indexOf('\n', end);
+            if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
+            ++end;
+        }
+        if (end < 0) end = n;
+        const qsizetype valueStart = i + 1;
+        const qsizetype valueEnd = end > valueStart && end < n && s[end - 1] == '\r' ? end - 1 : end;
+        if (valueEnd - valueStart > kMaxGMimeValue &&
+            !QByteArray(s + line, nameEnd - line).toLower().startsWith("content-")) {
+            if (prefix.isEmpty()) {
+                do {
+                    prefix = "qm" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-';
+                } while (in.contains(prefix));
+                out.reserve(n);
+            }
+            HeldValue h{prefix + QByteArray::number(held.size()),
+                        QByteArrayView(s + valueStart, valueEnd - valueStart)};
+            out.append(s + copied, valueStart - copied);
+            out += h.standIn;
+            copied = valueEnd;
+            held.append(std::move(h));
+        }
+        line = end + 1;
+    }
+    if (held.isEmpty()) return in;
+    out.append(s + copied, n - copied);
+    return out;
+}
+
+void appendCrlf(QByteArray& out, QByteArrayView in, bool loneCr);
+
+// GMime's writing of the message with the held values back in the place of their stand-ins, which it
+// writes as it read them, in the order of the header.
+QByteArray putBackHeldValues(const QByteArray& written, const QList<HeldValue>& held) {
+    if (held.isEmpty()) return written;
+    QByteArray out;
+    out.reserve(written.size());
+    qsizetype copied = 0;
+    for (const HeldValue& h : held) {
+        qsizetype at = written.indexOf(h.standIn, copied);
+        if (at < 0) continue;
+        out.append(written.constData() + copied, at - copied);
+        appendCrlf(out, h.value, false);
+        copied = at + h.standIn.size();
+    }
+    out.append(written.constData() + copied, written.size() - copied);
+    return out;
+}
+
+bool isLwsp(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+QString decodeWhole(const QByteArray& text) {
+    GChars decoded(g_mime_utils_header_decode_text(parserOptions(), text.constData()));
+    return fromUtf8(decoded.get());
+}
+
+// A header text with its encoded words decoded by GMime, in a time linear in its size. For each
+// "=?charset?B?" (or Q) GMime looks for the closing "?=" up to the end of the text and, finding none,
+// starts again two bytes further on: a value of unclosed words costs it the square of its size. Past the
+// last "?=" no word can close, so that part is handed to it in pieces that each begin where one of its
+// own tokens begins (its tokens are followed here the way it cuts them): a token past the last "?=" is
+// plain text, read on its own, so the pieces read as the whole does, and no search runs past its piece.
+QString decodeText(const QByteArray& text) {
+    const qsizetype lastClose = text.lastIndexOf("?=");
+    const qsizetype tailFrom = lastClose < 0 ? 0 : lastClose + 2;
+    if (text.indexOf("=?", tailFrom) < 0) return decodeWhole(text);
+
+    const char* s = text.constData();
+    const qsizetype n = text.size();
+    const auto opensAt = [&](qsizetype i) { return i + 1 < n && s[i] == '=' && s[i + 1] == '?'; };
+    qsizetype nextClose = -1; // the last "?=" found, searched for again only once passed
+    const auto closeFrom = [&](qsizetype from) {
+        if (nextClose != -1 && nextClose >= from) return nextClose;
+        if (from > lastClose) return qsizetype(-1);
+        nextClose = text.indexOf("?=", from);
+        return nextClose;
+    };
+    // Token starts (a token being its blanks and its word), as GMime's loose reading of a text cuts them.
+    QList<qsizetype> starts;
+    qsizetype i = 0;
+    while (i < n) {
+        starts.append(i);
+        while (i < n && isLwsp(s[i]))
+            ++i;
+        if (i == n) break;
+        const qsizetype word = i;
+        if (opensAt(i)) {
+            qsizetype j = i + 2;
+            while (j < n && s[j] != '?')
+                ++j;
+            if (j + 2 < n && (s[j + 1] == 'B' || s[j + 1] == 'b' || s[j + 1] == 'Q' || s[j + 1] == 'q') &&
+                s[j + 2] == '?') {
+                const qsizetype close = closeFrom(j + 3);
+                if (close >= 0) {
+                    i = close + 2;
+                    continue;
+                }
+                i = word + 2;
+            } else {
+                i = j;
+            }
+        }
+        while (i < n && !isLwsp(s[i]) && !opensAt(i))
+            ++i;
+    }
+    starts.append(n);
+
+    // Pieces of a few hundred bytes; a long token (one word can be the whole value) stands alone.
+    constexpr qsizetype kPiece = 256;
+    QString out;
+    qsizetype pieceStart = 0;
+    for (qsizetype t = 0; t + 1 < starts.size(); ++t) {
+        const qsizetype start = starts[t];
+        if (start < tailFrom || start == pieceStart) continue;
+        if (start - pieceStart >= kPiece || starts[t + 1] - start > kPiece) {
+            out += decodeWhole(text.mid(pieceStart, start - pieceStart));
+            pieceStart = start;
+        }
+    }
+    out += decodeWhole(text.mid(pieceStart));
+    return out;
+}
+
 QList<EmailAddress> parseAddresses(const QByteArray& text) {
     QList<EmailAddress> out;
     if (text.trimmed().isEmpty()) return out;
@@ -396,25 +563,35 @@ QString rawNameOf(GMimeObject* object) {
     return QString::fromLatin1(name);
 }
 
+// Appends in to out with every line end made CR LF; with loneCr false a CR that ends no line is left
+// alone.
+void appendCrlf(QByteArray& out, QByteArrayView in, bool loneCr) {
+    const char* s = in.data();
+    const qsizetype n = in.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == '\r') {
+            if (i + 1 < n && s[i + 1] == '\n') {
+                ++i;
+                continue;
+            }
+            if (!loneCr) continue;
+        } else if (s[i] != '\n') {
+            continue;
+        }
+        // A bare LF, or a lone CR that ends a line.
+        out.append(s + copied, i - copied);
+        out += "\r\n";
+        copied = i + 1;
+    }
+    out.append(s + copied, n - copied);
+}
+
 // Every line end becomes CR LF; with loneCr false a CR that ends no line is left alone.
 QByteArray normaliseCrlf(const QByteArray& in, bool loneCr) {
     QByteArray out;
     out.reserve(in.size() + in.size() / 32);
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '\r') {
-            if (i + 1 < in.size() && in[i + 1] == '\n') {
-                out += "\r\n";
-                ++i;
-            } else {
-                out += loneCr ? "\r\n" : "\r";
-            }
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
+    appendCrlf(out, in, loneCr);
     return out;
 }
 
@@ -539,6 +716,9 @@ struct EmailMessage::Content {
     QList<Header> headers;                    // parsed
     QList<std::pair<QString, QString>> extra; // built
     QString subject;
+    // Parsed and not changed since: the subject is decoded from its header when asked, not by every
+    // parse (a listed message's source is parsed again each time it is shown).
+    bool subjectFromHeader = false;
     QList<EmailAddress> from, to, cc, bcc;
     QByteArray plainBytes, plainCharset, htmlBytes, htmlCharset;
     TransferEncoding plainTransfer = TransferEncoding::Identity;
@@ -578,6 +758,11 @@ EmailMessage::Content& EmailMessage::edit() {
         d = parse(m_raw).d;
     else if (d.use_count() > 1)
         d = std::make_shared<Content>(*d);
+    // From here on the subject is the one held, as building sets it.
+    if (d->subjectFromHeader) {
+        d->subject = subjectDecoded();
+        d->subjectFromHeader = false;
+    }
     return *d;
 }
 
@@ -610,7 +795,11 @@ QList<EmailAttachment> EmailMessage::Attachments() const {
 }
 
 QString EmailMessage::subjectDecoded() const {
-    return value(&Content::subject);
+    std::shared_ptr<const Content> keep;
+    const Content& c = content(keep);
+    if (!c.subjectFromHeader) return c.subject;
+    const QByteArray subject = c.header("Subject");
+    return subject.isEmpty() ? QString() : decodeText(subject);
 }
 
 QList<EmailAddress> EmailMessage::fromAddresses() const {
@@ -671,28 +860,31 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     // dropped, so that a word padded with NULs still reads as the word.
     const QByteArray readable = raw.contains('\0') ? QByteArray(raw).replace('\0', QByteArray()) : raw;
     const QByteArray bounded = boundHeaderFields(readable);
-    GRef<GMimeMessage> message(construct(bounded));
+    QList<HeldValue> held;
+    GRef<GMimeMessage> message(construct(holdLongValues(bounded, held)));
     // No header block at all: the whole text is the body.
-    if (!message) message.reset(construct("\r\n" + bounded));
+    if (!message) {
+        held.clear();
+        message.reset(construct("\r\n" + bounded));
+    }
     if (!message) return m;
 
     GMimeObject* top = GMIME_OBJECT(message.get());
     GMimeObject* body = g_mime_message_get_mime_part(message.get());
     // GMime writes some parts (the preamble, 8-bit content) with the line ends they came with.
-    c.sourceBytes = normaliseCrlf(writeObject(top), false);
+    c.sourceBytes = putBackHeldValues(normaliseCrlf(writeObject(top), false), held);
 
     // The parser keeps the Content-* headers with the top part, the others with the message.
     QList<QByteArray> names, values;
     collectHeaders(top, names, values);
     if (body) collectHeaders(body, names, values);
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        for (const HeldValue& h : std::as_const(held))
+            if (values[i] == h.standIn) values[i] = unfold(h.value);
         c.headers.append({names[i], values[i]});
-
-    const QByteArray subject = c.header("Subject");
-    if (!subject.isEmpty()) {
-        GChars decoded(g_mime_utils_header_decode_text(parserOptions(), subject.constData()));
-        c.subject = fromUtf8(decoded.get());
     }
+
+    c.subjectFromHeader = true;
     c.from = parseAddresses(c.header("From"));
     c.to = parseAddresses(c.header("To"));
     c.cc = parseAddresses(c.header("Cc"));
@@ -830,8 +1022,8 @@ QByteArray EmailMessage::toSmtpData() const {
     add(GMIME_ADDRESS_TYPE_TO, c.to);
     add(GMIME_ADDRESS_TYPE_CC, c.cc);
     // Bcc recipients are envelope recipients only.
-    if (!c.subject.isEmpty())
-        g_mime_message_set_subject(message.get(), c.subject.toUtf8().constData(), "utf-8");
+    if (const QString subject = subjectDecoded(); !subject.isEmpty())
+        g_mime_message_set_subject(message.get(), subject.toUtf8().constData(), "utf-8");
 
     GDateTime* date = g_date_time_new_from_unix_local(m_date.toSecsSinceEpoch());
     g_mime_message_set_date(message.get(), date);

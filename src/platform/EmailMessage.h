@@ -50,6 +50,8 @@ public:
     // To, Cc, Reply-To, Resent-*, ...) that opens more than 64 groups or nests comments deeper is
     // flattened, its ':' and parentheses read as blanks; an encoded word or an RFC 2231 parameter with
     // a charset name over 100 characters is plain text.
+    // Time is linear in the text's size: a value of the message's own header longer than any real one
+    // (over 16 KB, Content-* fields aside) is held apart while GMime reads the rest, and reads the same.
     static EmailMessage parse(const QByteArray& raw);
 
     EmailMessage();

@@ -553,6 +553,53 @@ private Q_SLOTS:
         QVERIFY2(entree.contains(objet), qPrintable(entree));
     }
 
+    // Subjects no real mail has, scaled down from the 3 MB shapes that took GMime minutes: the record keeps
+    // the whole text (a blocked word at the very end makes the verdict), and so do the source pane's text
+    // and the history entry.
+    void hostileSubjectsKeepTheirText_data() {
+        QTest::addColumn<QByteArray>("subject"); // as sent, folds included
+        QTest::addColumn<QString>("objet");
+        const QByteArray casses = QByteArray("=?utf-8?B?SGk ").repeated(5000) + "viagra";
+        QTest::newRow("encoded words never closed") << casses << QString::fromLatin1(casses);
+        QByteArray plie = "Offre";
+        QString lu = QStringLiteral("Offre");
+        for (int i = 0; i < 20000; ++i) {
+            plie += "\r\n pli";
+            lu += QStringLiteral(" pli");
+        }
+        QTest::newRow("folded on 20 000 lines") << plie + "\r\n viagra" << lu + QStringLiteral(" viagra");
+        QTest::newRow("closed words, then broken ones")
+            << "=?UTF-8?Q?caf=C3=A9?= " + QByteArray("=?utf-8?Q?x ").repeated(3000) + "viagra"
+            << u"café "_qs + QString(QStringLiteral("=?utf-8?Q?x ").repeated(3000)) +
+                   QStringLiteral("viagra");
+    }
+    void hostileSubjectsKeepTheirText() {
+        QFETCH(QByteArray, subject);
+        QFETCH(QString, objet);
+        MainState etat;
+        Hooks hooks;
+        etat.Hooks = &hooks;
+        test::addAccount(etat);
+        etat.MotsBloquer = {QStringLiteral("viagra")};
+        const QByteArray answer = "From: a@example.net\r\nTo: me@example.com\r\nSubject: " + subject +
+                                  "\r\nDate: Tue, 12 Mar 2024 10:11:12 +0100\r\n\r\nA short note.\r\n";
+        const MessageRecord r = fetch::CreerTabEmail(answer, 1, etat.Comptes[0].Id, 20,
+                                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
+        QCOMPARE(r.Objet, objet);
+        QCOMPARE(r.De, u"a@example.net"_qs);
+        QCOMPARE(r.EmailDestA, u"me@example.com"_qs);
+        QCOMPARE(r.EmailPText, u"A short note.\n"_qs);
+        QCOMPARE(r.EmailDate.toUTC(), QDateTime(QDate(2024, 3, 12), QTime(9, 11, 12), Qt::UTC));
+        QVERIFY(r.EmailNo);
+        QVERIFY(r.EmailNo->Source().contains(QLatin1String("Subject: " + subject + "\r\n")));
+
+        const int row = fetch::ListerMessage(etat, r, filter::Vue::Aucune, false);
+        QCOMPARE(row, 0);
+        QCOMPARE(int(etat.Liste.record(row)->Decision), int(Verdict::Spam));
+        const QString entree = purge::FaireHist(*etat.Liste.record(row), etat, QLocale(QLocale::French));
+        QVERIFY(entree.contains(objet));
+    }
+
     // Counters and labels follow each listed message; the pane is left alone when no view is asked.
     void severalMessages() {
         MainState etat;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gmime/gmime.h>
 #include <memory>
 
 using namespace qm::platform;
@@ -631,6 +632,118 @@ private Q_SLOTS:
         QCOMPARE(m.rawBytes(), raw);
         // What could be read is consistent with the source it came from.
         QVERIFY(m.sourceBytes().size() <= 2 * raw.size() + 4096);
+    }
+
+    // A header value longer than any real one is held by the message, not read by GMime (whose header
+    // reader and encoded-word reader both went quadratic on it: minutes for 3 MB). Read back, everything is
+    // as GMime gives an ordinary value: the value unfolded, the source as received, the fields around it.
+    void longValuesAreReadWhole_data() {
+        QTest::addColumn<QByteArray>("field"); // folded as sent, CR LF
+        QTest::addColumn<QString>("value");    // header() of it
+        QTest::addColumn<int>("mailboxes");    // in To, when the field is To
+        const QByteArray casses = QByteArray("=?utf-8?B?SGk ").repeated(5000) + "viagra";
+        QTest::newRow("encoded words never closed")
+            << "Subject: " + casses << QString::fromLatin1(casses) << 0;
+        QByteArray plie = "Subject: Offre";
+        QString lu = QStringLiteral("Offre");
+        for (int i = 0; i < 20000; ++i) {
+            plie += "\r\n pli";
+            lu += QStringLiteral(" pli");
+        }
+        QTest::newRow("folded on 20 000 lines") << plie << lu << 0;
+        QTest::newRow("folded with TABs, lower-case name, blank before the colon")
+            << "subject :\t" + QByteArray("mot\r\n\t").repeated(5000) + "fin"
+            << QString(QStringLiteral("mot ").repeated(5000) + QStringLiteral("fin")) << 0;
+        QByteArray to = "To: ";
+        for (int i = 0; i < 1000; ++i)
+            to += "Destinataire " + QByteArray::number(i) + " <d" + QByteArray::number(i) + "@x.org>,\r\n ";
+        to += "me@example.com";
+        QTest::newRow("a thousand recipients")
+            << to << QString::fromLatin1(to.mid(4)).replace(QLatin1String("\r\n"), QString()) << 1001;
+        QTest::newRow("just over the bound")
+            << "Subject: " + QByteArray(16 * 1024 + 1, 'x') << QString(16 * 1024 + 1, u'x') << 0;
+    }
+    void longValuesAreReadWhole() {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, value);
+        QFETCH(int, mailboxes);
+        const QByteArray raw =
+            "From: a@b.example\r\n" + field +
+            "\r\nX-After: still read\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n";
+        const EmailMessage m = EmailMessage::parse(raw);
+        const QString name = QString::fromLatin1(field.left(field.indexOf(':')).trimmed());
+        QCOMPARE(m.header(name), value);
+        QCOMPARE(m.header(QStringLiteral("X-After")), QLatin1String("still read"));
+        QCOMPARE(m.fromAddresses().value(0).address, QLatin1String("a@b.example"));
+        QCOMPARE(m.BodyPlainText(), QLatin1String("body\r\n"));
+        // The source is the message as received, the long field folded as it came.
+        QCOMPARE(m.sourceBytes(), raw);
+        if (name.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0) {
+            // Nothing in these subjects decodes: the decoded subject is the text.
+            QCOMPARE(m.subjectDecoded(), value);
+            // A compact message works it all out again from its bytes.
+            QCOMPARE(m.compact().Subject(), value);
+        } else {
+            QCOMPARE(m.toAddresses().size(), mailboxes);
+            QCOMPARE(m.toAddresses().last().address, QLatin1String("me@example.com"));
+        }
+    }
+
+    // GMime's decoding of a subject looks for the end of each encoded word up to the end of the text;
+    // past the last "?=" the text is decoded in pieces. Random subjects full of words, broken words and
+    // 8-bit text decode exactly as GMime decodes them whole.
+    void subjectsDecodeAsGMimeDecodesThemWhole() {
+        (void)EmailMessage::parse("Subject: s\r\n\r\n"); // GMime set up as the message sets it up
+        GMimeParserOptions* options = g_mime_parser_options_new();
+        const char* fallback[] = {"utf-8", "windows-1252", nullptr};
+        g_mime_parser_options_set_fallback_charsets(options, fallback);
+        const char* const pieces[] = {"=?",
+                                      "utf-8",
+                                      "?B?",
+                                      "?Q?",
+                                      "?b?",
+                                      "?=",
+                                      "SGk",
+                                      " ",
+                                      " ",
+                                      "\t",
+                                      "  ",
+                                      "\xc3\xa9",
+                                      "\xe9",
+                                      "a",
+                                      "=",
+                                      "?",
+                                      "_",
+                                      "=C3=A9",
+                                      "iso-8859-1",
+                                      "x*fr",
+                                      "Y2Fm",
+                                      "w6k=",
+                                      "koi8-r",
+                                      "=E9",
+                                      "Offre ",
+                                      "=?utf-8?B?SGk ",
+                                      "=?UTF-8?Q?caf=C3=A9?= "};
+        quint32 seed = 20261214;
+        const auto next = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int essai = 0; essai < 400; ++essai) {
+            QByteArray subject;
+            const quint32 taille = 200 + next(3000);
+            while (quint32(subject.size()) < taille)
+                subject += pieces[next(std::size(pieces))];
+            // Often no word closes after the middle, as in the hostile shapes.
+            if (next(2) == 0) subject.replace("?=", "?_");
+            const EmailMessage m = EmailMessage::parse("Subject: " + subject + "\r\n\r\nbody\r\n");
+            const QByteArray lu = m.header(QStringLiteral("Subject")).toLatin1();
+            char* whole = g_mime_utils_header_decode_text(options, lu.constData());
+            const QString attendu = QString::fromUtf8(whole);
+            g_free(whole);
+            QVERIFY2(m.subjectDecoded() == attendu, lu.constData());
+        }
+        g_mime_parser_options_free(options);
     }
 
     // GMime's address parser recurses once per group: 45 000 nested groups in one field overflowed the
