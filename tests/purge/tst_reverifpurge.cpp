@@ -150,6 +150,61 @@ private Q_SLOTS:
             QVERIFY(!std::any_of(s.lignes.cbegin(), s.lignes.cend(),
                                  [](const QByteArray& l) { return l.startsWith("TOP"); }));
     }
+
+    // Without ids, two messages from Ann, "Weekly news", no Message-ID, alike in all the fetch read (the
+    // header and 30 lines), differing only further down, so in size. The first is marked.
+    void sosiesAuDelaDesLignesLues_data() {
+        QTest::addColumn<int>("fauteReleve"); // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");  // at the purge's LIST n
+        QTest::addColumn<bool>("remplacee");  // another client deletes the first, then a message comes
+        QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<int>("listes"); // the LIST n the purge asks
+        const int aucune = int(Faute::Aucune);
+        QTest::newRow("nothing changed: deleted") << aucune << aucune << false << QStringList{"m2"} << 1;
+        QTest::newRow("the look-alike moved up, the count made good again: its size differs")
+            << aucune << aucune << true << QStringList{"m2", "m3"} << 1;
+        QTest::newRow("LIST refused at fetch: deleted on the other checks")
+            << int(Faute::Refus) << aucune << false << QStringList{"m2"} << 0;
+        QTest::newRow("LIST refused at purge, a size kept at fetch")
+            << aucune << int(Faute::Refus) << false << QStringList{"m1", "m2"} << 1;
+    }
+    void sosiesAuDelaDesLignesLues() {
+        QFETCH(int, fauteReleve);
+        QFETCH(int, fautePurge);
+        QFETCH(bool, remplacee);
+        QFETCH(QStringList, restent);
+        QFETCH(int, listes);
+        QByteArray lues;
+        for (int i = 1; i <= 30; ++i)
+            lues += "Newsletter line " + QByteArray::number(i) + "\r\n";
+        Serveur s(0);
+        s.sansUidl = true;
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "Buy the block-word pills now\r\n");
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
+        s.pieger(Etape::List, Faute(fauteReleve));
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.releverPuisMarquer(2, {0}, true);
+        if (QTest::currentTestFailed()) return;
+
+        if (remplacee) {
+            s.retirer(1);
+            s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
+        }
+        s.pieger(Etape::List, Faute(fautePurge));
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        const bool supprime = !restent.contains("m1");
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:1\n") : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QCOMPARE(int(std::count(s.lignes.cbegin(), s.lignes.cend(), QByteArray("LIST 1"))), listes);
+        QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
+    }
 };
 
 QTEST_MAIN(TestReverifPurge)

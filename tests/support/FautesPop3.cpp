@@ -42,6 +42,8 @@ QByteArray commande(Etape e) {
         return "DELE";
     case Etape::Quit:
         return "QUIT";
+    case Etape::List:
+        return "LIST";
     }
     return {};
 }
@@ -112,6 +114,8 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "done, then dropped";
         case Faute::ValideRefus:
             return "done, then refused";
+        case Faute::TailleFausse:
+            return "a negative size";
         }
         return "";
     };
