@@ -229,7 +229,8 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
         reponse = "+OK scan listing follows\r\n";
         for (int i = 1; i <= m_vue.size(); ++i)
             if (!m_marques.contains(i))
-                reponse += QByteArray::number(i) + ' ' + QByteArray::number(corps(m_vue[i - 1].no).size()) + "\r\n";
+                reponse +=
+                    QByteArray::number(i) + ' ' + QByteArray::number(corps(m_vue[i - 1].no).size()) + "\r\n";
         reponse += ".\r\n";
     } else if (l.startsWith("LIST ")) {
         etape = Etape::List;
