@@ -62,6 +62,9 @@ struct MessageRecord {
     QString Uidl; // the server's unique id seen at fetch (empty when it offers none); checked before DELE
     // The summary's lines ("\n" ends) as listed: the spam test reads them before the body.
     QString Resume;
+    // The message's size in bytes as the server's LIST gave it at fetch, kept only when the server offers
+    // no UIDL (-1: unknown): the purge's check of a message read in part sees the rest through it.
+    qint64 TailleServeur = -1;
 };
 
 } // namespace qm

@@ -62,6 +62,8 @@ public:
     // A message of its own text: the sender, subject, Message-ID (none when empty) and body lines given.
     void ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
                  const QByteArray& corps);
+    // The size LIST gives of the message "m" + no.
+    qsizetype taille(int no) const { return corps(no).size(); }
     // Another mail client deletes the message whose subject is "m" + no, as a committed session would.
     void retirer(int no);
     // Ids: none at all (UIDL refused in every session), or left out for the message "m" + no.
