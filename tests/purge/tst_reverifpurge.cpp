@@ -99,6 +99,11 @@ private Q_SLOTS:
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        // Sizes are asked only of a server that gave no ids at fetch.
+        if (idsAuReleve)
+            QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
+                                  [](const QByteArray& l) { return l.startsWith("LIST"); }),
+                     qPrintable(b.etat(s.lignes)));
     }
 
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, sharing a 25-line banner; only the
