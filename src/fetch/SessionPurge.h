@@ -1,7 +1,7 @@
 #pragma once
 // What a purge asks of the POP3 session, and all it may: open an account's session, read a message
-// again, ask its size, delete one, ask the count, close. Each command's wait is the session's own, bounded by
-// its watchdog; the purge never touches the socket or the session's flags.
+// again, ask its size, delete one, ask the count, close. Each command's wait is the session's own,
+// bounded by its watchdog; the purge never touches the socket or the session's flags.
 
 #include "platform/Pop3Socket.h"
 

@@ -108,7 +108,8 @@ private:
     QCoro::Task<bool> CompteInchange(int nb);
     // Without ids, after a session whose end is unknown: the server shows that the deletions acknowledged
     // were all done (the count down by exactly those, every other message found at its new number as the
-    // fetch read it), or none (the count unchanged, each of them found at its number).
+    // fetch read it, of the size the server gave then), or none (the count unchanged, each of them found
+    // at its number).
     QCoro::Task<std::optional<bool>> ConstaterSansIds(const QList<Bloc>& acquittes);
     // With ids: the same, read from a whole id list.
     std::optional<bool> ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,
