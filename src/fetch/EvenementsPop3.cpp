@@ -48,6 +48,8 @@ platform::Pop3Socket* Releve::Socket() {
         connect(s, &Pop3Socket::LoginSuccessful, this, &Releve::TCPSocketPop3_LoginSuccessful);
         connect(s, &Pop3Socket::MessageCount, this, &Releve::TCPSocketPop3_MessageCount);
         connect(s, &Pop3Socket::UidlListReceived, this, &Releve::TCPSocketPop3_UidlList);
+        connect(s, &Pop3Socket::SizeListReceived, this, &Releve::TCPSocketPop3_Tailles);
+        connect(s, &Pop3Socket::SizeReceived, this, &Releve::TCPSocketPop3_Taille);
         connect(s, &Pop3Socket::TopLinesRetrieved, this, &Releve::TCPSocketPop3_TopLinesRetrieved);
         connect(s, &Pop3Socket::MessageDeleted, this, &Releve::TCPSocketPop3_MessageDeleted);
         connect(s, &Pop3Socket::ServerError, this, &Releve::TCPSocketPop3_ServerError);
@@ -167,6 +169,27 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     DerServeurTicks = platform::ticks();
 }
 
+void Releve::TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles) {
+    if (S().AttenteListe && S().ConnectEnCours && CpteActuel >= 0) {
+        S().AttenteListe = false;
+        S().TaillesSession = tailles;
+        S().ConnectEnCours = false;
+        ReprendreWorker();
+    }
+    DerServeurTicks = platform::ticks();
+}
+
+void Releve::TCPSocketPop3_Taille(int n, qint64 taille) {
+    if (S().AttenteTaille && S().ReceptEnCours && m_m.Runs.SupprOn) {
+        S().AttenteTaille = false;
+        S().TailleMesuree = taille;
+        S().ReceptEnCours = false;
+        ReprendreWorker();
+    }
+    Q_UNUSED(n); // the socket takes only the answer for the number asked
+    DerServeurTicks = platform::ticks();
+}
+
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     DerServeurTicks = platform::ticks();
     if (!S().ReceptEnCours || Fncts::ArretUrg || S().DeconnectEnCours || !Compte()) return;
@@ -187,15 +210,16 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     // command. Each answer is listed, in the order received, before the sleep ends, after the message's
     // status line and asked number (unless an event has written the status line before then).
     m_delaiAnnonces.stop();
-    m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id] {
+    m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id,
+                       taille = S().TaillesSession.value(n, -1)] {
         MontrerAnnonces();
-        ListerReponse(n, demande, text, compte);
+        ListerReponse(n, demande, text, compte, taille);
     });
     ReprendreWorker();
     S().ReceptEnCours = false;
 }
 
-void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 compte) {
+void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 compte, qint64 taille) {
     if (AffIDs) AffIDs(demande, n);
     try {
         static const QList<decode::Encodage> aucuneEncodage;
@@ -203,6 +227,7 @@ void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 c
         const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
                                          Codes ? Codes() : aucunCode, m_m.State};
         MessageRecord record = CreerTabEmail(text, n, compte, m_m.Runs.NbLignChargees, ctx);
+        record.TailleServeur = taille;
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
         // does not depend on them), and the list follows.
         const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
@@ -228,9 +253,31 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
     S().TexteErrMess = text;
     S().DrapRelanceThread = true;
     if (S().AttenteUidl && code == Pop3Socket::ErrAutre) {
-        // The server offers no UIDL: the session is ready without the ids.
+        // The server offers no UIDL: the session is ready without the ids. A fetch then asks every
+        // message's size, by which the purge tells apart messages alike in all the fetch read of them.
         S().AttenteUidl = false;
+        DerServeurTicks = platform::ticks();
+        if (!m_m.Runs.SupprOn && S().ConnectEnCours && CpteActuel >= 0) {
+            S().AttenteListe = true;
+            Socket()->ListAll();
+            return;
+        }
         S().ConnectEnCours = false;
+        ReprendreWorker();
+        return;
+    }
+    if (S().AttenteListe && code == Pop3Socket::ErrAutre) {
+        // No sizes either: the fetch goes on without them.
+        S().AttenteListe = false;
+        S().ConnectEnCours = false;
+        ReprendreWorker();
+        DerServeurTicks = platform::ticks();
+        return;
+    }
+    if (S().AttenteTaille && code == Pop3Socket::ErrAutre) {
+        // The purge is told no size, and judges by that; the session goes on.
+        S().AttenteTaille = false;
+        S().ReceptEnCours = false;
         ReprendreWorker();
         DerServeurTicks = platform::ticks();
         return;
@@ -270,6 +317,8 @@ void Releve::ServeurErr() {
         S().ConnectEnCours = false;
         S().ReceptEnCours = false;
         S().AttenteUidl = false;
+        S().AttenteListe = false;
+        S().AttenteTaille = false;
         if (S().DrapRelanceThread) {
             m_m.Runs.DrapAttThread = false;
             ReprendreWorker();
@@ -288,6 +337,8 @@ void Releve::ServeurErr() {
     S().ConnectEnCours = false;
     S().ReceptEnCours = false;
     S().AttenteUidl = false;
+    S().AttenteListe = false;
+    S().AttenteTaille = false;
     if (montrer && !m_m.Runs.DrapRelAuto) {
         // The user is asked before the connection is touched: the worker, let out of its wait, asks and
         // ends the connection once answered. The status line names the error meanwhile.

@@ -344,6 +344,22 @@ QCoro::Task<int> Releve::Compter() {
     co_return S().NbMessagesSession;
 }
 
+QCoro::Task<qint64> Releve::Mesurer(int numero) {
+    S().TailleMesuree = -1;
+    if (S().Connecte && !S().DeconnectEnCours && numero > 0) {
+        S().ReceptEnCours = true;
+        S().AttenteTaille = true;
+        DerServeurTicks = platform::ticks();
+        Socket()->List(numero);
+        co_await Actif().PauseSelf();
+    }
+    co_await AttendreReponse(60);
+    const qint64 taille = S().ReceptEnCours ? -1 : S().TailleMesuree;
+    S().ReceptEnCours = false;
+    S().AttenteTaille = false;
+    co_return taille;
+}
+
 QCoro::Task<> Releve::RapporterErreur() {
     if (!m_erreurAposer) co_return;
     bool arreter = false;

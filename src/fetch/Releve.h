@@ -111,6 +111,7 @@ public:
     QCoro::Task<Relecture> Relire(int numero, int lignes, int attente) override;
     QCoro::Task<> Supprimer(int numero) override;
     QCoro::Task<int> Compter() override;
+    QCoro::Task<qint64> Mesurer(int numero) override;
     qint64 DerniereActivite() const override { return DerServeurTicks; }
     const QMap<int, QString>* IdsSession() const override;
     bool IdsAuReleve(quint64 compteId) const override { return !Uidls.value(compteId).isEmpty(); }
@@ -130,6 +131,8 @@ public:
     void TCPSocketPop3_LoginSuccessful();
     void TCPSocketPop3_MessageCount(int count);
     void TCPSocketPop3_UidlList(const QMap<int, QString>& uids);
+    void TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles);
+    void TCPSocketPop3_Taille(int n, qint64 taille);
     void TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text);
     void TCPSocketPop3_MessageDeleted(int n);
     void TCPSocketPop3_ServerError(int code, const QString& text);
@@ -138,7 +141,7 @@ public:
 private:
     // The answers of the session, listed while the worker sleeps.
     platform::Differe m_listage;
-    void ListerReponse(int n, int demande, const QByteArray& text, quint64 compte);
+    void ListerReponse(int n, int demande, const QByteArray& text, quint64 compte, qint64 taille);
     // The status line and the asked number of the message under way. They are shown once its answer is
     // in, with its row, so that no drawing comes between the command and its answer; a server slow to
     // answer has them shown after kDelaiAnnoncesMs, and any other way out of the wait shows them before

@@ -52,6 +52,12 @@ public:
     // The ids the server gave, and whether it gave its list at all (a server that refuses UIDL gives none).
     QMap<int, QString> UidlsSession;
     bool UidlsRecus = false;
+    // Without ids, the fetch asks every message's size (LIST); the sizes the server gave, by number.
+    bool AttenteListe = false;
+    QMap<int, qint64> TaillesSession;
+    // A purge's LIST n: awaited, and the size it gave (-1: none).
+    bool AttenteTaille = false;
+    qint64 TailleMesuree = -1;
     // The count the server gave (-1: not asked).
     int NbMessagesSession = -1;
     // A purge's re-read: the message read again and the number its answer came for.

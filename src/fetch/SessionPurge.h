@@ -1,7 +1,7 @@
 #pragma once
 // What a purge asks of the POP3 session, and all it may: open an account's session, read a message
-// again, delete one, ask the count, close. Each command's wait is the session's own, bounded by its
-// watchdog; the purge never touches the socket or the session's flags.
+// again, ask its size, delete one, ask the count, close. Each command's wait is the session's own,
+// bounded by its watchdog; the purge never touches the socket or the session's flags.
 
 #include "platform/Pop3Socket.h"
 
@@ -40,6 +40,8 @@ public:
     virtual QCoro::Task<> Supprimer(int numero) = 0;
     // STAT: the count, or -1 when none was told.
     virtual QCoro::Task<int> Compter() = 0;
+    // LIST numero: the message's size in bytes, or -1 when none was told (a refusal ends no session).
+    virtual QCoro::Task<qint64> Mesurer(int numero) = 0;
 
     // The link is up.
     virtual bool EnLigne() const = 0;

@@ -45,6 +45,23 @@ bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
     return true;
 }
 
+// "n size", the form of each LIST answer: a size is digits only, so that no answer reads as a size it
+// does not say (a sign, a blank, nothing). What follows the size after one blank is the server's own
+// note, which RFC 1939 allows.
+bool ligneList(const QByteArray& texte, int* n, qint64* taille) {
+    const QList<QByteArray> mots = texte.split(' ');
+    if (mots.size() < 2 || !nombre(mots.at(0), n)) return false;
+    const QByteArray& t = mots.at(1);
+    if (t.isEmpty() || t.size() > 18) return false;
+    qint64 v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *taille = v;
+    return true;
+}
+
 // The greeting's time stamp for APOP: "<...@...>" of printable characters only, so that a server cannot
 // choose arbitrary bytes for the digest to sign.
 QByteArray horodatage(const QByteArray& accueil) {
@@ -135,6 +152,14 @@ void Pop3Socket::Uidl(int n) {
 
 void Pop3Socket::UidlAll() {
     ajouter(Cmd::UidlAll, "UIDL");
+}
+
+void Pop3Socket::List(int n) {
+    ajouterNumero(Cmd::List, "LIST", n);
+}
+
+void Pop3Socket::ListAll() {
+    ajouter(Cmd::ListAll, "LIST");
 }
 
 void Pop3Socket::DeleteMessage(int n) {
@@ -384,17 +409,20 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
         Q_EMIT ServerError(code, texteServeur(texte));
         return true;
     }
-    if (c.cmd == Cmd::Top || c.cmd == Cmd::UidlAll) {
+    if (c.cmd == Cmd::Top || c.cmd == Cmd::UidlAll || c.cmd == Cmd::ListAll) {
         m_multiLigne = true;
         m_corps.clear();
         return true;
     }
     int n = 0;
     QString uid;
+    qint64 taille = -1;
     if (c.cmd == Cmd::Stat && !nombre(texte.split(' ').constFirst(), &n))
         return faute(ErrReponse, QStringLiteral("Invalid STAT reply: %1").arg(texteServeur(ligne.left(200))));
     if (c.cmd == Cmd::Uidl && !(ligneUidl(texte, &n, &uid) && n == c.n))
         return faute(ErrReponse, QStringLiteral("Invalid UIDL reply: %1").arg(texteServeur(ligne.left(200))));
+    if (c.cmd == Cmd::List && !(ligneList(texte, &n, &taille) && n == c.n))
+        return faute(ErrReponse, QStringLiteral("Invalid LIST reply: %1").arg(texteServeur(ligne.left(200))));
     m_file.removeFirst();
     m_enVol = false;
     switch (c.cmd) {
@@ -407,6 +435,9 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
         break;
     case Cmd::Uidl:
         Q_EMIT UidlReceived(n, uid);
+        break;
+    case Cmd::List:
+        Q_EMIT SizeReceived(n, taille);
         break;
     case Cmd::Dele:
         Q_EMIT MessageDeleted(c.n);
@@ -425,6 +456,22 @@ bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
         const QByteArray corps = std::exchange(m_corps, QByteArray());
         if (c.cmd == Cmd::Top) {
             Q_EMIT TopLinesRetrieved(c.n, corps);
+            return true;
+        }
+        if (c.cmd == Cmd::ListAll) {
+            QMap<int, qint64> tailles;
+            for (QByteArray t : corps.split('\n')) {
+                if (t.endsWith('\r')) t.chop(1);
+                if (t.isEmpty()) continue;
+                int n = 0;
+                qint64 taille = -1;
+                // A number listed twice leaves its size in doubt.
+                if (!ligneList(t, &n, &taille) || tailles.contains(n))
+                    return faute(ErrReponse,
+                                 QStringLiteral("Invalid LIST line: %1").arg(texteServeur(t.left(200))));
+                tailles.insert(n, taille);
+            }
+            Q_EMIT SizeListReceived(tailles);
             return true;
         }
         QMap<int, QString> uids;

@@ -24,7 +24,7 @@ class Pop3Socket : public QObject {
     Q_OBJECT
 public:
     // Codes of ServerError. A -ERR answer carries the command that failed.
-    static constexpr int ErrAutre = 0; // STAT, UIDL, QUIT
+    static constexpr int ErrAutre = 0; // STAT, UIDL, LIST, QUIT
     static constexpr int ErrPass = 1;  // PASS or APOP
     static constexpr int ErrUser = 2;
     static constexpr int ErrDele = 3;
@@ -79,6 +79,8 @@ public:
     void RetrieveLines(int n, int lines); // TOP: TopLinesRetrieved
     void Uidl(int n);                     // UIDL n: UidlReceived
     void UidlAll();                       // UIDL: UidlListReceived
+    void List(int n);                     // LIST n: SizeReceived
+    void ListAll();                       // LIST: SizeListReceived
     void DeleteMessage(int n);            // DELE: MessageDeleted
     // QUIT after the commands already asked, then closes: Disconnected. Nothing when no link is open.
     void Disconnect();
@@ -105,6 +107,9 @@ Q_SIGNALS:
     void TopLinesRetrieved(int n, const QByteArray& text);
     void UidlReceived(int n, const QString& uid);
     void UidlListReceived(const QMap<int, QString>& uids);
+    // A message's size in bytes as the server counts it (LIST), for the number asked.
+    void SizeReceived(int n, qint64 size);
+    void SizeListReceived(const QMap<int, qint64>& sizes);
     void MessageDeleted(int n);
     void ServerError(int code, const QString& text);
     // The link was closed (after QUIT) or lost.
@@ -114,7 +119,7 @@ Q_SIGNALS:
 
 private:
     enum class Etat { Ferme, Connexion, Accueil, Session, Quitte }; // Quitte: QUIT answered, link closing
-    enum class Cmd { User, Pass, Apop, Stat, Top, Uidl, UidlAll, Dele, Quit };
+    enum class Cmd { User, Pass, Apop, Stat, Top, Uidl, UidlAll, List, ListAll, Dele, Quit };
     struct Commande {
         Cmd cmd;
         QByteArray ligne;

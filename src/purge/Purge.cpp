@@ -106,6 +106,11 @@ QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
     co_return m_relue.message != nullptr;
 }
 
+QCoro::Task<> Purge::Mesurer(int numero, qint64 auReleve) {
+    m_taille = -1;
+    if (auReleve >= 0) m_taille = co_await m_m.Session.Mesurer(numero);
+}
+
 Reverif Purge::Jugement(int row, int rang) const {
     const fetch::SessionPurge& s = m_m.Session;
     const MessageRecord* r = m_m.State.Liste.record(row);
@@ -117,6 +122,7 @@ Reverif Purge::Jugement(int row, int rang) const {
     v.repondu = m_relue.numero;
     v.relue = m_relue.message.get();
     v.uidlsSession = s.IdsSession();
+    v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
     v.pasSuppSiIdDiff = s.GardeNumero();
     return Reverifier(v);
@@ -161,12 +167,14 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             const int numero = r->ID;
             // Without ids, all the fetch read of it is read again.
             const int lignes = r->Uidl.isEmpty() ? lignesARelire(*r) : kLignesReverif;
+            const qint64 taille = r->TailleServeur;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
             co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
             co_await Relire(numero, lignes);
+            co_await Mesurer(numero, taille);
             // The record is read again: the list may have been emptied meanwhile.
             const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
             if (ctrlMail) {
@@ -253,7 +261,9 @@ QCoro::Task<std::optional<bool>> Purge::ConstaterSansIds(const QList<Bloc>& acqu
         for (const Bloc& b : acquittes) {
             const MessageRecord* r = m_m.State.Liste.record(b.ligne);
             if (!r || !s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+            const qint64 taille = r->TailleServeur;
             if (!co_await Relire(b.numero, lignesARelire(*r))) co_return std::nullopt;
+            co_await Mesurer(b.numero, taille);
             if (Jugement(b.ligne, b.numero) != Reverif::Confirme) co_return std::nullopt;
         }
         co_return false;
@@ -271,11 +281,14 @@ QCoro::Task<std::optional<bool>> Purge::ConstaterSansIds(const QList<Bloc>& acqu
             int(std::count_if(notres.cbegin(), notres.cend(), [r](int n) { return n < r->ID; }));
         const int numero = r->ID - avant;
         if (!s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+        const qint64 taille = r->TailleServeur;
         if (!co_await Relire(numero, lignesARelire(*r))) co_return std::nullopt;
+        co_await Mesurer(numero, taille);
         // Read again after the wait: the list may have been emptied meanwhile.
         r = m_m.State.Liste.record(row);
         if (!r || !r->EmailNo || m_relue.numero != numero) co_return std::nullopt;
         if (memeContenu(r->EmailNo->full(), *m_relue.message) != Reverif::Confirme) co_return std::nullopt;
+        if (memeTaille(taille, m_taille) != Reverif::Confirme) co_return std::nullopt;
         autres = true;
     }
     if (!autres) co_return std::nullopt;

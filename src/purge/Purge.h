@@ -86,6 +86,7 @@ private:
     int m_start = 0;          // its first row
     int m_nb = 0;             // and its count of rows, as the fetch listed them
     fetch::Relecture m_relue; // the last re-read
+    qint64 m_taille = -1;     // the size the last LIST n gave (-1: none, or not asked)
 
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
@@ -100,12 +101,15 @@ private:
     void AlerteHistorique(const QString& compte);
     // Reads a message's header and first lines again; false when no answer was taken.
     QCoro::Task<bool> Relire(int numero, int lignes);
+    // Without ids, when the fetch kept the server's size of the message: asks it again (m_taille).
+    QCoro::Task<> Mesurer(int numero, qint64 auReleve);
     // Without ids: the account's message count must be the one the fetch listed, or numbers and
     // contents prove nothing.
     QCoro::Task<bool> CompteInchange(int nb);
     // Without ids, after a session whose end is unknown: the server shows that the deletions acknowledged
     // were all done (the count down by exactly those, every other message found at its new number as the
-    // fetch read it), or none (the count unchanged, each of them found at its number).
+    // fetch read it, of the size the server gave then), or none (the count unchanged, each of them found
+    // at its number).
     QCoro::Task<std::optional<bool>> ConstaterSansIds(const QList<Bloc>& acquittes);
     // With ids: the same, read from a whole id list.
     std::optional<bool> ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,

@@ -40,6 +40,10 @@ QString nomReverif(Reverif raison) {
         return QStringLiteral("other body lines");
     case Reverif::TexteDifferent:
         return QStringLiteral("another header or size");
+    case Reverif::TailleManquante:
+        return QStringLiteral("no size from the server in this session");
+    case Reverif::TailleDifferente:
+        return QStringLiteral("another size on the server");
     }
     return {};
 }
@@ -93,6 +97,15 @@ Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailM
     return Reverif::Confirme;
 }
 
+// The fetch reads a message's head only: two messages alike in all of it, a newsletter sent twice with
+// another ending, differ in the size the server counts of the whole.
+Reverif memeTaille(qint64 auReleve, qint64 session) {
+    if (auReleve < 0) return Reverif::Confirme;
+    if (session < 0) return Reverif::TailleManquante;
+    if (session != auReleve) return Reverif::TailleDifferente;
+    return Reverif::Confirme;
+}
+
 Reverif Reverifier(const Reverification& r) {
     const MessageRecord* f = r.fiche;
     if (!f || f->CompteId != r.compteId) return Reverif::AutreCompte;
@@ -115,7 +128,8 @@ Reverif Reverifier(const Reverification& r) {
     }
     // A server that gives ids gave none for this message at fetch: left out of a partial list.
     if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) return Reverif::SansUidlIncertain;
-    return memeContenu(listee, *r.relue);
+    if (const Reverif c = memeContenu(listee, *r.relue); c != Reverif::Confirme) return c;
+    return memeTaille(f->TailleServeur, r.tailleSession);
 }
 
 } // namespace qm::purge

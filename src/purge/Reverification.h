@@ -35,6 +35,8 @@ enum class Reverif {
     MessageIdDifferent, // no ids at all: the Message-ID differs
     CorpsDifferent,     // no ids at all: a body line the fetch read differs, or is missing
     TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
+    TailleManquante,    // no ids at all: the server gave a size at fetch, but none in this session
+    TailleDifferente,   // no ids at all: the server gives another size than at fetch
 };
 
 // The reason's name, for messages and tests.
@@ -48,6 +50,7 @@ struct Reverification {
     int repondu = 0;                                  // the number the re-read answer came for
     const platform::EmailMessage* relue = nullptr;    // the re-read header and first lines; null: none
     const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
+    qint64 tailleSession = -1;                        // the size this session's LIST gave; -1: none
     bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
     bool pasSuppSiIdDiff = true;                      // "Ne pas supprimer message si ID ≠"
 };
@@ -65,5 +68,9 @@ int lignesARelire(const MessageRecord& fiche);
 // Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
 // body line, then the whole text, its size with it, byte for byte; Confirme or the first difference.
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
+
+// Without ids: whether the server's size of the message in this session (-1: none told) is the one it gave
+// at fetch; a message whose size was not told at fetch is judged without it.
+Reverif memeTaille(qint64 auReleve, qint64 session);
 
 } // namespace qm::purge

@@ -66,6 +66,9 @@ struct MessageRecord {
     // The summary's lines ("\n" ends) as listed, the sender, recipients and subject left out
     // (TrameResume): the spam test reads them, these fields in their places, before the body.
     QString Resume;
+    // The message's size in bytes as the server's LIST gave it at fetch, kept only when the server offers
+    // no UIDL (-1: unknown): the purge's check of a message read in part sees the rest through it.
+    qint64 TailleServeur = -1;
 };
 
 } // namespace qm

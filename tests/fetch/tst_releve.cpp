@@ -140,6 +140,9 @@ struct Serveur : QObject {
             ++quits;
             flux->envoyer("+OK bye\r\n");
             flux->couper();
+        } else {
+            // As a server without LIST: a server that offers no UIDL is asked the sizes.
+            flux->envoyer("-ERR unknown command\r\n");
         }
     }
 };

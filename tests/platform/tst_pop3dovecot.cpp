@@ -24,6 +24,7 @@ struct Journal {
     QStringList events;
     QMap<int, QByteArray> tops;
     QMap<int, QString> uids;
+    QMap<int, qint64> tailles;
     int count = -1;
 };
 
@@ -41,6 +42,14 @@ void ecouter(Pop3Socket& s, Journal& j) {
     QObject::connect(&s, &Pop3Socket::UidlReceived, [&j](int n, const QString& uid) {
         j.uids[n] = uid;
         j.events << QStringLiteral("uidl %1").arg(n);
+    });
+    QObject::connect(&s, &Pop3Socket::SizeReceived, [&j](int n, qint64 taille) {
+        j.tailles[n] = taille;
+        j.events << QStringLiteral("size %1").arg(n);
+    });
+    QObject::connect(&s, &Pop3Socket::SizeListReceived, [&j](const QMap<int, qint64>& tailles) {
+        j.tailles = tailles;
+        j.events << QStringLiteral("sizes");
     });
     QObject::connect(&s, &Pop3Socket::MessageDeleted,
                      [&j](int n) { j.events << QStringLiteral("deleted %1").arg(n); });
@@ -206,6 +215,35 @@ private Q_SLOTS:
                 last.endsWith("\r\nLine one of " + QByteArray::number(size) + "\r\n.starts with a dot\r\n"));
             QVERIFY(!last.contains("Line three"));
         }
+        s.Disconnect();
+        QVERIFY(attendre(j, "disconnected"));
+    }
+
+    // The sizes a real server gives, one or all, are the messages' bytes with CR LF line ends; a number it
+    // does not hold is refused, and the session goes on.
+    void tailles() {
+        QList<qint64> attendues;
+        for (int i = 1; i <= 3; ++i) {
+            const QByteArray m = message(i, QByteArray(i * 50, 'x').prepend("X-Pad: ") + "\r\n");
+            m_server.addMessage(test::Dovecot::kAlice, m);
+            attendues << m.size();
+        }
+        Pop3Socket s;
+        Journal j;
+        ecouter(s, j);
+        regler(s, test::Dovecot::kAlice, false, false);
+        s.Connect();
+        QVERIFY(attendre(j, "login"));
+        s.ListAll();
+        QVERIFY(attendre(j, "sizes"));
+        QCOMPARE(j.tailles, (QMap<int, qint64>{{1, attendues[0]}, {2, attendues[1]}, {3, attendues[2]}}));
+        j.tailles.clear();
+        s.List(2);
+        s.List(4);
+        s.CountMessages();
+        QVERIFY(attendre(j, "count 3"));
+        QCOMPARE(j.tailles, (QMap<int, qint64>{{2, attendues[1]}}));
+        QVERIFY(j.events.contains("error 0"));
         s.Disconnect();
         QVERIFY(attendre(j, "disconnected"));
     }

@@ -41,6 +41,14 @@ public:
                 l << QStringLiteral("%1=%2").arg(it.key()).arg(*it);
             lignes << "Uidls " + l.join(',');
         });
+        connect(&s, &Pop3Socket::SizeReceived, this,
+                [this](int n, qint64 t) { lignes << QStringLiteral("Size %1 %2").arg(n).arg(t); });
+        connect(&s, &Pop3Socket::SizeListReceived, this, [this](const QMap<int, qint64>& m) {
+            QStringList l;
+            for (auto it = m.cbegin(); it != m.cend(); ++it)
+                l << QStringLiteral("%1=%2").arg(it.key()).arg(*it);
+            lignes << "Sizes " + l.join(',');
+        });
         connect(&s, &Pop3Socket::MessageDeleted, this,
                 [this](int n) { lignes << QStringLiteral("Deleted %1").arg(n); });
         connect(&s, &Pop3Socket::ServerError, this,
@@ -90,7 +98,7 @@ struct Banc {
 
 // Runs a script: "S:x" the server sends x and CR LF, "R:x" exactly x, "C:x" the client must have sent
 // the line x by then, "X" the server drops the link; "A:..." calls the client: STAT, TOP n l, UIDL [n],
-// DELE n, QUIT, CLOSE. Returns the first mismatch of the lines sent, or an empty text.
+// LIST [n], DELE n, QUIT, CLOSE. Returns the first mismatch of the lines sent, or an empty text.
 QString jouer(Banc& b, const QStringList& script) {
     QByteArrayList attendu;
     auto verifier = [&]() -> QString {
@@ -125,6 +133,10 @@ QString jouer(Banc& b, const QStringList& script) {
                 b.client.Uidl(m[1].toInt());
             else if (m[0] == "UIDL")
                 b.client.UidlAll();
+            else if (m[0] == "LIST" && m.size() > 1)
+                b.client.List(m[1].toInt());
+            else if (m[0] == "LIST")
+                b.client.ListAll();
             else if (m[0] == "DELE")
                 b.client.DeleteMessage(m[1].toInt());
             else if (m[0] == "QUIT")
@@ -316,6 +328,57 @@ private Q_SLOTS:
         QVERIFY(b.flux->lignes().isEmpty());
         QTest::qWait(20); // nothing left to come from the event loop
         QCOMPARE(b.journal.codes(), evenements);
+    }
+
+    // A size is told only as the server wrote it for the number asked: any other answer is a fault that
+    // ends the session, never a size of 0 nor another message's.
+    void tailles_data() {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("evenements");
+        const QStringList un{"A:LIST 2", "C:LIST 2"};
+        const QStringList tous{"A:LIST", "C:LIST", "S:+OK 2 messages (320 octets)"};
+        QTest::newRow("LIST n") << un + QStringList{"S:+OK 2 4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a note after the size")
+            << un + QStringList{"S:+OK 2 4521 (unread)"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a size of 0 written as such")
+            << un + QStringList{"S:+OK 2 0"} << QStringList{"Size 2 0"};
+        QTest::newRow("LIST n answered for another message")
+            << un + QStringList{"S:+OK 3 4521"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n without a size") << un + QStringList{"S:+OK 2"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n without anything") << un + QStringList{"S:+OK"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n, a negative size")
+            << un + QStringList{"S:+OK 2 -4521"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n, letters in the size")
+            << un + QStringList{"S:+OK 2 45x1"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n, two blanks") << un + QStringList{"S:+OK 2  4521"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n, a size past any file")
+            << un + QStringList{"S:+OK 2 1234567890123456789"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n, garbage") << un + QStringList{"S:what size?"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n refused")
+            << un + QStringList{"S:-ERR no such message"} << QStringList{"Error 0 no such message"};
+        QTest::newRow("LIST, whole") << tous + QStringList{"S:1 120", "S:3 200", "S:."}
+                                     << QStringList{"Sizes 1=120,3=200"};
+        QTest::newRow("LIST, empty mailbox") << tous + QStringList{"S:."} << QStringList{"Sizes "};
+        QTest::newRow("LIST, a line without a size")
+            << tous + QStringList{"S:1 120", "S:2", "S:."} << QStringList{"Error 200"};
+        QTest::newRow("LIST, a negative size")
+            << tous + QStringList{"S:1 -120", "S:."} << QStringList{"Error 200"};
+        QTest::newRow("LIST, a number twice")
+            << tous + QStringList{"S:1 120", "S:1 200", "S:."} << QStringList{"Error 200"};
+        QTest::newRow("LIST refused")
+            << QStringList{"A:LIST", "C:LIST", "S:-ERR not now"} << QStringList{"Error 0 not now"};
+        QTest::newRow("LIST 0 is not sent") << QStringList{"A:LIST 0"} << QStringList{"Error 205"};
+    }
+    void tailles() {
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, evenements);
+        Banc b;
+        b.connecter();
+        const QString ecart = jouer(b, script);
+        QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+        QTest::qWait(20); // a refusal of the client's own comes from the event loop
+        QCOMPARE(b.journal.codes(), evenements);
+        QCOMPARE(b.client.IsConnected(), !evenements.constLast().startsWith("Error 200"));
     }
 
     // A session cut into pieces anywhere, a CR apart from its LF included, reads as the same session.

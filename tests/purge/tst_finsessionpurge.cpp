@@ -188,6 +188,63 @@ private Q_SLOTS:
         QVERIFY(b.runs.TampAlerte.isEmpty());
     }
 
+    // Without ids, two messages from Ann alike in all the fetch read (the header and 30 lines), differing
+    // only further down, so in size; the first is marked. The answer to QUIT is refused, the deletion done
+    // or not; the checking session finds out by what it reads again and the sizes the server gives.
+    void sansIdsSosiesApresQuit_data() {
+        QTest::addColumn<int>("quit");
+        QTest::addColumn<bool>("arrivee");  // a message comes before the checking session: the count is
+                                            // the fetch's again, and the look-alike stands at number 1
+        QTest::addColumn<int>("fauteList"); // at the checking session's LIST n
+        QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<QString>("histo");
+        const int aucune = int(Faute::Aucune);
+        const QString incertain = purge::MarquerNonConfirmee(QStringLiteral("H:1\n"));
+        QTest::newRow("not done: proven")
+            << int(Faute::Refus) << false << aucune << QStringList{"m1", "m2"} << QString();
+        QTest::newRow("done: proven")
+            << int(Faute::ValideRefus) << false << aucune << QStringList{"m2"} << QStringLiteral("H:1\n");
+        QTest::newRow("done, then a message came: the look-alike's size proves nothing")
+            << int(Faute::ValideRefus) << true << aucune << QStringList{"m2", "m3"} << incertain;
+        QTest::newRow("done, LIST refused in the checking session")
+            << int(Faute::ValideRefus) << false << int(Faute::Refus) << QStringList{"m2"} << incertain;
+    }
+    void sansIdsSosiesApresQuit() {
+        QFETCH(int, quit);
+        QFETCH(bool, arrivee);
+        QFETCH(int, fauteList);
+        QFETCH(QStringList, restent);
+        QFETCH(QString, histo);
+        QByteArray lues;
+        for (int i = 1; i <= 30; ++i)
+            lues += "Newsletter line " + QByteArray::number(i) + "\r\n";
+        Serveur s(0);
+        s.sansUidl = true;
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "Buy the block-word pills now\r\n");
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.releverPuisMarquer(2, {0}, true);
+        if (QTest::currentTestFailed()) return;
+        s.uneFois = true;
+        s.pieger(Etape::Quit, Faute(quit));
+        if (Faute(fauteList) != Faute::Aucune) s.puis(Etape::List, Faute(fauteList));
+        s.apresFaute = [&s, arrivee] {
+            if (arrivee) s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
+        };
+        s.lignes.clear();
+
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(2 * kBorneMs));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, histo);
+        QCOMPARE(vuContenant(b, nonConfirmees()),
+                 histo == purge::MarquerNonConfirmee(QStringLiteral("H:1\n")));
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        // The checking session asked the size of what it read again.
+        QVERIFY2(s.lignes.count("LIST 1") == 2, qPrintable(b.etat(s.lignes)));
+    }
+
     // The entries are on disk, marked, before the first DELE goes out; the committed session leaves
     // them plain.
     void entreesEcritesAvantLesSuppressions() {

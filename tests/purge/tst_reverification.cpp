@@ -52,6 +52,9 @@ struct Cas {
     Verdict decision = Verdict::Spam;
     int no = 2; // the record's number in the fetch
     int rang = 2;
+    // Without ids: the server told each whole message's size at fetch, and tells it now.
+    bool tailleAuReleve = false;
+    bool tailleSession = true;
 };
 
 } // namespace
@@ -159,6 +162,27 @@ private Q_SLOTS:
             Cas c = sansIds(QByteArray(kListe).replace("To: me@example.org", "To: me@example.net"));
             return c;
         }() << Reverif::TexteDifferent;
+        // The server's sizes, kept at fetch, see past the lines it read.
+        const auto tailles = [&](const QByteArray& relu) {
+            Cas c = sansIds(relu);
+            c.tailleAuReleve = true;
+            return c;
+        };
+        QTest::newRow("no ids, sizes: the same message") << tailles(kListe) << Reverif::Confirme;
+        QTest::newRow("no ids, sizes: a difference past the lines the fetch read")
+            << tailles(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n"))
+            << Reverif::TailleDifferente;
+        QTest::newRow("no ids, sizes: a line more past the lines the fetch read")
+            << tailles(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31))
+            << Reverif::TailleDifferente;
+        QTest::newRow("no ids, a size at fetch, none in this session") << [&] {
+            Cas c = tailles(kListe);
+            c.tailleSession = false;
+            return c;
+        }() << Reverif::TailleManquante;
+        QTest::newRow("no ids, sizes: the lines read decide first")
+            << tailles(QByteArray(kListe).replace("line 17\r\n", "line 17 changed\r\n"))
+            << Reverif::CorpsDifferent;
         QTest::newRow("no ids, a header line more") << [&] {
             Cas c = sansIds(QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me"));
             return c;
@@ -223,6 +247,7 @@ private Q_SLOTS:
         fiche.CompteId = cas.compte;
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;
+        fiche.TailleServeur = cas.tailleAuReleve ? cas.liste.size() : -1;
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(cas.liste, 25)).compact());
         // The purge reads again as many lines as the fetch read, 20 at least.
@@ -240,6 +265,7 @@ private Q_SLOTS:
         v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
         v.uidlsAuReleve = cas.idsAuReleve;
         v.pasSuppSiIdDiff = cas.garde;
+        v.tailleSession = cas.tailleSession && !cas.relu.isEmpty() ? cas.relu.size() : -1;
         const Reverif obtenu = purge::Reverifier(v);
         QVERIFY2(obtenu == attendu,
                  qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));

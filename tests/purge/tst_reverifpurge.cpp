@@ -3,6 +3,7 @@
 // number listed. It is never deleted, and the history is never told of a deletion that did not happen.
 #include "support/FautesPop3.h"
 
+#include "platform/Pop3Socket.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -98,6 +99,11 @@ private Q_SLOTS:
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        // Sizes are asked only of a server that gave no ids at fetch.
+        if (idsAuReleve)
+            QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
+                                  [](const QByteArray& l) { return l.startsWith("LIST"); }),
+                     qPrintable(b.etat(s.lignes)));
     }
 
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, sharing a 25-line banner; only the
@@ -149,6 +155,76 @@ private Q_SLOTS:
         if (retire && !arrivee)
             QVERIFY(!std::any_of(s.lignes.cbegin(), s.lignes.cend(),
                                  [](const QByteArray& l) { return l.startsWith("TOP"); }));
+    }
+
+    // Without ids, two messages from Ann, "Weekly news", no Message-ID, alike in all the fetch read (the
+    // header and 30 lines), differing only further down, so in size. The first is marked.
+    void sosiesAuDelaDesLignesLues_data() {
+        QTest::addColumn<int>("fauteReleve"); // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");  // at the purge's LIST n
+        QTest::addColumn<bool>("remplacee");  // another client deletes the first, then a message comes
+        QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<int>("listes");    // the LIST n the purge asks
+        QTest::addColumn<bool>("supprime"); // the purge deleted the first
+        QTest::addColumn<int>("erreur");    // the server error the user is asked about (0: none)
+        const int aucune = int(Faute::Aucune);
+        QTest::newRow("nothing changed: deleted")
+            << aucune << aucune << false << QStringList{"m2"} << 1 << true << 0;
+        QTest::newRow("the look-alike moved up, the count made good again: its size differs")
+            << aucune << aucune << true << QStringList{"m2", "m3"} << 1 << false << 0;
+        QTest::newRow("LIST refused at fetch: deleted on the other checks")
+            << int(Faute::Refus) << aucune << false << QStringList{"m2"} << 0 << true << 0;
+        QTest::newRow("LIST refused at purge, a size kept at fetch")
+            << aucune << int(Faute::Refus) << false << QStringList{"m1", "m2"} << 1 << false << 0;
+        // An answer that is no size ends the session: the user is asked about it, and nothing is deleted.
+        QTest::newRow("a negative size at purge")
+            << aucune << int(Faute::TailleFausse) << false << QStringList{"m1", "m2"} << 1 << false
+            << int(platform::Pop3Socket::ErrReponse);
+    }
+    void sosiesAuDelaDesLignesLues() {
+        QFETCH(int, fauteReleve);
+        QFETCH(int, fautePurge);
+        QFETCH(bool, remplacee);
+        QFETCH(QStringList, restent);
+        QFETCH(int, listes);
+        QFETCH(bool, supprime);
+        QFETCH(int, erreur);
+        QByteArray lues;
+        for (int i = 1; i <= 30; ++i)
+            lues += "Newsletter line " + QByteArray::number(i) + "\r\n";
+        Serveur s(0);
+        s.sansUidl = true;
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "Buy the block-word pills now\r\n");
+        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
+        s.pieger(Etape::List, Faute(fauteReleve));
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.releverPuisMarquer(2, {0}, true);
+        if (QTest::currentTestFailed()) return;
+
+        if (remplacee) {
+            s.retirer(1);
+            s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
+        }
+        s.pieger(Etape::List, Faute(fautePurge));
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:1\n") : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        if (erreur) {
+            QCOMPARE(b.creq.questions.size(), 1);
+            QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)),
+                     qPrintable(b.etat(s.lignes)));
+        } else {
+            QCOMPARE(b.runs.TampAlerte.value(0),
+                     supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+            QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        }
+        QCOMPARE(int(std::count(s.lignes.cbegin(), s.lignes.cend(), QByteArray("LIST 1"))), listes);
+        QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
     }
 };
 

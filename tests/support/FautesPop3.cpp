@@ -42,6 +42,8 @@ QByteArray commande(Etape e) {
         return "DELE";
     case Etape::Quit:
         return "QUIT";
+    case Etape::List:
+        return "LIST";
     }
     return {};
 }
@@ -123,6 +125,8 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "a list without its even lines";
         case Faute::IdsChanges:
             return "every id changed";
+        case Faute::TailleFausse:
+            return "a negative size";
         }
         return "";
     };

@@ -160,6 +160,17 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         flux->envoyer(r + ".\r\n");
         break;
     }
+    case Faute::TailleFausse: {
+        // The size, last on each line, becomes negative; the rest is as answered.
+        QByteArray r;
+        for (const QByteArray& l : reponse.split('\n')) {
+            if (l.isEmpty()) continue;
+            const qsizetype blanc = l.lastIndexOf(' ');
+            r += (blanc < 0 || l.startsWith("+OK scan") ? l : l.left(blanc) + " -" + l.mid(blanc + 1)) + '\n';
+        }
+        flux->envoyer(r);
+        break;
+    }
     case Faute::ValideSilence:
     case Faute::ValideCoupure:
     case Faute::ValideRefus:
@@ -212,6 +223,20 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
                               premieresLignes(corps(m_vue[numero() - 1].no), l.split(' ').value(2).toInt()) +
                               ".\r\n"
                         : "-ERR no such message\r\n";
+    } else if (l == "LIST") {
+        etape = Etape::List;
+        multi = true;
+        reponse = "+OK scan listing follows\r\n";
+        for (int i = 1; i <= m_vue.size(); ++i)
+            if (!m_marques.contains(i))
+                reponse +=
+                    QByteArray::number(i) + ' ' + QByteArray::number(corps(m_vue[i - 1].no).size()) + "\r\n";
+        reponse += ".\r\n";
+    } else if (l.startsWith("LIST ")) {
+        etape = Etape::List;
+        reponse = existe(numero()) ? "+OK " + QByteArray::number(numero()) + ' ' +
+                                         QByteArray::number(corps(m_vue[numero() - 1].no).size()) + "\r\n"
+                                   : "-ERR no such message\r\n";
     } else if (l.startsWith("DELE ")) {
         etape = Etape::Dele;
         if (existe(numero())) {

@@ -5,7 +5,8 @@
 // really removed. Every account reaches it through the socket window while it lives.
 //
 // The messages are "m1", "m2", ... as subjects, from a@example.com, with the unique ids "u1", "u2", ...;
-// their numbers are their places in the mailbox as each session starts.
+// their numbers are their places in the mailbox as each session starts. LIST gives each message's size,
+// its whole text's bytes.
 
 #include "support/Pop3FluxFaux.h"
 
@@ -22,7 +23,7 @@ namespace qm::test {
 class ServeurPop3Fautif : public QObject {
 public:
     // The steps of a session where a fault can be put.
-    enum class Etape { Accueil, User, Pass, Apop, Stat, Uidl, Top, Dele, Quit };
+    enum class Etape { Accueil, User, Pass, Apop, Stat, Uidl, Top, Dele, Quit, List };
     enum class Faute {
         Aucune,
         Coupure,      // the link dropped as the command arrives (for the greeting: as the link comes up)
@@ -39,7 +40,8 @@ public:
         // At QUIT only: the session's deletions done, then no answer, the link dropped, or -ERR.
         ValideSilence,
         ValideCoupure,
-        ValideRefus
+        ValideRefus,
+        TailleFausse // a size list, or a LIST n answer, whose sizes are negative
     };
 
     explicit ServeurPop3Fautif(int messages);
@@ -60,6 +62,8 @@ public:
     // A message of its own text: the sender, subject, Message-ID (none when empty) and body lines given.
     void ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
                  const QByteArray& corps);
+    // The size LIST gives of the message "m" + no.
+    qsizetype taille(int no) const { return corps(no).size(); }
     // Another mail client deletes the message whose subject is "m" + no, as a committed session would.
     void retirer(int no);
     // Ids: none at all (UIDL refused in every session), or left out for the message "m" + no.
@@ -100,7 +104,7 @@ private:
     Faute m_faute = Faute::Aucune;
     int m_rang = 1;
     int m_vus = 0;
-    int m_compte[int(Etape::Quit) + 1] = {};
+    int m_compte[int(Etape::List) + 1] = {};
     QTimer m_t;
 };
 
