@@ -172,7 +172,7 @@ QString resume(const MainState& state, const MessageRecord& e, Vue vue, PlacesRe
         p = PiecesResume{{lines}, lines.size(), *places};
     }
     *places = p->places;
-    const QString& body = corps(e, vue);
+    const QString body = corps(e, vue);
     p->vues.insert(p->vues.end(), {QStringView(kEol), QStringView(body)});
     p->taille += kEol.size() + body.size();
     return p->texte();
@@ -334,10 +334,12 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr) return std::nullopt;
     const AccountRecord* account = accountOf(state, *message);
-    // The summary as TexteMessage gives it, read in its pieces: no text is built per row.
+    // The summary as TexteMessage gives it, read in its pieces: only the body is built per row.
     const Lignes summary = lignes(state, *message);
+    // The body is read back from the record's compact form: held here while the views point into it.
+    const QString body = corps(*message, Vue::Resume);
     std::vector<QStringView> texte = summary.pieces.vues;
-    texte.insert(texte.end(), {QStringView(kEol), QStringView(corps(*message, Vue::Resume))});
+    texte.insert(texte.end(), {QStringView(kEol), QStringView(body)});
     const WordMatcher::Found found = matcherFor(state).find(texte, /*anyPass=*/true);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
     if (verifDest && !recipientFound(account, message->EmailDestA, message->EmailDestCC))
