@@ -334,40 +334,55 @@ void boundCharsetNames(char* s, qsizetype n) {
     }
 }
 
+// One line of a header block as GMime reads it: the field's name (up to 80 characters), the colon after
+// it and any blanks (-1 when the line starts no field), and the end of the line with its folds (the
+// position of its last line feed, or the text's end).
+struct LigneEnTete {
+    qsizetype nameEnd;
+    qsizetype colon;
+    qsizetype end;
+};
+
+LigneEnTete lireLigne(const QByteArray& in, qsizetype line) {
+    const auto isNameChar = [](char c) { return c > ' ' && c < 127 && c != ':'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* s = in.constData();
+    const qsizetype n = in.size();
+    qsizetype i = line;
+    while (i < n && i - line < 80 && isNameChar(s[i]))
+        ++i;
+    const qsizetype nameEnd = i;
+    while (i < n && isBlank(s[i]))
+        ++i;
+    const qsizetype colon = nameEnd > line && i < n && s[i] == ':' ? i : -1;
+    qsizetype end = line;
+    for (;;) {
+        end = in.indexOf('\n', end);
+        if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
+        ++end;
+    }
+    return {nameEnd, colon, end < 0 ? n : end};
+}
+
 // The text with every header field bounded: address fields nested past the bound flattened, charset
 // names too long read as text. GMime reads header blocks in the message, in its parts and in embedded
 // messages (message/rfc822, digest parts), so every line that starts a field counts, body lines
 // included: no real text is bounded by either rule. Folded lines belong to the field; GMime also takes
 // blanks before the colon. Bytes are replaced one for one.
 QByteArray boundHeaderFields(const QByteArray& in) {
-    const auto isNameChar = [](char c) { return c > ' ' && c < 127 && c != ':'; };
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     QByteArray out = in;
     const char* s = in.constData();
     const qsizetype n = in.size();
     qsizetype line = 0;
     while (line < n) {
-        qsizetype i = line;
-        while (i < n && i - line < 80 && isNameChar(s[i]))
-            ++i;
-        const qsizetype nameEnd = i;
-        while (i < n && isBlank(s[i]))
-            ++i;
-        const bool field = nameEnd > line && i < n && s[i] == ':';
-        qsizetype end = line;
-        for (;;) {
-            end = in.indexOf('\n', end);
-            if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
-            ++end;
-        }
-        if (end < 0) end = n;
-        if (field) {
-            char* value = out.data() + i + 1;
-            const qsizetype size = end - i - 1;
-            if (isAddressField(QByteArray(s + line, nameEnd - line))) flattenIfTooDeep(value, size);
+        const LigneEnTete l = lireLigne(in, line);
+        if (l.colon >= 0) {
+            char* value = out.data() + l.colon + 1;
+            const qsizetype size = l.end - l.colon - 1;
+            if (isAddressField(QByteArray(s + line, l.nameEnd - line))) flattenIfTooDeep(value, size);
             boundCharsetNames(value, size);
         }
-        line = end + 1;
+        line = l.end + 1;
     }
     return out;
 }
@@ -388,8 +403,6 @@ struct HeldValue {
 // text. Content-* fields, which shape the body, are left whole. A line that is neither a field nor a fold
 // ends the block here as it may for GMime: nothing after it is held.
 QByteArray holdLongValues(const QByteArray& in, QList<HeldValue>& held) {
-    const auto isNameChar = [](char c) { return c > ' ' && c < 127 && c != ':'; };
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     const char* s = in.constData();
     const qsizetype n = in.size();
     QByteArray prefix;
@@ -397,21 +410,9 @@ QByteArray holdLongValues(const QByteArray& in, QList<HeldValue>& held) {
     qsizetype copied = 0;
     qsizetype line = 0;
     while (line < n && s[line] != '\n' && !(s[line] == '\r' && line + 1 < n && s[line + 1] == '\n')) {
-        qsizetype i = line;
-        while (i < n && i - line < 80 && isNameChar(s[i]))
-            ++i;
-        const qsizetype nameEnd = i;
-        while (i < n && isBlank(s[i]))
-            ++i;
-        if (nameEnd == line || i >= n || s[i] != ':') break;
-        qsizetype end = line;
-        for (;;) {
-            end = in.indexOf('\n', end);
-            if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
-            ++end;
-        }
-        if (end < 0) end = n;
-        const qsizetype valueStart = i + 1;
+        const auto [nameEnd, colon, end] = lireLigne(in, line);
+        if (colon < 0) break;
+        const qsizetype valueStart = colon + 1;
         const qsizetype valueEnd = end > valueStart && end < n && s[end - 1] == '\r' ? end - 1 : end;
         if (valueEnd - valueStart > kMaxGMimeValue &&
             !QByteArray(s + line, nameEnd - line).toLower().startsWith("content-")) {
