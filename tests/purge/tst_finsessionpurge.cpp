@@ -215,13 +215,9 @@ private Q_SLOTS:
         QFETCH(int, fauteList);
         QFETCH(QStringList, restent);
         QFETCH(QString, histo);
-        QByteArray lues;
-        for (int i = 1; i <= 30; ++i)
-            lues += "Newsletter line " + QByteArray::number(i) + "\r\n";
         Serveur s(0);
         s.sansUidl = true;
-        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "Buy the block-word pills now\r\n");
-        s.ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
+        s.ajouterSosies();
         Banc b(Banc::Histoire::Numero);
         b.cible.nbLignes = QStringLiteral("30");
         b.releverPuisMarquer(2, {0}, true);

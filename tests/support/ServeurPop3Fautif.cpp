@@ -52,6 +52,14 @@ void ServeurPop3Fautif::ajouter(const QByteArray& de, const QByteArray& objet, c
     m_boite.append(Message{no + 1, t});
 }
 
+void ServeurPop3Fautif::ajouterSosies() {
+    QByteArray lues;
+    for (int i = 1; i <= 30; ++i)
+        lues += "Newsletter line " + QByteArray::number(i) + "\r\n";
+    ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "Buy the block-word pills now\r\n");
+    ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
+}
+
 void ServeurPop3Fautif::retirer(int no) {
     m_boite.removeIf([no](const Message& m) { return m.no == no; });
 }

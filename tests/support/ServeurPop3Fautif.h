@@ -62,6 +62,9 @@ public:
     // A message of its own text: the sender, subject, Message-ID (none when empty) and body lines given.
     void ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
                  const QByteArray& corps);
+    // Two look-alikes with no Message-ID: the same sender, subject and first 30 lines; only the first says
+    // the block word, on line 31, past what a fetch of 30 lines reads.
+    void ajouterSosies();
     // The size LIST gives of the message "m" + no.
     qsizetype taille(int no) const { return corps(no).size(); }
     // Another mail client deletes the message whose subject is "m" + no, as a committed session would.
