@@ -853,13 +853,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("body");
-        const auto repeat = [](const QString& unit, qsizetype size) {
-            QString s;
-            s.reserve(size + unit.size());
-            while (s.size() < size)
-                s += unit;
-            return s;
-        };
+        using test::repeat;
         const QString end = QStringLiteral(" viagra");
         const QString body = QStringLiteral("Bonjour,\nune promo pour vous");
         QTest::newRow("2 MB subject on one line")

@@ -183,13 +183,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut");
-        const auto repeat = [](const QString& unit, qsizetype size) {
-            QString s;
-            s.reserve(size + unit.size());
-            while (s.size() < size)
-                s += unit;
-            return s;
-        };
+        using test::repeat;
         QTest::newRow("2 MB subject on one line")
             << int(ColObjet) << repeat(QStringLiteral("Offre speciale "), 2 << 20) + QStringLiteral("viagra")
             << true;

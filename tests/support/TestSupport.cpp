@@ -51,6 +51,14 @@ bool waitForStartupEnd(int timeoutMs) {
     return ended;
 }
 
+QString repeat(const QString& unit, qsizetype size) {
+    QString s;
+    s.reserve(size + unit.size());
+    while (s.size() < size)
+        s += unit;
+    return s;
+}
+
 QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces) {
     QString s;
     const int count = int(rng.bounded(maxPieces + 1));

@@ -22,6 +22,9 @@ void useScratchFolders(const QString& home);
 // False when it did not complete in time. A first run's preferences window is left with OK, unchanged.
 bool waitForStartupEnd(int timeoutMs = 5000);
 
+// unit again and again, until the text holds at least size characters: a hostile header or body.
+QString repeat(const QString& unit, qsizetype size);
+
 // Up to maxPieces pieces drawn at random and joined: texts for comparing a quick rule with its plain form.
 QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces);
 
