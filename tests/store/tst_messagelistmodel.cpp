@@ -108,6 +108,39 @@ void fill(MessageListModel& model, int column, const QStringList& values, const 
         model.append(recordFor(column, v, accounts));
 }
 
+// The model sorted by sender and by subject, each way, from fetch order and again from another order,
+// gives the case-blind comparison of the cells, equal cells in fetch order, and compareRows agrees.
+void verifierOrdreSansCasse(const QStringList& values) {
+    const auto reference = [&](int a, int b) { // rows a and b, numbered a + 1 and b + 1
+        const int c = QString::compare(values[a], values[b], Qt::CaseInsensitive);
+        return c != 0 ? c > 0 : a > b;
+    };
+    for (const int column : {int(ColDe), int(ColObjet)}) {
+        for (const bool asc : {true, false}) {
+            const Accounts accounts = twoAccounts();
+            MessageListModel model;
+            fill(model, column, values, accounts);
+            for (const bool autreOrdre : {false, true}) {
+                if (autreOrdre) model.sortBy(ColNo, false);
+                QList<int> expected(values.size());
+                std::iota(expected.begin(), expected.end(), 0);
+                std::sort(expected.begin(), expected.end(),
+                          [&](int a, int b) { return asc ? reference(b, a) : reference(a, b); });
+                for (int& n : expected)
+                    ++n;
+                model.sortBy(column, asc);
+                QCOMPARE(numbersInOrder(model), expected);
+                for (int i = 0; i < values.size(); ++i)
+                    for (int j = 0; j < values.size(); ++j)
+                        if (i != j)
+                            QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, asc),
+                                     reference(model.record(i)->No - 1, model.record(j)->No - 1) == asc ? 1
+                                                                                                        : -1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 class TestMessageListModel : public QObject {
@@ -475,33 +508,7 @@ private Q_SLOTS:
                 v += pieces[int(rng.bounded(int(pieces.size())))];
             values << v;
         }
-        const auto reference = [&](int a, int b) { // rows a and b, numbered a + 1 and b + 1
-            const int c = QString::compare(values[a], values[b], Qt::CaseInsensitive);
-            return c != 0 ? c > 0 : a > b;
-        };
-
-        for (const int column : {int(ColDe), int(ColObjet)}) {
-            for (const bool asc : {true, false}) {
-                const Accounts accounts = twoAccounts();
-                MessageListModel model;
-                fill(model, column, values, accounts);
-                for (int i = 0; i < values.size(); ++i)
-                    for (int j = 0; j < values.size(); ++j) {
-                        if (i == j) continue;
-                        const bool after = reference(i, j) == asc;
-                        QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, asc),
-                                 after ? 1 : -1);
-                    }
-                QList<int> expected(values.size());
-                std::iota(expected.begin(), expected.end(), 0);
-                std::sort(expected.begin(), expected.end(),
-                          [&](int a, int b) { return asc ? reference(b, a) : reference(a, b); });
-                for (int& n : expected)
-                    ++n;
-                model.sortBy(column, asc);
-                QCOMPARE(numbersInOrder(model), expected);
-            }
-        }
+        verifierOrdreSansCasse(values);
     }
 
     // The sort folds only where two texts differ, and reads the sender and subject in place: on rows
@@ -530,33 +537,7 @@ private Q_SLOTS:
     }
     void textSortKeepsTheCaseBlindOrder() {
         QFETCH(QStringList, values);
-        const auto reference = [&](int a, int b) { // rows a and b, numbered a + 1 and b + 1
-            const int c = QString::compare(values[a], values[b], Qt::CaseInsensitive);
-            return c != 0 ? c > 0 : a > b;
-        };
-        for (const int column : {int(ColDe), int(ColObjet)}) {
-            for (const bool asc : {true, false}) {
-                const Accounts accounts = twoAccounts();
-                MessageListModel model;
-                fill(model, column, values, accounts);
-                // Sorted twice: from fetch order, then from another order.
-                model.sortBy(ColNo, false);
-                QList<int> expected(values.size());
-                std::iota(expected.begin(), expected.end(), 0);
-                std::stable_sort(expected.begin(), expected.end(),
-                                 [&](int a, int b) { return asc ? reference(b, a) : reference(a, b); });
-                for (int& n : expected)
-                    ++n;
-                model.sortBy(column, asc);
-                QCOMPARE(numbersInOrder(model), expected);
-                for (int i = 0; i < values.size(); ++i)
-                    for (int j = 0; j < values.size(); ++j)
-                        if (i != j)
-                            QCOMPARE(model.compareRows(*model.record(i), *model.record(j), column, asc),
-                                     reference(model.record(i)->No - 1, model.record(j)->No - 1) == asc ? 1
-                                                                                                        : -1);
-            }
-        }
+        verifierOrdreSansCasse(values);
     }
 
     // While the interface is busy every sort gives fetch order, whatever the column and direction.
