@@ -91,6 +91,13 @@ class TestPop3Dovecot : public QObject {
         s.setApop(apop);
     }
 
+    // Alice's plain session asked to open, its events in j.
+    void ouvrir(Pop3Socket& s, Journal& j) {
+        ecouter(s, j);
+        regler(s, test::Dovecot::kAlice, false, false);
+        s.Connect();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QM_START_DOVECOT(m_server);
@@ -193,9 +200,7 @@ private Q_SLOTS:
             m_server.addMessage(test::Dovecot::kAlice, message(i));
         Pop3Socket s;
         Journal j;
-        ecouter(s, j);
-        regler(s, test::Dovecot::kAlice, false, false);
-        s.Connect();
+        ouvrir(s, j);
         QVERIFY(attendre(j, "login"));
         s.CountMessages();
         QVERIFY(attendre(j, QStringLiteral("count %1").arg(size)));
@@ -230,9 +235,7 @@ private Q_SLOTS:
         }
         Pop3Socket s;
         Journal j;
-        ecouter(s, j);
-        regler(s, test::Dovecot::kAlice, false, false);
-        s.Connect();
+        ouvrir(s, j);
         QVERIFY(attendre(j, "login"));
         s.ListAll();
         QVERIFY(attendre(j, "sizes"));
@@ -255,9 +258,7 @@ private Q_SLOTS:
         {
             Pop3Socket s;
             Journal j;
-            ecouter(s, j);
-            regler(s, test::Dovecot::kAlice, false, false);
-            s.Connect();
+            ouvrir(s, j);
             QVERIFY(attendre(j, "login"));
             s.DeleteMessage(2);
             QVERIFY(attendre(j, "deleted 2"));
@@ -267,9 +268,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.messageCount(test::Dovecot::kAlice), 2);
         Pop3Socket s;
         Journal j;
-        ecouter(s, j);
-        regler(s, test::Dovecot::kAlice, false, false);
-        s.Connect();
+        ouvrir(s, j);
         QVERIFY(attendre(j, "login"));
         s.DeleteMessage(2);
         s.Disconnect();
