@@ -1,7 +1,7 @@
 // Developer preview of a real fetch: starts the local test Dovecot with a small mixed mailbox, points the
 // program's first account at it (POP3 over TLS, the test CA trusted) and presses "Relever" once start-up
-// is done (with --purger, then purges the spam and opens the history). Settings go to the usual preferences
-// folder, so run it with a scratch HOME.
+// is done (with --purger, then purges the spam and opens the history; with --hostile, one message has a
+// subject of a megabyte). Settings go to the usual preferences folder, so run it with a scratch HOME.
 #include "support/Dovecot.h"
 
 #include "app/App.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString moi = QStringLiteral("alice@example.org");
-    const QList<QByteArray> boite{
+    QList<QByteArray> boite{
         courrier("Claire <claire@example.org>", "alice@example.org", "Re: devis",
                  "Merci, je valide le devis.", 1),
         courrier("Promo <deals@cheap-pills.example>", "alice@example.org", "CHEAP PILLS -80%",
@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
                  "Votre relevé est disponible.", 6),
         avecPieceJointe(),
     };
+    // With --hostile, a stranger's message with a subject of a megabyte, the block word at its end.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--hostile")))
+        boite.append(courrier("Offres <offres@spam.example>", "alice@example.org",
+                              QByteArray("Offre speciale ").repeated(70000) + "pills", "Cliquez ici.", 7));
     for (const QByteArray& m : boite)
         serveur.addMessage(QString::fromLatin1(test::Dovecot::kAlice), m);
     platform::Pop3FluxSsl::setCaCertificatesForTests({serveur.caCertificate()});
