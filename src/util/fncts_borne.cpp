@@ -13,14 +13,28 @@ qsizetype coupeSure(QStringView text, qsizetype n) {
     return n;
 }
 
+// Where a pile of combining marks grows past kBornePile on one letter, in the first n characters of
+// text from i: the place of the first mark too many, or -1. Laid out whole, a letter under thousands of
+// marks holds the window as long as a line of megabytes.
+qsizetype pileTropHaute(QStringView text, qsizetype i, qsizetype n) {
+    qsizetype pile = 0;
+    for (qsizetype k = i; k < i + n; ++k) {
+        pile = text[k].isMark() ? pile + 1 : 0;
+        if (pile > kBornePile) return k;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString CelluleBornee(const QString& text) {
     // Cut before the controls are made visible, so a huge text is never copied or scanned whole.
-    const bool longue = text.size() > kBorneCellule;
-    QString out = CtrlBidiVisibles(longue ? text.first(coupeSure(text, kBorneCellule)) : text);
-    if (!longue && out.size() <= kBorneCellule) return out;
-    out.truncate(coupeSure(out, kBorneCellule));
+    const qsizetype pile = pileTropHaute(text, 0, std::min(text.size(), kBorneCellule));
+    const qsizetype borne = pile >= 0 ? pile : kBorneCellule;
+    const bool longue = text.size() > borne;
+    QString out = CtrlBidiVisibles(longue ? text.first(coupeSure(text, borne)) : text);
+    if (!longue && out.size() <= borne) return out;
+    out.truncate(coupeSure(out, borne));
     return out + kMarqueCoupe;
 }
 
@@ -56,14 +70,16 @@ TexteBorne BornerTexte(const QString& text) {
         if (derniere) fin = n;
         const qsizetype longueur = fin - i;
         const qsizetype borne = std::min(kBorneLigne, reste);
-        if (longueur > borne) {
-            garder(i, coupeSure(text, i + borne) - i);
+        const qsizetype pile = pileTropHaute(text, i, std::min(longueur, borne));
+        if (longueur > borne || pile >= 0) {
+            const qsizetype garde = pile >= 0 ? pile - i : coupeSure(text, i + borne) - i;
+            garder(i, garde);
             b.texte += kMarqueCoupe;
             b.coupe = true;
             // Out of characters: this line's mark is the last.
-            if (borne == reste || derniere) break;
+            if ((pile < 0 && borne == reste) || derniere) break;
             b.texte += QLatin1Char('\n');
-            reste -= borne + 1;
+            reste -= (pile >= 0 ? garde : borne) + 1;
         } else {
             // The whole line with its line end.
             garder(i, derniere ? longueur : longueur + 1);

@@ -17,14 +17,17 @@ inline constexpr qsizetype kBorneCellule = 300;
 inline constexpr qsizetype kBorneLigne = 2000;
 inline constexpr qsizetype kBorneSource = 200000;
 inline constexpr qsizetype kBorneLignes = 5000;
+// Combining marks shown on one letter: no script writes more, and a pile of thousands lays out slowly.
+inline constexpr qsizetype kBornePile = 30;
 
 // The text of a list cell: its bidirectional controls in sight (CtrlBidiVisibles), cut to kBorneCellule
-// with kMarqueCoupe at the end when it was longer.
+// (or before a letter's mark past kBornePile) with kMarqueCoupe at the end when it was longer.
 QString CelluleBornee(const QString& text);
 
-// A text as the source view shows it: each line cut to kBorneLigne, at most kBorneLignes lines and
-// kBorneSource characters, each cut marked with kMarqueCoupe (at the end of a cut line, or on a line of
-// its own after the last line shown). A text within the bounds is shown whole, unchanged.
+// A text as the source view shows it: each line cut to kBorneLigne (or before a letter's mark past
+// kBornePile), at most kBorneLignes lines and kBorneSource characters, each cut marked with kMarqueCoupe
+// (at the end of a cut line, or on a line of its own after the last line shown). A text within the
+// bounds is shown whole, unchanged.
 struct TexteBorne {
     // A stretch of the text shown as it is: where it starts in the text, where in what is shown.
     struct Morceau {

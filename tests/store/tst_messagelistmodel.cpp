@@ -225,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("3 MB sender name")
             << int(ColDe)
             << QLatin1Char('"') + repeat(QStringLiteral("Banque "), 3 << 20) + u"\" <x@y.example>"_qs << true;
+        // A letter under a pile of marks keeps 30 of them: the cut comes sooner.
         QTest::newRow("combining marks")
             << int(ColObjet) << u"e"_qs + QString(1 << 20, QChar(0x0301)) << true;
         QTest::newRow("run without a blank") << int(ColObjet) << QString(3 << 20, u'a') << true;
@@ -253,8 +254,10 @@ private Q_SLOTS:
         } else {
             QVERIFY(shown.endsWith(Fncts::kMarqueCoupe));
             const QString kept = shown.chopped(1);
-            // The beginning of the text as it shows whole, nearly up to the bound.
-            QVERIFY(kept.size() >= Fncts::kBorneCellule - 1);
+            // The beginning of the text as it shows whole, nearly up to the bound (a pile of marks
+            // ends it sooner).
+            const bool pile = text.size() > 1 && text[1].isMark();
+            QVERIFY(kept.size() >= (pile ? Fncts::kBornePile + 1 : Fncts::kBorneCellule - 1));
             QVERIFY(Fncts::CtrlBidiVisibles(text.left(Fncts::kBorneCellule + 1)).startsWith(kept));
             QVERIFY(!kept.back().isHighSurrogate());
         }

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/Dialogs.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_text.h"
 
 #include <QRegularExpression>
@@ -203,6 +204,39 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(Fncts::CtrlBidiVisibles(text), shown);
+    }
+
+    // A letter under a pile of combining marks is shown with 30 of them at most, the rest of its line cut
+    // and marked, in a list cell as in the source view; the lines after it are shown, and a text whose
+    // letters each carry a few marks is shown whole.
+    void pilesOfMarksAreCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("source");
+        const QString accent(1, QChar(0x0301));
+        const QString cut(1, Fncts::kMarqueCoupe);
+        const QString e30 = u"e"_qs + accent.repeated(30);
+        QTest::newRow("30 marks") << e30 + u" ok"_qs << e30 + u" ok"_qs << e30 + u" ok"_qs;
+        QTest::newRow("31 marks") << e30 + accent + u" ok"_qs << e30 + cut << e30 + cut;
+        QTest::newRow("a million marks, then a line")
+            << u"x "_qs + e30 + accent.repeated(1 << 20) + u"\nsuite"_qs << u"x "_qs + e30 + cut
+            << u"x "_qs + e30 + cut + u"\nsuite"_qs;
+        QTest::newRow("two marks a letter")
+            << (u"e"_qs + accent.repeated(2)).repeated(50) << (u"e"_qs + accent.repeated(2)).repeated(50)
+            << (u"e"_qs + accent.repeated(2)).repeated(50);
+        QTest::newRow("marks of several kinds")
+            << u"a"_qs + QString(20, QChar(0x0308)) + QString(20, QChar(0x20DD))
+            << u"a"_qs + QString(20, QChar(0x0308)) + QString(10, QChar(0x20DD)) + cut
+            << u"a"_qs + QString(20, QChar(0x0308)) + QString(10, QChar(0x20DD)) + cut;
+    }
+    void pilesOfMarksAreCut() {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QFETCH(QString, source);
+        QCOMPARE(Fncts::CelluleBornee(text), cell);
+        const Fncts::TexteBorne b = Fncts::BornerTexte(text);
+        QCOMPARE(b.texte, source);
+        QCOMPARE(b.coupe, source != text);
     }
 };
 
