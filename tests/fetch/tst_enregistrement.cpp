@@ -87,6 +87,13 @@ class TestEnregistrement : public QObject {
                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
     }
 
+    // One account, and "viagra" blocked: the state a listed record is tested in.
+    static void etatViagra(MainState& etat, Hooks& hooks) {
+        etat.Hooks = &hooks;
+        test::addAccount(etat);
+        etat.MotsBloquer = {QStringLiteral("viagra")};
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         decode::CreerEncodTab(m_encod);
@@ -529,13 +536,10 @@ private Q_SLOTS:
         QFETCH(QString, de);
         MainState etat;
         Hooks hooks;
-        etat.Hooks = &hooks;
-        test::addAccount(etat);
-        etat.MotsBloquer = {QStringLiteral("viagra")};
+        etatViagra(etat, hooks);
         const QByteArray answer =
             top("From: " + from + "\nTo: me@example.com\nSubject: " + subject + "\n\nA short note.\n");
-        const MessageRecord r = fetch::CreerTabEmail(answer, 1, etat.Comptes[0].Id, 20,
-                                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
+        const MessageRecord r = record(answer, 20, 1, etat.Comptes[0].Id);
         QCOMPARE(r.Objet, objet);
         QCOMPARE(r.De, de);
         QVERIFY(r.EmailNo);
@@ -578,13 +582,10 @@ private Q_SLOTS:
         QFETCH(QString, objet);
         MainState etat;
         Hooks hooks;
-        etat.Hooks = &hooks;
-        test::addAccount(etat);
-        etat.MotsBloquer = {QStringLiteral("viagra")};
+        etatViagra(etat, hooks);
         const QByteArray answer = "From: a@example.net\r\nTo: me@example.com\r\nSubject: " + subject +
                                   "\r\nDate: Tue, 12 Mar 2024 10:11:12 +0100\r\n\r\nA short note.\r\n";
-        const MessageRecord r = fetch::CreerTabEmail(answer, 1, etat.Comptes[0].Id, 20,
-                                                     fetch::ContexteMessage{m_encod, m_codes, m_etat});
+        const MessageRecord r = record(answer, 20, 1, etat.Comptes[0].Id);
         QCOMPARE(r.Objet, objet);
         QCOMPARE(r.De, u"a@example.net"_qs);
         QCOMPARE(r.EmailDestA, u"me@example.com"_qs);
