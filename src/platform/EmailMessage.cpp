@@ -388,70 +388,124 @@ QByteArray boundHeaderFields(const QByteArray& in) {
 }
 
 // Longer than any real header value. GMime's header reader grows its buffer 64 bytes at a time (a field
-// folded on 300,000 lines is copied again for every few lines) and decodes the subject as it reads it
-// (see decodeText): a value of megabytes costs it minutes. Such a value of the message's own header is
-// held here, and GMime reads a short stand-in in its place.
+// folded on 300,000 lines is copied again for every few lines) and decodes a message's subject as it
+// reads it, its own and an embedded message's alike (see decodeText): a value of megabytes costs it
+// minutes. Such a value is held here, and GMime reads a short stand-in in its place.
 constexpr qsizetype kMaxGMimeValue = 16 * 1024;
 
-struct HeldValue {
-    QByteArray standIn;
-    QByteArrayView value; // what followed the colon, folds included, up to the field's line end
+// The long values of a text, each replaced by its prefix and its index there.
+struct HeldValues {
+    QByteArray prefix;
+    QList<QByteArrayView> values; // what followed the colon, folds included, up to the field's line end
+    QList<bool> released;         // left in the text, GMime having read them as something else
+
+    QByteArray standIn(qsizetype i) const { return prefix + QByteArray::number(i); }
 };
 
-// The text GMime reads (the held values point into in): each field of the message's own header block (the
-// lines before the first empty one) whose value is over kMaxGMimeValue gets a stand-in found nowhere in the
-// text. Content-* fields, which shape the body, are left whole. A line that is neither a field nor a fold
-// ends the block here as it may for GMime: nothing after it is held.
-QByteArray holdLongValues(const QByteArray& in, QList<HeldValue>& held) {
+// The text GMime reads (the held values point into in). Any line can start a header block for GMime (a
+// part's, an embedded message's, a digest's), so every line that starts a field is looked at, body lines
+// too; the values GMime did not read as a header value are released and the text read again (see
+// parse). Content-* fields, which shape the body, are left whole.
+QByteArray holdLongValues(const QByteArray& in, HeldValues& held) {
     const char* s = in.constData();
     const qsizetype n = in.size();
-    QByteArray prefix;
     QByteArray out;
     qsizetype copied = 0;
-    qsizetype line = 0;
-    while (line < n && s[line] != '\n' && !(s[line] == '\r' && line + 1 < n && s[line + 1] == '\n')) {
+    qsizetype candidate = -1;
+    for (qsizetype line = 0; line < n;) {
         const auto [nameEnd, colon, end] = lireLigne(in, line);
-        if (colon < 0) break;
         const qsizetype valueStart = colon + 1;
         const qsizetype valueEnd = end > valueStart && end < n && s[end - 1] == '\r' ? end - 1 : end;
-        if (valueEnd - valueStart > kMaxGMimeValue &&
+        if (colon >= 0 && valueEnd - valueStart > kMaxGMimeValue &&
             !QByteArray(s + line, nameEnd - line).toLower().startsWith("content-")) {
-            if (prefix.isEmpty()) {
+            ++candidate;
+            if (held.prefix.isEmpty()) {
                 do {
-                    prefix = "qm" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-';
-                } while (in.contains(prefix));
+                    held.prefix =
+                        "qm" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-';
+                } while (in.contains(held.prefix));
                 out.reserve(n);
             }
-            HeldValue h{prefix + QByteArray::number(held.size()),
-                        QByteArrayView(s + valueStart, valueEnd - valueStart)};
-            out.append(s + copied, valueStart - copied);
-            out += h.standIn;
-            copied = valueEnd;
-            held.append(std::move(h));
+            if (candidate >= held.released.size()) held.released.append(false);
+            if (!held.released[candidate]) {
+                out.append(s + copied, valueStart - copied);
+                out += held.standIn(held.values.size());
+                copied = valueEnd;
+                held.values.append(QByteArrayView(s + valueStart, valueEnd - valueStart));
+            }
         }
         line = end + 1;
     }
-    if (held.isEmpty()) return in;
+    if (held.values.isEmpty()) return in;
     out.append(s + copied, n - copied);
     return out;
 }
 
+// Marks released every candidate whose stand-in is not a whole header value of the message or of a part
+// or message in it; true when one is. The stand-ins are numbered in the order of the candidates held.
+bool releaseMisread(GMimeObject* top, HeldValues& held) {
+    QList<bool> read(held.values.size(), false);
+    std::vector<GMimeObject*> pending{top};
+    while (!pending.empty()) {
+        GMimeObject* object = pending.back();
+        pending.pop_back();
+        if (GMimeHeaderList* list = g_mime_object_get_header_list(object)) {
+            const int count = g_mime_header_list_get_count(list);
+            for (int i = 0; i < count; ++i) {
+                const QByteArray value =
+                    unfold(g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i))).trimmed();
+                if (!value.startsWith(held.prefix)) continue;
+                bool ok = false;
+                const qsizetype k = value.mid(held.prefix.size()).toLongLong(&ok);
+                if (ok && k >= 0 && k < read.size() && value == held.standIn(k)) read[k] = true;
+            }
+        }
+        if (GMIME_IS_MESSAGE(object)) {
+            if (GMimeObject* part = g_mime_message_get_mime_part(GMIME_MESSAGE(object)))
+                pending.push_back(part);
+        } else if (GMIME_IS_MESSAGE_PART(object)) {
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+                pending.push_back(GMIME_OBJECT(inner));
+        } else if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+                pending.push_back(g_mime_multipart_get_part(multipart, i));
+        }
+    }
+    bool any = false;
+    qsizetype k = 0;
+    for (qsizetype c = 0; c < held.released.size(); ++c) {
+        if (held.released[c]) continue;
+        if (!read[k++]) {
+            held.released[c] = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
 void appendCrlf(QByteArray& out, QByteArrayView in, bool loneCr);
 
-// GMime's writing of the message with the held values back in the place of their stand-ins, which it
-// writes as it read them, in the order of the header.
-QByteArray putBackHeldValues(const QByteArray& written, const QList<HeldValue>& held) {
-    if (held.isEmpty()) return written;
+// A writing of GMime's (the message, an embedded one) with the held values back in the place of their
+// stand-ins, which it writes as it read them.
+QByteArray putBackHeldValues(const QByteArray& written, const HeldValues& held) {
+    if (held.values.isEmpty()) return written;
     QByteArray out;
-    out.reserve(written.size());
     qsizetype copied = 0;
-    for (const HeldValue& h : held) {
-        qsizetype at = written.indexOf(h.standIn, copied);
-        if (at < 0) continue;
+    for (qsizetype at = written.indexOf(held.prefix); at >= 0; at = written.indexOf(held.prefix, at + 1)) {
+        qsizetype end = at + held.prefix.size();
+        while (end < written.size() && written[end] >= '0' && written[end] <= '9')
+            ++end;
+        bool ok = false;
+        const qsizetype k =
+            written.mid(at + held.prefix.size(), end - at - held.prefix.size()).toLongLong(&ok);
+        if (!ok || k < 0 || k >= held.values.size()) continue;
+        if (out.isEmpty()) out.reserve(written.size());
         out.append(written.constData() + copied, at - copied);
-        appendCrlf(out, h.value, false);
-        copied = at + h.standIn.size();
+        appendCrlf(out, held.values[k], false);
+        copied = end;
     }
+    if (copied == 0) return written;
     out.append(written.constData() + copied, written.size() - copied);
     return out;
 }
@@ -717,9 +771,10 @@ struct EmailMessage::Content {
     QList<Header> headers;                    // parsed
     QList<std::pair<QString, QString>> extra; // built
     QString subject;
-    // Parsed and not changed since: the subject is decoded from its header when asked, not by every
-    // parse (a listed message's source is parsed again each time it is shown).
-    bool subjectFromHeader = false;
+    // Parsed and not changed since: the subject and the address lists are worked out from their headers
+    // when asked, not by every parse (a listed message's source is parsed again each time it is shown, and
+    // a stranger's From can hold megabytes of addresses).
+    bool fromHeaders = false;
     QList<EmailAddress> from, to, cc, bcc;
     QByteArray plainBytes, plainCharset, htmlBytes, htmlCharset;
     TransferEncoding plainTransfer = TransferEncoding::Identity;
@@ -759,10 +814,14 @@ EmailMessage::Content& EmailMessage::edit() {
         d = parse(m_raw).d;
     else if (d.use_count() > 1)
         d = std::make_shared<Content>(*d);
-    // From here on the subject is the one held, as building sets it.
-    if (d->subjectFromHeader) {
+    // From here on the subject and the addresses are the ones held, as building sets them.
+    if (d->fromHeaders) {
         d->subject = subjectDecoded();
-        d->subjectFromHeader = false;
+        d->from = fromAddresses();
+        d->to = toAddresses();
+        d->cc = ccAddresses();
+        d->bcc = bccAddresses();
+        d->fromHeaders = false;
     }
     return *d;
 }
@@ -798,25 +857,31 @@ QList<EmailAttachment> EmailMessage::Attachments() const {
 QString EmailMessage::subjectDecoded() const {
     std::shared_ptr<const Content> keep;
     const Content& c = content(keep);
-    if (!c.subjectFromHeader) return c.subject;
+    if (!c.fromHeaders) return c.subject;
     const QByteArray subject = c.header("Subject");
     return subject.isEmpty() ? QString() : decodeText(subject);
 }
 
+QList<EmailAddress> EmailMessage::addresses(QList<EmailAddress> Content::*field, const char* name) const {
+    std::shared_ptr<const Content> keep;
+    const Content& c = content(keep);
+    return c.fromHeaders ? parseAddresses(c.header(name)) : c.*field;
+}
+
 QList<EmailAddress> EmailMessage::fromAddresses() const {
-    return value(&Content::from);
+    return addresses(&Content::from, "From");
 }
 
 QList<EmailAddress> EmailMessage::toAddresses() const {
-    return value(&Content::to);
+    return addresses(&Content::to, "To");
 }
 
 QList<EmailAddress> EmailMessage::ccAddresses() const {
-    return value(&Content::cc);
+    return addresses(&Content::cc, "Cc");
 }
 
 QList<EmailAddress> EmailMessage::bccAddresses() const {
-    return value(&Content::bcc);
+    return addresses(&Content::bcc, "Bcc");
 }
 
 QByteArray EmailMessage::plainTextBytes() const {
@@ -861,11 +926,21 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     // dropped, so that a word padded with NULs still reads as the word.
     const QByteArray readable = raw.contains('\0') ? QByteArray(raw).replace('\0', QByteArray()) : raw;
     const QByteArray bounded = boundHeaderFields(readable);
-    QList<HeldValue> held;
+    HeldValues held;
     GRef<GMimeMessage> message(construct(holdLongValues(bounded, held)));
+    // A long line GMime read as something else than a field's value (body text) is given back as it is,
+    // and the text read again; should GMime then read it otherwise still, nothing is held.
+    if (message && releaseMisread(GMIME_OBJECT(message.get()), held)) {
+        held.values.clear();
+        message.reset(construct(holdLongValues(bounded, held)));
+        if (message && releaseMisread(GMIME_OBJECT(message.get()), held)) {
+            held = {};
+            message.reset(construct(bounded));
+        }
+    }
     // No header block at all: the whole text is the body.
     if (!message) {
-        held.clear();
+        held = {};
         message.reset(construct("\r\n" + bounded));
     }
     if (!message) return m;
@@ -880,16 +955,12 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     collectHeaders(top, names, values);
     if (body) collectHeaders(body, names, values);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        for (const HeldValue& h : std::as_const(held))
-            if (values[i] == h.standIn) values[i] = unfold(h.value);
+        if (!held.values.isEmpty() && values[i].startsWith(held.prefix))
+            values[i] = unfold(QByteArrayView(putBackHeldValues(values[i], held)));
         c.headers.append({names[i], values[i]});
     }
 
-    c.subjectFromHeader = true;
-    c.from = parseAddresses(c.header("From"));
-    c.to = parseAddresses(c.header("To"));
-    c.cc = parseAddresses(c.header("Cc"));
-    c.bcc = parseAddresses(c.header("Bcc"));
+    c.fromHeaders = true;
 
     // Depth first, in the order of the message. The parser bounds the nesting; embedded messages
     // are attachments and are not searched for bodies.
@@ -911,7 +982,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
             a.rawName = rawNameOf(object);
             a.mimeType = mimeTypeOf(object);
             if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
-                a.data = writeObject(GMIME_OBJECT(inner));
+                a.data = putBackHeldValues(writeObject(GMIME_OBJECT(inner)), held);
             a.size = a.data.size();
             c.attachments.append(a);
             continue;
@@ -1019,9 +1090,9 @@ QByteArray EmailMessage::toSmtpData() const {
             g_mime_message_add_mailbox(message.get(), type, a.name.toUtf8().constData(),
                                        a.address.toUtf8().constData());
     };
-    add(GMIME_ADDRESS_TYPE_FROM, c.from);
-    add(GMIME_ADDRESS_TYPE_TO, c.to);
-    add(GMIME_ADDRESS_TYPE_CC, c.cc);
+    add(GMIME_ADDRESS_TYPE_FROM, fromAddresses());
+    add(GMIME_ADDRESS_TYPE_TO, toAddresses());
+    add(GMIME_ADDRESS_TYPE_CC, ccAddresses());
     // Bcc recipients are envelope recipients only.
     if (const QString subject = subjectDecoded(); !subject.isEmpty())
         g_mime_message_set_subject(message.get(), subject.toUtf8().constData(), "utf-8");
@@ -1058,11 +1129,9 @@ QString EmailMessage::envelopeSender() const {
 }
 
 QStringList EmailMessage::envelopeRecipients() const {
-    std::shared_ptr<const Content> keep;
-    const Content& c = content(keep);
     QStringList out;
-    for (const QList<EmailAddress>* list : {&c.to, &c.cc, &c.bcc})
-        for (const EmailAddress& a : *list)
+    for (const QList<EmailAddress>& list : {toAddresses(), ccAddresses(), bccAddresses()})
+        for (const EmailAddress& a : list)
             if (!out.contains(a.address, Qt::CaseInsensitive)) out.append(a.address);
     return out;
 }

@@ -154,6 +154,8 @@ private:
     const Content& content(std::shared_ptr<const Content>& keep) const;
     // One value of the content.
     template <typename T> T value(T Content::*field) const;
+    // One address list: held, or read from its header.
+    QList<EmailAddress> addresses(QList<EmailAddress> Content::*field, const char* name) const;
     // The content for building, no longer shared with a copy.
     Content& edit();
 };

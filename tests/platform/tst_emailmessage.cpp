@@ -537,6 +537,10 @@ private Q_SLOTS:
         reponse.setSubject(QStringLiteral("après"));
         QCOMPARE(reponse.compact().subjectDecoded(), QStringLiteral("après"));
         QCOMPARE(reponse.compact().toAddresses().value(0).address, QStringLiteral("a@x.org"));
+        QVERIFY(reponse.setCc({QStringLiteral("cc@x.org")}));
+        QCOMPARE(reponse.envelopeRecipients(), (QStringList{u"a@x.org"_qs, u"cc@x.org"_qs}));
+        QVERIFY(
+            EmailMessage::parse(reponse.toSmtpData()).header(QStringLiteral("To")).contains(u"a@x.org"_qs));
     }
 
     void cutInsideAnUnclosedMultipart() {
@@ -687,6 +691,84 @@ private Q_SLOTS:
             QCOMPARE(m.toAddresses().size(), mailboxes);
             QCOMPARE(m.toAddresses().last().address, QLatin1String("me@example.com"));
         }
+    }
+
+    // A long value read anywhere in the message: in an embedded message's header, a part's header, or a
+    // body line that only looks like a field. The message reads as the same message with a short value
+    // in its place would, that value then swapped for the long one: the source, the bodies, the
+    // attachments (a forwarded message is one) and the header.
+    void longValuesAnywhereAreReadWhole_data() {
+        QTest::addColumn<QByteArray>("message"); // {V} where the value goes
+        QTest::addColumn<QByteArray>("value");
+        const QByteArray casses = QByteArray("=?utf-8?B?SGk ").repeated(2000) + "viagra";
+        const QByteArray texte = QByteArray("un mot ").repeated(4000) + "viagra";
+        const QByteArray top = "From: a@b.example\r\nSubject: Bonjour\r\nMIME-Version: 1.0\r\n";
+        const QByteArray mixte = top + "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+        const QByteArray note = "--b\r\nContent-Type: text/plain\r\n\r\nVoici.\r\n";
+        const QByteArray joint = "From: c@d.example\r\nSubject: {V}\r\nX-Note: {V}\r\n\r\nTexte joint.\r\n";
+        QTest::newRow("an attached message's header")
+            << mixte + note + "--b\r\nContent-Type: message/rfc822\r\n\r\n" + joint + "--b--\r\n"
+            << casses;
+        QTest::newRow("an attached message's header, 3 MB")
+            << mixte + note + "--b\r\nContent-Type: message/rfc822\r\n\r\n" + joint + "--b--\r\n"
+            << QByteArray("=?utf-8?B?SGk ").repeated(3 << 18);
+        QTest::newRow("a message that is one forwarded message")
+            << top + "Content-Type: message/rfc822\r\n\r\n" + joint << casses;
+        QTest::newRow("a message forwarded in a forwarded one")
+            << top +
+                   "Content-Type: message/rfc822\r\n\r\nFrom: e@f.example\r\n"
+                   "Content-Type: message/rfc822\r\n\r\n" +
+                   joint
+            << casses;
+        QTest::newRow("a digest's part")
+            << top + "Content-Type: multipart/digest; boundary=\"b\"\r\n\r\n--b\r\n\r\n" + joint + "--b--\r\n"
+            << casses;
+        QTest::newRow("a part's header")
+            << mixte + "--b\r\nContent-Type: text/plain\r\nX-Note: {V}\r\n\r\nVoici.\r\n--b--\r\n"
+            << casses;
+        QTest::newRow("the body's first line")
+            << top + "Content-Type: text/plain\r\n\r\nNote: {V}\r\nFin.\r\n"
+            << texte;
+        QTest::newRow("the body's first line, folded")
+            << top + "Content-Type: text/plain\r\n\r\nNote: d\xc3\xa9"
+                     "but\r\n  {V}\r\nFin.\r\n"
+            << texte;
+        QTest::newRow("a quoted-printable body's line")
+            << mixte + note +
+                   "--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                   "<p>\r\nNote: {V}\r\n--b--\r\n"
+            << texte;
+        QTest::newRow("a line before the first part") << mixte + "Note: {V}\r\n" + note + "--b--\r\n"
+                                                      << casses;
+        QTest::newRow("after a line that is no field")
+            << top + "Content-Type: text/plain\r\npas un champ\r\nX-Note: {V}\r\n\r\nFin.\r\n"
+            << casses;
+    }
+    void longValuesAnywhereAreReadWhole() {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, value);
+        const QByteArray court = "COURT-1234";
+        const EmailMessage lu = EmailMessage::parse(QByteArray(message).replace("{V}", value));
+        const EmailMessage attendu = EmailMessage::parse(QByteArray(message).replace("{V}", court));
+        const auto avec = [&](QByteArray b) { return b.replace(court, value); };
+        const auto avecTexte = [&](QString t) {
+            return t.replace(QString::fromLatin1(court), QString::fromLatin1(value));
+        };
+        QVERIFY(lu.sourceBytes() == avec(attendu.sourceBytes()));
+        QVERIFY(lu.BodyPlainText() == avecTexte(attendu.BodyPlainText()));
+        QVERIFY(lu.BodyHTML() == avecTexte(attendu.BodyHTML()));
+        for (const char* name : {"Subject", "From", "X-Note", "Note"})
+            QVERIFY(lu.header(QLatin1String(name)) == avecTexte(attendu.header(QLatin1String(name))));
+        const QList<EmailAttachment> pieces = lu.Attachments();
+        const QList<EmailAttachment> piecesAttendues = attendu.Attachments();
+        QCOMPARE(pieces.size(), piecesAttendues.size());
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            QCOMPARE(pieces[i].mimeType, piecesAttendues[i].mimeType);
+            QVERIFY(pieces[i].data == avec(piecesAttendues[i].data));
+        }
+        // What the checks above compare is there at all.
+        QVERIFY(lu.sourceBytes().contains(value));
+        QVERIFY(!attendu.sourceBytes().contains(value));
     }
 
     // GMime's decoding of a subject looks for the end of each encoded word up to the end of the text;

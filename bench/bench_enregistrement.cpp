@@ -1,0 +1,132 @@
+// A fetched message's record against hostile headers, wherever the message holds them. Each shape of the
+// header benchmark (formes_entetes.h) and a subject folded on 300,000 lines is put in four places: the
+// message's own header, the header of a part of a multipart body, the header of a message forwarded as
+// an attachment (message/rfc822), and a message that is itself one forwarded message. For each, the
+// processor time of building the record from the TOP answer (parsing, decoding, the bodies), against the
+// same bound as the header's decoding alone: 100 ms.
+//
+// Run by hand from a release build: tools/run-bench, or
+//     build/bench/bench/bench_enregistrement [--taille=N] [name-part...]
+// --taille cuts every value to N characters (to see how a time grows). Exit status: 0 when every case
+// is within the bound, 1 when one is over.
+
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
+#include "formes_entetes.h"
+#include "platform/Dialogs.h"
+#include "store/MainState.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+#include <time.h>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+constexpr double kBorneMs = 100.0;
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+QByteArray champs(const QByteArray& de, const QByteArray& sujet) {
+    return "From: " + de + "\r\nTo: me@example.com\r\nSubject: " + sujet +
+           "\r\nDate: Tue, 1 Dec 2026 09:30:00 +0100\r\n";
+}
+
+const QByteArray kCorps = "Bonjour,\r\nune offre pour vous.\r\n";
+const QByteArray kDe = "Bob <bob@example.org>";
+
+struct Lieu {
+    const char* nom;
+    QByteArray (*top)(const QByteArray& de, const QByteArray& sujet);
+};
+
+const Lieu kLieux[] = {
+    {"entete",
+     [](const QByteArray& de, const QByteArray& sujet) {
+         return champs(de, sujet) + "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                kCorps;
+     }},
+    {"partie",
+     [](const QByteArray& de, const QByteArray& sujet) {
+         return champs(kDe, "Bonjour") +
+                "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\nX-De: " +
+                de + "\r\nX-Sujet: " + sujet + "\r\n\r\n" + kCorps + "--b--\r\n";
+     }},
+    {"message_joint",
+     [](const QByteArray& de, const QByteArray& sujet) {
+         return champs(kDe, "Bonjour") +
+                "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+                kCorps + "--b\r\nContent-Type: message/rfc822\r\n\r\n" + champs(de, sujet) + "\r\n" + kCorps +
+                "--b--\r\n";
+     }},
+    {"message_seul_joint",
+     [](const QByteArray& de, const QByteArray& sujet) {
+         return champs(kDe, "Bonjour") + "MIME-Version: 1.0\r\nContent-Type: message/rfc822\r\n\r\n" +
+                champs(de, sujet) + "\r\n" + kCorps;
+     }},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::Dialogs::enableTestMode();
+    qsizetype taille = bench::kTaille;
+    QStringList filtres;
+    for (const QString& a : QCoreApplication::arguments().mid(1)) {
+        if (a.startsWith(QStringLiteral("--taille=")))
+            taille = a.mid(9).toLongLong();
+        else
+            filtres << a;
+    }
+
+    QList<decode::Encodage> encodages;
+    decode::CreerEncodTab(encodages);
+    const decode::CodeTable codes = decode::CreerTabCodes();
+    MainState etat;
+    const fetch::ContexteMessage ctx{encodages, codes, etat};
+
+    std::vector<bench::Forme> formes(std::begin(bench::kFormes), std::end(bench::kFormes));
+    formes.push_back({"sujet_plie_300000_lignes", false, [] {
+                          QString plie = QStringLiteral("Offre");
+                          while (plie.size() < bench::kTaille)
+                              plie += QStringLiteral("\r\n pli");
+                          return plie;
+                      }});
+
+    // The tables and GMime are made ready once, as at the program's start.
+    (void)fetch::CreerTabEmail(kLieux[0].top(kDe, "a"), 1, 1, 20, ctx);
+
+    int statut = 0;
+    std::printf("%-52s %9s %10s  (bound: %.0f ms)\n", "shape / place", "size", "record ms", kBorneMs);
+    for (const bench::Forme& f : formes) {
+        const QByteArray valeur = f.valeur().left(taille).toLatin1();
+        for (const Lieu& lieu : kLieux) {
+            const std::string nom = std::string(f.nom) + " / " + lieu.nom;
+            if (!filtres.isEmpty() && std::none_of(filtres.begin(), filtres.end(), [&](const QString& p) {
+                    return QString::fromStdString(nom).contains(p);
+                }))
+                continue;
+            const QByteArray top = f.expediteur ? lieu.top(valeur, "Bonjour") : lieu.top(kDe, valeur);
+            const double t0 = cpuMs();
+            const MessageRecord r = fetch::CreerTabEmail(top, 1, 1, 20, ctx);
+            const double ms = cpuMs() - t0;
+            const bool dans = ms < kBorneMs;
+            if (!dans) statut = 1;
+            std::printf("%-52s %9lld %10.1f  %s\n", nom.c_str(), (long long)valeur.size(), ms,
+                        dans ? "within" : "OVER");
+            std::fflush(stdout);
+        }
+    }
+    return statut;
+}
