@@ -2,8 +2,9 @@
 // header benchmark (formes_entetes.h) and a subject folded on 300,000 lines is put in four places: the
 // message's own header, the header of a part of a multipart body, the header of a message forwarded as
 // an attachment (message/rfc822), and a message that is itself one forwarded message. For each, the
-// processor time of building the record from the TOP answer (parsing, decoding, the bodies), against the
-// same bound as the header's decoding alone: 100 ms.
+// processor time of building the record from the TOP answer (parsing, decoding, the bodies), five times:
+// the median against 200 ms, the bound of the header's decoding alone (bench_entetes, 100 ms) and as
+// much for reading the message's 3 MB.
 //
 // Run by hand from a release build: tools/run-bench, or
 //     build/bench/bench/bench_enregistrement [--taille=N] [name-part...]
@@ -18,6 +19,8 @@
 #include "store/MainState.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <time.h>
@@ -27,7 +30,8 @@ using namespace qm;
 
 namespace {
 
-constexpr double kBorneMs = 100.0;
+constexpr double kBorneMs = 200.0;
+constexpr int kFois = 5;
 
 double cpuMs() {
     timespec t{};
@@ -108,7 +112,8 @@ int main(int argc, char** argv) {
     (void)fetch::CreerTabEmail(kLieux[0].top(kDe, "a"), 1, 1, 20, ctx);
 
     int statut = 0;
-    std::printf("%-52s %9s %10s  (bound: %.0f ms)\n", "shape / place", "size", "record ms", kBorneMs);
+    std::printf("%-52s %9s %23s  (bound on the median: %.0f ms)\n", "shape / place", "size",
+                "record ms: min median max", kBorneMs);
     for (const bench::Forme& f : formes) {
         const QByteArray valeur = f.valeur().left(taille).toLatin1();
         for (const Lieu& lieu : kLieux) {
@@ -118,13 +123,18 @@ int main(int argc, char** argv) {
                 }))
                 continue;
             const QByteArray top = f.expediteur ? lieu.top(valeur, "Bonjour") : lieu.top(kDe, valeur);
-            const double t0 = cpuMs();
-            const MessageRecord r = fetch::CreerTabEmail(top, 1, 1, 20, ctx);
-            const double ms = cpuMs() - t0;
-            const bool dans = ms < kBorneMs;
+            std::array<double, kFois> ms{};
+            for (double& m : ms) {
+                const double t0 = cpuMs();
+                const MessageRecord r = fetch::CreerTabEmail(top, 1, 1, 20, ctx);
+                m = cpuMs() - t0;
+            }
+            std::sort(ms.begin(), ms.end());
+            const double mediane = ms[kFois / 2];
+            const bool dans = mediane < kBorneMs;
             if (!dans) statut = 1;
-            std::printf("%-52s %9lld %10.1f  %s\n", nom.c_str(), (long long)valeur.size(), ms,
-                        dans ? "within" : "OVER");
+            std::printf("%-52s %9lld %7.1f %7.1f %7.1f  %s\n", nom.c_str(), (long long)valeur.size(),
+                        ms.front(), mediane, ms.back(), dans ? "within" : "OVER");
             std::fflush(stdout);
         }
     }

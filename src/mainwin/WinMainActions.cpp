@@ -471,10 +471,12 @@ QList<int> WinMain::LargeursMinimales() {
     const int marge =
         ListBoxMessages->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBoxMessages) + 1;
     // Rounded up: a rounded-down advance leaves the cell a fraction short, and the text is elided.
-    const int chiffres =
-        qCeil(QFontMetricsF(ListBoxMessages->font()).horizontalAdvance(QStringLiteral("88888"))) + 2 * marge;
+    const QFontMetricsF fm(ListBoxMessages->font());
+    const int chiffres = qCeil(fm.horizontalAdvance(QStringLiteral("88888"))) + 2 * marge;
     for (const int c : {int(ColNo), int(ColID)})
         minimales[c] = std::max(minimales[c], chiffres);
+    // A size in megabytes, cut at the lines read (TOP answers rarely come larger).
+    minimales[ColTaille] = qCeil(fm.horizontalAdvance(TexteTaille(8888888, true))) + 2 * marge;
     return minimales;
 }
 

@@ -400,6 +400,13 @@ struct HeldValues {
     QList<bool> released;         // left in the text, GMime having read them as something else
 
     QByteArray standIn(qsizetype i) const { return prefix + QByteArray::number(i); }
+    // The index of the value whose stand-in text is, or -1.
+    qsizetype indexOf(QByteArrayView text) const {
+        if (values.isEmpty() || !text.startsWith(prefix)) return -1;
+        bool ok = false;
+        const qsizetype k = text.sliced(prefix.size()).toLongLong(&ok);
+        return ok && k >= 0 && k < values.size() && text == standIn(k) ? k : -1;
+    }
 };
 
 // The text GMime reads (the held values point into in). Any line can start a header block for GMime (a
@@ -454,10 +461,7 @@ bool releaseMisread(GMimeObject* top, HeldValues& held) {
             for (int i = 0; i < count; ++i) {
                 const QByteArray value =
                     unfold(g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i))).trimmed();
-                if (!value.startsWith(held.prefix)) continue;
-                bool ok = false;
-                const qsizetype k = value.mid(held.prefix.size()).toLongLong(&ok);
-                if (ok && k >= 0 && k < read.size() && value == held.standIn(k)) read[k] = true;
+                if (const qsizetype k = held.indexOf(value); k >= 0) read[k] = true;
             }
         }
         if (GMIME_IS_MESSAGE(object)) {
@@ -496,11 +500,14 @@ QByteArray putBackHeldValues(const QByteArray& written, const HeldValues& held) 
         qsizetype end = at + held.prefix.size();
         while (end < written.size() && written[end] >= '0' && written[end] <= '9')
             ++end;
-        bool ok = false;
-        const qsizetype k =
-            written.mid(at + held.prefix.size(), end - at - held.prefix.size()).toLongLong(&ok);
-        if (!ok || k < 0 || k >= held.values.size()) continue;
-        if (out.isEmpty()) out.reserve(written.size());
+        const qsizetype k = held.indexOf(QByteArrayView(written).sliced(at, end - at));
+        if (k < 0) continue;
+        if (out.isEmpty()) {
+            qsizetype size = written.size();
+            for (QByteArrayView v : held.values)
+                size += v.size();
+            out.reserve(size + size / 32);
+        }
         out.append(written.constData() + copied, at - copied);
         appendCrlf(out, held.values[k], false);
         copied = end;
@@ -955,8 +962,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     collectHeaders(top, names, values);
     if (body) collectHeaders(body, names, values);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!held.values.isEmpty() && values[i].startsWith(held.prefix))
-            values[i] = unfold(QByteArrayView(putBackHeldValues(values[i], held)));
+        if (const qsizetype k = held.indexOf(values[i]); k >= 0) values[i] = unfold(held.values[k]);
         c.headers.append({names[i], values[i]});
     }
 

@@ -548,8 +548,8 @@ private Q_SLOTS:
                 plateforme.color(QPalette::Disabled, QPalette::Base) != QColor(Qt::white));
     }
 
-    // Numbers of five digits read whole at the smallest and the largest text size, and a sorted column's
-    // title keeps room for its sort mark.
+    // Numbers of five digits and sizes of seven, cut, read whole at the smallest and the largest text size,
+    // and a sorted column's title keeps room for its sort mark.
     void numbersAndTitlesReadWhole_data() {
         QTest::addColumn<bool>("plusGrande");
         QTest::newRow("smallest size") << false;
@@ -563,6 +563,7 @@ private Q_SLOTS:
         liste({"inco"});
         MessageRecord r = *w().State.Liste.record(0);
         r.ID = 99999;
+        r.EmailTaille = {1050217, true};
         w().State.Liste.append(r);
         tailles->setCurrentIndex(plusGrande ? tailles->count() - 1 : 0);
         QTreeView* vue = w().ListBoxMessages;
@@ -571,13 +572,15 @@ private Q_SLOTS:
         // The item view's text margin, each side.
         const int marge = vue->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vue) + 1;
         const QList<std::pair<int, QString>> cellules{{ColNo, QStringLiteral("12345")},
-                                                      {ColID, w().State.Liste.cell(1, ColID)}};
+                                                      {ColID, w().State.Liste.cell(1, ColID)},
+                                                      {ColTaille, w().State.Liste.cell(1, ColTaille)}};
         for (const auto& [colonne, texte] : cellules) {
             const int place = entete->sectionSize(colonne) - 2 * marge;
             QVERIFY2(fm.horizontalAdvance(texte) <= place, qPrintable(texte));
             QCOMPARE(fm.elidedText(texte, Qt::ElideRight, place), texte);
         }
         QCOMPARE(w().State.Liste.cell(1, ColID), QStringLiteral("99999"));
+        QCOMPARE(w().State.Liste.cell(1, ColTaille), QStringLiteral(">1 050 217"));
         w().ListBoxMessages_HeaderPressed(ColNo);
         QVERIFY(entete->isSortIndicatorShown());
         for (const int colonne : {int(ColDot), int(ColNo), int(ColID)})
