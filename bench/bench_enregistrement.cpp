@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -111,32 +112,77 @@ int main(int argc, char** argv) {
     // The tables and GMime are made ready once, as at the program's start.
     (void)fetch::CreerTabEmail(kLieux[0].top(kDe, "a"), 1, 1, 20, ctx);
 
+    // Each case, its TOP answer made only when it runs.
+    struct Cas {
+        std::string nom;
+        std::function<QByteArray()> top;
+        bool borne = true;
+    };
+    std::vector<Cas> tous;
+    for (const bench::Forme& f : formes)
+        for (const Lieu& lieu : kLieux)
+            tous.push_back({std::string(f.nom) + " / " + lieu.nom, [&f, &lieu, taille] {
+                                const QByteArray valeur = f.valeur().left(taille).toLatin1();
+                                return f.expediteur ? lieu.top(valeur, "Bonjour") : lieu.top(kDe, valeur);
+                            }});
+    // Hostile shapes of the body: about as many bytes, in many small pieces. Shown beside, not bounded: a
+    // TOP answer holds 20 body lines unless the user asks for more, or the server sends more than asked.
+    const auto corps = [taille](const QByteArray& type, const QByteArray& morceau, const QByteArray& fin) {
+        QByteArray top = champs(kDe, "Bonjour") + "MIME-Version: 1.0\r\nContent-Type: " + type + "\r\n\r\n";
+        while (top.size() < taille)
+            top += morceau;
+        return top + fin;
+    };
+    tous.push_back({"parties_vides / corps",
+                    [&] { return corps("multipart/mixed; boundary=b", "--b\r\n\r\nx\r\n", "--b--\r\n"); },
+                    false});
+    tous.push_back({"pieces_jointes_nommees / corps",
+                    [&] {
+                        return corps("multipart/mixed; boundary=b",
+                                     "--b\r\nContent-Disposition: attachment; "
+                                     "filename=\"=?utf-8?Q?caf=C3=A9?=.txt\"\r\n\r\nx\r\n",
+                                     "--b--\r\n");
+                    },
+                    false});
+    tous.push_back({"messages_joints / corps",
+                    [&] {
+                        return corps("multipart/digest; boundary=b", "--b\r\n\r\nSubject: s\r\n\r\nx\r\n",
+                                     "--b--\r\n");
+                    },
+                    false});
+    tous.push_back({"champs_courts / corps", [&] { return corps("text/plain", "X-A: b\r\n", ""); }, false});
+    tous.push_back({"champs_courts / entete", [&] {
+                        QByteArray top = champs(kDe, "Bonjour");
+                        while (top.size() < taille)
+                            top += "X-A: b\r\n";
+                        return top + "\r\n" + kCorps;
+                    }});
+
     int statut = 0;
     std::printf("%-52s %9s %23s  (bound on the median: %.0f ms)\n", "shape / place", "size",
                 "record ms: min median max", kBorneMs);
-    for (const bench::Forme& f : formes) {
-        const QByteArray valeur = f.valeur().left(taille).toLatin1();
-        for (const Lieu& lieu : kLieux) {
-            const std::string nom = std::string(f.nom) + " / " + lieu.nom;
-            if (!filtres.isEmpty() && std::none_of(filtres.begin(), filtres.end(), [&](const QString& p) {
-                    return QString::fromStdString(nom).contains(p);
-                }))
-                continue;
-            const QByteArray top = f.expediteur ? lieu.top(valeur, "Bonjour") : lieu.top(kDe, valeur);
-            std::array<double, kFois> ms{};
-            for (double& m : ms) {
-                const double t0 = cpuMs();
-                const MessageRecord r = fetch::CreerTabEmail(top, 1, 1, 20, ctx);
-                m = cpuMs() - t0;
-            }
-            std::sort(ms.begin(), ms.end());
-            const double mediane = ms[kFois / 2];
-            const bool dans = mediane < kBorneMs;
-            if (!dans) statut = 1;
-            std::printf("%-52s %9lld %7.1f %7.1f %7.1f  %s\n", nom.c_str(), (long long)valeur.size(),
-                        ms.front(), mediane, ms.back(), dans ? "within" : "OVER");
-            std::fflush(stdout);
+    for (const Cas& c : tous) {
+        if (!filtres.isEmpty() && std::none_of(filtres.begin(), filtres.end(), [&](const QString& p) {
+                return QString::fromStdString(c.nom).contains(p);
+            }))
+            continue;
+        const QByteArray top = c.top();
+        std::array<double, kFois> ms{};
+        for (double& m : ms) {
+            const double t0 = cpuMs();
+            const MessageRecord r = fetch::CreerTabEmail(top, 1, 1, 20, ctx);
+            m = cpuMs() - t0;
         }
+        std::sort(ms.begin(), ms.end());
+        const double mediane = ms[kFois / 2];
+        const bool dans = mediane < kBorneMs;
+        if (!dans && c.borne) statut = 1;
+        std::printf("%-52s %9lld %7.1f %7.1f %7.1f  %s\n", c.nom.c_str(), (long long)top.size(), ms.front(),
+                    mediane, ms.back(),
+                    !c.borne ? "(beside)"
+                    : dans   ? "within"
+                             : "OVER");
+        std::fflush(stdout);
     }
     return statut;
 }

@@ -392,12 +392,18 @@ QByteArray boundHeaderFields(const QByteArray& in) {
 // reads it, its own and an embedded message's alike (see decodeText): a value of megabytes costs it
 // minutes. Such a value is held here, and GMime reads a short stand-in in its place.
 constexpr qsizetype kMaxGMimeValue = 16 * 1024;
+// More fields than any real header holds. GMime makes an object of each (300,000 short fields cost it
+// seconds): past these, the fields of a header block are held in runs, each read by GMime as one field.
+constexpr qsizetype kMaxGMimeFields = 1000;
 
-// The long values of a text, each replaced by its prefix and its index there.
+// The long values and the runs of fields of a text, each replaced by a stand-in: its prefix and its index.
 struct HeldValues {
     QByteArray prefix;
-    QList<QByteArrayView> values; // what followed the colon, folds included, up to the field's line end
-    QList<bool> released;         // left in the text, GMime having read them as something else
+    // A long value: what followed the colon, folds included, up to the field's line end. A run: its lines,
+    // from the first field's name to the last one's line end, which stays in the text.
+    QList<QByteArrayView> values;
+    QList<bool> runs;     // the value is a run, held in place of a field named by its stand-in
+    QList<bool> released; // by candidate: left in the text, GMime having read it as something else
 
     QByteArray standIn(qsizetype i) const { return prefix + QByteArray::number(i); }
     // The index of the value whose stand-in text is, or -1.
@@ -411,38 +417,53 @@ struct HeldValues {
 
 // The text GMime reads (the held values point into in). Any line can start a header block for GMime (a
 // part's, an embedded message's, a digest's), so every line that starts a field is looked at, body lines
-// too; the values GMime did not read as a header value are released and the text read again (see
-// parse). Content-* fields, which shape the body, are left whole.
+// too; what GMime did not read as a header value or field is released and the text read again (see
+// parse). Content-* fields, which shape the body, are left whole and never join a run.
 QByteArray holdLongValues(const QByteArray& in, HeldValues& held) {
     const char* s = in.constData();
     const qsizetype n = in.size();
     QByteArray out;
     qsizetype copied = 0;
     qsizetype candidate = -1;
+    const auto hold = [&](qsizetype from, qsizetype to, bool run) {
+        ++candidate;
+        if (held.prefix.isEmpty()) {
+            do {
+                held.prefix = "qm" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-';
+            } while (in.contains(held.prefix));
+            out.reserve(n);
+        }
+        if (candidate >= held.released.size()) held.released.append(false);
+        if (held.released[candidate]) return;
+        out.append(s + copied, from - copied);
+        out += held.standIn(held.values.size());
+        if (run) out += ": x";
+        copied = to;
+        held.values.append(QByteArrayView(s + from, to - from));
+        held.runs.append(run);
+    };
+    qsizetype fields = 0;                 // in the block so far
+    qsizetype runStart = -1, runEnd = -1; // the run being gathered
+    const auto endRun = [&] {
+        if (runStart >= 0) hold(runStart, runEnd, true);
+        runStart = -1;
+    };
     for (qsizetype line = 0; line < n;) {
         const auto [nameEnd, colon, end] = lireLigne(in, line);
         const qsizetype valueStart = colon + 1;
         const qsizetype valueEnd = end > valueStart && end < n && s[end - 1] == '\r' ? end - 1 : end;
-        if (colon >= 0 && valueEnd - valueStart > kMaxGMimeValue &&
-            !QByteArray(s + line, nameEnd - line).toLower().startsWith("content-")) {
-            ++candidate;
-            if (held.prefix.isEmpty()) {
-                do {
-                    held.prefix =
-                        "qm" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '-';
-                } while (in.contains(held.prefix));
-                out.reserve(n);
-            }
-            if (candidate >= held.released.size()) held.released.append(false);
-            if (!held.released[candidate]) {
-                out.append(s + copied, valueStart - copied);
-                out += held.standIn(held.values.size());
-                copied = valueEnd;
-                held.values.append(QByteArrayView(s + valueStart, valueEnd - valueStart));
-            }
+        const bool field = colon >= 0 && !(nameEnd - line >= 8 && qstrnicmp(s + line, "content-", 8) == 0);
+        fields = colon >= 0 ? fields + 1 : 0;
+        if (field && fields > kMaxGMimeFields) {
+            if (runStart < 0) runStart = line;
+            runEnd = valueEnd;
+        } else {
+            endRun();
+            if (field && valueEnd - valueStart > kMaxGMimeValue) hold(valueStart, valueEnd, false);
         }
         line = end + 1;
     }
+    endRun();
     if (held.values.isEmpty()) return in;
     out.append(s + copied, n - copied);
     return out;
@@ -459,9 +480,11 @@ bool releaseMisread(GMimeObject* top, HeldValues& held) {
         if (GMimeHeaderList* list = g_mime_object_get_header_list(object)) {
             const int count = g_mime_header_list_get_count(list);
             for (int i = 0; i < count; ++i) {
-                const QByteArray value =
-                    unfold(g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i))).trimmed();
-                if (const qsizetype k = held.indexOf(value); k >= 0) read[k] = true;
+                GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+                if (const qsizetype k = held.indexOf(g_mime_header_get_name(h)); k >= 0 && held.runs[k])
+                    read[k] = true;
+                const QByteArray value = unfold(g_mime_header_get_raw_value(h)).trimmed();
+                if (const qsizetype k = held.indexOf(value); k >= 0 && !held.runs[k]) read[k] = true;
             }
         }
         if (GMIME_IS_MESSAGE(object)) {
@@ -502,6 +525,12 @@ QByteArray putBackHeldValues(const QByteArray& written, const HeldValues& held) 
             ++end;
         const qsizetype k = held.indexOf(QByteArrayView(written).sliced(at, end - at));
         if (k < 0) continue;
+        // A run stands as a whole field: its name, then a value up to the line end.
+        if (held.runs[k]) {
+            end = written.indexOf('\n', end);
+            if (end < 0) end = written.size();
+            if (end > at && written[end - 1] == '\r') --end;
+        }
         if (out.isEmpty()) {
             qsizetype size = written.size();
             for (QByteArrayView v : held.values)
@@ -773,7 +802,8 @@ TransferEncoding transferOf(GMimePart* part) {
 struct EmailMessage::Content {
     struct Header {
         QByteArray name;
-        QByteArray value;
+        QByteArray value; // of a run: its lines as they came, read only when a field is looked for
+        bool run = false;
     };
     QList<Header> headers;                    // parsed
     QList<std::pair<QString, QString>> extra; // built
@@ -791,8 +821,23 @@ struct EmailMessage::Content {
     QList<EmailAttachment> attachments;
 
     QByteArray header(const QByteArray& name) const {
-        for (const Header& h : headers)
-            if (h.name.compare(name, Qt::CaseInsensitive) == 0) return h.value;
+        for (const Header& h : headers) {
+            if (!h.run) {
+                if (h.name.compare(name, Qt::CaseInsensitive) == 0) return h.value;
+                continue;
+            }
+            // The fields of a run, read as GMime reads a field.
+            for (qsizetype line = 0; line < h.value.size();) {
+                const auto [nameEnd, colon, end] = lireLigne(h.value, line);
+                if (colon >= 0 && nameEnd - line == name.size() &&
+                    qstrnicmp(h.value.constData() + line, name.constData(), name.size()) == 0) {
+                    const qsizetype valueEnd =
+                        end > colon && end < h.value.size() && h.value[end - 1] == '\r' ? end - 1 : end;
+                    return unfold(QByteArrayView(h.value).sliced(colon + 1, valueEnd - colon - 1));
+                }
+                line = end + 1;
+            }
+        }
         return {};
     }
 };
@@ -961,8 +1006,14 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     QList<QByteArray> names, values;
     collectHeaders(top, names, values);
     if (body) collectHeaders(body, names, values);
+    c.headers.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (const qsizetype k = held.indexOf(values[i]); k >= 0) values[i] = unfold(held.values[k]);
+        if (const qsizetype k = held.indexOf(names[i]); k >= 0 && held.runs[k]) {
+            c.headers.append({{}, held.values[k].toByteArray(), true});
+            continue;
+        }
+        if (const qsizetype k = held.indexOf(values[i]); k >= 0 && !held.runs[k])
+            values[i] = unfold(held.values[k]);
         c.headers.append({names[i], values[i]});
     }
 

@@ -771,6 +771,64 @@ private Q_SLOTS:
         QVERIFY(!attendu.sourceBytes().contains(value));
     }
 
+    // Thousands of short fields, in the message's header, an attached message's or a body that only looks
+    // like fields: every one is still read where a field is read, in its order, and the body is the body.
+    void manyFieldsAreReadWhole_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("sujet"); // header("Subject")
+        QTest::addColumn<QString>("corps"); // the plain body
+        QTest::addColumn<QString>("joint"); // the attached message, whole ("" for none)
+        QByteArray champs;
+        for (int i = 0; i < 3000; ++i)
+            champs += "X-F" + QByteArray::number(i) + ": v" + QByteArray::number(i) + "\r\n";
+        const QByteArray texte = "Content-Type: text/plain\r\n\r\nVoici.\r\n";
+        const QByteArray tard = "To: tard@x.org\r\nSubject: en dernier\r\nX-F1: encore\r\n";
+        QTest::newRow("the message's header")
+            << "From: a@b.example\r\nSubject: Bonjour\r\n" + champs + tard + texte << u"Bonjour"_qs
+            << u"Voici.\r\n"_qs << QString();
+        QTest::newRow("the message's header, the subject last")
+            << "From: a@b.example\r\n" + champs + tard + "MIME-Version: 1.0\r\n" + texte << u"en dernier"_qs
+            << u"Voici.\r\n"_qs << QString();
+        const QByteArray attache =
+            "From: c@d.example\r\n" + champs + "Subject: joint\r\n\r\nTexte joint.\r\n";
+        QTest::newRow("an attached message's header")
+            << "From: a@b.example\r\nSubject: Bonjour\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" +
+                   texte + "--b\r\nContent-Type: message/rfc822\r\n\r\n" + attache + "--b--\r\n"
+            << u"Bonjour"_qs << u"Voici."_qs << QString::fromLatin1(attache);
+        QTest::newRow("a body of field-like lines")
+            << "From: a@b.example\r\nSubject: Bonjour\r\nContent-Type: text/plain\r\n\r\n" + champs
+            << u"Bonjour"_qs << QString::fromLatin1(champs) << QString();
+        QTest::newRow("the body's type after the fields")
+            << "From: a@b.example\r\nSubject: Bonjour\r\nMIME-Version: 1.0\r\n" + champs +
+                   "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" + texte + "--b--\r\n"
+            << u"Bonjour"_qs << u"Voici."_qs << QString(); // the line end before a boundary is the boundary's
+    }
+    void manyFieldsAreReadWhole() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, sujet);
+        QFETCH(QString, corps);
+        QFETCH(QString, joint);
+        const EmailMessage m = EmailMessage::parse(message);
+        QVERIFY(m.sourceBytes() == message);
+        QCOMPARE(m.header(u"Subject"_qs), sujet);
+        QCOMPARE(m.subjectDecoded(), sujet);
+        QCOMPARE(m.fromAddresses().value(0).address, u"a@b.example"_qs);
+        QCOMPARE(m.BodyPlainText(), corps);
+        if (!message.startsWith("From: a@b.example\r\nSubject: Bonjour\r\nContent-Type")) {
+            // The first of two fields of one name is the one read.
+            QCOMPARE(m.header(u"x-f1"_qs), joint.isEmpty() ? u"v1"_qs : QString());
+            QCOMPARE(m.header(u"X-F2999"_qs), joint.isEmpty() ? u"v2999"_qs : QString());
+        }
+        if (message.contains(tardTo())) QCOMPARE(m.toAddresses().value(0).address, u"tard@x.org"_qs);
+        const QList<EmailAttachment> pieces = m.Attachments();
+        QCOMPARE(pieces.size(), joint.isEmpty() ? 0 : 1);
+        // Without its last line end, the boundary's.
+        if (!joint.isEmpty()) QVERIFY(pieces[0].data == joint.toLatin1().chopped(2));
+        QCOMPARE(m.compact().Subject(), sujet);
+    }
+    static QByteArray tardTo() { return "To: tard@x.org"; }
+
     // GMime's decoding of a subject looks for the end of each encoded word up to the end of the text;
     // past the last "?=" the text is decoded in pieces. Random subjects full of words, broken words and
     // 8-bit text decode exactly as GMime decodes them whole.
