@@ -297,13 +297,28 @@ void flattenIfTooDeep(char* s, qsizetype n) {
         if (s[i] == ':' || s[i] == '(' || s[i] == ')') s[i] = ' ';
 }
 
-bool isAddressField(const QByteArray& name) {
-    static const QByteArray names =
-        "|from|sender|reply-to|to|cc|bcc|return-path|mail-followup-to|mail-reply-to"
-        "|disposition-notification-to|return-receipt-to|errors-to|apparently-to"
-        "|delivered-to|envelope-to|x-original-to|";
-    const QByteArray lower = name.toLower();
-    return lower.startsWith("resent-") || names.contains('|' + lower + '|');
+bool isAddressField(QByteArrayView name) {
+    static const char* const names[] = {"from",
+                                        "sender",
+                                        "reply-to",
+                                        "to",
+                                        "cc",
+                                        "bcc",
+                                        "return-path",
+                                        "mail-followup-to",
+                                        "mail-reply-to",
+                                        "disposition-notification-to",
+                                        "return-receipt-to",
+                                        "errors-to",
+                                        "apparently-to",
+                                        "delivered-to",
+                                        "envelope-to",
+                                        "x-original-to"};
+    // Every line of a message is looked at: no copy of the name.
+    if (name.size() >= 7 && qstrnicmp(name.data(), "resent-", 7) == 0) return true;
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) {
+        return qsizetype(qstrlen(n)) == name.size() && qstrnicmp(name.data(), n, name.size()) == 0;
+    });
 }
 
 // An encoded word or an RFC 2231 value whose charset name is too long is left as plain text: the word
@@ -379,7 +394,7 @@ QByteArray boundHeaderFields(const QByteArray& in) {
         if (l.colon >= 0) {
             char* value = out.data() + l.colon + 1;
             const qsizetype size = l.end - l.colon - 1;
-            if (isAddressField(QByteArray(s + line, l.nameEnd - line))) flattenIfTooDeep(value, size);
+            if (isAddressField(QByteArrayView(s + line, l.nameEnd - line))) flattenIfTooDeep(value, size);
             boundCharsetNames(value, size);
         }
         line = l.end + 1;
