@@ -999,6 +999,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
     // and the text read again; should GMime then read it otherwise still, nothing is held.
     if (message && releaseMisread(GMIME_OBJECT(message.get()), held)) {
         held.values.clear();
+        held.runs.clear();
         message.reset(construct(holdLongValues(bounded, held)));
         if (message && releaseMisread(GMIME_OBJECT(message.get()), held)) {
             held = {};
