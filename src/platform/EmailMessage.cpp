@@ -350,12 +350,13 @@ void boundCharsetNames(char* s, qsizetype n) {
 }
 
 // One line of a header block as GMime reads it: the field's name (up to 80 characters), the colon after
-// it and any blanks (-1 when the line starts no field), and the end of the line with its folds (the
-// position of its last line feed, or the text's end).
+// it and any blanks (-1 when the line starts no field), the end of the line with its folds (the
+// position of its last line feed, or the text's end), and the end of the value (before a last CR).
 struct LigneEnTete {
     qsizetype nameEnd;
     qsizetype colon;
     qsizetype end;
+    qsizetype valueEnd;
 };
 
 LigneEnTete lireLigne(const QByteArray& in, qsizetype line) {
@@ -376,7 +377,8 @@ LigneEnTete lireLigne(const QByteArray& in, qsizetype line) {
         if (end < 0 || end + 1 >= n || !isBlank(s[end + 1])) break;
         ++end;
     }
-    return {nameEnd, colon, end < 0 ? n : end};
+    if (end < 0) end = n;
+    return {nameEnd, colon, end, end > line && end < n && s[end - 1] == '\r' ? end - 1 : end};
 }
 
 // The text with every header field bounded: address fields nested past the bound flattened, charset
@@ -464,9 +466,8 @@ QByteArray holdLongValues(const QByteArray& in, HeldValues& held) {
         runStart = -1;
     };
     for (qsizetype line = 0; line < n;) {
-        const auto [nameEnd, colon, end] = lireLigne(in, line);
+        const auto [nameEnd, colon, end, valueEnd] = lireLigne(in, line);
         const qsizetype valueStart = colon + 1;
-        const qsizetype valueEnd = end > valueStart && end < n && s[end - 1] == '\r' ? end - 1 : end;
         const bool field = colon >= 0 && !(nameEnd - line >= 8 && qstrnicmp(s + line, "content-", 8) == 0);
         fields = colon >= 0 ? fields + 1 : 0;
         if (field && fields > kMaxGMimeFields) {
@@ -843,13 +844,10 @@ struct EmailMessage::Content {
             }
             // The fields of a run, read as GMime reads a field.
             for (qsizetype line = 0; line < h.value.size();) {
-                const auto [nameEnd, colon, end] = lireLigne(h.value, line);
+                const auto [nameEnd, colon, end, valueEnd] = lireLigne(h.value, line);
                 if (colon >= 0 && nameEnd - line == name.size() &&
-                    qstrnicmp(h.value.constData() + line, name.constData(), name.size()) == 0) {
-                    const qsizetype valueEnd =
-                        end > colon && end < h.value.size() && h.value[end - 1] == '\r' ? end - 1 : end;
+                    qstrnicmp(h.value.constData() + line, name.constData(), name.size()) == 0)
                     return unfold(QByteArrayView(h.value).sliced(colon + 1, valueEnd - colon - 1));
-                }
                 line = end + 1;
             }
         }

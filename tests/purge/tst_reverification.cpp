@@ -158,10 +158,9 @@ private Q_SLOTS:
             << Reverif::CorpsDifferent;
         QTest::newRow("no ids, a difference past the lines the fetch read does not count")
             << sansIds(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n")) << Reverif::Confirme;
-        QTest::newRow("no ids, another header line of the same length") << [&] {
-            Cas c = sansIds(QByteArray(kListe).replace("To: me@example.org", "To: me@example.net"));
-            return c;
-        }() << Reverif::TexteDifferent;
+        QTest::newRow("no ids, another header line of the same length")
+            << sansIds(QByteArray(kListe).replace("To: me@example.org", "To: me@example.net"))
+            << Reverif::TexteDifferent;
         // The server's sizes, kept at fetch, see past the lines it read.
         const auto tailles = [&](const QByteArray& relu) {
             Cas c = sansIds(relu);
