@@ -156,6 +156,7 @@ private Q_SLOTS:
         QFETCH(bool, apop);
         QFETCH(QString, password);
         QFETCH(int, code);
+        const qsizetype logBefore = m_server.log().size();
         Pop3Socket s;
         Journal j;
         ecouter(s, j);
@@ -166,6 +167,10 @@ private Q_SLOTS:
         QVERIFY(!j.events.contains("login"));
         s.Disconnect();
         QVERIFY(attendre(j, "disconnected"));
+        // The server logs the refused login when it sees the link close, which can come after: the next
+        // test reads the log.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_server.log().mid(logBefore).contains(QStringLiteral("auth failed")); }, 5000));
     }
 
     // A server whose certificate the client does not trust: refused with the TLS reason, nothing sent.
@@ -185,7 +190,8 @@ private Q_SLOTS:
         QVERIFY(!j.events.contains("login") && !j.events.contains("connected"));
         QVERIFY(!s.IsConnected());
         QTest::qWait(200);
-        QVERIFY(!m_server.log().mid(logBefore).contains(QStringLiteral("user=<alice>")));
+        const QString apres = m_server.log().mid(logBefore);
+        QVERIFY2(!apres.contains(QStringLiteral("user=<alice>")), qPrintable(apres));
     }
 
     void mailboxSizes_data() {
