@@ -158,6 +158,10 @@ void Releve::TCPSocketPop3_MessageCount(int count) {
 }
 
 void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
+    if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0 && !IdsProbants(uids)) {
+        SansIds();
+        return;
+    }
     if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0) {
         S().AttenteUidl = false;
         S().UidlsSession = uids;
@@ -169,10 +173,29 @@ void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     DerServeurTicks = platform::ticks();
 }
 
+void Releve::SansIds() {
+    // The session is ready without the ids. A fetch then asks every message's size, by which the purge
+    // tells apart messages alike in all the fetch read of them; the purge of such an account asks them
+    // once for its checks.
+    S().AttenteUidl = false;
+    S().UidlsSession.clear();
+    S().UidlsRecus = false;
+    DerServeurTicks = platform::ticks();
+    const AccountRecord* c = CpteActuel >= 0 ? Compte() : nullptr;
+    if (S().ConnectEnCours && c && !(m_m.Runs.SupprOn && IdsAuReleve(c->Id))) {
+        S().AttenteListe = true;
+        Socket()->ListAll();
+        return;
+    }
+    S().ConnectEnCours = false;
+    ReprendreWorker();
+}
+
 void Releve::TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles) {
     if (S().AttenteListe && S().ConnectEnCours && CpteActuel >= 0) {
         S().AttenteListe = false;
         S().TaillesSession = tailles;
+        S().TaillesRecues = true;
         S().ConnectEnCours = false;
         ReprendreWorker();
     }
@@ -253,17 +276,7 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
     S().TexteErrMess = text;
     S().DrapRelanceThread = true;
     if (S().AttenteUidl && code == Pop3Socket::ErrAutre) {
-        // The server offers no UIDL: the session is ready without the ids. A fetch then asks every
-        // message's size, by which the purge tells apart messages alike in all the fetch read of them.
-        S().AttenteUidl = false;
-        DerServeurTicks = platform::ticks();
-        if (!m_m.Runs.SupprOn && S().ConnectEnCours && CpteActuel >= 0) {
-            S().AttenteListe = true;
-            Socket()->ListAll();
-            return;
-        }
-        S().ConnectEnCours = false;
-        ReprendreWorker();
+        SansIds();
         return;
     }
     if (S().AttenteListe && code == Pop3Socket::ErrAutre) {

@@ -345,6 +345,8 @@ QCoro::Task<int> Releve::Compter() {
 }
 
 QCoro::Task<qint64> Releve::Mesurer(int numero) {
+    // The session's size list, asked once at its start, holds for the whole session.
+    if (S().TaillesRecues) co_return S().TaillesSession.value(numero, -1);
     S().TailleMesuree = -1;
     if (S().Connecte && !S().DeconnectEnCours && numero > 0) {
         S().ReceptEnCours = true;

@@ -132,6 +132,8 @@ public:
     void TCPSocketPop3_MessageCount(int count);
     void TCPSocketPop3_UidlList(const QMap<int, QString>& uids);
     void TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles);
+    // UIDL refused, or its list proves nothing: the session goes on as with a server without ids.
+    void SansIds();
     void TCPSocketPop3_Taille(int n, qint64 taille);
     void TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text);
     void TCPSocketPop3_MessageDeleted(int n);

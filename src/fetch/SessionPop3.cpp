@@ -2,7 +2,21 @@
 
 #include "platform/EmailMessage.h"
 
+#include <QSet>
+
 namespace qm::fetch {
+
+bool IdsProbants(const QMap<int, QString>& ids) {
+    QSet<QString> vus;
+    vus.reserve(ids.size());
+    bool numeros = !ids.isEmpty();
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        if (vus.contains(it.value())) return false;
+        vus.insert(it.value());
+        if (numeros && it.value() != QString::number(it.key())) numeros = false;
+    }
+    return !numeros;
+}
 
 void SessionPop3::setFabriqueFlux(FabriqueFlux fabrique) {
     s_fabrique = std::move(fabrique);

@@ -19,6 +19,11 @@ class EmailMessage;
 
 namespace qm::fetch {
 
+// Whether a server's id list can tell its messages apart across sessions. Ids that repeat, or that are
+// the message numbers themselves, move with the numbers when another client deletes: such a list proves
+// nothing, and its server is treated as one that gives no ids.
+bool IdsProbants(const QMap<int, QString>& ids);
+
 class SessionPop3 : public QObject {
     Q_OBJECT
 public:
@@ -52,9 +57,11 @@ public:
     // The ids the server gave, and whether it gave its list at all (a server that refuses UIDL gives none).
     QMap<int, QString> UidlsSession;
     bool UidlsRecus = false;
-    // Without ids, the fetch asks every message's size (LIST); the sizes the server gave, by number.
+    // Without ids, the fetch and the purge ask every message's size (LIST) once; the sizes the server gave,
+    // by number, and whether it gave its list.
     bool AttenteListe = false;
     QMap<int, qint64> TaillesSession;
+    bool TaillesRecues = false;
     // A purge's LIST n: awaited, and the size it gave (-1: none).
     bool AttenteTaille = false;
     qint64 TailleMesuree = -1;

@@ -217,82 +217,64 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
     m_majCompte = s.EnLigne() && !Fncts::ArretUrg && m_m.State.NbTsMessMem > 0;
 }
 
-std::optional<bool> Purge::ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,
-                                            int compte) const {
+bool Purge::ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids, int compte) const {
     // Only a whole list says what is gone: as many ids as the server counts messages, numbered from 1.
     if (compte < 0 || ids.size() != compte ||
         (compte > 0 && (ids.firstKey() != 1 || ids.lastKey() != compte)))
-        return std::nullopt;
+        return false;
     const QList<QString> presents = ids.values();
     QList<QString> notres;
     for (const Bloc& b : acquittes) {
         const MessageRecord* r = m_m.State.Liste.record(b.ligne);
-        if (!r || r->Uidl.isEmpty()) return std::nullopt;
+        if (!r || r->Uidl.isEmpty()) return false;
         notres << r->Uidl;
     }
     const auto present = [&presents](const QString& id) { return presents.contains(id); };
-    // A session's deletions are done all together or not at all.
-    if (std::all_of(notres.cbegin(), notres.cend(), present)) return false;
-    if (std::any_of(notres.cbegin(), notres.cend(), present)) return std::nullopt;
+    if (std::any_of(notres.cbegin(), notres.cend(), present)) return false;
     // All gone: that proves them done only while the account's other messages are all still there; a list
     // whose ids all changed shows none of them.
     bool autres = false;
     for (int row = m_start; row < m_start + m_nb; ++row) {
         const MessageRecord* r = m_m.State.Liste.record(row);
-        if (!r || r->CompteId != m_compteId || r->Uidl.isEmpty()) return std::nullopt;
+        if (!r || r->CompteId != m_compteId || r->Uidl.isEmpty()) return false;
         if (notres.contains(r->Uidl)) continue;
-        if (!present(r->Uidl)) return std::nullopt;
+        if (!present(r->Uidl)) return false;
         autres = true;
     }
-    if (!autres) return std::nullopt;
-    return true;
+    return autres;
 }
 
-QCoro::Task<std::optional<bool>> Purge::ConstaterSansIds(const QList<Bloc>& acquittes) {
+QCoro::Task<bool> Purge::ConstaterSansIds(const QList<Bloc>& acquittes) {
     fetch::SessionPurge& s = m_m.Session;
     const int compte = co_await s.Compter();
-    if (compte < 0 || !s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+    if (compte < 0 || !s.EnLigne() || Fncts::ArretUrg) co_return false;
+    if (compte != m_nb - int(acquittes.size())) co_return false;
     QList<int> notres;
     for (const Bloc& b : acquittes)
         notres << b.numero;
 
-    if (compte == m_nb) {
-        // None done: each is still at its number, as the fetch read it.
-        for (const Bloc& b : acquittes) {
-            const MessageRecord* r = m_m.State.Liste.record(b.ligne);
-            if (!r || !s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
-            const qint64 taille = r->TailleServeur;
-            if (!co_await Relire(b.numero, lignesARelire(*r))) co_return std::nullopt;
-            co_await Mesurer(b.numero, taille);
-            if (Jugement(b.ligne, b.numero) != Reverif::Confirme) co_return std::nullopt;
-        }
-        co_return false;
-    }
-    if (compte != m_nb - int(acquittes.size())) co_return std::nullopt;
-
-    // All done: every other message moved down by the deletions before it, as the fetch read it; another
-    // client's deletion shows as a message not found where it must be.
+    // Every other message moved down by the deletions before it, as the fetch read it; another client's
+    // deletion shows as a message not found where it must be.
     bool autres = false;
     for (int row = m_start; row < m_start + m_nb; ++row) {
         const MessageRecord* r = m_m.State.Liste.record(row);
-        if (!r || r->CompteId != m_compteId || !r->EmailNo) co_return std::nullopt;
+        if (!r || r->CompteId != m_compteId || !r->EmailNo) co_return false;
         if (notres.contains(r->ID)) continue;
         const int avant =
             int(std::count_if(notres.cbegin(), notres.cend(), [r](int n) { return n < r->ID; }));
         const int numero = r->ID - avant;
-        if (!s.EnLigne() || Fncts::ArretUrg) co_return std::nullopt;
+        if (!s.EnLigne() || Fncts::ArretUrg) co_return false;
         const qint64 taille = r->TailleServeur;
-        if (!co_await Relire(numero, lignesARelire(*r))) co_return std::nullopt;
+        if (!co_await Relire(numero, lignesARelire(*r))) co_return false;
         co_await Mesurer(numero, taille);
         // Read again after the wait: the list may have been emptied meanwhile.
         r = m_m.State.Liste.record(row);
-        if (!r || !r->EmailNo || m_relue.numero != numero) co_return std::nullopt;
-        if (memeContenu(r->EmailNo->full(), *m_relue.message) != Reverif::Confirme) co_return std::nullopt;
-        if (memeTaille(taille, m_taille) != Reverif::Confirme) co_return std::nullopt;
+        if (!r || !r->EmailNo || m_relue.numero != numero) co_return false;
+        if (memeContenu(r->EmailNo->full(), *m_relue.message) != Reverif::Confirme) co_return false;
+        if (memeTaille(taille, m_taille) != Reverif::Confirme) co_return false;
         autres = true;
     }
-    if (!autres) co_return std::nullopt;
-    co_return true;
+    co_return autres;
 }
 
 QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
@@ -311,7 +293,7 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
             const MessageRecord* r = m_m.State.Liste.record(b.ligne);
             return r && !r->Uidl.isEmpty();
         });
-        std::optional<bool> faites;
+        bool faites = false;
         if (avecIds) {
             const int compte = co_await s.Compter();
             const QMap<int, QString>* ids = s.IdsSession();
@@ -319,10 +301,9 @@ QCoro::Task<Purge::Constat> Purge::Constater(QList<Bloc> acquittes) {
         } else {
             faites = co_await ConstaterSansIds(acquittes);
         }
-        if (faites) {
-            c.incertain = false;
-            if (!*faites) c.partis.clear();
-        }
+        // Messages that still show prove nothing either: the first session may not be over on the
+        // server's side, and its QUIT commit later. Their entries keep their mark.
+        if (faites) c.incertain = false;
     }
     co_await s.FermerSession();
     co_return c;
@@ -367,8 +348,10 @@ QCoro::Task<> Purge::ValiderHistorique() {
     if (std::exchange(m_enAttente, false) && ConfirmerHistorique) ConfirmerHistorique(texte);
     co_await Demander<run::req::AjoutHist>(texte);
     if (EcritureHistorique) EcritureHistorique(false);
-    m_m.State.NbTsMessMem =
-        m_majCompte ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size())) : 0;
+    // What the mailbox holds is not known after an unconfirmed end: the remembered count is let go.
+    m_m.State.NbTsMessMem = m_majCompte && !c.incertain
+                                ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size()))
+                                : 0;
 }
 
 } // namespace qm::purge

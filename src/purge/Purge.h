@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace qm {
@@ -106,19 +105,17 @@ private:
     // Without ids: the account's message count must be the one the fetch listed, or numbers and
     // contents prove nothing.
     QCoro::Task<bool> CompteInchange(int nb);
-    // Without ids, after a session whose end is unknown: the server shows that the deletions acknowledged
-    // were all done (the count down by exactly those, every other message found at its new number as the
-    // fetch read it, of the size the server gave then), or none (the count unchanged, each of them found
-    // at its number).
-    QCoro::Task<std::optional<bool>> ConstaterSansIds(const QList<Bloc>& acquittes);
+    // Without ids, after a session whose end is unknown: whether the server shows that the deletions
+    // acknowledged were all done (the count down by exactly those, every other message found at its new
+    // number as the fetch read it, of the size the server gave then).
+    QCoro::Task<bool> ConstaterSansIds(const QList<Bloc>& acquittes);
     // With ids: the same, read from a whole id list.
-    std::optional<bool> ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids,
-                                         int compte) const;
+    bool ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids, int compte) const;
     // The check of the message on a row against what was just read again, at its place in the account.
     purge::Reverif Jugement(int row, int rang) const;
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
-    // A session whose end is unknown: a new one tells which deletions were done.
+    // A session whose end is unknown: a new one tells whether its deletions were all done.
     QCoro::Task<Constat> Constater(QList<Bloc> acquittes);
 };
 

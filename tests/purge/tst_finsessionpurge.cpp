@@ -10,6 +10,7 @@
 #include "util/fncts_state.h"
 
 #include <QTest>
+#include <optional>
 #include <tuple>
 
 using namespace qm;
@@ -22,6 +23,10 @@ namespace {
 constexpr int kBorneMs = 30000;
 
 using Banc = test::BancScript;
+
+QString incertainDe(int numero) {
+    return purge::MarquerNonConfirmee(QStringLiteral("H:%1\n").arg(numero));
+}
 
 QString nonConfirmees() {
     return Localisation::Txt_SuppNonConfirmees() + QStringLiteral("Un");
@@ -52,45 +57,55 @@ private Q_SLOTS:
     void cleanupTestCase() { test::finProgrammeFautes(); }
     void init() { test::avantTestFaute(); }
 
-    // The deletions acknowledged, then the answer to QUIT lost: a new session tells what was removed;
-    // where none can be had, the entries are written and the user told they are unconfirmed.
+    // The deletions acknowledged, then the answer to QUIT lost: a new session tells what was removed.
+    // Only a proof that they are gone settles the entries; messages that still show prove nothing, as
+    // the server may not have seen the end of the first session yet and commit its QUIT later (tard):
+    // their entries stay, marked, and the user is told.
     void finDeSessionInconnue_data() {
         QTest::addColumn<int>("faute");
         QTest::addColumn<bool>("ids");
         QTest::addColumn<bool>("panne"); // no session after the QUIT
+        QTest::addColumn<bool>("tard");  // the server commits the first session after the run
         QTest::addColumn<QStringList>("restent");
         QTest::addColumn<QString>("histo");
         QTest::addColumn<bool>("incertain");
         const QStringList tous{"m1", "m2", "m3", "m4"};
         const QStringList faits{"m1", "m3"};
         const QString deux = QStringLiteral("H:2\nH:4\n");
+        const QString marquees = deuxNonConfirmees();
         for (const bool ids : {true, false}) {
             const char* avec = ids ? "ids" : "no ids";
             // Whether the link went silent or dropped, the end is as unknown: silence is tried once.
             if (ids)
                 QTest::addRow("%s: done, then silent", avec)
-                    << int(Faute::ValideSilence) << ids << false << faits << deux << false;
+                    << int(Faute::ValideSilence) << ids << false << false << faits << deux << false;
             QTest::addRow("%s: done, then dropped", avec)
-                << int(Faute::ValideCoupure) << ids << false << faits << deux << false;
+                << int(Faute::ValideCoupure) << ids << false << false << faits << deux << false;
             QTest::addRow("%s: done, then refused", avec)
-                << int(Faute::ValideRefus) << ids << false << faits << deux << false;
-            if (ids)
+                << int(Faute::ValideRefus) << ids << false << false << faits << deux << false;
+            if (ids) {
                 QTest::addRow("%s: not done, silent", avec)
-                    << int(Faute::Silence) << ids << false << tous << QString() << false;
+                    << int(Faute::Silence) << ids << false << false << tous << marquees << true;
+                QTest::addRow("%s: silent, committed after the check", avec)
+                    << int(Faute::Silence) << ids << false << true << faits << marquees << true;
+            }
             QTest::addRow("%s: not done, dropped", avec)
-                << int(Faute::Coupure) << ids << false << tous << QString() << false;
+                << int(Faute::Coupure) << ids << false << false << tous << marquees << true;
+            QTest::addRow("%s: dropped, committed after the check", avec)
+                << int(Faute::Coupure) << ids << false << true << faits << marquees << true;
             QTest::addRow("%s: not done, refused", avec)
-                << int(Faute::Refus) << ids << false << tous << QString() << false;
+                << int(Faute::Refus) << ids << false << false << tous << marquees << true;
             QTest::addRow("%s: done, dropped, then no server", avec)
-                << int(Faute::ValideCoupure) << ids << true << faits << deuxNonConfirmees() << true;
+                << int(Faute::ValideCoupure) << ids << true << false << faits << marquees << true;
             QTest::addRow("%s: not done, dropped, then no server", avec)
-                << int(Faute::Coupure) << ids << true << tous << deuxNonConfirmees() << true;
+                << int(Faute::Coupure) << ids << true << false << tous << marquees << true;
         }
     }
     void finDeSessionInconnue() {
         QFETCH(int, faute);
         QFETCH(bool, ids);
         QFETCH(bool, panne);
+        QFETCH(bool, tard);
         QFETCH(QStringList, restent);
         QFETCH(QString, histo);
         QFETCH(bool, incertain);
@@ -107,6 +122,7 @@ private Q_SLOTS:
 
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(2 * kBorneMs));
+        if (tard) s.validerTard();
         QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
         QVERIFY2(b.historique == histo, qPrintable(b.historique + "\n" + b.etat(s.lignes)));
         QCOMPARE(b.creq.hist, histo);
@@ -117,6 +133,45 @@ private Q_SLOTS:
         // Every re-read, the checking session's too, was answered under the number it asked for.
         QVERIFY(!b.runs.ErreurID);
         test::verifierRepos(b);
+    }
+
+    // Ids that are the message numbers themselves, or one id for two messages, say nothing of which
+    // message stands at a number once another is deleted: after a QUIT refused, the checking session
+    // judges as without ids. m2 is marked; its look-alike neighbours take its number once it is gone.
+    void idsSansValeurApresQuit_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<int>("quit");
+        QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<QString>("histo");
+        const QString marquee = purge::MarquerNonConfirmee(QStringLiteral("H:2\n"));
+        for (const auto& [genre, nom] : {std::pair{Serveur::Ids::Numeros, "ids that are the numbers"},
+                                         std::pair{Serveur::Ids::Paires, "one id for two messages"}}) {
+            QTest::addRow("%s: done, refused", nom)
+                << int(genre) << int(Faute::ValideRefus) << QStringList{"m1", "m3", "m4"}
+                << QStringLiteral("H:2\n");
+            QTest::addRow("%s: not done, refused", nom)
+                << int(genre) << int(Faute::Refus) << QStringList{"m1", "m2", "m3", "m4"} << marquee;
+        }
+    }
+    void idsSansValeurApresQuit() {
+        QFETCH(int, genre);
+        QFETCH(int, quit);
+        QFETCH(QStringList, restent);
+        QFETCH(QString, histo);
+        Serveur s(4);
+        s.ids = Serveur::Ids(genre);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1});
+        if (QTest::currentTestFailed()) return;
+        s.uneFois = true;
+        s.pieger(Etape::Quit, Faute(quit));
+
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(2 * kBorneMs));
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QVERIFY2(b.historique == histo, qPrintable(b.historique + "\n" + b.etat(s.lignes)));
+        QCOMPARE(vuContenant(b, nonConfirmees()), histo != QStringLiteral("H:2\n"));
+        QVERIFY(b.runs.TampAlerte.isEmpty());
     }
 
     // The answer to QUIT refused, with or without the deletions done; the session that checks then gets an
@@ -190,29 +245,31 @@ private Q_SLOTS:
 
     // Without ids, two messages from Ann alike in all the fetch read (the header and 30 lines), differing
     // only further down, so in size; the first is marked. The answer to QUIT is refused, the deletion done
-    // or not; the checking session finds out by what it reads again and the sizes the server gives.
+    // or not; the checking session finds out by what it reads again and the sizes the server gives, asked
+    // in one list a session.
     void sansIdsSosiesApresQuit_data() {
         QTest::addColumn<int>("quit");
         QTest::addColumn<bool>("arrivee");  // a message comes before the checking session: the count is
                                             // the fetch's again, and the look-alike stands at number 1
-        QTest::addColumn<int>("fauteList"); // at the checking session's LIST n
+        QTest::addColumn<int>("refusList"); // the checking session's LIST commands refused, from the first
         QTest::addColumn<QStringList>("restent");
         QTest::addColumn<QString>("histo");
-        const int aucune = int(Faute::Aucune);
         const QString incertain = purge::MarquerNonConfirmee(QStringLiteral("H:1\n"));
-        QTest::newRow("not done: proven")
-            << int(Faute::Refus) << false << aucune << QStringList{"m1", "m2"} << QString();
+        QTest::newRow("not done: still there, proves nothing")
+            << int(Faute::Refus) << false << 0 << QStringList{"m1", "m2"} << incertain;
         QTest::newRow("done: proven")
-            << int(Faute::ValideRefus) << false << aucune << QStringList{"m2"} << QStringLiteral("H:1\n");
+            << int(Faute::ValideRefus) << false << 0 << QStringList{"m2"} << QStringLiteral("H:1\n");
         QTest::newRow("done, then a message came: the look-alike's size proves nothing")
-            << int(Faute::ValideRefus) << true << aucune << QStringList{"m2", "m3"} << incertain;
-        QTest::newRow("done, LIST refused in the checking session")
-            << int(Faute::ValideRefus) << false << int(Faute::Refus) << QStringList{"m2"} << incertain;
+            << int(Faute::ValideRefus) << true << 0 << QStringList{"m2", "m3"} << incertain;
+        QTest::newRow("done, the size list refused in the checking session, LIST n answered")
+            << int(Faute::ValideRefus) << false << 1 << QStringList{"m2"} << QStringLiteral("H:1\n");
+        QTest::newRow("done, no size at all in the checking session")
+            << int(Faute::ValideRefus) << false << 2 << QStringList{"m2"} << incertain;
     }
     void sansIdsSosiesApresQuit() {
         QFETCH(int, quit);
         QFETCH(bool, arrivee);
-        QFETCH(int, fauteList);
+        QFETCH(int, refusList);
         QFETCH(QStringList, restent);
         QFETCH(QString, histo);
         Serveur s(0);
@@ -224,7 +281,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) return;
         s.uneFois = true;
         s.pieger(Etape::Quit, Faute(quit));
-        if (Faute(fauteList) != Faute::Aucune) s.puis(Etape::List, Faute(fauteList));
+        for (int rang = 1; rang <= refusList; ++rang)
+            s.puis(Etape::List, Faute::Refus, rang);
         s.apresFaute = [&s, arrivee] {
             if (arrivee) s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
         };
@@ -234,11 +292,12 @@ private Q_SLOTS:
         QVERIFY(b.attendreRepos(2 * kBorneMs));
         QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
         QCOMPARE(b.historique, histo);
-        QCOMPARE(vuContenant(b, nonConfirmees()),
-                 histo == purge::MarquerNonConfirmee(QStringLiteral("H:1\n")));
+        QCOMPARE(vuContenant(b, nonConfirmees()), histo == incertainDe(1));
         QVERIFY(b.runs.TampAlerte.isEmpty());
-        // The checking session asked the size of what it read again.
-        QVERIFY2(s.lignes.count("LIST 1") == 2, qPrintable(b.etat(s.lignes)));
+        // The sizes come in one list a session; a number's own is asked only when that list is refused.
+        QVERIFY2(s.lignes.count("LIST") == 2, qPrintable(b.etat(s.lignes)));
+        QVERIFY2(s.lignes.count("LIST 1") == (refusList > 0 && !(quit == int(Faute::Refus)) ? 1 : 0),
+                 qPrintable(b.etat(s.lignes)));
     }
 
     // The entries are on disk, marked, before the first DELE goes out; the committed session leaves
@@ -248,15 +307,18 @@ private Q_SLOTS:
         Banc b(Banc::Histoire::Numero);
         b.releverPuisMarquer(4, {1, 3});
         if (QTest::currentTestFailed()) return;
-        QString auPremierDele;
+        // What the history file holds as the server reads the first DELE; the history starts empty, so
+        // whether it was sampled is kept apart from what was sampled.
+        std::optional<QString> auPremierDele;
         QTimer guet;
         QObject::connect(&guet, &QTimer::timeout, [&] {
-            if (auPremierDele.isNull() && deles(s) > 0) auPremierDele = b.historique;
+            if (!auPremierDele && deles(s) > 0) auPremierDele = b.historique;
         });
         guet.start(0);
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(kBorneMs));
-        QCOMPARE(auPremierDele, deuxNonConfirmees());
+        QVERIFY(auPremierDele);
+        QCOMPARE(*auPremierDele, deuxNonConfirmees());
         QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
         QCOMPARE(b.historique, QStringLiteral("H:2\nH:4\n"));
         QCOMPARE(b.creq.hist, QStringLiteral("H:2\nH:4\n"));

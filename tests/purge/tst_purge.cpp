@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
+#include "purge/Historique.h"
 #include "purge/Purge.h"
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
@@ -220,8 +221,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("envoyes"); // DELE commands the server saw
         QTest::addColumn<int>("memoire"); // the remembered count after the purge (3 before)
         QTest::newRow("QUIT accepted") << int(Serveur::Fin::Normale) << "H:m1\nH:m3\n" << 2 << 1;
-        QTest::newRow("link lost before QUIT") << int(Serveur::Fin::CoupeAvantQuit) << "" << 2 << 3;
-        QTest::newRow("QUIT refused") << int(Serveur::Fin::QuitRefuse) << "" << 2 << 3;
+        // The QUIT's answer lost or refused, the messages still show: the server may yet commit, so the
+        // entries stay, marked, and what the mailbox holds is not known.
+        const QString marquees = purge::MarquerNonConfirmee(QStringLiteral("H:m1\n")) +
+                                 purge::MarquerNonConfirmee(QStringLiteral("H:m3\n"));
+        QTest::newRow("link lost before QUIT") << int(Serveur::Fin::CoupeAvantQuit) << marquees << 2 << 0;
+        QTest::newRow("QUIT refused") << int(Serveur::Fin::QuitRefuse) << marquees << 2 << 0;
         // A refused DELE is a server error: the session ends there, with nothing deleted, and the
         // remembered count is let go as after any session lost during the deletions.
         QTest::newRow("a DELE refused") << int(Serveur::Fin::DeleRefuse) << "" << 1 << 0;

@@ -46,26 +46,41 @@ private Q_SLOTS:
         QTest::addColumn<bool>("messageIds");  // the messages carry a Message-ID
         QTest::addColumn<bool>("retire");      // the first is deleted by another client
         QTest::addColumn<QStringList>("restent");
+        QTest::addColumn<int>("genre"); // the ids the server gives, in both sessions
 
         const QStringList tous{"m1", "m2", "m3"};
         const QStringList sansM1{"m2", "m3"};
+        const int uniques = int(Serveur::Ids::Uniques);
         QTest::newRow("ids refused at purge")
-            << true << 0 << int(Faute::Refus) << true << true << true << sansM1;
+            << true << 0 << int(Faute::Refus) << true << true << true << sansM1 << uniques;
         QTest::newRow("an empty id list at purge")
-            << true << 0 << int(Faute::ListeVide) << true << true << true << sansM1;
+            << true << 0 << int(Faute::ListeVide) << true << true << true << sansM1 << uniques;
         QTest::newRow("the marked message left out of the fetch's ids")
-            << true << 2 << int(Faute::Aucune) << true << true << true << sansM1;
+            << true << 2 << int(Faute::Aucune) << true << true << true << sansM1 << uniques;
         QTest::newRow("no ids at all, other Message-IDs")
-            << false << 0 << int(Faute::Aucune) << false << true << true << sansM1;
+            << false << 0 << int(Faute::Aucune) << false << true << true << sansM1 << uniques;
         QTest::newRow("no ids at all, no Message-ID, other first lines")
-            << false << 0 << int(Faute::Aucune) << false << false << true << sansM1;
+            << false << 0 << int(Faute::Aucune) << false << false << true << sansM1 << uniques;
         QTest::newRow("ids, nothing changed")
-            << true << 0 << int(Faute::Aucune) << true << true << false << QStringList{"m1", "m3"};
-        QTest::newRow("no ids at all, nothing changed")
-            << false << 0 << int(Faute::Aucune) << false << true << false << QStringList{"m1", "m3"};
+            << true << 0 << int(Faute::Aucune) << true << true << false << QStringList{"m1", "m3"} << uniques;
+        QTest::newRow("no ids at all, nothing changed") << false << 0 << int(Faute::Aucune) << false << true
+                                                        << false << QStringList{"m1", "m3"} << uniques;
         QTest::newRow("no ids at all, no Message-ID, nothing changed")
-            << false << 0 << int(Faute::Aucune) << false << false << false << QStringList{"m1", "m3"};
+            << false << 0 << int(Faute::Aucune) << false << false << false << QStringList{"m1", "m3"}
+            << uniques;
+        // Ids that are the numbers themselves, or one id for two messages, follow the numbers when another
+        // client deletes: such a server is judged as one without ids.
+        for (const auto& [genre, nom] : {std::pair{Serveur::Ids::Numeros, "ids that are the numbers"},
+                                         std::pair{Serveur::Ids::Paires, "one id for two messages"}}) {
+            QTest::addRow("%s, the first deleted", nom)
+                << true << 0 << int(Faute::Aucune) << true << true << true << sansM1 << int(genre);
+            QTest::addRow("%s, no Message-ID, the first deleted", nom)
+                << true << 0 << int(Faute::Aucune) << true << false << true << sansM1 << int(genre);
+            QTest::addRow("%s, nothing changed", nom) << true << 0 << int(Faute::Aucune) << true << true
+                                                      << false << QStringList{"m1", "m3"} << int(genre);
+        }
     }
+
     void autreMessageAuNumero() {
         QFETCH(bool, idsAuReleve);
         QFETCH(int, omis);
@@ -74,8 +89,10 @@ private Q_SLOTS:
         QFETCH(bool, messageIds);
         QFETCH(bool, retire);
         QFETCH(QStringList, restent);
+        QFETCH(int, genre);
 
         Serveur s(0);
+        s.ids = Serveur::Ids(genre);
         for (int i = 1; i <= 3; ++i)
             s.ajouter("Ann <ann@example.org>", "Weekly news",
                       messageIds ? "<m" + QByteArray::number(i) + "@example.org>" : QByteArray(),
@@ -99,11 +116,13 @@ private Q_SLOTS:
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
-        // Sizes are asked only of a server that gave no ids at fetch.
-        if (idsAuReleve)
-            QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
-                                  [](const QByteArray& l) { return l.startsWith("LIST"); }),
-                     qPrintable(b.etat(s.lignes)));
+        // Sizes are asked only of a server that gave no ids worth the name at fetch, and then in one
+        // list per session.
+        const bool sansIds = !idsAuReleve || Serveur::Ids(genre) != Serveur::Ids::Uniques;
+        QVERIFY2(s.lignes.count("LIST") == (sansIds ? 1 : 0), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
+                              [](const QByteArray& l) { return l.startsWith("LIST "); }),
+                 qPrintable(b.etat(s.lignes)));
     }
 
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, sharing a 25-line banner; only the
@@ -160,30 +179,35 @@ private Q_SLOTS:
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, alike in all the fetch read (the
     // header and 30 lines), differing only further down, so in size. The first is marked.
     void sosiesAuDelaDesLignesLues_data() {
-        QTest::addColumn<int>("fauteReleve"); // at the fetch's LIST
-        QTest::addColumn<int>("fautePurge");  // at the purge's LIST n
-        QTest::addColumn<bool>("remplacee");  // another client deletes the first, then a message comes
+        QTest::addColumn<int>("fauteReleve");  // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");   // at the purge's LIST, asked once as its session opens
+        QTest::addColumn<bool>("refusNumero"); // the purge's LIST n refused as well
+        QTest::addColumn<bool>("remplacee");   // another client deletes the first, then a message comes
         QTest::addColumn<QStringList>("restent");
         QTest::addColumn<int>("listes");    // the LIST n the purge asks
         QTest::addColumn<bool>("supprime"); // the purge deleted the first
         QTest::addColumn<int>("erreur");    // the server error the user is asked about (0: none)
         const int aucune = int(Faute::Aucune);
+        const int refus = int(Faute::Refus);
         QTest::newRow("nothing changed: deleted")
-            << aucune << aucune << false << QStringList{"m2"} << 1 << true << 0;
+            << aucune << aucune << false << false << QStringList{"m2"} << 0 << true << 0;
         QTest::newRow("the look-alike moved up, the count made good again: its size differs")
-            << aucune << aucune << true << QStringList{"m2", "m3"} << 1 << false << 0;
+            << aucune << aucune << false << true << QStringList{"m2", "m3"} << 0 << false << 0;
         QTest::newRow("LIST refused at fetch: deleted on the other checks")
-            << int(Faute::Refus) << aucune << false << QStringList{"m2"} << 0 << true << 0;
-        QTest::newRow("LIST refused at purge, a size kept at fetch")
-            << aucune << int(Faute::Refus) << false << QStringList{"m1", "m2"} << 1 << false << 0;
+            << refus << aucune << false << false << QStringList{"m2"} << 0 << true << 0;
+        QTest::newRow("the size list refused at purge: LIST n gives the size")
+            << aucune << refus << false << false << QStringList{"m2"} << 1 << true << 0;
+        QTest::newRow("no size at all at purge, a size kept at fetch")
+            << aucune << refus << true << false << QStringList{"m1", "m2"} << 1 << false << 0;
         // An answer that is no size ends the session: the user is asked about it, and nothing is deleted.
         QTest::newRow("a negative size at purge")
-            << aucune << int(Faute::TailleFausse) << false << QStringList{"m1", "m2"} << 1 << false
+            << aucune << int(Faute::TailleFausse) << false << false << QStringList{"m1", "m2"} << 0 << false
             << int(platform::Pop3Socket::ErrReponse);
     }
     void sosiesAuDelaDesLignesLues() {
         QFETCH(int, fauteReleve);
         QFETCH(int, fautePurge);
+        QFETCH(bool, refusNumero);
         QFETCH(bool, remplacee);
         QFETCH(QStringList, restent);
         QFETCH(int, listes);
@@ -203,6 +227,10 @@ private Q_SLOTS:
             s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
         }
         s.pieger(Etape::List, Faute(fautePurge));
+        if (refusNumero) {
+            s.uneFois = true;
+            s.puis(Etape::List, Faute::Refus, 2);
+        }
         s.lignes.clear();
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(kBorneMs));
@@ -218,9 +246,10 @@ private Q_SLOTS:
             QCOMPARE(b.runs.TampAlerte.value(0),
                      supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
             QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+            QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
         }
+        QCOMPARE(int(s.lignes.count("LIST")), 1);
         QCOMPARE(int(std::count(s.lignes.cbegin(), s.lignes.cend(), QByteArray("LIST 1"))), listes);
-        QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
+#include "purge/Historique.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -231,11 +232,18 @@ void purgeFautive() {
     verifierRepos(b);
     if (QTest::currentTestFailed()) return;
 
-    // The server removed exactly what the row says, and the history holds exactly what it removed.
+    // The server removed exactly what the row says, and the history holds exactly what it removed. After
+    // a QUIT gone wrong, deletions that still show may yet be committed: their entries stay, marked.
     QCOMPARE(s.boite(), restent);
+    const bool quitInconnu = Etape(etape) == Etape::Quit && Faute(faute) != Faute::Aucune;
     QString partis;
-    for (const QString& m : avant)
-        if (!restent.contains(m)) partis += QStringLiteral("H:") + m + QLatin1Char('\n');
+    for (const QString& m : avant) {
+        const QString entree = QStringLiteral("H:") + m + QLatin1Char('\n');
+        if (!restent.contains(m))
+            partis += entree;
+        else if (quitInconnu && (m == QLatin1String("m2") || m == QLatin1String("m4")))
+            partis += purge::MarquerNonConfirmee(entree);
+    }
     QCOMPARE(b.historique, partis);
     QCOMPARE(b.creq.hist, partis);
 
@@ -299,7 +307,12 @@ void purgeFautivePuisSaine() {
     QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
     verifierRepos(b);
     QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
-    QCOMPARE(b.historique, QStringLiteral("H:m2\nH:m4\n"));
+    // A QUIT gone wrong left the entries marked, as the messages might have gone then.
+    const QString marquees = Etape(etape) == Etape::Quit
+                                 ? purge::MarquerNonConfirmee(QStringLiteral("H:m2\n")) +
+                                       purge::MarquerNonConfirmee(QStringLiteral("H:m4\n"))
+                                 : QString();
+    QCOMPARE(b.historique, marquees + QStringLiteral("H:m2\nH:m4\n"));
     QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
     QVERIFY(b.runs.TampAlerte.isEmpty());
 }

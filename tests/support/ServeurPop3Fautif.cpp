@@ -74,6 +74,18 @@ QByteArray ServeurPop3Fautif::premieresLignes(const QByteArray& texte, int k) {
     return texte.left(fin);
 }
 
+QByteArray ServeurPop3Fautif::uid(int i) const {
+    switch (ids) {
+    case Ids::Numeros:
+        return QByteArray::number(i);
+    case Ids::Paires:
+        return "u" + QByteArray::number(m_vue[i - 1].no / 2);
+    case Ids::Uniques:
+        break;
+    }
+    return "u" + QByteArray::number(m_vue[i - 1].no);
+}
+
 QByteArray ServeurPop3Fautif::corps(int no) const {
     for (const Message& m : m_boite)
         if (m.no == no && !m.texte.isEmpty()) return m.texte;
@@ -90,6 +102,11 @@ void ServeurPop3Fautif::valider() {
         partis << m_vue[i - 1].no;
     m_boite.removeIf([&partis](const Message& m) { return partis.contains(m.no); });
     m_marques.clear();
+}
+
+void ServeurPop3Fautif::validerTard() {
+    m_boite.removeIf([this](const Message& m) { return m_enSuspens.contains(m.no); });
+    m_enSuspens.clear();
 }
 
 void ServeurPop3Fautif::tour() {
@@ -190,7 +207,12 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         }
         break;
     }
-    if (etape == Etape::Quit && panneApresQuit) m_panne = true;
+    if (etape == Etape::Quit) {
+        if (panneApresQuit) m_panne = true;
+        if (faute != Faute::ValideSilence && faute != Faute::ValideCoupure && faute != Faute::ValideRefus)
+            for (int i : std::as_const(m_marques))
+                m_enSuspens << m_vue[i - 1].no;
+    }
     if (apresFaute) apresFaute();
     return true;
 }
@@ -222,7 +244,7 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
         reponse = sansUidl ? "-ERR command not supported\r\n" : "+OK\r\n";
         for (int i = 1; multi && i <= m_vue.size(); ++i)
             if (!m_marques.contains(i) && m_vue[i - 1].no != uidlOmis)
-                reponse += QByteArray::number(i) + " u" + QByteArray::number(m_vue[i - 1].no) + "\r\n";
+                reponse += QByteArray::number(i) + ' ' + uid(i) + "\r\n";
         if (multi) reponse += ".\r\n";
     } else if (l.startsWith("TOP ")) {
         etape = Etape::Top;

@@ -72,6 +72,13 @@ public:
     // Ids: none at all (UIDL refused in every session), or left out for the message "m" + no.
     bool sansUidl = false;
     int uidlOmis = 0;
+    // Ids that prove nothing: each the message's number in the session, or one id for each pair of
+    // messages ("m2" and "m3" share one, "m4" and "m5" another).
+    enum class Ids { Uniques, Numeros, Paires };
+    Ids ids = Ids::Uniques;
+    // A session whose QUIT met a fault without its deletions done commits them now, late, as a server
+    // that had not yet seen the end of that session would.
+    void validerTard();
     // Every session after the first QUIT fails: the link drops as it comes up.
     bool panneApresQuit = false;
     QList<QByteArray> lignes; // every command line received, in order
@@ -89,11 +96,13 @@ private:
     // True when this command is the trapped one; the fault is then played instead of the answer.
     bool piege(Etape etape, const QByteArray& reponse, bool multiLigne);
     QByteArray corps(int no) const;
+    QByteArray uid(int i) const; // the id of message number i of the session under way
     static QByteArray premieresLignes(const QByteArray& texte, int k);
 
     QList<Message> m_boite;
-    QList<Message> m_vue; // the mailbox as the session under way sees it
-    QList<int> m_marques; // numbers marked for deletion in the session under way
+    QList<Message> m_vue;   // the mailbox as the session under way sees it
+    QList<int> m_marques;   // numbers marked for deletion in the session under way
+    QList<int> m_enSuspens; // the "m" numbers a faulty QUIT left marked, not yet removed
     bool m_panne = false;
     // The session's deletions done: the mailbox keeps what was not marked.
     void valider();
