@@ -505,6 +505,11 @@ QWidget* App::FenetreProgramme() const {
 
 namespace {
 
+// The preferences file could not be read at start: this run never writes it.
+bool g_prefsLoadFailed = false;
+// The preferences file read at start was damaged: it is kept as a copy before this run first writes it.
+bool g_prefsCopier = false;
+
 store::PrefsFile prefsFile(App& app) {
     WinMain& win = WinMain::instance();
     store::PrefsFile file(app.Settings, app.Fenetres, win.State, app.MotsDePasse);
@@ -512,15 +517,16 @@ store::PrefsFile prefsFile(App& app) {
     if (const QScreen* first = QGuiApplication::screens().value(0)) file.screen = first->size();
     file.allowedOpen = {&win};
     if (!app.EncodFich.isEmpty()) file.encodingCount = int(app.EncodFich.size());
+    file.copierAvantEcriture = g_prefsCopier;
     return file;
 }
-
-// The preferences file could not be read at start: this run never writes it.
-bool g_prefsLoadFailed = false;
 
 // What reading or writing the preferences left for the user, in the order it happened.
 void montrerAvis(const store::PrefsFile::Avis& avis) {
     if (!avis.lecture.isEmpty()) Fncts::SignalerEchecFichier(avis.lecture);
+    if (!avis.copie.isEmpty())
+        Fncts::MyDialogBox(Localisation::Compose(&Localisation::Txt_PrefsCopieEndommages, {avis.copie}),
+                           QString(), Localisation::Btn_Ok(), QString(), QString(), Fncts::IconeAttention);
     if (avis.lignesIgnorees)
         Fncts::MyDialogBox(Localisation::Txt_PrefsLignesIgnorees(), QString(), Localisation::Btn_Ok(),
                            QString(), QString(), Fncts::IconeAttention);
@@ -541,6 +547,7 @@ bool App::PrefsCharger() {
     store::PrefsFile file = prefsFile(*this);
     const bool firstRun = file.Charger();
     g_prefsLoadFailed = file.LoadFailed();
+    g_prefsCopier = file.copierAvantEcriture;
     montrerAvis(file.AvisUtilisateur());
     AffCpteMess(Settings.WinCptMessGlobal,
                 {.avant = false, .apres = Fenetres.AffCpteMess, .rafraichir = true});
@@ -618,6 +625,7 @@ void App::PrefsSauver(bool quitting) {
     if (g_prefsLoadFailed) return;
     store::PrefsFile file = prefsFile(*this);
     const Fncts::ResultatFichier result = file.Sauver();
+    g_prefsCopier = file.copierAvantEcriture;
     montrerAvis(file.AvisUtilisateur());
     if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }

@@ -239,6 +239,18 @@ const AccountKey kAccount[] = {
      [](const AccountRecord& a) { return SignatureVersFichier(a.SignaturEm); }},
 };
 
+// A free place beside the file for a copy of it, marked as damaged; a number is added rather than
+// writing over an older copy.
+QString placeCopie(const QString& path) {
+    const QDir dir = QFileInfo(path).absoluteDir();
+    for (int n = 1;; ++n) {
+        const QString mark = n == 1 ? QStringLiteral("endommagé") : QStringLiteral("endommagé %1").arg(n);
+        const QString place = dir.filePath(QStringLiteral("Quillmoat Prefs (%1).txt").arg(mark));
+        const QFileInfo info(place);
+        if (!info.exists() && !info.isSymLink()) return place;
+    }
+}
+
 QStringList names(auto& table) {
     QStringList out;
     for (const auto& k : table)
@@ -304,12 +316,14 @@ void PrefsFile::defaults() {
 bool PrefsFile::Charger() {
     m_loadFailed = false;
     m_avis = {};
+    copierAvantEcriture = false;
     const QString path = FilePath();
     std::optional<QStringList> lines = QStringList();
+    bool lastLineEnded = true;
     if (path.isEmpty()) {
         lines.reset();
     } else if (QFileInfo::exists(path)) {
-        lines = Fncts::LireLignesUtf8(path);
+        lines = Fncts::LireLignesUtf8(path, &lastLineEnded);
     }
 
     // Help tags first: every window after this one applies the option as it opens.
@@ -370,6 +384,10 @@ bool PrefsFile::Charger() {
                                        Localisation::Txt_PrefsIllisibles()});
     }
 
+    // A file cut short or with an account left open may hold more than this run reads back (accounts,
+    // sealed passwords): it is kept before it is first written over.
+    copierAvantEcriture = lines && (!lastLineEnded || bufferFilled);
+
     m_win.MainPlace = OnScreenPlace(m_win.MainPlace, kMinWinMain, screen, kPlaceWinMain);
     bool firstRun = m_loadFailed;
     if (committed == 0) {
@@ -413,7 +431,19 @@ Fncts::ResultatFichier PrefsFile::Sauver() {
     m_avis = {};
     if (!Fncts::PasNil_Existe_Alias(folder, true)) return {};
     if (m_loadFailed) return {}; // the unreadable file stays as it is
-    if (!platform::FileIO::writeFile(FilePath(), text().toUtf8(), platform::FileIO::kOwnerOnly))
+    const QString path = FilePath();
+    if (copierAvantEcriture) {
+        if (QFileInfo::exists(path)) {
+            const std::optional<QByteArray> old = platform::FileIO::readFile(path);
+            const QString copie = placeCopie(path);
+            if (!old || !platform::FileIO::writeFile(copie, *old, platform::FileIO::kOwnerOnly))
+                return {Fncts::TexteErreurInterne({QStringLiteral("PrefsSauver, problem while writing file!"),
+                                                   Localisation::Txt_PrefsCopieImpossible()})};
+            m_avis.copie = copie;
+        }
+        copierAvantEcriture = false;
+    }
+    if (!platform::FileIO::writeFile(path, text().toUtf8(), platform::FileIO::kOwnerOnly))
         return {Fncts::TexteErreurInterne({QStringLiteral("PrefsSauver, problem while writing file!")})};
     return {};
 }

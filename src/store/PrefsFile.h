@@ -39,13 +39,20 @@ public:
     QSize screen{1920, 1080};
     int encodingCount = 106;
     QList<QWidget*> allowedOpen;
+    // The file Charger read was damaged (cut inside a line, or account lines that no block closes): the
+    // next Sauver first keeps it beside itself, then clears this. A caller that makes a new PrefsFile
+    // for each save carries it over.
+    bool copierAvantEcriture = false;
 
     // Reads the file once: True when no account was read (first run) or the load failed. What the user
     // must be told is left in Avis for the caller.
     bool Charger();
     // Writes the whole file atomically, owner-only. Nothing when the folder is missing, or when the
-    // file could not be read at start (it is never overwritten then). A write failure comes back as an
-    // internal report (Fncts::SignalerEchecFichier); a password that could not be sealed is left in Avis.
+    // file could not be read at start (it is never overwritten then). A damaged file is first copied
+    // beside itself, as "Quillmoat Prefs (endommagé).txt" or, that name taken, with a number; when
+    // that fails it is not written over. A failure comes back as an internal report
+    // (Fncts::SignalerEchecFichier); a password that could not be sealed and the copy made are left in
+    // Avis.
     Fncts::ResultatFichier Sauver();
 
     // What the last Charger or Sauver leaves for the user; the caller shows it, in this order.
@@ -54,6 +61,7 @@ public:
         bool lignesIgnorees = false; // account lines after the last block were dropped: a notice
         bool beta = false;           // the key an old test version left was read: its note's page is offered
         QString motsDePasse; // the passwords could not all be read or sealed: a notice with an Ok button
+        QString copie;       // the damaged file was kept under this path before it was written over
     };
     const Avis& AvisUtilisateur() const { return m_avis; }
 

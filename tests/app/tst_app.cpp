@@ -240,6 +240,54 @@ private Q_SLOTS:
         platform::Dialogs::clearQueue();
         test::useScratchFolders(m_home.path());
     }
+
+    // A preferences file cut inside its account block reads as a first run, as it says; before the run
+    // first writes over it, it is kept beside itself, and the user is told once however often the run
+    // saves. The copy holds the stored passwords the new file no longer has.
+    void damagedPreferencesAreKeptOnce() {
+        QTemporaryDir home;
+        test::useScratchFolders(home.path());
+        runProgramOnce([](App&, WinMain& w) {
+            w.State.Comptes[0].ServerPOP = QStringLiteral("127.0.0.1");
+            w.State.Comptes[0].UserPassIn = QStringLiteral("secret");
+        });
+        QByteArray old = test::lire(test::prefsPath());
+        const QByteArray cut = "Nom Serveur :@: 127.0";
+        old.truncate(old.indexOf(cut) + cut.size());
+        const qsizetype at = old.indexOf("TousLesMdPs :@: ");
+        const QByteArray passwords = old.mid(at, old.indexOf('\n', at) - at);
+        QVERIFY(passwords.size() > 20);
+        test::ecrire(test::prefsPath(), old);
+        const QStringList before = test::fichiers(Fncts::DossierPref).keys();
+        platform::Dialogs::takeRecords();
+
+        QStringList told;
+        const auto take = [&told] {
+            for (const platform::Dialogs::Record& r : platform::Dialogs::takeRecords())
+                told << (r.kind == platform::Dialogs::Record::Kind::Plain ? r.text : r.message.message);
+        };
+        runProgramOnce([&take](App& app, WinMain& w) {
+            QCOMPARE(w.State.Comptes.size(), 1);
+            QCOMPARE(w.State.Comptes[0].ServerPOP, QStringLiteral("127.0"));
+            QCOMPARE(w.State.Comptes[0].PortIn, 110);
+            take();
+            app.PrefsSauver(false);
+            take();
+        });
+        take();
+        const QMap<QString, QByteArray> after = test::fichiers(Fncts::DossierPref);
+        QStringList added = after.keys();
+        for (const QString& name : before)
+            added.removeAll(name);
+        QCOMPARE(added.size(), 1);
+        const QString copy = QDir(Fncts::DossierPref).filePath(added[0]);
+        QCOMPARE(after.value(added[0]), old);
+        QVERIFY(after.value(added[0]).contains(passwords));
+        QVERIFY(!after.value(store::kNomFichierPrefs).contains(passwords));
+        const QString notice = Localisation::Compose(&Localisation::Txt_PrefsCopieEndommages, {copy});
+        QCOMPARE(told.count(notice), 1);
+        test::useScratchFolders(m_home.path());
+    }
 };
 
 QM_TEST_MAIN(TestApp)

@@ -68,6 +68,7 @@ QStringList avis(const store::PrefsFile& file) {
     if (a.lignesIgnorees) out << Localisation::Txt_PrefsLignesIgnorees();
     if (a.beta) out << QStringLiteral("<beta note>");
     if (!a.motsDePasse.isEmpty()) out << a.motsDePasse;
+    if (!a.copie.isEmpty()) out << QStringLiteral("<copy> ") + a.copie;
     return out + boxes();
 }
 
@@ -122,6 +123,14 @@ class TestPrefsFile : public QObject {
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString folder() const { return m_tmp->path(); }
     QString prefsPath() const { return QDir(folder()).filePath(store::kNomFichierPrefs); }
+    // The folder's files besides the preferences and the key file.
+    QStringList otherFiles() const {
+        QStringList names = QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeAll(store::kNomFichierPrefs);
+        names.removeAll(Fncts::kNomFichierCle);
+        return names;
+    }
+    enum Fichier { Saved, Empty, Missing };
 
     // Loads a file made of the given lines (each ended by LF).
     bool loadLines(Run& r, const QStringList& lines) {
@@ -783,6 +792,10 @@ private Q_SLOTS:
             const QByteArray saved = readAll(prefsPath());
             QVERIFY2(!saved.contains("Travail") && saved.count('\n') == store::ClesGlobales().size() + 18,
                      qPrintable(why));
+            // What the cut left is kept beside the file before it is written over.
+            const QString copy = r.file.AvisUtilisateur().copie;
+            QVERIFY2(!copy.isEmpty() && readAll(copy) == whole.left(cut), qPrintable(why));
+            QVERIFY(QFile::remove(copy));
         }
         QCOMPARE(platform::takeBeepCount(), 0);
 
@@ -798,6 +811,154 @@ private Q_SLOTS:
                      accounts == 1 ? QStringLiteral("Perso") : QStringLiteral("Travail"));
             QVERIFY(avis(r.file).isEmpty());
         }
+    }
+
+    // A damaged file (cut inside a line, or account lines that no block closes) is kept beside itself,
+    // byte for byte and owner-only, before the first save writes over it, and the user is told once,
+    // the copy named; the stored passwords of the old file are in it. A sound file, an empty one or
+    // none is never copied.
+    void damagedFileIsKeptBeforeTheFirstSave_data() {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QByteArray>("cutAfter"); // the file ends right after the last occurrence
+        QTest::addColumn<QByteArray>("removed");  // the last occurrence is taken out
+        QTest::addColumn<QByteArray>("eol");
+        QTest::addColumn<bool>("kept");
+        const QByteArray end = "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@";
+        const QByteArray lf = "\n";
+        const QByteArray crlf = "\r\n";
+        const QByteArray none;
+        QTest::newRow("cut inside the account block")
+            << int(Saved) << QByteArray("Nom Serveur :@: 127.0") << none << lf << true;
+        QTest::newRow("cut inside the account block, CR LF")
+            << int(Saved) << QByteArray("Nom Serveur :@: 127.0") << none << crlf << true;
+        QTest::newRow("cut inside a global line")
+            << int(Saved) << QByteArray("Volume Sonore :@: 3") << none << lf << true;
+        QTest::newRow("cut at a line end inside the second block")
+            << int(Saved) << QByteArray("Nom Compte :@: Travail\n") << none << lf << true;
+        QTest::newRow("last block never closed, line end") << int(Saved) << none << end + lf << lf << true;
+        QTest::newRow("last terminator without its line end") << int(Saved) << end << none << lf << true;
+        QTest::newRow("whole file") << int(Saved) << none << none << lf << false;
+        QTest::newRow("whole file, CR LF") << int(Saved) << none << none << crlf << false;
+        QTest::newRow("empty file") << int(Empty) << none << none << lf << false;
+        QTest::newRow("no file") << int(Missing) << none << none << lf << false;
+    }
+    void damagedFileIsKeptBeforeTheFirstSave() {
+        QFETCH(int, file);
+        QFETCH(QByteArray, cutAfter);
+        QFETCH(QByteArray, removed);
+        QFETCH(QByteArray, eol);
+        QFETCH(bool, kept);
+        {
+            Run w(folder());
+            fillAccounts(w);
+            w.main.Comptes[0].ServerPOP = QStringLiteral("127.0.0.1");
+            w.app.VolSon = 35;
+            QVERIFY(w.file.Sauver());
+        }
+        QByteArray old = readAll(prefsPath());
+        const qsizetype at = old.indexOf("TousLesMdPs :@: ");
+        const QByteArray passwords = old.mid(at, old.indexOf('\n', at) - at);
+        QVERIFY(passwords.size() > 40); // sealed forms, not empty ones
+        if (!removed.isEmpty()) old.remove(old.lastIndexOf(removed), removed.size());
+        if (!cutAfter.isEmpty()) old.truncate(old.lastIndexOf(cutAfter) + cutAfter.size());
+        old.replace("\n", eol);
+        if (file == Empty) old.clear();
+        if (file == Missing)
+            QVERIFY(QFile::remove(prefsPath()));
+        else
+            writeFile(prefsPath(), old);
+
+        Run r(folder());
+        r.file.Charger();
+        avis(r.file); // what the load tells is tested elsewhere
+        QVERIFY(r.file.Sauver());
+        const QString copy = r.file.AvisUtilisateur().copie;
+        QCOMPARE(avis(r.file), kept ? QStringList{QStringLiteral("<copy> ") + copy} : QStringList{});
+        const QStringList others = otherFiles();
+        if (kept) {
+            QCOMPARE(others, QStringList{QFileInfo(copy).fileName()});
+            QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(prefsPath()).absolutePath());
+            QVERIFY(QFileInfo(copy).fileName().contains(QStringLiteral("endommagé")));
+            QCOMPARE(readAll(copy), old);
+            QVERIFY(ownerOnly(copy));
+            if (at < old.size()) QVERIFY(readAll(copy).contains(passwords));
+        } else {
+            QVERIFY(others.isEmpty());
+        }
+        QVERIFY(readAll(prefsPath()).endsWith("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n"));
+
+        // The next save writes over the program's own file: nothing more is kept or told.
+        QVERIFY(r.file.Sauver());
+        QVERIFY(avis(r.file).isEmpty());
+        QCOMPARE(otherFiles(), others);
+        if (kept) QCOMPARE(readAll(copy), old);
+    }
+
+    // Each damaged start keeps its own copy: an older one is never written over.
+    void olderCopiesAreNeverReplaced() {
+        {
+            Run w(folder());
+            fillAccounts(w);
+            QVERIFY(w.file.Sauver());
+        }
+        const QByteArray whole = readAll(prefsPath());
+        QList<QByteArray> olds;
+        QStringList named;
+        for (const char* cut : {"Nom Util :@: w", "Volume Sonore :@: 8", "Port Email :@: 99"}) {
+            const QByteArray old = whole.left(whole.indexOf(cut) + qsizetype(qstrlen(cut)));
+            writeFile(prefsPath(), old);
+            Run r(folder());
+            r.file.Charger();
+            avis(r.file);
+            QVERIFY(r.file.Sauver());
+            const QString copy = r.file.AvisUtilisateur().copie;
+            QVERIFY(!copy.isEmpty() && !named.contains(copy));
+            named << copy;
+            olds << old;
+            QList<QByteArray> copies;
+            for (const QString& name : otherFiles())
+                copies << readAll(QDir(folder()).filePath(name));
+            QCOMPARE(copies.size(), olds.size());
+            for (const QByteArray& o : olds)
+                QVERIFY2(copies.contains(o), cut);
+        }
+    }
+
+    // A copy that cannot be made, whatever the byte it fails at: the damaged file is not written over,
+    // no part of a copy is left, and the caller gets a report that says so. The next save that can make
+    // the copy does, and tells it.
+    void failedCopyKeepsTheFile() {
+        {
+            Run w(folder());
+            fillAccounts(w);
+            QVERIFY(w.file.Sauver());
+        }
+        const QByteArray whole = readAll(prefsPath());
+        const QByteArray old = whole.left(whole.indexOf("Nom Serveur :@: ") + 20);
+        writeFile(prefsPath(), old);
+        Run r(folder());
+        r.file.Charger();
+        avis(r.file);
+        for (qint64 n = 0; n < old.size(); ++n) {
+            const QString why = QStringLiteral("failing after %1 bytes").arg(n);
+            test::FailingFiles failing(test::FailDevice::Fault::Write, n);
+            const QString report = r.file.Sauver().erreur;
+            QVERIFY2(report.startsWith(QStringLiteral(
+                         "Error ! Please contact the authors.\nPrefsSauver, problem while writing file!")),
+                     qPrintable(why));
+            QVERIFY2(report.endsWith(Localisation::Txt_PrefsCopieImpossible()), qPrintable(why));
+            QCOMPARE(failing.opened(), 1); // the copy only
+            QVERIFY2(avis(r.file).isEmpty(), qPrintable(why));
+            QVERIFY2(readAll(prefsPath()) == old, qPrintable(why));
+            QVERIFY2(otherFiles().isEmpty(), qPrintable(why));
+        }
+        QCOMPARE(platform::takeBeepCount(), 0);
+
+        QVERIFY(r.file.Sauver());
+        const QString copy = r.file.AvisUtilisateur().copie;
+        QCOMPARE(avis(r.file), QStringList{QStringLiteral("<copy> ") + copy});
+        QCOMPARE(readAll(copy), old);
+        QVERIFY(readAll(prefsPath()) != old);
     }
 
     // A device failing after any number of bytes of the preferences: the save reports it to its caller,
