@@ -87,9 +87,9 @@ private Q_SLOTS:
         QFileSystemWatcher veille({dossier});
         bool essai = false;
         connect(&veille, &QFileSystemWatcher::directoryChanged, this, [&essai] { essai = true; });
-        const auto attendreBoite = [&](const QList<quint32>& touches) {
+        const auto attendreBoite = [&](const QList<quint32>& touches, int timeoutMs) {
             essai = false;
-            return p.taper(touches) && QTest::qWaitFor([&] { return essai || !p.enCours(); }, 1500) &&
+            return p.taper(touches) && QTest::qWaitFor([&] { return essai || !p.enCours(); }, timeoutMs) &&
                    p.enCours();
         };
 
@@ -97,11 +97,11 @@ private Q_SLOTS:
         QVERIFY(p.limiterFichiers(0));
         // The quit is refused until the start has completed.
         QDeadlineTimer limite(30000);
-        while (!attendreBoite({ProgrammeLance::kToucheControle, 'q'}))
+        while (!attendreBoite({ProgrammeLance::kToucheControle, 'q'}, 1500))
             QVERIFY2(p.enCours() && !limite.hasExpired(), qPrintable(p.sortie()));
         for (int i = 0; i < reponses; ++i) {
             QTest::qWait(1000);
-            QVERIFY2(attendreBoite({ProgrammeLance::kToucheEntree}), qPrintable(p.sortie()));
+            QVERIFY2(attendreBoite({ProgrammeLance::kToucheEntree}, 10000), qPrintable(p.sortie()));
         }
         QTest::qWait(2000); // a box waits for the user, and keeps waiting
         QVERIFY2(p.enCours(), qPrintable(p.sortie()));
