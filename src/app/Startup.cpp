@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/InstalledResources.h"
 #include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
 #include "platform/LocalizedStrings.h"
 #include "status/WinCpteMess.h"
 #include "texts/Localisation.h"
@@ -51,6 +52,8 @@ std::unique_ptr<App> Demarrer() {
 }
 
 void ArretSysteme() {
+    // A logout or a shutdown waits on the program: no box from now on may hold it.
+    platform::Dialogs::stopShowing();
     if (WinMain::exists())
         WinMain::instance().ArretSysteme();
     else

@@ -25,8 +25,9 @@ void TraductionQt();
 std::unique_ptr<App> Demarrer();
 // After the event loop: the windows, then the application object.
 void Terminer(std::unique_ptr<App>& app);
-// The session ends or the system shuts down: the main window's orderly quit, or the event loop's end
-// when there is no main window yet.
+// The session ends or the system shuts down: no dialog is shown any more (each one's text goes to
+// standard error), then the main window's orderly quit, or the event loop's end when there is no main
+// window yet.
 void ArretSysteme();
 
 } // namespace qm

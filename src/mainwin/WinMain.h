@@ -356,7 +356,7 @@ public:
     bool Event_CancelClosing(bool appQuitting);
     void TimerQuit_Action();
     // The session ends or the system shuts down (SIGTERM, SIGHUP): the quit's saves, then the quit,
-    // after a run in progress was stopped.
+    // after a run in progress was stopped; during a quit already saving, the box that waits is closed.
     void ArretSysteme();
     // key is the code of Fncts::CodeTouche: true consumes it.
     bool Event_KeyDown(int key);

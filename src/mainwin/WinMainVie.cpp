@@ -4,6 +4,7 @@
 #include "decode/Translator.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
+#include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "run/Fermeture.h"
 #include "store/PrefsValues.h"
@@ -169,6 +170,8 @@ constexpr int kPeriodeArretMs = 100;
 } // namespace
 
 void WinMain::ArretSysteme() {
+    // The quit is under way and one of its boxes waits for the user: closed, it lets the quit go on.
+    if (m_app.QuitAccepte()) platform::Dialogs::closeAll();
     if (m_arretSysteme || m_app.QuitAccepte()) return;
     m_arretSysteme = true;
     TimerRelAuto.stop(); // no run starts from now on

@@ -7,8 +7,10 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <cstdio>
 #include <deque>
 
 namespace qm::platform::Dialogs {
@@ -23,6 +25,8 @@ struct TestState {
 };
 
 int g_boxesUp = 0;
+bool g_stopped = false;
+QList<QPointer<QDialog>> g_executing; // the dialogs in their own loop, innermost last
 
 // Counts a dialog as up from its call to its return, in test mode too (the observer sees it up).
 class BoxUp {
@@ -41,6 +45,24 @@ TestState& test() {
 void record(const Record& r) {
     test().records.append(r);
     if (test().observer) test().observer(r);
+}
+
+// Where the end of the session leaves a trace: a box shown then would never be seen or answered.
+void toStandardError(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString textOf(const MessageDialog& dialog) {
+    return dialog.explanation.isEmpty() ? dialog.message : dialog.message + u'\n' + dialog.explanation;
+}
+
+// Runs the dialog's loop, within which closeAll() can reach it.
+void execute(QDialog& dialog) {
+    g_executing.append(&dialog);
+    dialog.exec();
+    g_executing.removeOne(&dialog);
 }
 
 // The next queued answer, or the empty one when the queue has run dry.
@@ -149,16 +171,28 @@ std::unique_ptr<QMessageBox> buildPlainBox(const QString& text) {
 
 DialogButton showMessage(const MessageDialog& dialog) {
     const BoxUp up;
+    if (g_stopped) {
+        toStandardError(textOf(dialog));
+        return DialogButton::None;
+    }
     if (test().enabled) {
         Record r;
         r.kind = Record::Kind::Message;
         r.message = dialog;
         record(r);
+        if (g_stopped) {
+            toStandardError(textOf(dialog));
+            return DialogButton::None;
+        }
         return takeQueued(test().buttons, DialogButton::None);
     }
     const std::unique_ptr<QMessageBox> box = buildMessageBox(dialog);
-    box->exec();
+    execute(*box);
     QAbstractButton* clicked = box->clickedButton();
+    if (g_stopped) {
+        toStandardError(textOf(dialog));
+        return DialogButton::None;
+    }
     if (clicked == nullptr) return DialogButton::None;
     switch (box->buttonRole(clicked)) {
     case QMessageBox::AcceptRole:
@@ -174,38 +208,67 @@ DialogButton showMessage(const MessageDialog& dialog) {
 
 QString chooseFile(const FileDialog& dialog) {
     const BoxUp up;
+    if (g_stopped) return QString();
     if (test().enabled) {
         Record r;
         r.kind = Record::Kind::File;
         r.file = dialog;
         record(r);
-        return takeQueued(test().files, QString());
+        const QString chosen = takeQueued(test().files, QString());
+        return g_stopped ? QString() : chosen;
     }
     if (dialog.kind == FileDialog::Kind::Open && dialog.programmes) {
         const std::unique_ptr<QFileDialog> d = buildProgramDialog(dialog);
-        return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
+        execute(*d);
+        return d->result() == QDialog::Accepted && !g_stopped ? d->selectedFiles().value(0) : QString();
     }
-    if (dialog.kind == FileDialog::Kind::Open)
-        return QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.startFolder, dialog.filter);
-    QString start = dialog.startFolder;
-    if (!dialog.suggestedName.isEmpty()) start = start + QLatin1Char('/') + dialog.suggestedName;
-    return QFileDialog::getSaveFileName(nullptr, dialog.title, start, dialog.filter);
+    QString chosen;
+    if (dialog.kind == FileDialog::Kind::Open) {
+        chosen = QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.startFolder, dialog.filter);
+    } else {
+        QString start = dialog.startFolder;
+        if (!dialog.suggestedName.isEmpty()) start = start + QLatin1Char('/') + dialog.suggestedName;
+        chosen = QFileDialog::getSaveFileName(nullptr, dialog.title, start, dialog.filter);
+    }
+    return g_stopped ? QString() : chosen;
 }
 
 void messageBox(const QString& text) {
     const BoxUp up;
-    if (test().enabled) {
-        Record r;
-        r.kind = Record::Kind::Plain;
-        r.text = text;
-        record(r);
-        return;
+    if (!g_stopped) {
+        if (test().enabled) {
+            Record r;
+            r.kind = Record::Kind::Plain;
+            r.text = text;
+            record(r);
+        } else {
+            execute(*buildPlainBox(text));
+        }
     }
-    buildPlainBox(text)->exec();
+    if (g_stopped) toStandardError(text);
 }
 
 bool boxUp() {
     return g_boxesUp > 0;
+}
+
+void stopShowing() {
+    g_stopped = true;
+}
+
+bool showingStopped() {
+    return g_stopped;
+}
+
+void closeAll() {
+    // Innermost first, as the user would have to answer them.
+    const QList<QPointer<QDialog>> executing = g_executing;
+    for (qsizetype i = executing.size() - 1; i >= 0; --i)
+        if (executing[i]) executing[i]->reject();
+}
+
+void resumeShowing() {
+    g_stopped = false;
 }
 
 void enableTestMode() {

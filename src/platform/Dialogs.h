@@ -50,6 +50,16 @@ void messageBox(const QString& text);
 // True while any of the dialogs above is up (a plain box included), nested ones too.
 bool boxUp();
 
+// The end of the session or a shutdown: nobody may be left to answer. From then on no dialog is shown:
+// a box's text is written on standard error instead and it gives no answer, a file dialog is cancelled.
+// A box already up that gets no answer is written there too once it closes.
+void stopShowing();
+bool showingStopped();
+// Closes every box up without an answer.
+void closeAll();
+// Dialogs are shown again (a program started anew in the same process).
+void resumeShowing();
+
 // The boxes showMessage and messageBox show, built without being shown. Each button's role is the
 // answer it gives: AcceptRole Action, RejectRole Cancel, DestructiveRole Alternate.
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog);

@@ -1,5 +1,7 @@
 #include "util/fncts_state.h"
 
+#include "platform/Dialogs.h"
+
 namespace qm::Fncts {
 
 void InitModule() {
@@ -12,6 +14,7 @@ void InitModule() {
     DrapDiagBox = false;
     DrapMenu = false;
     TexteVerMaJ.clear();
+    platform::Dialogs::resumeShowing();
 }
 
 void DrapMenuChange() {

@@ -19,7 +19,8 @@ inline bool DrapDiagBox = false;   // a message or file dialog of ours is up
 inline bool DrapMenu = false;      // the interface is idle
 inline QString TexteVerMaJ;        // last update answer (or error) waiting for its check
 
-// Sets every variable to its starting value (module initialisation; also used by tests).
+// Sets every variable to its starting value and shows dialogs again after a stop (module
+// initialisation; also used by tests).
 void InitModule();
 
 // Told each time a dialog or a window that holds the interface takes DrapMenu or gives it back, so that

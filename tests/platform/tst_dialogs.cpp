@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "support/SortieErreur.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -32,6 +33,61 @@ private Q_SLOTS:
         const auto records = Dialogs::takeRecords();
         QCOMPARE(records.size(), 3);
         QCOMPARE(records[0].message.message, QStringLiteral("<b>not markup</b>"));
+    }
+
+    // Once the session ends nobody answers: no dialog is shown, a box's text is written on standard error
+    // instead, and none gives an answer, a queued one included; a dialog up when the end came gives none
+    // either, and a box's text is written there too. A program started anew shows them again.
+    void afterAStopNoDialogIsShown_data() {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<bool>("pendant");
+        QTest::addColumn<QByteArray>("ecrit");
+        for (bool pendant : {false, true}) {
+            const char* quand = pendant ? ", up when it came" : "";
+            QTest::addRow("plain box%s", quand) << "plain" << pendant << QByteArray("Le disque est plein.\n");
+            QTest::addRow("message box%s", quand)
+                << "message" << pendant << QByteArray("Question ?\nDétail\n");
+            QTest::addRow("file dialog%s", quand) << "file" << pendant << QByteArray();
+        }
+    }
+    void afterAStopNoDialogIsShown() {
+        QFETCH(QString, genre);
+        QFETCH(bool, pendant);
+        QFETCH(QByteArray, ecrit);
+        Dialogs::clearQueue();
+        Dialogs::queueButton(DialogButton::Action);
+        Dialogs::queueFile(QStringLiteral("/tmp/choisi.txt"));
+        if (pendant)
+            Dialogs::setObserver([](const Dialogs::Record&) { Dialogs::stopShowing(); });
+        else
+            Dialogs::stopShowing();
+        bool repondu = false;
+        QByteArray sortie;
+        {
+            qm::test::SortieErreur erreurs;
+            QVERIFY(erreurs.active());
+            if (genre == QLatin1String("plain")) {
+                Dialogs::messageBox(QStringLiteral("Le disque est plein."));
+            } else if (genre == QLatin1String("message")) {
+                MessageDialog d;
+                d.message = QStringLiteral("Question ?");
+                d.explanation = QStringLiteral("Détail");
+                d.cancel = QStringLiteral("Annuler");
+                repondu = Dialogs::showMessage(d) != DialogButton::None;
+            } else {
+                repondu = !Dialogs::chooseFile(FileDialog{}).isEmpty();
+            }
+            sortie = erreurs.lire();
+        }
+        QVERIFY(Dialogs::showingStopped());
+        Dialogs::resumeShowing();
+        Dialogs::setObserver(nullptr);
+        QVERIFY(!repondu);
+        QCOMPARE(sortie, ecrit);
+        QCOMPARE(Dialogs::takeRecords().size(), pendant ? 1 : 0);
+
+        Dialogs::messageBox(QStringLiteral("encore"));
+        QCOMPARE(Dialogs::takeRecords().size(), 1);
     }
 
     // Outside text (a server's release notes in the explanation, say) shows as written in every label of

@@ -3,9 +3,11 @@
 // all of them at once.
 #include "support/LimiteTaille.h"
 #include "support/Programme.h"
+#include "support/SortieErreur.h"
 #include "support/TestSupport.h"
 
 #include "app/App.h"
+#include "app/Startup.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
@@ -186,6 +188,52 @@ private Q_SLOTS:
                  (QStringList{kErreur + QStringLiteral("EnregistrerDicos, problem while writing file!"),
                               kErreur + QStringLiteral("HistSauver, problem while writing file!"),
                               kErreur + QStringLiteral("PrefsSauver, problem while writing file!")}));
+    }
+
+    // The end of the session comes while one of those boxes waits for the user: the quit goes on without
+    // waiting for anyone, no later box is shown, each failure from that box on is written on standard
+    // error, and the folder is still as the run before left it.
+    void aStopUnderAQuitsBoxEndsTheQuit_data() {
+        QTest::addColumn<int>("boite");
+        QTest::newRow("under the word lists' box") << 1;
+        QTest::newRow("under the history's box") << 2;
+        QTest::newRow("under the preferences' box") << 3;
+    }
+    void aStopUnderAQuitsBoxEndsTheQuit() {
+        QFETCH(int, boite);
+        const QStringList echecs{kErreur + QStringLiteral("EnregistrerDicos, problem while writing file!"),
+                                 kErreur + QStringLiteral("HistSauver, problem while writing file!"),
+                                 kErreur + QStringLiteral("PrefsSauver, problem while writing file!")};
+        test::useScratchFolders(m_dir->filePath(QStringLiteral("maison")));
+        test::runProgramOnce([](App& app, WinMain& w) {
+            filter::SetMotsBloquer(w.State, w.State.MotsBloquer + QStringList{"premier"});
+            app.Settings.HistMessSupp = entree(QStringLiteral("premier"));
+        });
+        boites();
+        const QMap<QString, QByteArray> avant = test::fichiers(Fncts::DossierPref);
+
+        test::SortieErreur erreurs;
+        QVERIFY(erreurs.active());
+        std::unique_ptr<test::LimiteTaille> disque;
+        int vues = 0;
+        test::runProgramOnce([&](App& app, WinMain& w) {
+            filter::SetMotsBloquer(w.State, w.State.MotsBloquer + QStringList{"second"});
+            app.Settings.HistMessSupp += entree(QStringLiteral("second"));
+            boites();
+            // As the signal's handler does once the event loop reads it.
+            platform::Dialogs::setObserver([&vues, boite](const platform::Dialogs::Record&) {
+                if (++vues == boite) ArretSysteme();
+            });
+            disque = std::make_unique<test::LimiteTaille>(0);
+            QVERIFY(disque->active());
+        });
+        disque.reset();
+        platform::Dialogs::setObserver(nullptr);
+        const QByteArray ecrit = erreurs.lire();
+        QCOMPARE(test::fichiers(Fncts::DossierPref), avant);
+        QCOMPARE(boites(), echecs.mid(0, boite));
+        for (const QString& echec : echecs.mid(boite - 1))
+            QVERIFY2(ecrit.contains(echec.toUtf8()), ecrit.constData());
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace qm::test {
 
@@ -193,6 +194,14 @@ bool ProgrammeLance::taper(const QList<quint32>& keys) {
 bool ProgrammeLance::signaler(int signal) {
     const qint64 pid = m_process.processId();
     return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+}
+
+bool ProgrammeLance::limiterFichiers(qint64 octets) {
+    const qint64 pid = m_process.processId();
+    struct rlimit limite = {};
+    if (pid <= 0 || ::prlimit(pid_t(pid), RLIMIT_FSIZE, nullptr, &limite) != 0) return false;
+    limite.rlim_cur = rlim_t(octets);
+    return ::prlimit(pid_t(pid), RLIMIT_FSIZE, &limite, nullptr) == 0;
 }
 
 bool ProgrammeLance::quitter(int timeoutMs) {

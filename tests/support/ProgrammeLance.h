@@ -20,6 +20,7 @@ class ProgrammeLance {
 public:
     // X11 key symbols the protocol carries.
     static constexpr quint32 kToucheControle = 0xffe3;
+    static constexpr quint32 kToucheEntree = 0xff0d;
 
     // The program's home folder is home (made when missing); data and settings go under it.
     explicit ProgrammeLance(const QString& home);
@@ -45,6 +46,9 @@ public:
     bool quitter(int timeoutMs = 30000);
     // Sends the program a signal, as the session manager does at logout or shutdown.
     bool signaler(int signal);
+    // A full disk for the program from now on: none of its files may grow past octets bytes (its writes
+    // fail part way, the kernel's signal for it being the program's own to handle).
+    bool limiterFichiers(qint64 octets);
     bool enCours() const;
     // How it ended.
     QProcess::ExitStatus statutFin() const { return m_process.exitStatus(); }
