@@ -412,6 +412,7 @@ public:
     QString TexteNbLignes() const override;
     void FocusListe() override;
     void IndicateurTri(int column, bool ascending) override;
+    void MontrerSelection() override;
     void MontrerFenetre() override;
     void JouerSon(const QString& name, bool wait) override;
     QString MailAppPath() const override;

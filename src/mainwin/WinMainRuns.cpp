@@ -110,6 +110,13 @@ void WinMain::IndicateurTri(int column, bool ascending) {
     SuivreTri(column, ascending);
 }
 
+void WinMain::MontrerSelection() {
+    const QList<int> rows = State.Liste.selectedRows();
+    if (!rows.isEmpty())
+        ListBoxMessages->scrollTo(State.Liste.index(rows.constLast(), ColNo),
+                                  QAbstractItemView::EnsureVisible);
+}
+
 void WinMain::SuivreTri(int column, bool ascending) {
     if (column < 0 || column >= kMessageColumns) return;
     // The next press on that column turns the direction shown.

@@ -412,6 +412,8 @@ void ControleRuns::TimerFinRelMess_Action() {
         m_cible.EnableMenuBoutons();
         st.TrierListe(st.LBmessSortCol, st.LBmessSortDirAsc);
         m_cible.IndicateurTri(st.LBmessSortCol, st.LBmessSortDirAsc);
+        // The sort moved the row just selected, out of sight in a long list.
+        m_cible.MontrerSelection();
     }
     m_cible.RefreshPtitRond();
 }

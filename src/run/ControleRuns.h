@@ -43,6 +43,8 @@ public:
     virtual void FocusListe() = 0;
     // The list's sort indicator after the saved sort was applied.
     virtual void IndicateurTri(int /*column*/, bool /*ascending*/) {}
+    // The list scrolled to its selected row.
+    virtual void MontrerSelection() {}
     virtual void MontrerFenetre() = 0;
     virtual void JouerSon(const QString& name, bool wait) = 0;
     virtual void EnableMenuBoutons() = 0;

@@ -520,6 +520,61 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // The fetch selects its last message, which the list showed as it came; the saved sort applied at the
+    // fetch's end moves that row, and the list follows it there.
+    void savedSortKeepsTheSelectedRowInSight_data() {
+        QTest::addColumn<int>("colonne");
+        QTest::addColumn<bool>("montant");
+        QTest::newRow("De, ascending") << int(ColDe) << true;
+        QTest::newRow("Objet, descending") << int(ColObjet) << false;
+        QTest::newRow("No, descending") << int(ColNo) << false;
+        QTest::newRow("No, ascending") << int(ColNo) << true;
+    }
+    void savedSortKeepsTheSelectedRowInSight() {
+        QFETCH(int, colonne);
+        QFETCH(bool, montant);
+        constexpr int kMessages = 1200;
+        w().show();
+        const auto remettre = qScopeGuard([corps = w().Runs.RelMessTsCptes, col = w().State.LBmessSortCol,
+                                           asc = w().State.LBmessSortDirAsc] {
+            w().Runs.RelMessTsCptes = corps;
+            w().State.LBmessSortCol = qint16(col);
+            w().State.LBmessSortDirAsc = asc;
+        });
+        w().State.LBmessSortCol = qint16(colonne);
+        w().State.LBmessSortDirAsc = montant;
+        w().Runs.RelMessTsCptes = []() -> QCoro::Task<> {
+            MainState& st = w().State;
+            for (int id = 1; id <= kMessages; ++id) {
+                MessageRecord r;
+                r.CompteId = st.Comptes[0].Id;
+                r.ID = id;
+                r.De = QStringLiteral("sender%1@example.net").arg(id);
+                r.Objet = QStringLiteral("Subject %1").arg(id);
+                r.EmailPText = QStringLiteral("Body of message %1").arg(id);
+                r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+                st.Liste.append(r);
+                // As the fetch does: the row just listed is brought into sight.
+                w().ListBoxMessages->scrollTo(st.Liste.index(id - 1, ColNo),
+                                              QAbstractItemView::EnsureVisible);
+            }
+            co_return;
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
+        QCOMPARE(w().State.NbTousMess(), kMessages);
+        QCOMPARE(w().State.ListSortCol, colonne);
+        QCOMPARE(w().State.ListSortAsc, montant);
+
+        const QList<int> choisies = w().State.Liste.selectedRows();
+        QCOMPARE(choisies.size(), 1);
+        QCOMPARE(w().State.Liste.record(choisies[0])->ID, kMessages);
+        const QRect ligne = w().ListBoxMessages->visualRect(w().State.Liste.index(choisies[0], ColNo));
+        QVERIFY2(w().ListBoxMessages->viewport()->rect().contains(ligne),
+                 qPrintable(QStringLiteral("row %1 at y %2").arg(choisies[0]).arg(ligne.y())));
+    }
+
     // During a run the fields turned off take the platform's disabled colours, so they read as off;
     // enabled fields stay black on white.
     void fieldsOffDuringARunLookDisabled() {
