@@ -1051,6 +1051,77 @@ private Q_SLOTS:
                     !w().TimerFinRelMess.isActive());
     }
 
+    // At the smallest comfortable size the status line is about a third of the design's: the end of an
+    // automatic run still shows the whole time of the next fetch, the line being cut in its middle, and
+    // the help tag holds the whole line.
+    void statusLineKeepsTheNextFetchTime_data() {
+        QTest::addColumn<QStringList>("erreurs"); // accounts whose fetch failed
+        QTest::addColumn<QString>("nonConfirmees");
+        QTest::addColumn<QString>("nonInscrit");
+        const QString longNom = QStringLiteral("jean-baptiste.delacroix-montfort@messagerie.example.org");
+        QTest::newRow("nothing to say") << QStringList() << QString() << QString();
+        QTest::newRow("a server error") << QStringList{"Guard"} << QString() << QString();
+        QTest::newRow("a server error, a long name") << QStringList{longNom} << QString() << QString();
+        QTest::newRow("three accounts in error")
+            << QStringList{"Guard", "Tour", "Porte"} << QString() << QString();
+        QTest::newRow("unconfirmed deletions") << QStringList() << "Guard" << QString();
+        QTest::newRow("unconfirmed deletions, a long name") << QStringList() << longNom << QString();
+        QTest::newRow("history not written") << QStringList() << QString() << "Guard";
+        QTest::newRow("all at once") << QStringList{"Guard"} << longNom << "Tour";
+    }
+    void statusLineKeepsTheNextFetchTime() {
+        QFETCH(QStringList, erreurs);
+        QFETCH(QString, nonConfirmees);
+        QFETCH(QString, nonInscrit);
+        contenu(QSize(700, 600));
+        w().show();
+        QCOMPARE(enFenetre(w().Infos), QRect(76, 572, 325, 20));
+        w().EdFieldAutoRelDelai->setText(QStringLiteral("10"));
+        w().CheckBoxAutoRel->setChecked(true);
+        const auto remettre = qScopeGuard([corps = w().Runs.RelMessTsCptes] {
+            w().Runs.RelMessTsCptes = corps;
+            w().CheckBoxAutoRel->setChecked(false);
+        });
+        if (!nonConfirmees.isEmpty()) w().Runs.SuppNonConfirmees = {nonConfirmees};
+        if (!nonInscrit.isEmpty()) w().Runs.HistNonInscrit = {nonInscrit};
+        QStringList raisons;
+        w().Runs.RelMessTsCptes = [&erreurs, &raisons]() -> QCoro::Task<> {
+            for (const QString& compte : erreurs) {
+                const QString court = Localisation::StatusError(5, compte);
+                raisons << court + QStringLiteral(" : -ERR ") + QString(150, QLatin1Char('x'));
+                w().Runs.ErreursAuto.append({.court = court, .complet = raisons.constLast()});
+            }
+            co_return;
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, true);
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
+
+        // The time as the line gives it (its seconds may have turned since).
+        const QString ligne = w().Infos->text();
+        const QString avant = Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a();
+        const QString heure = ligne.mid(ligne.lastIndexOf(avant));
+        QCOMPARE(heure.size(), avant.size() + w().RetDateRelev().size());
+        for (const QString& nom : {nonConfirmees, nonInscrit})
+            if (!nom.isEmpty()) QVERIFY2(ligne.contains(nom), qPrintable(ligne));
+
+        // What the line shows: within its width, the time whole at its end, its first words at its start.
+        const QString vu = w().Infos->TexteAffiche();
+        const QFontMetrics fm = w().Infos->fontMetrics();
+        QVERIFY2(fm.horizontalAdvance(vu) <= w().Infos->contentsRect().width(), qPrintable(vu));
+        QVERIFY2(vu.endsWith(heure), qPrintable(vu));
+        QVERIFY2(vu.startsWith(ligne.left(4)), qPrintable(vu));
+        if (fm.horizontalAdvance(ligne) <= w().Infos->contentsRect().width())
+            QCOMPARE(vu, ligne);
+        else
+            QVERIFY2(vu.contains(QChar(0x2026)), qPrintable(vu));
+
+        // The help tag: the whole line, then each failure's whole reason.
+        QStringList aide{ligne};
+        aide << raisons;
+        QCOMPARE(w().Infos->toolTip(), aide.join(QLatin1Char('\n')));
+    }
+
     void recipientOptionRetests() {
         liste({"inco/inco"});
         w().State.Liste.clear();
