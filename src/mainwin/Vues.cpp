@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace qm::mainwin {
 
@@ -104,6 +105,37 @@ void ListeMotsVue::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && AvantClic) AvantClic(index.row());
     QListWidget::mousePressEvent(event);
+}
+
+QString CouperLigne(const QString& texte, const QString& queue, const QFontMetrics& fm, int largeur) {
+    if (fm.horizontalAdvance(texte) <= largeur) return texte;
+    const qsizetype debutQueue = queue.isEmpty() ? -1 : texte.lastIndexOf(queue);
+    if (debutQueue > 0) {
+        const QString fin = texte.mid(debutQueue);
+        const QString debut = texte.left(debutQueue);
+        int place = largeur - fm.horizontalAdvance(fin);
+        // Two pieces measured apart may be a pixel wider joined: measured again, once.
+        for (int essai = 0; essai < 2 && place > 0; ++essai) {
+            const QString ligne = fm.elidedText(debut, Qt::ElideMiddle, place) + fin;
+            const int trop = fm.horizontalAdvance(ligne) - largeur;
+            if (trop <= 0) return ligne;
+            place -= trop;
+        }
+    }
+    return fm.elidedText(texte, Qt::ElideMiddle, largeur);
+}
+
+LigneStatut::LigneStatut(QWidget* parent) : QLabel(parent) {}
+
+QString LigneStatut::TexteAffiche() const {
+    return CouperLigne(text(), Queue, fontMetrics(), contentsRect().width());
+}
+
+void LigneStatut::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), TexteAffiche(), foregroundRole());
 }
 
 PtitRondCanvas::PtitRondCanvas(QWidget* parent) : QWidget(parent) {

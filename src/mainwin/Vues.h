@@ -2,11 +2,13 @@
 // The main window's list and canvas controls: Qt views with the window's handlers hooked in before and
 // after their own handling of keys and clicks.
 
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
 
+class QFontMetrics;
 class QPainter;
 
 namespace qm::mainwin {
@@ -53,6 +55,23 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A line too long for its width, cut in its middle: from the last `queue` on it stays whole (the time
+// that ends it), and what comes before keeps its start and its end.
+QString CouperLigne(const QString& texte, const QString& queue, const QFontMetrics& fm, int largeur);
+
+// The status line: one line of plain text, cut as above to its width; text() stays whole.
+class LigneStatut : public QLabel {
+    Q_OBJECT
+public:
+    explicit LigneStatut(QWidget* parent = nullptr);
+    QString Queue;
+    // The text as the line shows it at its width.
+    QString TexteAffiche() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The status dot: painted by the window, transparent to the mouse so that the button under it is pressed.

@@ -74,8 +74,8 @@ void couleurTexte(QWidget* w, const QColor& colour, const QColor& background = Q
     w->setPalette(p);
 }
 
-QLabel* etiquette(QWidget* parent, const char* name, const QString& text) {
-    auto* l = control<QLabel>(parent, name);
+template <typename T = QLabel> T* etiquette(QWidget* parent, const char* name, const QString& text) {
+    auto* l = control<T>(parent, name);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     couleurTexte(l, QColor(0, 0, 0));
@@ -438,7 +438,9 @@ void WinMain::CreateControls() {
     TimerRelAuto.setSingleShot(false);
     TimerRelAuto.setInterval(300000);
     connect(&TimerRelAuto, &QTimer::timeout, this, &WinMain::TimerRelAuto_Action);
-    Infos = etiquette(w, "Infos", Txt_Deconnecte());
+    Infos = etiquette<mainwin::LigneStatut>(w, "Infos", Txt_Deconnecte());
+    // A line too long keeps the time of the next fetch whole.
+    Infos->Queue = Txt_TiretEsp() + Txt_Prochain_releve_a();
     PlacerFenetre(Infos, QRect(76, 632, 425, 20), true, false, true, true);
     ProgWheelCpte = control<QProgressBar>(w, "ProgWheelCpte");
     ProgWheelCpte->setRange(0, 0);
@@ -582,7 +584,7 @@ void WinMain::Event_Opening() {
     m_layoutFenetre->place(CanvPtitRond, QRect(QPoint(esp.left(), dot.top()), dot.size()),
                            m_layoutFenetre->anchors(CanvPtitRond));
     filter::ResetListe(State, true);
-    Infos->setText(Localisation::Txt_Deconnecte());
+    AffInfos(Localisation::Txt_Deconnecte());
     settings.HistMessSupp.clear();
     const QScreen* screen = QGuiApplication::screens().value(0);
     if (screen != nullptr && run::EcranTropPetit(screen->size(), kTailleMini)) {

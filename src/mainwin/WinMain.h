@@ -45,6 +45,7 @@ class TabPanel;
 class ListeMessagesVue;
 class ListeMotsVue;
 class PtitRondCanvas;
+class LigneStatut;
 struct ListeMots;
 struct ResultatMots;
 } // namespace qm::mainwin
@@ -223,7 +224,7 @@ public:
     QPushButton* PushButtRelever = nullptr;
     QPushButton* PushButtPurger = nullptr;
     QTimer TimerRelAuto;
-    QLabel* Infos = nullptr;
+    mainwin::LigneStatut* Infos = nullptr;
     QProgressBar* ProgWheelCpte = nullptr;
     platform::CoopThread ThreadRelMess;
     platform::CoopThread ThreadSuppMess;
@@ -412,6 +413,7 @@ public:
     QString TexteNbLignes() const override;
     void FocusListe() override;
     void IndicateurTri(int column, bool ascending) override;
+    void MontrerSelection() override;
     void MontrerFenetre() override;
     void JouerSon(const QString& name, bool wait) override;
     QString MailAppPath() const override;
@@ -486,10 +488,14 @@ private:
     bool m_selectionParCode = false;       // the view's selection is being set from the model
     std::array<bool, 13> m_sensColonnes{}; // descending, per column
     QStringList m_bulles;                  // the help tags as designed, then the controls' keys
+    QString m_raisonsInfos;                // the last automatic run's failures, whole, one a line
+    QString m_aideInfos;                   // the status line's help tag as last given
     bool m_flecheAMontrer = false;         // an arrow key passed the checks: show the row the list moves to
     bool m_focusGarde = false;             // a word edit keeps the focus where the user left it
 
     void Layout();
+    // The status line's help tag from its text and the failures' reasons.
+    void AideInfos();
     // Shows the list's sort on the header (its mark, hidden or not) and keeps the column's direction.
     void SuivreTri(int column, bool ascending);
     void CreateControls();

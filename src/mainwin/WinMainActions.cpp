@@ -357,11 +357,11 @@ void WinMain::ChgTimerRelAuto() {
     TimerRelAuto.setInterval(p.minutes * 60000);
     if (CheckBoxAutoRel->isChecked()) {
         TimerRelAuto.start();
-        Infos->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                       Localisation::Txt_Prochain_releve_a() + RetDateRelev());
+        AffInfos(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
+                 Localisation::Txt_Prochain_releve_a() + RetDateRelev());
     } else {
         TimerRelAuto.stop();
-        Infos->setText(Localisation::Txt_Deconnecte());
+        AffInfos(Localisation::Txt_Deconnecte());
     }
 }
 
@@ -374,8 +374,8 @@ void WinMain::TimerRelAuto_Action() {
         BevBtnRelAct(kRelComptesInclus, true);
     } else if (!State.BtnReleverMessOn && !ThreadRelMess.isRunning() && !State.BtnSupprMessOn &&
                !ThreadSuppMess.isRunning()) {
-        Infos->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                       Localisation::Txt_Prochain_releve_a() + RetDateRelev());
+        AffInfos(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
+                 Localisation::Txt_Prochain_releve_a() + RetDateRelev());
     }
 }
 

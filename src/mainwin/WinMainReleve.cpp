@@ -13,7 +13,7 @@ namespace qm {
 void WinMain::BrancherReleve() {
     Session = std::make_unique<fetch::Releve>(
         fetch::Releve::Moyens{State, Runs, Requetes, ThreadRelMess, &ThreadSuppMess});
-    Session->AffInfos = [this](const QString& text) { Infos->setText(text); };
+    Session->AffInfos = [this](const QString& text) { AffInfos(text); };
     Session->ValSlidPause = [this] { return ValSlidPause(); };
     Session->AffIDs = [this](int asked, int received) {
         m_app.DetailsIDs(QString::number(asked), QString::number(received));

@@ -49,6 +49,17 @@ void WinMain::InitBevButtRel(bool idle) {
 
 void WinMain::AffInfos(const QString& text) {
     Infos->setText(text);
+    AideInfos();
+}
+
+void WinMain::AideInfos() {
+    // The line may be cut to its width: its help tag holds it whole, then the failures' whole reasons.
+    QString aide = Infos->text();
+    if (!m_raisonsInfos.isEmpty()) aide += QLatin1Char('\n') + m_raisonsInfos;
+    // Before the window's help tags are first taken in, the line has none to keep.
+    if (aide == m_aideInfos || m_bulles.isEmpty()) return;
+    m_aideInfos = aide;
+    AffMasqHelpTag(Infos->objectName(), aide);
 }
 
 bool WinMain::FenetreModale() const {
@@ -110,6 +121,13 @@ void WinMain::IndicateurTri(int column, bool ascending) {
     SuivreTri(column, ascending);
 }
 
+void WinMain::MontrerSelection() {
+    const QList<int> rows = State.Liste.selectedRows();
+    if (!rows.isEmpty())
+        ListBoxMessages->scrollTo(State.Liste.index(rows.constLast(), ColNo),
+                                  QAbstractItemView::EnsureVisible);
+}
+
 void WinMain::SuivreTri(int column, bool ascending) {
     if (column < 0 || column >= kMessageColumns) return;
     // The next press on that column turns the direction shown.
@@ -163,7 +181,8 @@ void WinMain::DetailsFin(const QString& text) {
 }
 
 void WinMain::RaisonsErreurs(const QString& raisons) {
-    AffMasqHelpTag(Infos->objectName(), raisons);
+    m_raisonsInfos = raisons;
+    AideInfos();
     m_app.DetailsRaisons(raisons);
 }
 
@@ -179,7 +198,7 @@ void WinMain::SauverHistorique() {
 // ---------------------------------------------------------------- requests
 
 void WinMain::CibleRequetesFenetre::Infos(const QString& text) {
-    w.Infos->setText(text);
+    w.AffInfos(text);
 }
 
 int WinMain::CibleRequetesFenetre::NbLignesListe() const {

@@ -45,6 +45,7 @@ QCoro::Task<> Purge::Demander(run::MainThreadRequest request) {
 void Purge::AlerteHistorique(const QString& compte) {
     // Said even after a stop: the user must know why nothing was deleted.
     Fncts::ArretUrg = true;
+    m_m.Runs.HistNonInscrit.append(compte);
     if (m_m.Runs.TampAlerte.isEmpty())
         m_m.Runs.TampAlerte =
             QStringList{Localisation::Txt_HistNonInscrit(), Localisation::Txt_CpteActuel() + compte};

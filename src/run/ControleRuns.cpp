@@ -234,6 +234,7 @@ void ControleRuns::L_ThreadSuppMess() {
     m_cible.EnableMenuBoutons();
     TampAlerte.clear();
     SuppNonConfirmees.clear();
+    HistNonInscrit.clear();
     // Busy: the rows go back to fetch order, which the purge walks.
     m_m.State.TrierListe(ColNo, true);
     m_cible.AffInfos(Localisation::Txt_Pause());
@@ -311,12 +312,13 @@ QCoro::Task<> ControleRuns::Demander(MainThreadRequest request) {
 
 void ControleRuns::AffLigneStatut() {
     QString ligne;
-    // Said once, at the end of the run that follows the purge, at the very start of the line: a long
-    // line is cut off at its end, and this one the user must see.
-    if (!SuppNonConfirmees.isEmpty())
-        ligne += Localisation::Txt_SuppNonConfirmees() +
-                 std::exchange(SuppNonConfirmees, {}).join(QStringLiteral(", ")) +
-                 Localisation::Txt_TiretEsp();
+    // What a purge could not do is said once, on the first idle line after it, at its very start.
+    const auto avis = [&ligne](const QString& texte, QStringList& comptes) {
+        if (comptes.isEmpty()) return;
+        ligne += texte + std::exchange(comptes, {}).join(QStringLiteral(", ")) + Localisation::Txt_TiretEsp();
+    };
+    avis(Localisation::Txt_HistNonInscritSur(), HistNonInscrit);
+    avis(Localisation::Txt_SuppNonConfirmees(), SuppNonConfirmees);
     ligne += Localisation::Txt_Deconnecte();
     // Then, before what comes back every time: nobody was asked about these failures.
     const QList<ErreurAuto> erreurs = std::exchange(ErreursAuto, {});
@@ -410,6 +412,8 @@ void ControleRuns::TimerFinRelMess_Action() {
         m_cible.EnableMenuBoutons();
         st.TrierListe(st.LBmessSortCol, st.LBmessSortDirAsc);
         m_cible.IndicateurTri(st.LBmessSortCol, st.LBmessSortDirAsc);
+        // The sort moved the row just selected, out of sight in a long list.
+        m_cible.MontrerSelection();
     }
     m_cible.RefreshPtitRond();
 }

@@ -43,6 +43,8 @@ public:
     virtual void FocusListe() = 0;
     // The list's sort indicator after the saved sort was applied.
     virtual void IndicateurTri(int /*column*/, bool /*ascending*/) {}
+    // The list scrolled to its selected row.
+    virtual void MontrerSelection() {}
     virtual void MontrerFenetre() = 0;
     virtual void JouerSon(const QString& name, bool wait) = 0;
     virtual void EnableMenuBoutons() = 0;
@@ -115,6 +117,9 @@ public:
     // Accounts whose last purge session ended without the server saying whether it deleted: their
     // entries are in the history all the same, and the run's last status line says so.
     QStringList SuppNonConfirmees;
+    // Accounts whose purge deleted nothing because their history entries could not be written: an
+    // automatic run only beeps, so the run's last status line says it.
+    QStringList HistNonInscrit;
     // Why accounts of an automatic run failed (nobody was asked). The status line takes the short form
     // only: a server's reason can be long enough to push the next fetch's time off the line.
     struct ErreurAuto {
@@ -166,8 +171,8 @@ private:
 
     // A run body ended on an error: the user is told which worker and what.
     void SignalerEchec(const QString& worker, const QString& cause);
-    // The idle status line; it says once which purge deletions went unconfirmed. The failures' whole
-    // reasons go to the help tags.
+    // The idle status line; it says once which accounts' purge deleted nothing for want of a history
+    // entry, and which deletions went unconfirmed. The failures' whole reasons go to the help tags.
     void AffLigneStatut();
     bool PurgeSuit() const;
     bool PasDeReleve() const;

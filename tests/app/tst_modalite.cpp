@@ -8,6 +8,7 @@
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
 #include "composer/WinMessage.h"
+#include "mainwin/Vues.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"

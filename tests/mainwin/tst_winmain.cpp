@@ -520,6 +520,61 @@ private Q_SLOTS:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // The fetch selects its last message, which the list showed as it came; the saved sort applied at the
+    // fetch's end moves that row, and the list follows it there.
+    void savedSortKeepsTheSelectedRowInSight_data() {
+        QTest::addColumn<int>("colonne");
+        QTest::addColumn<bool>("montant");
+        QTest::newRow("De, ascending") << int(ColDe) << true;
+        QTest::newRow("Objet, descending") << int(ColObjet) << false;
+        QTest::newRow("No, descending") << int(ColNo) << false;
+        QTest::newRow("No, ascending") << int(ColNo) << true;
+    }
+    void savedSortKeepsTheSelectedRowInSight() {
+        QFETCH(int, colonne);
+        QFETCH(bool, montant);
+        constexpr int kMessages = 1200;
+        w().show();
+        const auto remettre = qScopeGuard([corps = w().Runs.RelMessTsCptes, col = w().State.LBmessSortCol,
+                                           asc = w().State.LBmessSortDirAsc] {
+            w().Runs.RelMessTsCptes = corps;
+            w().State.LBmessSortCol = qint16(col);
+            w().State.LBmessSortDirAsc = asc;
+        });
+        w().State.LBmessSortCol = qint16(colonne);
+        w().State.LBmessSortDirAsc = montant;
+        w().Runs.RelMessTsCptes = []() -> QCoro::Task<> {
+            MainState& st = w().State;
+            for (int id = 1; id <= kMessages; ++id) {
+                MessageRecord r;
+                r.CompteId = st.Comptes[0].Id;
+                r.ID = id;
+                r.De = QStringLiteral("sender%1@example.net").arg(id);
+                r.Objet = QStringLiteral("Subject %1").arg(id);
+                r.EmailPText = QStringLiteral("Body of message %1").arg(id);
+                r.EmailDate = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+                st.Liste.append(r);
+                // As the fetch does: the row just listed is brought into sight.
+                w().ListBoxMessages->scrollTo(st.Liste.index(id - 1, ColNo),
+                                              QAbstractItemView::EnsureVisible);
+            }
+            co_return;
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
+        QCOMPARE(w().State.NbTousMess(), kMessages);
+        QCOMPARE(w().State.ListSortCol, colonne);
+        QCOMPARE(w().State.ListSortAsc, montant);
+
+        const QList<int> choisies = w().State.Liste.selectedRows();
+        QCOMPARE(choisies.size(), 1);
+        QCOMPARE(w().State.Liste.record(choisies[0])->ID, kMessages);
+        const QRect ligne = w().ListBoxMessages->visualRect(w().State.Liste.index(choisies[0], ColNo));
+        QVERIFY2(w().ListBoxMessages->viewport()->rect().contains(ligne),
+                 qPrintable(QStringLiteral("row %1 at y %2").arg(choisies[0]).arg(ligne.y())));
+    }
+
     // During a run the fields turned off take the platform's disabled colours, so they read as off;
     // enabled fields stay black on white.
     void fieldsOffDuringARunLookDisabled() {
@@ -994,6 +1049,77 @@ private Q_SLOTS:
         // With no fetch body yet, the fetch it started ends at once.
         QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
                     !w().TimerFinRelMess.isActive());
+    }
+
+    // At the smallest comfortable size the status line is about a third of the design's: the end of an
+    // automatic run still shows the whole time of the next fetch, the line being cut in its middle, and
+    // the help tag holds the whole line.
+    void statusLineKeepsTheNextFetchTime_data() {
+        QTest::addColumn<QStringList>("erreurs"); // accounts whose fetch failed
+        QTest::addColumn<QString>("nonConfirmees");
+        QTest::addColumn<QString>("nonInscrit");
+        const QString longNom = QStringLiteral("jean-baptiste.delacroix-montfort@messagerie.example.org");
+        QTest::newRow("nothing to say") << QStringList() << QString() << QString();
+        QTest::newRow("a server error") << QStringList{"Guard"} << QString() << QString();
+        QTest::newRow("a server error, a long name") << QStringList{longNom} << QString() << QString();
+        QTest::newRow("three accounts in error")
+            << QStringList{"Guard", "Tour", "Porte"} << QString() << QString();
+        QTest::newRow("unconfirmed deletions") << QStringList() << "Guard" << QString();
+        QTest::newRow("unconfirmed deletions, a long name") << QStringList() << longNom << QString();
+        QTest::newRow("history not written") << QStringList() << QString() << "Guard";
+        QTest::newRow("all at once") << QStringList{"Guard"} << longNom << "Tour";
+    }
+    void statusLineKeepsTheNextFetchTime() {
+        QFETCH(QStringList, erreurs);
+        QFETCH(QString, nonConfirmees);
+        QFETCH(QString, nonInscrit);
+        contenu(QSize(700, 600));
+        w().show();
+        QCOMPARE(enFenetre(w().Infos), QRect(76, 572, 325, 20));
+        w().EdFieldAutoRelDelai->setText(QStringLiteral("10"));
+        w().CheckBoxAutoRel->setChecked(true);
+        const auto remettre = qScopeGuard([corps = w().Runs.RelMessTsCptes] {
+            w().Runs.RelMessTsCptes = corps;
+            w().CheckBoxAutoRel->setChecked(false);
+        });
+        if (!nonConfirmees.isEmpty()) w().Runs.SuppNonConfirmees = {nonConfirmees};
+        if (!nonInscrit.isEmpty()) w().Runs.HistNonInscrit = {nonInscrit};
+        QStringList raisons;
+        w().Runs.RelMessTsCptes = [&erreurs, &raisons]() -> QCoro::Task<> {
+            for (const QString& compte : erreurs) {
+                const QString court = Localisation::StatusError(5, compte);
+                raisons << court + QStringLiteral(" : -ERR ") + QString(150, QLatin1Char('x'));
+                w().Runs.ErreursAuto.append({.court = court, .complet = raisons.constLast()});
+            }
+            co_return;
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, true);
+        QTRY_VERIFY(!w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning() &&
+                    !w().TimerFinRelMess.isActive());
+
+        // The time as the line gives it (its seconds may have turned since).
+        const QString ligne = w().Infos->text();
+        const QString avant = Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a();
+        const QString heure = ligne.mid(ligne.lastIndexOf(avant));
+        QCOMPARE(heure.size(), avant.size() + w().RetDateRelev().size());
+        for (const QString& nom : {nonConfirmees, nonInscrit})
+            if (!nom.isEmpty()) QVERIFY2(ligne.contains(nom), qPrintable(ligne));
+
+        // What the line shows: within its width, the time whole at its end, its first words at its start.
+        const QString vu = w().Infos->TexteAffiche();
+        const QFontMetrics fm = w().Infos->fontMetrics();
+        QVERIFY2(fm.horizontalAdvance(vu) <= w().Infos->contentsRect().width(), qPrintable(vu));
+        QVERIFY2(vu.endsWith(heure), qPrintable(vu));
+        QVERIFY2(vu.startsWith(ligne.left(4)), qPrintable(vu));
+        if (fm.horizontalAdvance(ligne) <= w().Infos->contentsRect().width())
+            QCOMPARE(vu, ligne);
+        else
+            QVERIFY2(vu.contains(QChar(0x2026)), qPrintable(vu));
+
+        // The help tag: the whole line, then each failure's whole reason.
+        QStringList aide{ligne};
+        aide << raisons;
+        QCOMPARE(w().Infos->toolTip(), aide.join(QLatin1Char('\n')));
     }
 
     void recipientOptionRetests() {

@@ -4,6 +4,7 @@
 // unconfirmed. The entries are written before the deletions are asked, or nothing is deleted.
 #include "support/FautesPop3.h"
 
+#include "platform/Dialogs.h"
 #include "purge/Historique.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -325,8 +326,15 @@ private Q_SLOTS:
     }
 
     // The entries cannot be written (a full disk, a history that could not be read): not one DELE goes
-    // out, the session ends with nothing deleted, and the user is told why.
+    // out, the session ends with nothing deleted, and the user is told why. An automatic purge only
+    // beeps: the run's last status line is where it is told.
+    void historiqueNonEcritRienSupprime_data() {
+        QTest::addColumn<bool>("automatique");
+        QTest::newRow("started by the user") << false;
+        QTest::newRow("automatic") << true;
+    }
     void historiqueNonEcritRienSupprime() {
+        QFETCH(bool, automatique);
         Serveur s(4);
         Banc b(Banc::Histoire::Numero);
         b.releverPuisMarquer(4, {1, 3});
@@ -334,8 +342,15 @@ private Q_SLOTS:
         b.historique = QStringLiteral("H:old\n");
         b.histEchoue = true;
         s.lignes.clear();
-        b.runs.BevBtnPurgAct(false);
+        platform::Dialogs::takeRecords();
+        b.runs.BevBtnPurgAct(automatique);
         QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(platform::Dialogs::takeRecords().size(), automatique ? 0 : 1);
+        QVERIFY2(b.infos.constLast().startsWith(Localisation::Txt_HistNonInscritSur() + QStringLiteral("Un") +
+                                                Localisation::Txt_TiretEsp() +
+                                                Localisation::Txt_Deconnecte()),
+                 qPrintable(b.etat(s.lignes)));
+        QVERIFY(b.runs.HistNonInscrit.isEmpty());
         QCOMPARE(deles(s), 0);
         QVERIFY2(s.lignes.contains("QUIT"), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));

@@ -724,7 +724,8 @@ private Q_SLOTS:
             QVERIFY(ligne.contains(Localisation::StatusError(-5, comptes.front())));
         else
             QVERIFY(ligne.contains(QString::number(comptes.size()) + Localisation::Txt_ComptesEnErreur()));
-        // The notice alone is nearly a line's width: said once, it comes first and is what must show.
+        // Short forms only; the notice, said once, comes first. The window cuts a line too long in its
+        // middle and keeps the time whole.
         constexpr int kLargeurEtiquette = 700;
         if (!nonConfirmees)
             QVERIFY2(QFontMetrics(QApplication::font()).horizontalAdvance(ligne) <= kLargeurEtiquette,

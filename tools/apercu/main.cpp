@@ -7,9 +7,11 @@
 #include "filter/SpamTest.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
+#include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 using namespace qm;
@@ -101,6 +103,18 @@ int main(int argc, char** argv) {
         w.State.Liste.setSelected(1, true);
         w.ClicMessage(1, false, false);
         app->EnableMenuBoutons();
+    }
+    // --statut TEXT: once start-up is over, the status line of an automatic run's end, TEXT then the next
+    // fetch's time, to look at how a long line is cut.
+    const QStringList args = QApplication::arguments();
+    const qsizetype statut = args.indexOf(QStringLiteral("--statut"));
+    if (statut > 0 && statut + 1 < args.size()) {
+        const QString texte = args[statut + 1];
+        QTimer::singleShot(2000, &w, [&w, texte] {
+            w.CheckBoxAutoRel->setChecked(true);
+            w.AffInfos(texte + Localisation::Txt_TiretEsp() + Localisation::Txt_Prochain_releve_a() +
+                       w.RetDateRelev());
+        });
     }
     const int rc = QApplication::exec();
     Terminer(app);
