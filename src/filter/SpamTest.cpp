@@ -350,6 +350,9 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
         verdict = Verdict::Spam;
 
     if (vue != Vue::Aucune) {
+        // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
+        // twice, and the new text takes their room.
+        state.TxtAreaSource = QString();
         // Marks are found in the text as the pane holds it, so their places are the pane's.
         const Affichage shown = affichage(state, *message, vue);
         // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
