@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -234,6 +235,20 @@ private:
         QString out;
         bool changed = false;
         qsizetype copied = 0;
+        // When no code is replaced by something longer, the result never outgrows what has been read of
+        // the text: a text nobody else holds is rewritten where it stands, a long header is not held twice.
+        const bool surPlace = m_shrinking && text.isDetached();
+        QChar* ecrit = nullptr; // the text's own units, once something is written there
+        qsizetype fin = 0;      // the result's length so far, in place
+        const auto ajouter = [&](QStringView piece) {
+            if (!surPlace) {
+                out.append(piece);
+                return;
+            }
+            if (!ecrit) ecrit = text.data(); // held by nobody else: the same units tv reads
+            std::memmove(ecrit + fin, piece.data(), size_t(piece.size()) * sizeof(QChar));
+            fin += piece.size();
+        };
         qsizetype done = 0;
         RunSpace space;         // reused from run to run
         std::vector<int> steps; // each step met in the run, once
@@ -297,10 +312,10 @@ private:
             }
             if (!steps.empty()) {
                 if (apart) {
-                    if (!changed) out.reserve(n);
+                    if (!changed && !surPlace) out.reserve(n);
                     for (const Code& code : codes) {
-                        out.append(tv.sliced(copied, code.at - copied));
-                        out.append(m_steps[size_t(code.step)].repl);
+                        ajouter(tv.sliced(copied, code.at - copied));
+                        ajouter(m_steps[size_t(code.step)].repl);
                         copied = code.at + code.length;
                     }
                 } else {
@@ -312,9 +327,9 @@ private:
                                           ? decodeRunAtCodes(run, space)
                                           : decodeRun(run, steps, entier ? &text : nullptr);
                     if (entier) return decoded;
-                    if (!changed) out.reserve(n);
-                    out.append(tv.sliced(copied, a - copied));
-                    out.append(decoded);
+                    if (!changed && !surPlace) out.reserve(n);
+                    ajouter(tv.sliced(copied, a - copied));
+                    ajouter(decoded);
                     copied = b;
                 }
                 changed = true;
@@ -322,8 +337,10 @@ private:
             done = i = b;
         }
         if (!changed) return text;
-        out.append(tv.sliced(copied));
-        return out;
+        ajouter(tv.sliced(copied));
+        if (!surPlace) return out;
+        text.truncate(fin);
+        return text;
     }
 
     // Whether a long run is better decoded step after step (decodeRun) than code by code: its bookkeeping
@@ -709,7 +726,7 @@ QString NettoieIso(const QString& text) {
     return out;
 }
 
-QString ReferencesAlphanum(const QString& text) {
+QString ReferencesAlphanum(QString text) {
     const auto chiffre = [](QChar c, bool hexa) -> int {
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9') return u - u'0';
@@ -717,35 +734,49 @@ QString ReferencesAlphanum(const QString& text) {
         if (hexa && u >= u'A' && u <= u'F') return u - u'A' + 10;
         return -1;
     };
-    QString out;
-    qsizetype copie = 0; // the text before this place is in out
+    // Read through a view: the text is rewritten where it stands (a reference is never shorter than its
+    // letter), so what is written stays behind what is still to read. Held by someone else, it is copied
+    // once, at the first reference.
+    QStringView lu(text);
+    QChar* ecrit = nullptr;
+    qsizetype fin = 0;   // the result's length, in place
+    qsizetype copie = 0; // the text before this place is in the result
     // A hostile text holds "&#" every few characters.
-    for (qsizetype p = platform::ChercherPaire(text, u'&', u'#', 0); p != -1;
-         p = platform::ChercherPaire(text, u'&', u'#', p + 1)) {
+    for (qsizetype p = platform::ChercherPaire(lu, u'&', u'#', 0); p != -1;
+         p = platform::ChercherPaire(lu, u'&', u'#', p + 1)) {
         qsizetype i = p + 2;
-        const bool hexa = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+        const bool hexa = i < lu.size() && (lu[i] == u'x' || lu[i] == u'X');
         if (hexa) ++i;
         const qsizetype debut = i;
         uint valeur = 0;
         // Eight digits hold any code point; a longer run is no letter.
-        for (; i < text.size() && i - debut < 8; ++i) {
-            const int c = chiffre(text[i], hexa);
+        for (; i < lu.size() && i - debut < 8; ++i) {
+            const int c = chiffre(lu[i], hexa);
             if (c < 0) break;
             valeur = valeur * (hexa ? 16 : 10) + uint(c);
         }
-        if (i == debut || i >= text.size() || text[i] != u';') continue;
+        if (i == debut || i >= lu.size() || lu[i] != u';') continue;
         const bool alphanum = (valeur >= '0' && valeur <= '9') || (valeur >= 'A' && valeur <= 'Z') ||
                               (valeur >= 'a' && valeur <= 'z');
         if (!alphanum) continue;
-        if (out.isNull()) out.reserve(text.size()); // never longer than the text
-        out += QStringView(text).mid(copie, p - copie);
-        out += QChar(char16_t(valeur));
+        if (!ecrit) {
+            // Copied when shared: the view then reads the copy, the same units.
+            ecrit = text.data();
+            lu = QStringView(text);
+            fin = p;
+        } else {
+            std::memmove(ecrit + fin, ecrit + copie, size_t(p - copie) * sizeof(QChar));
+            fin += p - copie;
+        }
+        ecrit[fin++] = QChar(char16_t(valeur));
         copie = i + 1;
         p = i;
     }
-    if (copie == 0) return text;
-    out += QStringView(text).mid(copie);
-    return out;
+    if (!ecrit) return text;
+    std::memmove(ecrit + fin, ecrit + copie, size_t(lu.size() - copie) * sizeof(QChar));
+    fin += lu.size() - copie;
+    text.truncate(fin);
+    return text;
 }
 
 } // namespace qm::decode

@@ -40,6 +40,6 @@ QString NettoieIso(const QString& text);
 // allowed) turned into those characters. The table has no rows for letters and digits, so without this
 // step they stay as written in a message's text, and a word spelt with them escapes the word lists. Run
 // before DecodeTexte; every other reference is left to it.
-QString ReferencesAlphanum(const QString& text);
+QString ReferencesAlphanum(QString text);
 
 } // namespace qm::decode

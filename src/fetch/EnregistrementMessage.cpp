@@ -62,9 +62,9 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
     t.remove(QLatin1Char('\n'));
     t = decode::NettoieIso(t);
     t = decode::NettoieHtml(t, false, false);
-    t = decode::ReferencesAlphanum(t);
+    t = decode::ReferencesAlphanum(std::move(t));
     // Quoted-printable codes are decoded once: by the part's own decoding when it had one.
-    return decode::DecodeTexte(ctx.Codes, t,
+    return decode::DecodeTexte(ctx.Codes, std::move(t),
                                tr == platform::TransferEncoding::Identity ? decode::kQpHtmlVersCar
                                                                           : decode::kHtmlVersCar);
 }
@@ -79,8 +79,8 @@ QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) 
     if (tr == platform::TransferEncoding::Identity) t = sansCoupuresDouces(t);
     t = decode::NettoieHtml(t, false, true);
     t = decode::NettoieIso(t);
-    t = decode::ReferencesAlphanum(t);
-    return decode::DecodeTexte(ctx.Codes, t,
+    t = decode::ReferencesAlphanum(std::move(t));
+    return decode::DecodeTexte(ctx.Codes, std::move(t),
                                tr == platform::TransferEncoding::Identity ? decode::kQpHtmlVersCar
                                                                           : decode::kHtmlVersCar);
 }

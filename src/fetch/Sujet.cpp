@@ -122,23 +122,28 @@ bool litAscii(const decode::Encodage& enc, decode::LecteurOctets& lecteur) {
 // Plain text, outside any encoded word: the header's own bytes, never read in the charset of a word
 // beside it. ASCII is ASCII; 8-bit bytes are UTF-8 when they form it, else read in the charset the text
 // names (ISO 8859-1 when it names none, or one that would not keep its ASCII). Then the character table.
-QString textePlain(QStringView texte, const QString* entier, const QList<decode::Encodage>& encodFich,
+// When texte is the whole value, entier holds it: it is taken over, and let go as soon as it has been
+// read (texte is not read after that), so a long header is never held twice.
+QString textePlain(QStringView texte, QString* entier, const QList<decode::Encodage>& encodFich,
                    const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
     QString lu;
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     const bool ascii = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; });
-    if (ascii) {
-        // Taken as it is, shared when it is the whole value: a long header is not copied twice through
-        // a converter.
-        lu = entier ? *entier : texte.toString();
-    } else if (octets) {
+    if (ascii || !octets) {
+        // Taken as it is: a long header is not copied twice through a converter.
+        lu = entier ? std::move(*entier) : texte.toString();
+    } else {
         decode::Encodage enc = decode::CherchEncod2(encodFich, texte);
         if (enc.Code != decode::EncodageLatin1().Code && !litAscii(enc, lecteur))
             enc = decode::EncodageLatin1();
-        lu = lecteur.lireNonDeclares(texte.toLatin1(), enc);
+        const QByteArray bytes = texte.toLatin1();
+        if (entier) *entier = QString();
+        lu = lecteur.lireNonDeclares(bytes, enc);
+        // Every unit is a byte here: the text as it was.
+        if (lu.isEmpty()) lu = QString::fromLatin1(bytes);
     }
-    if (lu.isEmpty()) lu = texte.toString();
-    lu = decode::ReferencesAlphanum(lu); // the text before is let go at once: it may be megabytes
+    // Each step takes the text over and rewrites it where it stands when nobody else holds it.
+    lu = decode::ReferencesAlphanum(std::move(lu));
     return decode::DecodeTexte(codes, std::move(lu), decode::kQpHtmlVersCar);
 }
 
@@ -146,7 +151,7 @@ QString textePlain(QStringView texte, const QString* entier, const QList<decode:
 
 // One pass over the value: each piece is decoded as it is met and appended to the result, so a long
 // value of many pieces costs little more than its own size.
-QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& encodFich,
+QString DecoderMotsCodes(QString raw, const QList<decode::Encodage>& encodFich,
                          const decode::CodeTable& codes) {
     const QStringView vue(raw);
     QString result; // the first piece appended is shared, not copied: plain text often is the whole value
@@ -161,6 +166,7 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     };
 
     bool apresMot = false; // an encoded word came before
+    // The whole value as plain text is the last piece read: textePlain may take it over.
     const auto texte = [&](QStringView t) {
         vider();
         result += textePlain(t, t.size() == raw.size() ? &raw : nullptr, encodFich, codes, lecteur);
@@ -200,15 +206,15 @@ QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& enco
     return result;
 }
 
-QString CreerSujet(const QString& rawSubject, const QList<decode::Encodage>& encodFich,
+QString CreerSujet(QString rawSubject, const QList<decode::Encodage>& encodFich,
                    const decode::CodeTable& codes) {
-    const QString sujet = DecoderMotsCodes(rawSubject, encodFich, codes);
+    const QString sujet = DecoderMotsCodes(std::move(rawSubject), encodFich, codes);
     return sujet.isEmpty() ? Localisation::Txt_AucunObj() : sujet;
 }
 
-QString TexteExpediteur(const QString& rawFrom, const QList<decode::Encodage>& encodFich,
+QString TexteExpediteur(QString rawFrom, const QList<decode::Encodage>& encodFich,
                         const decode::CodeTable& codes) {
-    QString texte = DecoderMotsCodes(rawFrom, encodFich, codes);
+    QString texte = DecoderMotsCodes(std::move(rawFrom), encodFich, codes);
     texte.remove(QLatin1Char('\r'));
     texte.remove(QLatin1Char('\n'));
     return texte;

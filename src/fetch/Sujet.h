@@ -23,15 +23,15 @@ namespace qm::fetch {
 //   the charset the text itself names (decode::CherchEncod2) when that charset keeps ASCII as it is,
 //   else ISO 8859-1. Then the text goes through the character table (quoted-printable codes and HTML
 //   entities to characters).
-QString DecoderMotsCodes(const QString& raw, const QList<decode::Encodage>& encodFich,
+QString DecoderMotsCodes(QString raw, const QList<decode::Encodage>& encodFich,
                          const decode::CodeTable& codes);
 
 // The subject column's text: DecoderMotsCodes, or Localisation::Txt_AucunObj when that is empty.
-QString CreerSujet(const QString& rawSubject, const QList<decode::Encodage>& encodFich,
+QString CreerSujet(QString rawSubject, const QList<decode::Encodage>& encodFich,
                    const decode::CodeTable& codes);
 
 // The sender column's text of a raw From value: DecoderMotsCodes with every line end removed.
-QString TexteExpediteur(const QString& rawFrom, const QList<decode::Encodage>& encodFich,
+QString TexteExpediteur(QString rawFrom, const QList<decode::Encodage>& encodFich,
                         const decode::CodeTable& codes);
 
 } // namespace qm::fetch

@@ -136,9 +136,13 @@ EnTete trouverEnTete(const QString& source, const QString& name) {
 
 // The body a summary view holds: the plain one, or the HTML one when there is no plain one or the view
 // asks for it.
-QString corps(const MessageRecord& e, Vue vue) {
+const TexteCompact& corpsGarde(const MessageRecord& e, Vue vue) {
     const bool html = e.EmailPText.isEmpty() || (vue == Vue::ResumeHtml && !e.EmailTHtml.isEmpty());
-    return (html ? e.EmailTHtml : e.EmailPText).texte();
+    return html ? e.EmailTHtml : e.EmailPText;
+}
+
+QString corps(const MessageRecord& e, Vue vue) {
+    return corpsGarde(e, vue).texte();
 }
 
 // The summary lines as the record kept them when it was listed: its frame, read with the record's own
@@ -336,16 +340,19 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     const AccountRecord* account = accountOf(state, *message);
     // The summary as TexteMessage gives it, read in its pieces: only the body is built per row.
     const Lignes summary = lignes(state, *message);
-    // The body is read back from the record's compact form: held here while the views point into it.
-    const QString body = corps(*message, Vue::Resume);
+    // The body is read where the record keeps it, as UTF-8 or as it is: never made again per row.
+    const TexteCompact& body = corpsGarde(*message, Vue::Resume);
     std::vector<QStringView> texte = summary.pieces.vues;
-    texte.insert(texte.end(), {QStringView(kEol), QStringView(body)});
-    const WordMatcher::Found found = matcherFor(state).find(texte, /*anyPass=*/true);
+    texte.insert(texte.end(), {QStringView(kEol), body.vue()});
+    const WordMatcher::Found found = matcherFor(state).findWithUtf8(texte, body.utf8(), /*anyPass=*/true);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
     if (verifDest && !recipientFound(account, message->EmailDestA, message->EmailDestCC))
         verdict = Verdict::Spam;
 
     if (vue != Vue::Aucune) {
+        // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
+        // twice, and the new text takes their room.
+        state.TxtAreaSource = QString();
         // Marks are found in the text as the pane holds it, so their places are the pane's.
         const Affichage shown = affichage(state, *message, vue);
         // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).

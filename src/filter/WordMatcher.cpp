@@ -112,7 +112,44 @@ WordMatcher::WordMatcher(const QStringList& block, const QStringList& pass)
         if (ends) to = -to;
     }
     m_start.assign(m_next.begin(), m_next.begin() + m_symbols);
+    m_startAscii.resize(128);
+    for (char16_t c = 0; c < 128; ++c)
+        m_startAscii[c] = m_start[m_symbol[c]];
 }
+
+// One search over a text given in pieces: the state it is in, and the lowest indexes found so far.
+struct WordMatcher::Search {
+    const WordMatcher& m;
+    const bool anyPass;
+    qint32 bestBlock = m.m_outBlock[0];
+    qint32 bestPass = m.m_outPass[0];
+    qint32 row = 0;
+    char16_t previous = 0; // the unit before, across pieces: a pair may be split between two
+
+    // Takes the words that end where a step leads (to, negative); true once the search is settled.
+    bool ends(qint32& to) {
+        to = -to;
+        const size_t state = size_t(to / m.m_symbols);
+        bestBlock = std::min(bestBlock, m.m_outBlock[state]);
+        bestPass = std::min(bestPass, m.m_outPass[state]);
+        // Nothing beats the first let-pass word.
+        return bestPass == 0 || (anyPass && bestPass != kNone);
+    }
+
+    // One UTF-16 unit; true once the search is settled.
+    bool unit(char16_t u) {
+        const quint16 sym = m.m_symbol[foldSecond(previous, u)];
+        previous = u;
+        // Most units of a text leave the search at its start: read from the start's own row, the step
+        // does not wait for the one before.
+        qint32 to = row == 0 ? m.m_start[sym] : m.m_next[size_t(row) + sym];
+        if (to < 0 && ends(to)) return true;
+        row = to;
+        return false;
+    }
+
+    Found found() const { return {bestBlock == kNone ? -1 : bestBlock, bestPass == kNone ? -1 : bestPass}; }
+};
 
 WordMatcher::Found WordMatcher::find(QStringView text) const {
     return find({text});
@@ -123,33 +160,60 @@ WordMatcher::Found WordMatcher::find(std::initializer_list<QStringView> pieces, 
 }
 
 WordMatcher::Found WordMatcher::find(std::span<const QStringView> pieces, bool anyPass) const {
-    qint32 bestBlock = m_outBlock[0];
-    qint32 bestPass = m_outPass[0];
-    const qint32* next = m_next.data();
-    const qint32* start = m_start.data();
-    const quint16* symbol = m_symbol.data();
-    qint32 row = 0;
-    char16_t previous = 0; // the unit before, across pieces: a pair may be split between two
-    for (const QStringView text : pieces) {
-        for (const QChar qc : text) {
-            const quint16 sym = symbol[foldSecond(previous, qc.unicode())];
-            previous = qc.unicode();
-            // Most units of a text leave the search at its start: read from the start's own row, the
-            // step does not wait for the one before.
-            qint32 to = row == 0 ? start[sym] : next[row + sym];
-            if (to < 0) {
-                to = -to;
-                const size_t state = size_t(to / m_symbols);
-                bestBlock = std::min(bestBlock, m_outBlock[state]);
-                bestPass = std::min(bestPass, m_outPass[state]);
-                // Nothing beats the first let-pass word.
-                if (bestPass == 0 || (anyPass && bestPass != kNone))
-                    return {bestBlock == kNone ? -1 : bestBlock, bestPass};
-            }
-            row = to;
+    Search search{*this, anyPass};
+    for (const QStringView text : pieces)
+        for (const QChar qc : text)
+            if (search.unit(qc.unicode())) return search.found();
+    return search.found();
+}
+
+WordMatcher::Found WordMatcher::findWithUtf8(std::span<const QStringView> pieces, QByteArrayView utf8,
+                                             bool anyPass) const {
+    Search search{*this, anyPass};
+    for (const QStringView text : pieces)
+        for (const QChar qc : text)
+            if (search.unit(qc.unicode())) return search.found();
+    // The bytes give the units QString::fromUtf8 would. A low surrogate comes only right after its high
+    // one, which the same letter gives: the unit before is looked at there alone.
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = p + utf8.size();
+    const qint32* const startAscii = m_startAscii.data();
+    const qint32* const next = m_next.data();
+    const quint16* const symbol = m_symbol.data();
+    while (p != end) {
+        // At the start state, ASCII that begins no word is passed over: most of a text is.
+        if (search.row == 0) {
+            while (p != end && *p < 0x80 && startAscii[*p] == 0)
+                ++p;
+            if (p == end) break;
+        }
+        const uint b = *p;
+        if (b < 0x80) {
+            ++p;
+            qint32 to = search.row == 0 ? startAscii[b] : next[size_t(search.row) + symbol[b]];
+            if (to < 0 && search.ends(to)) return search.found();
+            search.row = to;
+            continue;
+        }
+        qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+        if (end - p < length) {
+            // Cut short: not what a record keeps; read as a replacement character, and never past the end.
+            length = end - p;
+            c = QChar::ReplacementCharacter;
+        } else {
+            for (qsizetype k = 1; k < length; ++k)
+                c = (c << 6) | (p[k] & 0x3F);
+        }
+        p += length;
+        if (QChar::requiresSurrogates(c)) {
+            if (search.unit(QChar::highSurrogate(c)) || search.unit(QChar::lowSurrogate(c)))
+                return search.found();
+        } else if (search.unit(char16_t(c))) {
+            return search.found();
         }
     }
-    return Found{bestBlock == kNone ? -1 : bestBlock, bestPass == kNone ? -1 : bestPass};
+    return search.found();
 }
 
 } // namespace qm::filter

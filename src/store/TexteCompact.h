@@ -5,7 +5,9 @@
 // exactly). Read back whole, the same text as was given.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace qm {
 
@@ -19,6 +21,9 @@ public:
     QString texte() const;
     operator QString() const { return texte(); }
     bool isEmpty() const { return m_utf8.isEmpty() && m_texte.isEmpty(); }
+    // Read where it lies, without a copy: its UTF-8 when it is kept so, else its text (the other empty).
+    QByteArrayView utf8() const { return m_utf8; }
+    QStringView vue() const { return m_texte; }
 
     friend bool operator==(const TexteCompact& a, const TexteCompact& b) { return a.texte() == b.texte(); }
     friend bool operator==(const TexteCompact& a, const QString& b) { return a.texte() == b; }

@@ -547,7 +547,54 @@ private Q_SLOTS:
     void referencesAlphanum() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
+        const QString kept = text;
         QCOMPARE(ReferencesAlphanum(text), expected);
+        QCOMPARE(text, kept); // held by the caller: left as it was
+        // A text nobody else holds is rewritten where it stands: the same result.
+        QCOMPARE(ReferencesAlphanum(QString(text.constData(), text.size())), expected);
+    }
+
+    // A text nobody else holds is decoded where it stands; a text the caller keeps is left as it was.
+    // Both give what one replace-all per row gives, on short mixes of codes and on long runs.
+    void textTakenOverDecodesTheSame_data() {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<int>("length");
+        const QStringList codes{"=3D",   "=C3=A9", "&eacute;", "&#233;", "&#x20AC;", "&lt;",
+                                "&#60;", "=3C",    "&num;",    "=23",    "&amp;",    "&#38;",
+                                "=26",   "&shy;",  "=C2=AD",   "&#59;",  "&#61;",    "=41",
+                                "&",     "#",      "60;",      "=",      "3",        "D"};
+        QTest::newRow("short mixes, blanks between") << (QStringList(codes) << " "
+                                                                            << "x"
+                                                                            << " ")
+                                                     << 40;
+        QTest::newRow("codes apart, long") << QStringList{"=C3=A9", " x ", "&eacute;", " y "} << 30000;
+        QTest::newRow("codes touching, long") << codes << 30000;
+        QTest::newRow("blanks and touching codes, long") << (QStringList(codes) << " "
+                                                                                << " ab ")
+                                                         << 30000;
+    }
+    void textTakenOverDecodesTheSame() {
+        QFETCH(QStringList, pieces);
+        QFETCH(int, length);
+        const CodeTable t = fixture();
+        QRandomGenerator rng(2718);
+        for (int i = 0; i < (length < 100 ? 3000 : 4); ++i) {
+            QString text;
+            while (text.size() < length && (length >= 100 || rng.bounded(12) != 0))
+                text += pieces[int(rng.bounded(int(pieces.size())))];
+            const QString kept = text;
+            for (int mode : {0, 1, 5}) {
+                const QString expected = decodedRowByRow(t, text, mode);
+                const QString shared = DecodeTexte(t, text, mode);
+                const QString own = DecodeTexte(t, QString(text.constData(), text.size()), mode);
+                QCOMPARE(text, kept);
+                if (shared != expected || own != expected)
+                    QFAIL(qPrintable(
+                        QStringLiteral("mode %1 '%2': got '%3' and '%4', expected '%5'")
+                            .arg(mode)
+                            .arg(text.left(200), shared.left(200), own.left(200), expected.left(200))));
+            }
+        }
     }
 };
 

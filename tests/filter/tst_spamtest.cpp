@@ -288,6 +288,70 @@ private Q_SLOTS:
         QCOMPARE(whole.pass, expectedPass);
     }
 
+    // A body kept as UTF-8 is read where it lies, after the pieces: the same words are found as in its
+    // text, a word may begin in the pieces and end in the bytes, and letters of two, three and four bytes
+    // fold as they do in the text.
+    void matcherReadsUtf8AsItsText_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<QStringList>("pass");
+        QTest::addColumn<int>("expectedBlock");
+        QTest::addColumn<int>("expectedPass");
+        const auto u = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+        QTest::newRow("ASCII word in the body")
+            << "Subject: hello\n"
+            << "cheap VIAGRA now" << QStringList{"zz", "viagra"} << QStringList{} << 1 << -1;
+        QTest::newRow("word over the joint")
+            << "cheap vi"
+            << "AGRA now" << QStringList{"viagra"} << QStringList{} << 0 << -1;
+        QTest::newRow("two-byte letters")
+            << ""
+            << "RÉUNION à 10 h" << QStringList{"union"} << QStringList{"réunion"} << 0 << 0;
+        QTest::newRow("word that goes on past ASCII")
+            << ""
+            << "le CAFÉ noir" << QStringList{"cafe", "café"} << QStringList{} << 1 << -1;
+        QTest::newRow("three-byte letters")
+            << ""
+            << "prix : 100 €URO, 会議は明日" << QStringList{"会議", "€uro"} << QStringList{} << 0 << -1;
+        QTest::newRow("four-byte capital, small word")
+            << "x"
+            << "y " + u(0x10400) + u(0x10401) + " z" << QStringList{u(0x10428) + u(0x10429)} << QStringList{}
+            << 0 << -1;
+        QTest::newRow("same first unit, other letter")
+            << "" << u(0x10401) + u(0x10429) << QStringList{u(0x10400)} << QStringList{} << -1 << -1;
+        QTest::newRow("failure link inside the body")
+            << ""
+            << "xxabd" << QStringList{"abc", "bd"} << QStringList{} << 1 << -1;
+        QTest::newRow("one-letter word") << ""
+                                         << "abc" << QStringList{"c"} << QStringList{} << 0 << -1;
+        QTest::newRow("nothing listed occurs") << "Subject: hello\n"
+                                               << "Réunion lundi, café " + u(0x1F600) << QStringList{"spam"}
+                                               << QStringList{"friend"} << -1 << -1;
+        QTest::newRow("let-pass word in the body, block word in the piece")
+            << "spam "
+            << "from a FRIEND" << QStringList{"spam"} << QStringList{"friend"} << 0 << 0;
+    }
+    void matcherReadsUtf8AsItsText() {
+        QFETCH(QString, piece);
+        QFETCH(QString, body);
+        QFETCH(QStringList, block);
+        QFETCH(QStringList, pass);
+        QFETCH(int, expectedBlock);
+        QFETCH(int, expectedPass);
+        const WordMatcher m(block, pass);
+        const QByteArray utf8 = body.toUtf8();
+        const QStringView pieces[] = {piece};
+        const WordMatcher::Found f = m.findWithUtf8(pieces, utf8);
+        QCOMPARE(f.block, expectedBlock);
+        QCOMPARE(f.pass, expectedPass);
+        const WordMatcher::Found text = m.find({piece, body});
+        QCOMPARE(text.block, expectedBlock);
+        QCOMPARE(text.pass, expectedPass);
+        const WordMatcher::Found any = m.findWithUtf8(pieces, utf8, /*anyPass=*/true);
+        QCOMPARE(any.pass, expectedPass);
+    }
+
     // Asked only whether a let-pass word occurs, the search may stop at the first one found; it finds
     // one exactly when the full search does.
     void matcherAnyPass() {
