@@ -158,11 +158,11 @@ void Releve::TCPSocketPop3_MessageCount(int count) {
 }
 
 void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
-    if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0 && !IdsProbants(uids)) {
-        SansIds();
-        return;
-    }
     if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0) {
+        if (!IdsProbants(uids)) {
+            SansIds();
+            return;
+        }
         S().AttenteUidl = false;
         S().UidlsSession = uids;
         S().UidlsRecus = true;
@@ -178,8 +178,6 @@ void Releve::SansIds() {
     // tells apart messages alike in all the fetch read of them; the purge of such an account asks them
     // once for its checks.
     S().AttenteUidl = false;
-    S().UidlsSession.clear();
-    S().UidlsRecus = false;
     DerServeurTicks = platform::ticks();
     const AccountRecord* c = CpteActuel >= 0 ? Compte() : nullptr;
     if (S().ConnectEnCours && c && !(m_m.Runs.SupprOn && IdsAuReleve(c->Id))) {

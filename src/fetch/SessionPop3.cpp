@@ -8,14 +8,12 @@ namespace qm::fetch {
 
 bool IdsProbants(const QMap<int, QString>& ids) {
     QSet<QString> vus;
-    vus.reserve(ids.size());
-    bool numeros = !ids.isEmpty();
+    bool numeros = true;
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-        if (vus.contains(it.value())) return false;
         vus.insert(it.value());
-        if (numeros && it.value() != QString::number(it.key())) numeros = false;
+        numeros = numeros && it.value() == QString::number(it.key());
     }
-    return !numeros;
+    return vus.size() == ids.size() && !(numeros && !ids.isEmpty());
 }
 
 void SessionPop3::setFabriqueFlux(FabriqueFlux fabrique) {

@@ -114,11 +114,7 @@ bool MemePlace(const QString& a, const QString& b) {
 }
 
 QString NomCopieGardee(const QString& folder) {
-    const QString base = Fncts::kNomDossPortable + QStringLiteral(" (copie");
-    for (int n = 1;; ++n) {
-        const QString nom = base + (n == 1 ? QString() : QStringLiteral(" %1").arg(n)) + u')';
-        if (!present(QDir(folder).filePath(nom))) return nom;
-    }
+    return Fncts::NomLibre(folder, Fncts::kNomDossPortable + QStringLiteral(" (copie"), QStringLiteral(")"));
 }
 
 IssueDepl DeplDossPref(const QString& dossPrefSrc, const QString& nomPrefSrc, const QString& dossPrefDest,

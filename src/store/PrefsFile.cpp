@@ -239,18 +239,6 @@ const AccountKey kAccount[] = {
      [](const AccountRecord& a) { return SignatureVersFichier(a.SignaturEm); }},
 };
 
-// A free place beside the file for a copy of it, marked as damaged; a number is added rather than
-// writing over an older copy.
-QString placeCopie(const QString& path) {
-    const QDir dir = QFileInfo(path).absoluteDir();
-    for (int n = 1;; ++n) {
-        const QString mark = n == 1 ? QStringLiteral("endommagé") : QStringLiteral("endommagé %1").arg(n);
-        const QString place = dir.filePath(QStringLiteral("Quillmoat Prefs (%1).txt").arg(mark));
-        const QFileInfo info(place);
-        if (!info.exists() && !info.isSymLink()) return place;
-    }
-}
-
 QStringList names(auto& table) {
     QStringList out;
     for (const auto& k : table)
@@ -435,7 +423,11 @@ Fncts::ResultatFichier PrefsFile::Sauver() {
     if (copierAvantEcriture) {
         if (QFileInfo::exists(path)) {
             const std::optional<QByteArray> old = platform::FileIO::readFile(path);
-            const QString copie = placeCopie(path);
+            // Beside it, marked as damaged; a number is added rather than writing over an older copy.
+            const QString dossier = QFileInfo(path).absolutePath();
+            const QString copie = QDir(dossier).filePath(Fncts::NomLibre(
+                dossier, QFileInfo(kNomFichierPrefs).completeBaseName() + QStringLiteral(" (endommagé"),
+                QStringLiteral(").txt")));
             if (!old || !platform::FileIO::writeFile(copie, *old, platform::FileIO::kOwnerOnly))
                 return {Fncts::TexteErreurInterne({QStringLiteral("PrefsSauver, problem while writing file!"),
                                                    Localisation::Txt_PrefsCopieImpossible()})};

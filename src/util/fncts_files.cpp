@@ -229,6 +229,15 @@ QString DecoderUtf8OuLatin1(QByteArrayView octets) {
     return texte;
 }
 
+QString NomLibre(const QString& folder, const QString& debut, const QString& fin) {
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString nom = debut + (n == 1 ? QString() : QStringLiteral(" %1").arg(n)) + fin;
+        const QFileInfo fi(dir.filePath(nom));
+        if (!fi.exists() && !fi.isSymLink()) return nom;
+    }
+}
+
 std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded) {
     const std::optional<QByteArray> bytes = platform::FileIO::readFile(path);
     if (!bytes) return std::nullopt; // a file that cannot be read is left alone, not half-read

@@ -46,6 +46,10 @@ QString DecoderUtf8OuLatin1(QByteArrayView octets);
 // inside its last line may have been cut short.
 std::optional<QStringList> LireLignesUtf8(const QString& path, bool* lastLineEnded = nullptr);
 
+// The first name of folder that nothing holds, not even a dangling link: debut + fin, then debut + " 2"
+// + fin, and so on. A kept copy is never written over.
+QString NomLibre(const QString& folder, const QString& debut, const QString& fin);
+
 // Shows an item in the system's file browser.
 void RevealEltFinder(const QString& item);
 
