@@ -61,7 +61,9 @@ platform::Pop3Socket* Releve::Socket() {
 }
 
 const QMap<int, QString>* Releve::IdsSession() const {
-    return m_s && m_s->UidlsRecus ? &m_s->UidlsSession : nullptr;
+    // A purge's list comes before its count: judged again once the count is known.
+    const bool valable = m_s && m_s->UidlsRecus && IdsDansLeCompte(m_s->UidlsSession, m_s->NbMessagesSession);
+    return valable ? &m_s->UidlsSession : nullptr;
 }
 
 platform::Pop3Socket::IssueQuit Releve::IssueFermeture() const {
@@ -159,14 +161,19 @@ void Releve::TCPSocketPop3_MessageCount(int count) {
 
 void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0) {
-        if (!IdsProbants(uids)) {
+        const bool probants = IdsProbants(uids, S().NbMessagesSession);
+        if (probants) {
+            S().UidlsSession = uids;
+            S().UidlsRecus = true;
+            if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
+        }
+        // The purge of an account fetched without ids judges by what the fetch read, whatever ids this
+        // session gives: it needs the sizes.
+        if (!probants || (m_m.Runs.SupprOn && !IdsAuReleve(Compte()->Id))) {
             SansIds();
             return;
         }
         S().AttenteUidl = false;
-        S().UidlsSession = uids;
-        S().UidlsRecus = true;
-        if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
         S().ConnectEnCours = false;
         ReprendreWorker();
     }
@@ -273,7 +280,7 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
     S().CodeErrNo = code;
     S().TexteErrMess = text;
     S().DrapRelanceThread = true;
-    if (S().AttenteUidl && code == Pop3Socket::ErrAutre) {
+    if (S().AttenteUidl && (code == Pop3Socket::ErrAutre || code == Pop3Socket::ErrIdsIllisibles)) {
         SansIds();
         return;
     }

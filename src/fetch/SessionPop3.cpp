@@ -6,14 +6,18 @@
 
 namespace qm::fetch {
 
-bool IdsProbants(const QMap<int, QString>& ids) {
+bool IdsProbants(const QMap<int, QString>& ids, int compte) {
     QSet<QString> vus;
     bool numeros = true;
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         vus.insert(it.value());
         numeros = numeros && it.value() == QString::number(it.key());
     }
-    return vus.size() == ids.size() && !(numeros && !ids.isEmpty());
+    return vus.size() == ids.size() && !(numeros && !ids.isEmpty()) && IdsDansLeCompte(ids, compte);
+}
+
+bool IdsDansLeCompte(const QMap<int, QString>& ids, int compte) {
+    return ids.isEmpty() || (ids.firstKey() >= 1 && (compte < 0 || ids.lastKey() <= compte));
 }
 
 void SessionPop3::setFabriqueFlux(FabriqueFlux fabrique) {

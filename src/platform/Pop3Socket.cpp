@@ -33,12 +33,25 @@ bool nombre(const QByteArray& texte, int* n) {
     return true;
 }
 
-// "n uid", the form of each UIDL answer; a uid is 1 to 70 printable characters.
+bool blanc(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// "n uid", the form of each UIDL answer: a number from 1, then the id, 1 to kIdMax printable characters;
+// what follows the id after a blank is ignored. Blanks are taken as RFC 1939's one space, however many
+// and of whichever kind: an id holds none.
 bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
-    const QList<QByteArray> mots = texte.split(' ');
-    if (mots.size() < 2 || !nombre(mots.at(0), n)) return false;
-    const QByteArray& u = mots.at(1);
-    if (u.isEmpty() || u.size() > 70) return false;
+    qsizetype i = 0;
+    while (i < texte.size() && !blanc(texte.at(i)))
+        ++i;
+    if (!nombre(texte.left(i), n) || *n < 1) return false;
+    while (i < texte.size() && blanc(texte.at(i)))
+        ++i;
+    const qsizetype debut = i;
+    while (i < texte.size() && !blanc(texte.at(i)))
+        ++i;
+    const QByteArray u = texte.mid(debut, i - debut);
+    if (u.isEmpty() || u.size() > Pop3Socket::kIdMax) return false;
     for (char c : u)
         if (c < 0x21 || c > 0x7e) return false;
     *uid = QString::fromLatin1(u);
@@ -480,9 +493,13 @@ bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
             if (t.isEmpty()) continue;
             int n = 0;
             QString uid;
-            if (!ligneUidl(t, &n, &uid))
-                return faute(ErrReponse,
-                             QStringLiteral("Invalid UIDL line: %1").arg(texteServeur(t.left(200))));
+            // A list that cannot be read is no list, as if refused: the session goes on without ids.
+            // A number listed twice leaves its id in doubt.
+            if (!ligneUidl(t, &n, &uid) || uids.contains(n)) {
+                Q_EMIT ServerError(ErrIdsIllisibles,
+                                   QStringLiteral("Invalid UIDL line: %1").arg(texteServeur(t.left(200))));
+                return true;
+            }
             uids.insert(n, uid);
         }
         Q_EMIT UidlListReceived(uids);

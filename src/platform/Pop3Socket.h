@@ -30,7 +30,7 @@ public:
     static constexpr int ErrDele = 3;
     static constexpr int ErrTop = 5;
     static constexpr int ErrAccueil = 6; // the server greeted with -ERR: no session
-    // Faults found by the client; except ErrEtat, the link is dropped before the event.
+    // Faults found by the client; except ErrEtat and ErrIdsIllisibles, the link is dropped before the event.
     static constexpr int ErrReponse = 200;   // neither +OK nor -ERR, or an answer that does not parse
     static constexpr int ErrTropLong = 201;  // a line or a TOP answer over its bound
     static constexpr int ErrApop = 202;      // APOP asked, the greeting has no usable time stamp
@@ -38,10 +38,14 @@ public:
     static constexpr int ErrIdentite = 204;  // user name or password holding a line end or NUL
     static constexpr int ErrEtat = 205;      // a command with no open session, or port out of range
     static constexpr int ErrSansMdp = 206;   // no password to log in with: nothing was sent
+    // The id list (UIDL) cannot be read; the session goes on, as after a refusal.
+    static constexpr int ErrIdsIllisibles = 207;
     static constexpr int ErrFluxBase = Flux::ErrBase; // + QAbstractSocket::SocketError: the stream failed
 
     static constexpr qsizetype kLigneMax = 64 * 1024;          // a status line
     static constexpr qsizetype kReponseMax = 16 * 1024 * 1024; // a whole multi-line answer
+    // An id: RFC 1939 says at most 70 characters, and servers write longer ones.
+    static constexpr qsizetype kIdMax = 512;
 
     // The real stream.
     explicit Pop3Socket(QObject* parent = nullptr);

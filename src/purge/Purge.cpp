@@ -19,10 +19,6 @@
 
 namespace qm::purge {
 
-namespace {
-constexpr int kLignesReverif = 20;
-} // namespace
-
 Purge::Purge(Moyens moyens, QObject* parent) : QObject(parent), m_m(moyens) {}
 
 Purge::~Purge() {
@@ -166,8 +162,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             Alerte(nom);
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
-            // Without ids, all the fetch read of it is read again.
-            const int lignes = r->Uidl.isEmpty() ? lignesARelire(*r) : kLignesReverif;
+            const int lignes = lignesReverif(*r);
             const qint64 taille = r->TailleServeur;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),

@@ -70,6 +70,10 @@ QString adresse(const platform::EmailMessage& m) {
     return de.isEmpty() ? QString() : de.constFirst().address;
 }
 
+QString messageId(const platform::EmailMessage& m) {
+    return m.header(QStringLiteral("Message-ID")).trimmed();
+}
+
 // Sender and subject, as the server wrote them, letter case aside.
 Reverif memesEntetes(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
     if (adresse(relue).compare(adresse(listee), Qt::CaseInsensitive) != 0) return Reverif::Expediteur;
@@ -81,7 +85,22 @@ Reverif memesEntetes(const platform::EmailMessage& listee, const platform::Email
 
 int lignesARelire(const MessageRecord& fiche) {
     const qsizetype lues = fiche.EmailNo ? lignesCorps(fiche.EmailNo->rawBytes()).size() : 0;
-    return int(std::clamp<qsizetype>(lues, 20, std::numeric_limits<int>::max()));
+    return int(std::clamp<qsizetype>(lues, kLignesReverif, std::numeric_limits<int>::max()));
+}
+
+int lignesReverif(const MessageRecord& fiche) {
+    const bool parSonId = !fiche.Uidl.isEmpty() && fiche.EmailNo && !messageId(*fiche.EmailNo).isEmpty();
+    return parSonId ? kLignesReverif : lignesARelire(fiche);
+}
+
+// An id agreeing proves little on its own: a server may build ids from the message's place, or give a
+// gone message's id to a newcomer. The message's own marks must agree too, and only those a server
+// leaves alone: not the header bytes, the size or the MIME layout, which some servers rebuild.
+Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
+    const QString id = messageId(listee);
+    if (!id.isEmpty()) return messageId(relue) == id ? Reverif::Confirme : Reverif::MessageIdDifferent;
+    if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
+    return Reverif::Confirme;
 }
 
 // Without ids, the same message read with as many lines gives back the very text the fetch read: a twin of
@@ -89,9 +108,7 @@ int lignesARelire(const MessageRecord& fiche) {
 // does not. The named checks come first for the reason they give.
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
     if (const Reverif r = memesEntetes(listee, relue); r != Reverif::Confirme) return r;
-    const QString idListe = listee.header(QStringLiteral("Message-ID")).trimmed();
-    const QString idRelu = relue.header(QStringLiteral("Message-ID")).trimmed();
-    if (idListe != idRelu) return Reverif::MessageIdDifferent;
+    if (messageId(listee) != messageId(relue)) return Reverif::MessageIdDifferent;
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
     if (relue.rawBytes() != listee.rawBytes()) return Reverif::TexteDifferent;
     return Reverif::Confirme;
@@ -124,7 +141,7 @@ Reverif Reverifier(const Reverification& r) {
     if (!f->Uidl.isEmpty()) {
         if (!r.uidlsSession || !r.uidlsSession->contains(f->ID)) return Reverif::UidlManquant;
         if (r.uidlsSession->value(f->ID) != f->Uidl) return Reverif::UidlDifferent;
-        return Reverif::Confirme;
+        return memesMarques(listee, *r.relue);
     }
     // A server that gives ids gave none for this message at fetch: left out of a partial list.
     if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) return Reverif::SansUidlIncertain;

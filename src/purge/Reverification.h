@@ -32,8 +32,8 @@ enum class Reverif {
     UidlManquant,       // an id was seen at fetch, but this session gives none for that number
     UidlDifferent,      // this session gives another id for that number
     SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
-    MessageIdDifferent, // no ids at all: the Message-ID differs
-    CorpsDifferent,     // no ids at all: a body line the fetch read differs, or is missing
+    MessageIdDifferent, // the Message-ID differs (with ids too)
+    CorpsDifferent,     // a body line the fetch read differs, or is missing (with ids: no Message-ID)
     TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
     TailleManquante,    // no ids at all: the server gave a size at fetch, but none in this session
     TailleDifferente,   // no ids at all: the server gives another size than at fetch
@@ -61,9 +61,20 @@ Reverif Reverifier(const Reverification& r);
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
 
+// The body lines a re-read asks at least.
+inline constexpr int kLignesReverif = 20;
+
 // Without ids, a message is known again only by all the fetch read of it: the lines a re-read of the
 // record's message must ask for (at least the usual 20).
 int lignesARelire(const MessageRecord& fiche);
+
+// The lines a purge's re-read of the record's message asks for: the usual 20 for a message known by its
+// id and its Message-ID, else all the fetch read, whose body lines must then agree.
+int lignesReverif(const MessageRecord& fiche);
+
+// With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, the body
+// lines the fetch read; Confirme or the difference.
+Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 // Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
 // body line, then the whole text, its size with it, byte for byte; Confirme or the first difference.

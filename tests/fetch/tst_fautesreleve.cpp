@@ -1,8 +1,8 @@
 // The fetch run against a server that drops the link or answers garbage (a line neither +OK nor -ERR,
-// an over-long line, binary bytes, an id list that does not parse) at each step of the session, or that
-// refuses the session in its greeting: the run ends promptly, the interface is idle again, the user is
-// told, and the list holds exactly the messages whose answer came; the next run is whole. The faults that
-// leave the client waiting are in tst_silencesreleve.
+// an over-long line, binary bytes) at each step of the session, or that refuses the session in its
+// greeting: the run ends promptly, the interface is idle again, the user is told, and the list holds
+// exactly the messages whose answer came; the next run is whole. The faults that leave the client waiting
+// are in tst_silencesreleve; an id list that cannot be read, which ends no session, is in tst_reverifpurge.
 #include "support/FautesPop3.h"
 
 #include "platform/Pop3Socket.h"
@@ -34,20 +34,19 @@ private Q_SLOTS:
     // shown. A garbage answer ends the session at once, asked about with the client's own code.
     void fauteAChaqueEtape_data() {
         test::colonnesReleve();
-        test::ajouterLignes(
-            test::etapesReleve(),
-            {Faute::Coupure, Faute::Dechet, Faute::Geante, Faute::Binaire, Faute::LigneFausse},
-            [](QTestData& ligne, const test::EtapeFautive& e, Faute f) {
-                const int recus = e.etape == Etape::Top ? 1 : e.etape == Etape::Quit ? 3 : -1;
-                if (f == Faute::Coupure && recus < 0) {
-                    ligne << recus << -23016 << statut(Localisation::Txt_PasDeReponse);
-                    return;
-                }
-                const int erreur = f == Faute::Coupure  ? 0
-                                   : f == Faute::Geante ? platform::Pop3Socket::ErrTropLong
-                                                        : platform::Pop3Socket::ErrReponse;
-                ligne << recus << erreur << statut(Localisation::Txt_Deconnecte_de);
-            });
+        test::ajouterLignes(test::etapesReleve(),
+                            {Faute::Coupure, Faute::Dechet, Faute::Geante, Faute::Binaire},
+                            [](QTestData& ligne, const test::EtapeFautive& e, Faute f) {
+                                const int recus = e.etape == Etape::Top ? 1 : e.etape == Etape::Quit ? 3 : -1;
+                                if (f == Faute::Coupure && recus < 0) {
+                                    ligne << recus << -23016 << statut(Localisation::Txt_PasDeReponse);
+                                    return;
+                                }
+                                const int erreur = f == Faute::Coupure  ? 0
+                                                   : f == Faute::Geante ? platform::Pop3Socket::ErrTropLong
+                                                                        : platform::Pop3Socket::ErrReponse;
+                                ligne << recus << erreur << statut(Localisation::Txt_Deconnecte_de);
+                            });
         // A greeting -ERR is a refusal with a code of its own; the session was never open.
         QTest::newRow("greeting refused")
             << int(Etape::Accueil) << int(Faute::Refus) << 1 << -1 << platform::Pop3Socket::ErrAccueil

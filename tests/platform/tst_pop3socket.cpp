@@ -381,6 +381,53 @@ private Q_SLOTS:
         QCOMPARE(b.client.IsConnected(), !evenements.constLast().startsWith("Error 200"));
     }
 
+    // An id list is taken whole or not at all. One that cannot be read is told as such, and the session
+    // goes on: the next command is sent and answered, and QUIT ends it, so the account is fetched and
+    // purged as one without ids. Ids longer than RFC 1939's 70 characters are ids.
+    void listeIds_data() {
+        QTest::addColumn<QStringList>("lignes"); // the list's lines, between "+OK" and "."
+        QTest::addColumn<QString>("evenement");
+        const QString long71(71, 'a'), long200(200, 'b'), auBord(Pop3Socket::kIdMax, 'c');
+        const QString illisible = QStringLiteral("Error %1").arg(Pop3Socket::ErrIdsIllisibles);
+        QTest::newRow("an id of 71 characters") << QStringList{"1 " + long71} << "Uidls 1=" + long71;
+        QTest::newRow("an id of 200 characters")
+            << QStringList{"1 " + long200, "2 x"} << "Uidls 1=" + long200 + ",2=x";
+        QTest::newRow("an id at the bound") << QStringList{"1 " + auBord} << "Uidls 1=" + auBord;
+        QTest::newRow("an id past the bound") << QStringList{"1 a", "2 " + auBord + "c"} << illisible;
+        QTest::newRow("an id of 10,000 characters") << QStringList{"1 " + QString(10000, 'd')} << illisible;
+        QTest::newRow("a tab between number and id") << QStringList{"1\ta1", "2 a2"} << "Uidls 1=a1,2=a2";
+        QTest::newRow("two blanks, and a note after the id")
+            << QStringList{"1  a1", "2 a2 (seen)"} << "Uidls 1=a1,2=a2";
+        QTest::newRow("a number without an id, blank after") << QStringList{"1 a1", "3 "} << illisible;
+        QTest::newRow("a number alone") << QStringList{"3", "1 a1"} << illisible;
+        QTest::newRow("no number") << QStringList{"1 a1", "x a3"} << illisible;
+        QTest::newRow("number 0") << QStringList{"0 a0", "1 a1"} << illisible;
+        QTest::newRow("a negative number") << QStringList{"-1 a0"} << illisible;
+        QTest::newRow("a number listed twice") << QStringList{"1 a1", "2 a2", "1 b1"} << illisible;
+        QTest::newRow("a control byte in the id") << QStringList{"1 a\x01"} << illisible;
+        QTest::newRow("no line") << QStringList{} << "Uidls ";
+    }
+    void listeIds() {
+        QFETCH(QStringList, lignes);
+        QFETCH(QString, evenement);
+        Banc b;
+        b.connecter();
+        QStringList script{"A:UIDL", "C:UIDL", "S:+OK"};
+        for (const QString& l : lignes)
+            script << "S:" + l;
+        script << "S:."
+               << "A:STAT"
+               << "C:STAT"
+               << "S:+OK 2 20"
+               << "A:QUIT"
+               << "C:QUIT"
+               << "S:+OK bye";
+        const QString ecart = jouer(b, script);
+        QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+        QCOMPARE(b.journal.codes(), (QStringList{evenement, "Count 2", "Disconnected"}));
+        QCOMPARE(b.client.issueQuit(), Pop3Socket::IssueQuit::Acceptee);
+    }
+
     // A session cut into pieces anywhere, a CR apart from its LF included, reads as the same session.
     void decoupageIndifferent_data() {
         QTest::addColumn<int>("taille");

@@ -45,7 +45,7 @@ private Q_SLOTS:
                              {Etape::Top, "second re-check TOP", 2},
                              {Etape::Dele, "second DELE", 2},
                              {Etape::Quit, "QUIT", 1}},
-                            {Faute::Dechet, Faute::Geante, Faute::Binaire, Faute::LigneFausse},
+                            {Faute::Dechet, Faute::Geante, Faute::Binaire},
                             [](QTestData& ligne, const test::EtapeFautive& e, Faute f) {
                                 const QStringList tous{"m1", "m2", "m3", "m4"};
                                 const int erreur = f == Faute::Geante ? platform::Pop3Socket::ErrTropLong

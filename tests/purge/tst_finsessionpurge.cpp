@@ -137,8 +137,9 @@ private Q_SLOTS:
     }
 
     // Ids that are the message numbers themselves, or one id for two messages, say nothing of which
-    // message stands at a number once another is deleted: after a QUIT refused, the checking session
-    // judges as without ids. m2 is marked; its look-alike neighbours take its number once it is gone.
+    // message stands at a number once another is deleted, and ids past the bound are not read: after a
+    // QUIT refused, the checking session judges as without ids. m2 is marked; its look-alike neighbours take
+    // its number once it is gone.
     void idsSansValeurApresQuit_data() {
         QTest::addColumn<int>("genre");
         QTest::addColumn<int>("quit");
@@ -146,7 +147,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("histo");
         const QString marquee = purge::MarquerNonConfirmee(QStringLiteral("H:2\n"));
         for (const auto& [genre, nom] : {std::pair{Serveur::Ids::Numeros, "ids that are the numbers"},
-                                         std::pair{Serveur::Ids::Paires, "one id for two messages"}}) {
+                                         std::pair{Serveur::Ids::Paires, "one id for two messages"},
+                                         std::pair{Serveur::Ids::TropLongues, "ids past the bound"}}) {
             QTest::addRow("%s: done, refused", nom)
                 << int(genre) << int(Faute::ValideRefus) << QStringList{"m1", "m3", "m4"}
                 << QStringLiteral("H:2\n");
@@ -177,8 +179,8 @@ private Q_SLOTS:
 
     // The answer to QUIT refused, with or without the deletions done; the session that checks then gets an
     // id list that proves nothing: refused, empty, partial (it leaves out the marked messages, which may
-    // still be there) or with every id changed. The outcome stays unknown: the entries kept, marked, and
-    // the user told.
+    // still be there), with every id changed, or one that cannot be read. The outcome stays unknown: the
+    // entries kept, marked, and the user told.
     void preuveSansValeur_data() {
         QTest::addColumn<int>("quit");
         QTest::addColumn<int>("uidl");
@@ -190,7 +192,8 @@ private Q_SLOTS:
             for (const auto& [uidl, nomUidl] :
                  {std::pair{Faute::Refus, "ids refused"}, std::pair{Faute::ListeVide, "an empty list"},
                   std::pair{Faute::ListeImpaire, "the marked ids left out"},
-                  std::pair{Faute::IdsChanges, "every id changed"}})
+                  std::pair{Faute::IdsChanges, "every id changed"},
+                  std::pair{Faute::LigneFausse, "an id list that cannot be read"}})
                 QTest::addRow("%s, then %s", nomQuit, nomUidl) << int(quit) << int(uidl) << restent;
     }
     void preuveSansValeur() {

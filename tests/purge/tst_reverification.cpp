@@ -117,6 +117,32 @@ private Q_SLOTS:
             c.ids = Ids{{1, "u2"}, {2, "u3"}};
             return c;
         }() << Reverif::UidlDifferent;
+        // The same id proves little alone: ids made from the place, or given again to a newcomer, move
+        // onto another message. Its Message-ID must agree, or without one, the body lines the fetch read;
+        // not the header's other lines nor the MIME layout, which a server may rebuild in its store.
+        QTest::newRow("the same id, another Message-ID") << cas(jumeau) << Reverif::MessageIdDifferent;
+        QTest::newRow("the same id, the Message-ID gone") << cas(listeSansId) << Reverif::MessageIdDifferent;
+        QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
+            Cas c = cas(jumeauSansId);
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::CorpsDifferent;
+        QTest::newRow("the same id, no Message-ID, a difference on the last line the fetch read") << [&] {
+            Cas c = cas(QByteArray(listeSansId).replace("line 25\r\n", "line 25 changed\r\n"));
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::CorpsDifferent;
+        QTest::newRow("the same id, no Message-ID, a header line added") << [&] {
+            Cas c = cas(QByteArray(listeSansId).replace("To: me", "Status: RO\r\nTo: me"));
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("the same id and Message-ID, a header line added and the body rebuilt")
+            << cas(QByteArray(kListe)
+                       .replace("To: me", "Status: RO\r\nTo: me")
+                       .replace("block-word offer",
+                                "--b1\r\nContent-Type: text/plain\r\n\r\nblock-word offer"))
+            << Reverif::Confirme;
         QTest::newRow("the marked message left out of the fetch's id list") << [&] {
             Cas c = cas(kListe);
             c.uidl.clear();
@@ -280,6 +306,28 @@ private Q_SLOTS:
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(texte("a@b", "x", "", 300), 300)).compact());
         QCOMPARE(purge::lignesARelire(fiche), 300);
+    }
+
+    // The re-read asks the usual 20 lines of a message known by its id and its Message-ID; of any other,
+    // every line the fetch read, for they are its proof.
+    void lignesReverif_data() {
+        QTest::addColumn<QString>("uidl");
+        QTest::addColumn<QByteArray>("messageId");
+        QTest::addColumn<int>("lignes");
+        QTest::newRow("an id and a Message-ID") << "u2" << QByteArray("<m2@example.org>") << 20;
+        QTest::newRow("an id, no Message-ID") << "u2" << QByteArray() << 25;
+        QTest::newRow("a Message-ID, no id") << "" << QByteArray("<m2@example.org>") << 25;
+        QTest::newRow("neither") << "" << QByteArray() << 25;
+    }
+    void lignesReverif() {
+        QFETCH(QString, uidl);
+        QFETCH(QByteArray, messageId);
+        QFETCH(int, lignes);
+        MessageRecord fiche;
+        fiche.Uidl = uidl;
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
+            platform::EmailMessage::parse(top(texte("a@b", "x", messageId, 30), 25)).compact());
+        QCOMPARE(purge::lignesReverif(fiche), lignes);
     }
 
     void sansRecord() {

@@ -26,6 +26,9 @@ int deles(const Serveur& s) {
                              [](const QByteArray& l) { return l.startsWith("DELE"); }));
 }
 
+// What the server's store goes through between the fetch and the purge.
+enum class Changement { Rien, PremierRetire, IdRepris, Reecrit };
+
 } // namespace
 
 class TestReverifPurge : public QObject {
@@ -69,9 +72,10 @@ private Q_SLOTS:
             << false << 0 << int(Faute::Aucune) << false << false << false << QStringList{"m1", "m3"}
             << uniques;
         // Ids that are the numbers themselves, or one id for two messages, follow the numbers when another
-        // client deletes: such a server is judged as one without ids.
+        // client deletes: such a server is judged as one without ids, as is one whose ids cannot be read.
         for (const auto& [genre, nom] : {std::pair{Serveur::Ids::Numeros, "ids that are the numbers"},
-                                         std::pair{Serveur::Ids::Paires, "one id for two messages"}}) {
+                                         std::pair{Serveur::Ids::Paires, "one id for two messages"},
+                                         std::pair{Serveur::Ids::TropLongues, "ids past the bound"}}) {
             QTest::addRow("%s, the first deleted", nom)
                 << true << 0 << int(Faute::Aucune) << true << true << true << sansM1 << int(genre);
             QTest::addRow("%s, no Message-ID, the first deleted", nom)
@@ -123,6 +127,174 @@ private Q_SLOTS:
         QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
                               [](const QByteArray& l) { return l.startsWith("LIST "); }),
                  qPrintable(b.etat(s.lignes)));
+    }
+
+    // With ids that agree, a message is deleted only when it also shows the Message-ID the fetch read, or,
+    // without one, the body lines the fetch read. Three messages from Ann, all "Weekly news"; one is
+    // marked. Servers whose ids follow the place move the spam's id onto the look-alike that takes its
+    // number; a server that gives a gone message's id to a newcomer does the same. A server that rewrites
+    // the marked message's header or MIME layout in its store keeps it deletable by its Message-ID.
+    void idsQuiNeProuventPasSeuls_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<bool>("messageIds");
+        QTest::addColumn<bool>("banniere"); // a 25-line banner shared by all, read with 40 lines
+        QTest::addColumn<int>("changement");
+        QTest::addColumn<QStringList>("restent");
+        using Ids = Serveur::Ids;
+        for (const auto& [genre, nom] :
+             {std::pair{Ids::Places, "ids \"msg-N\""}, std::pair{Ids::Plus100, "ids N + 100"},
+              std::pair{Ids::NumerosEnPartie, "ids the numbers on some lines"}}) {
+            QTest::addRow("%s, the first deleted", nom)
+                << int(genre) << true << false << int(Changement::PremierRetire) << QStringList{"m2", "m3"};
+            QTest::addRow("%s, no Message-ID, the first deleted", nom)
+                << int(genre) << false << false << int(Changement::PremierRetire) << QStringList{"m2", "m3"};
+            QTest::addRow("%s, no Message-ID, a banner, the first deleted", nom)
+                << int(genre) << false << true << int(Changement::PremierRetire) << QStringList{"m2", "m3"};
+            QTest::addRow("%s, nothing changed", nom)
+                << int(genre) << true << false << int(Changement::Rien) << QStringList{"m1", "m3"};
+            QTest::addRow("%s, no Message-ID, a banner, nothing changed", nom)
+                << int(genre) << false << true << int(Changement::Rien) << QStringList{"m1", "m3"};
+        }
+        // The marked one is the third here: the newcomer takes its number and its id.
+        QTest::newRow("an id given again to a newcomer")
+            << int(Ids::Uniques) << true << false << int(Changement::IdRepris)
+            << QStringList{"m1", "m2", "m4"};
+        QTest::newRow("an id given again, no Message-ID")
+            << int(Ids::Uniques) << false << false << int(Changement::IdRepris)
+            << QStringList{"m1", "m2", "m4"};
+        QTest::newRow("an id given again, no Message-ID, a banner")
+            << int(Ids::Uniques) << false << true << int(Changement::IdRepris)
+            << QStringList{"m1", "m2", "m4"};
+        QTest::newRow("a status line added and the MIME layout rebuilt: deleted by its Message-ID")
+            << int(Ids::Uniques) << true << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
+        QTest::newRow("a status line added, no Message-ID, the same body: deleted")
+            << int(Ids::Uniques) << false << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
+        QTest::newRow("unique ids, no Message-ID, a banner, nothing changed")
+            << int(Ids::Uniques) << false << true << int(Changement::Rien) << QStringList{"m1", "m3"};
+    }
+    void idsQuiNeProuventPasSeuls() {
+        QFETCH(int, genre);
+        QFETCH(bool, messageIds);
+        QFETCH(bool, banniere);
+        QFETCH(int, changement);
+        QFETCH(QStringList, restent);
+        const Changement quoi = Changement(changement);
+        const int marque = quoi == Changement::IdRepris ? 3 : 2;
+        QByteArray tete;
+        for (int i = 1; banniere && i <= 25; ++i)
+            tete += "Newsletter banner line " + QByteArray::number(i) + "\r\n";
+        const auto corps = [&](bool spam) {
+            QByteArray c = tete + (spam ? "a block-word offer\r\n" : "hello\r\n");
+            for (int i = 2; i <= (banniere ? 15 : 2); ++i)
+                c += "line " + QByteArray::number(i) + "\r\n";
+            return c;
+        };
+        const auto messageId = [messageIds](int no) {
+            return messageIds ? "<m" + QByteArray::number(no) + "@example.org>" : QByteArray();
+        };
+        Serveur s(0);
+        s.ids = Serveur::Ids(genre);
+        for (int i = 1; i <= 3; ++i)
+            s.ajouter("Ann <ann@example.org>", "Weekly news", messageId(i), corps(i == marque));
+        Banc b(Banc::Histoire::Numero);
+        if (banniere) b.cible.nbLignes = QStringLiteral("40");
+        b.releverPuisMarquer(3, {marque - 1}, true);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(!b.State.Liste.record(marque - 1)->Uidl.isEmpty());
+
+        switch (quoi) {
+        case Changement::Rien:
+            break;
+        case Changement::PremierRetire:
+            s.retirer(1);
+            break;
+        case Changement::IdRepris:
+            s.ajouter("Ann <ann@example.org>", "Weekly news", messageId(4), corps(false));
+            s.donnerId(4, "u3");
+            s.retirer(3);
+            break;
+        case Changement::Reecrit: {
+            // The store's copy gains a status line, and its body is wrapped in a MIME part of its own.
+            QByteArray t = "From: Ann <ann@example.org>\r\nSubject: Weekly news\r\nStatus: RO\r\n";
+            if (messageIds) t += "Message-ID: " + messageId(2) + "\r\n";
+            if (messageIds)
+                t += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n--b1\r\n"
+                     "Content-Type: text/plain\r\n\r\n" +
+                     corps(true) + "--b1--\r\n";
+            else
+                t += "\r\n" + corps(true);
+            s.reecrire(2, t);
+            break;
+        }
+        }
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        const bool supprime =
+            quoi != Changement::IdRepris && !restent.contains(QStringLiteral("m%1").arg(marque));
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:%1\n").arg(marque) : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        // The message is read again as far as the fetch read it when its body lines are its proof; the
+        // ids need no size.
+        const QByteArray top = "TOP " + QByteArray::number(marque) + (banniere ? " 40" : " 20");
+        QVERIFY2(s.lignes.contains(top), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(!s.lignes.contains("LIST"), qPrintable(b.etat(s.lignes)));
+    }
+
+    // An id list the client cannot read, in every session, is no id list: the fetch lists every message
+    // without ids (asking the sizes instead) and ends with QUIT, and the purge deletes the spam by what
+    // the fetch read. Ids longer than 70 characters are read as ids.
+    void listeIdsIllisible_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<QByteArray>("ligne"); // added to every id list; none: the list as the kind makes it
+        QTest::addColumn<bool>("ids");         // the list is read as ids
+        using Ids = Serveur::Ids;
+        QTest::newRow("a number without an id") << int(Ids::Uniques) << QByteArray("4 ") << false;
+        QTest::newRow("a number alone") << int(Ids::Uniques) << QByteArray("4") << false;
+        QTest::newRow("no number") << int(Ids::Uniques) << QByteArray("x a3") << false;
+        QTest::newRow("control bytes") << int(Ids::Uniques) << QByteArray("not-a-number \x01") << false;
+        QTest::newRow("a number past the count") << int(Ids::Uniques) << QByteArray("9 u9") << false;
+        QTest::newRow("a number listed twice") << int(Ids::Uniques) << QByteArray("1 u9") << false;
+        QTest::newRow("ids of 10,000 characters") << int(Ids::TropLongues) << QByteArray() << false;
+        QTest::newRow("ids of 200 characters") << int(Ids::Longues) << QByteArray() << true;
+    }
+    void listeIdsIllisible() {
+        QFETCH(int, genre);
+        QFETCH(QByteArray, ligne);
+        QFETCH(bool, ids);
+        Serveur s(3);
+        s.ids = Serveur::Ids(genre);
+        if (!ligne.isEmpty()) {
+            s.ligneAjoutee = ligne;
+            s.pieger(Etape::Uidl, Faute::LigneAjoutee);
+        }
+        Banc b(Banc::Histoire::Numero);
+        b.relever(1);
+        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QCOMPARE(b.State.Liste.rowCount(), 3);
+        QVERIFY2(s.lignes.constLast() == "QUIT", qPrintable(b.etat(s.lignes)));
+        QCOMPARE(int(s.lignes.count("LIST")), ids ? 0 : 1);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(b.State.Liste.record(row)->Uidl.isEmpty(), !ids);
+        b.State.Liste.setDecision(1, Verdict::Spam);
+        b.State.Liste.setDecision(0, Verdict::Connu);
+        b.State.Liste.setDecision(2, Verdict::Connu);
+        b.State.NbTsMessMem = 3;
+
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QVERIFY2(s.boite() == (QStringList{"m1", "m3"}),
+                 qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, QStringLiteral("H:2\n"));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        QCOMPARE(int(s.lignes.count("LIST")), ids ? 0 : 1);
+        QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
     }
 
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, sharing a 25-line banner; only the

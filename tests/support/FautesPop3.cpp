@@ -128,6 +128,8 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "every id changed";
         case Faute::TailleFausse:
             return "a negative size";
+        case Faute::LigneAjoutee:
+            return "a line added";
         }
         return "";
     };
@@ -135,7 +137,6 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
         for (const Faute f : fautes) {
             const bool multiLigne = e.etape == Etape::Uidl || e.etape == Etape::Top;
             if (f == Faute::SansFin && !multiLigne) continue;
-            if (f == Faute::LigneFausse && e.etape != Etape::Uidl) continue;
             QTestData& ligne = QTest::addRow("%s %s", e.nom, nom(f)) << int(e.etape) << int(f) << e.rang;
             quoi(ligne, e, f);
         }

@@ -60,6 +60,11 @@ void ServeurPop3Fautif::ajouterSosies() {
     ajouter("Ann <ann@example.org>", "Weekly news", {}, lues + "See you\r\n");
 }
 
+void ServeurPop3Fautif::reecrire(int no, const QByteArray& texte) {
+    for (Message& m : m_boite)
+        if (m.no == no) m.texte = texte;
+}
+
 void ServeurPop3Fautif::retirer(int no) {
     m_boite.removeIf([no](const Message& m) { return m.no == no; });
 }
@@ -74,16 +79,33 @@ QByteArray ServeurPop3Fautif::premieresLignes(const QByteArray& texte, int k) {
     return texte.left(fin);
 }
 
+void ServeurPop3Fautif::donnerId(int no, const QByteArray& id) {
+    for (Message& m : m_boite)
+        if (m.no == no) m.id = id;
+}
+
 QByteArray ServeurPop3Fautif::uid(int i) const {
+    const QByteArray propre = "u" + QByteArray::number(m_vue[i - 1].no);
+    if (!m_vue[i - 1].id.isEmpty()) return m_vue[i - 1].id;
     switch (ids) {
     case Ids::Numeros:
         return QByteArray::number(i);
     case Ids::Paires:
         return "u" + QByteArray::number(m_vue[i - 1].no / 2);
+    case Ids::Places:
+        return "msg-" + QByteArray::number(i);
+    case Ids::Plus100:
+        return QByteArray::number(i + 100);
+    case Ids::NumerosEnPartie:
+        return i % 2 == 0 ? QByteArray::number(i) : propre;
+    case Ids::Longues:
+        return propre + '-' + QByteArray(200 - propre.size() - 1, 'x');
+    case Ids::TropLongues:
+        return propre + '-' + QByteArray(10000 - propre.size() - 1, 'x');
     case Ids::Uniques:
         break;
     }
-    return "u" + QByteArray::number(m_vue[i - 1].no);
+    return propre;
 }
 
 QByteArray ServeurPop3Fautif::corps(int no) const {
@@ -169,6 +191,9 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         break;
     case Faute::Refus:
         flux->envoyer("-ERR not now\r\n");
+        break;
+    case Faute::LigneAjoutee:
+        flux->envoyer(reponse.chopped(3) + ligneAjoutee + "\r\n.\r\n");
         break;
     case Faute::ListeVide:
         flux->envoyer("+OK\r\n.\r\n");

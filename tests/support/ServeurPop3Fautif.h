@@ -41,8 +41,10 @@ public:
         ValideSilence,
         ValideCoupure,
         ValideRefus,
-        TailleFausse // a size list, or a LIST n answer, whose sizes are negative
+        TailleFausse, // a size list, or a LIST n answer, whose sizes are negative
+        LigneAjoutee  // an id list with ligneAjoutee after its own lines
     };
+    QByteArray ligneAjoutee;
 
     explicit ServeurPop3Fautif(int messages);
     ~ServeurPop3Fautif() override;
@@ -67,6 +69,8 @@ public:
     void ajouterSosies();
     // The size LIST gives of the message "m" + no.
     qsizetype taille(int no) const { return corps(no).size(); }
+    // The server rewrites the message "m" + no in its store: from the next session on, it gives that text.
+    void reecrire(int no, const QByteArray& texte);
     // Another mail client deletes the message whose subject is "m" + no, as a committed session would.
     void retirer(int no);
     // Ids: none at all (UIDL refused in every session), or left out for the message "m" + no.
@@ -74,8 +78,16 @@ public:
     int uidlOmis = 0;
     // Ids that prove nothing: each the message's number in the session, or one id for each pair of
     // messages ("m2" and "m3" share one, "m4" and "m5" another).
-    enum class Ids { Uniques, Numeros, Paires };
+    // Ids made from the message's place in the session, unique within it but taken over by whichever
+    // message comes to that place: "msg-N", N + 100, or N on even places only ("u" and the "m" number
+    // elsewhere).
+    // Ids longer than RFC 1939's 70 characters: 200 (unique, "u" and the "m" number, then padding), or
+    // 10,000, past what any client should read.
+    enum class Ids { Uniques, Numeros, Paires, Places, Plus100, NumerosEnPartie, Longues, TropLongues };
     Ids ids = Ids::Uniques;
+    // The message "m" + no is given that id whatever the kind: a server that gives a gone message's id
+    // to a newcomer.
+    void donnerId(int no, const QByteArray& id);
     // A session whose QUIT met a fault without its deletions done commits them now, late, as a server
     // that had not yet seen the end of that session would.
     void validerTard();
@@ -90,6 +102,7 @@ private:
     struct Message {
         int no;           // its "m" number, kept for life
         QByteArray texte; // its whole text; empty: the usual one of "m" + no
+        QByteArray id;    // its id; empty: the one of the server's kind
     };
     void tour();
     void repondre(const QByteArray& l);
