@@ -4,7 +4,7 @@
 //
 // Run by hand from a release build: tools/run-bench, or
 //     build/bench/bench/bench_entetes [--benchmark_filter=REGEX]
-// Exit status: 0 when every shape is within the bounds, 1 when one is over.
+// Exit status: 0 when every shape is within the bounds, 1 when one is over, 2 on an unknown argument.
 
 #include "bornes.h"
 #include "compte_memoire.h"
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
             ->MinTime(0.3);
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // 1 is a missed bound.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     const int statut = bench::executer();
     benchmark::Shutdown();
     return statut;
