@@ -1,7 +1,12 @@
 // Hostile subjects and senders: 3 MB header values of every shape decoded as the list shows them. For
 // each shape, the time of one decoding and the most memory it held at once, as a multiple of the
 // header's size; the bound is 100 ms and 10 x.
+//
+// Run by hand from a release build: tools/run-bench, or
+//     build/bench/bench/bench_entetes [--benchmark_filter=REGEX]
+// Exit status: 0 when every shape is within the bounds, 1 when one is over, 2 on an unknown argument.
 
+#include "bornes.h"
 #include "compte_memoire.h"
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
@@ -82,6 +87,7 @@ void BM_Entete(benchmark::State& state, const bench::Forme& forme) {
     // The machine is shared: the bound is held against the processor time of the decoding thread, the
     // wall times are shown beside it.
     const bool dansBornes = moyenneCpuMs < kBorneMs && (!kMemoireComptee || memoire < kBorneFois);
+    bench::noterBorne(state, dansBornes);
     state.SetLabel(std::string(dansBornes ? "dans les bornes" : "HORS BORNES") + " (< 100 ms, < 10 x)");
 }
 
@@ -96,8 +102,9 @@ int main(int argc, char** argv) {
             ->MinTime(0.3);
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // 1 is a missed bound.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    const int statut = bench::executer();
     benchmark::Shutdown();
-    return 0;
+    return statut;
 }

@@ -1,7 +1,12 @@
 // The message list on screen with 10,000 messages: listed one per turn of the event loop as a fetch lists
 // them (how often the list is drawn, the longest turn), sorted, and re-tested after a word change (the
-// longest time the event loop waits). The bound for a turn is 50 ms.
+// longest time the event loop waits). The bound for each is 50 ms.
+//
+// Run by hand from a release build: tools/run-bench, or
+//     build/bench/bench/bench_liste [--benchmark_filter=REGEX]
+// Exit status: 0 when every figure is within the bound, 1 when one is over.
 
+#include "bornes.h"
 #include "fetch/EnregistrementMessage.h"
 #include "filter/ListOps.h"
 #include "filter/WordLists.h"
@@ -18,6 +23,8 @@
 using namespace qm;
 
 namespace {
+
+constexpr double kBorneMs = 50.0;
 
 quint32 g_seed = 7;
 quint32 rnd(quint32 n) {
@@ -140,10 +147,12 @@ void BM_ListeAffichee(benchmark::State& st) {
         st.counters["turn_max_ms"] = tourMax;
         st.counters["sort_ms"] = triMs;
         st.counters["retest_wait_ms"] = retest;
+        const bool dans = tourMax <= kBorneMs && triMs <= kBorneMs && retest <= kBorneMs;
+        bench::noterBorne(st, dans);
         std::printf(
             "%d rows listed in %.0f ms: list drawn %d times, longest turn %.1f ms; sort by sender %.1f ms; "
-            "re-test longest wait %.1f ms (bound 50 ms each)\n",
-            kMessages, listing, dessins, tourMax, triMs, retest);
+            "re-test longest wait %.1f ms (bound %.0f ms each: %s)\n",
+            kMessages, listing, dessins, tourMax, triMs, retest, kBorneMs, dans ? "within" : "OVER");
     }
 }
 BENCHMARK(BM_ListeAffichee)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int statut = bench::executer();
     benchmark::Shutdown();
-    return 0;
+    return statut;
 }

@@ -2,8 +2,13 @@
 // 3 KB of body each, about half of them holding a listed word), at 200 + 200 and 5,000 + 5,000 words.
 // Each re-test is set beside a plain Aho-Corasick automaton (a trie with failure links) built from the
 // same lists and run over the same texts, in the same run: the ratio says what the program's own
-// re-test costs beyond finding the words.
+// re-test costs beyond finding the words. The bound: the ratio is at most 1.
+//
+// Run by hand from a release build: tools/run-bench, or
+//     build/bench/bench/bench_spamtest [--benchmark_filter=REGEX]
+// Exit status: 0 when every re-test is within the bound, 1 when one is over.
 
+#include "bornes.h"
 #include "filter/ListOps.h"
 #include "filter/SpamTest.h"
 #include "filter/WordLists.h"
@@ -22,6 +27,7 @@ using namespace qm;
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr double kRatioMax = 1.0;
 
 quint32 g_seed = 42;
 quint32 rnd(quint32 n) {
@@ -269,10 +275,11 @@ void BM_Retest(benchmark::State& st) {
     st.counters["ratio"] = ratio;
     st.counters["matched"] = matched;
     st.counters["disagree"] = disagree;
-    std::printf("words %d + %d, %d messages: re-test %.1f ms, reference %.1f ms, ratio %.2f (bound 1.00; "
+    bench::noterBorne(st, ratio <= kRatioMax);
+    std::printf("words %d + %d, %d messages: re-test %.1f ms, reference %.1f ms, ratio %.2f (bound %.2f: %s; "
                 "medians of %zu); %d matched, %d disagree\n",
-                int(jeu.block.size()), int(jeu.pass.size()), kMessages, p, r, ratio, programme.size(),
-                matched, disagree);
+                int(jeu.block.size()), int(jeu.pass.size()), kMessages, p, r, ratio, kRatioMax,
+                ratio <= kRatioMax ? "within" : "OVER", programme.size(), matched, disagree);
 }
 BENCHMARK(BM_Retest)->Arg(200)->Arg(5000)->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -308,7 +315,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int statut = bench::executer();
     benchmark::Shutdown();
-    return 0;
+    return statut;
 }
