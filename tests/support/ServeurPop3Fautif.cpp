@@ -44,7 +44,11 @@ void ServeurPop3Fautif::ajouter(const QByteArray& de, const QByteArray& objet, c
                                 const QByteArray& corps) {
     QByteArray t = "From: " + de + "\r\nSubject: " + objet + "\r\n";
     if (!messageId.isEmpty()) t += "Message-ID: " + messageId + "\r\n";
-    t += "\r\n" + corps;
+    ajouterTexte(t + "\r\n" + corps);
+}
+
+void ServeurPop3Fautif::ajouterTexte(const QByteArray& texte) {
+    QByteArray t = texte;
     if (!t.endsWith("\r\n")) t += "\r\n";
     int no = 0;
     for (const Message& m : std::as_const(m_boite))

@@ -64,6 +64,8 @@ public:
     // A message of its own text: the sender, subject, Message-ID (none when empty) and body lines given.
     void ajouter(const QByteArray& de, const QByteArray& objet, const QByteArray& messageId,
                  const QByteArray& corps);
+    // A message of that whole text.
+    void ajouterTexte(const QByteArray& texte);
     // Two look-alikes with no Message-ID: the same sender, subject and first 30 lines; only the first says
     // the block word, on line 31, past what a fetch of 30 lines reads.
     void ajouterSosies();

@@ -1,8 +1,11 @@
 // Developer preview of a real fetch: starts the local test Dovecot with a small mixed mailbox, points the
 // program's first account at it (POP3 over TLS, the test CA trusted) and presses "Relever" once start-up
 // is done (with --purger, then purges the spam and opens the history; with --hostile, one message has a
-// subject of a megabyte). Settings go to the usual preferences folder, so run it with a scratch HOME.
+// subject of a megabyte). With --ids-illisibles the same mailbox is served instead by the scripted server,
+// whose id list holds a line without an id. Settings go to the usual preferences folder, so run it with a
+// scratch HOME.
 #include "support/Dovecot.h"
+#include "support/ServeurPop3Fautif.h"
 
 #include "app/App.h"
 #include "app/Startup.h"
@@ -74,6 +77,15 @@ int main(int argc, char** argv) {
     for (const QByteArray& m : boite)
         serveur.addMessage(QString::fromLatin1(test::Dovecot::kAlice), m);
     platform::Pop3FluxSsl::setCaCertificatesForTests({serveur.caCertificate()});
+    // Every session then reaches the scripted server, not Dovecot.
+    std::unique_ptr<test::ServeurPop3Fautif> script;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--ids-illisibles"))) {
+        script = std::make_unique<test::ServeurPop3Fautif>(0);
+        for (const QByteArray& m : boite)
+            script->ajouterTexte(m);
+        script->ligneAjoutee = "9";
+        script->pieger(test::ServeurPop3Fautif::Etape::Uidl, test::ServeurPop3Fautif::Faute::LigneAjoutee);
+    }
 
     std::unique_ptr<App> app = Demarrer();
     WinMain& w = WinMain::instance();
@@ -83,7 +95,8 @@ int main(int argc, char** argv) {
         a.UserEmail = moi;
         a.ServerPOP = serveur.host();
         a.PortIn = serveur.pop3sPort();
-        a.SecureSLin = true;
+        // The scripted server speaks in the clear.
+        a.SecureSLin = !script;
         a.UserNameIn = QString::fromLatin1(test::Dovecot::kAlice);
         a.UserPassIn = serveur.password(a.UserNameIn);
     }
