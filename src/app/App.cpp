@@ -505,22 +505,6 @@ QWidget* App::FenetreProgramme() const {
 
 namespace {
 
-// The preferences file could not be read at start: this run never writes it.
-bool g_prefsLoadFailed = false;
-// The preferences file read at start was damaged: it is kept as a copy before this run first writes it.
-bool g_prefsCopier = false;
-
-store::PrefsFile prefsFile(App& app) {
-    WinMain& win = WinMain::instance();
-    store::PrefsFile file(app.Settings, app.Fenetres, win.State, app.MotsDePasse);
-    file.folder = Fncts::DossierPref;
-    if (const QScreen* first = QGuiApplication::screens().value(0)) file.screen = first->size();
-    file.allowedOpen = {&win};
-    if (!app.EncodFich.isEmpty()) file.encodingCount = int(app.EncodFich.size());
-    file.copierAvantEcriture = g_prefsCopier;
-    return file;
-}
-
 // What reading or writing the preferences left for the user, in the order it happened.
 void montrerAvis(const store::PrefsFile::Avis& avis) {
     if (!avis.lecture.isEmpty()) Fncts::SignalerEchecFichier(avis.lecture);
@@ -543,11 +527,24 @@ void montrerAvis(const store::PrefsFile::Avis& avis) {
 
 } // namespace
 
+store::PrefsFile& App::FichierPrefs() {
+    WinMain& win = WinMain::instance(); // first: a main window that opens now loads the file through here
+    if (!m_prefs || m_prefsWin != &win) {
+        m_prefs = std::make_unique<store::PrefsFile>(Settings, Fenetres, win.State, MotsDePasse);
+        m_prefsWin = &win;
+    }
+    store::PrefsFile& file = *m_prefs;
+    // The folder may have moved since the load.
+    file.folder = Fncts::DossierPref;
+    if (const QScreen* first = QGuiApplication::screens().value(0)) file.screen = first->size();
+    file.allowedOpen = {&win};
+    if (!EncodFich.isEmpty()) file.encodingCount = int(EncodFich.size());
+    return file;
+}
+
 bool App::PrefsCharger() {
-    store::PrefsFile file = prefsFile(*this);
+    store::PrefsFile& file = FichierPrefs();
     const bool firstRun = file.Charger();
-    g_prefsLoadFailed = file.LoadFailed();
-    g_prefsCopier = file.copierAvantEcriture;
     montrerAvis(file.AvisUtilisateur());
     AffCpteMess(Settings.WinCptMessGlobal,
                 {.avant = false, .apres = Fenetres.AffCpteMess, .rafraichir = true});
@@ -556,7 +553,7 @@ bool App::PrefsCharger() {
 
 bool App::ChargerPrefs() {
     const bool firstRun = PrefsCharger();
-    return firstRun && !g_prefsLoadFailed;
+    return firstRun && !PrefsIllisibles();
 }
 
 void App::SatellitesAuChargement() {
@@ -617,15 +614,13 @@ QRect App::BornesWinSocket() const {
 }
 
 bool App::PrefsIllisibles() const {
-    return g_prefsLoadFailed;
+    return m_prefs && m_prefs->LoadFailed();
 }
 
 void App::PrefsSauver(bool quitting) {
     Q_UNUSED(quitting); // both callers write the same thing
-    if (g_prefsLoadFailed) return;
-    store::PrefsFile file = prefsFile(*this);
+    store::PrefsFile& file = FichierPrefs();
     const Fncts::ResultatFichier result = file.Sauver();
-    g_prefsCopier = file.copierAvantEcriture;
     montrerAvis(file.AvisUtilisateur());
     if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }

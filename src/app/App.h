@@ -36,6 +36,10 @@ namespace qm::prefs {
 class ServicesPrefs;
 }
 
+namespace qm::store {
+class PrefsFile;
+}
+
 namespace qm::about {
 class ServicesInfos;
 }
@@ -295,6 +299,13 @@ Q_SIGNALS:
     void SatellitesRePos();
 
 private:
+    // The preferences file from its load on, its inputs brought up to date; every save goes through it.
+    store::PrefsFile& FichierPrefs();
+    // One for the run (made again with a new main window, whose lists it reads and writes): what its
+    // load found, an unreadable file never to write or a damaged one to keep before it is written over,
+    // holds for every save.
+    std::unique_ptr<store::PrefsFile> m_prefs;
+    QPointer<WinMain> m_prefsWin;
     bool m_histLoadFailed = false;
     // The history as it was before the entries a purge wrote ahead of its deletions, and the size of the
     // last purge's entries at its end, which no cut removes.

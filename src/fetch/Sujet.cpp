@@ -119,32 +119,63 @@ bool litAscii(const decode::Encodage& enc, decode::LecteurOctets& lecteur) {
     return lecteur.lire(kAscii, enc) == QLatin1String(kAscii);
 }
 
-// Plain text, outside any encoded word: the header's own bytes, never read in the charset of a word
-// beside it. ASCII is ASCII; 8-bit bytes are UTF-8 when they form it, else read in the charset the text
-// names (ISO 8859-1 when it names none, or one that would not keep its ASCII). Then the character table.
-// When texte is the whole value, entier holds it: it is taken over, and let go as soon as it has been
-// read (texte is not read after that), so a long header is never held twice.
-QString textePlain(QStringView texte, QString* entier, const QList<decode::Encodage>& encodFich,
-                   const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
-    QString lu;
+// Plain text outside any encoded word is the header's own bytes, never read in the charset of a word
+// beside it. It is taken as it is when it is ASCII, or already beyond Latin-1.
+bool telQuel(QStringView texte) {
     const bool octets = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0xFF; });
     const bool ascii = std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() <= 0x7F; });
-    if (ascii || !octets) {
-        // Taken as it is: a long header is not copied twice through a converter.
-        lu = entier ? std::move(*entier) : texte.toString();
-    } else {
-        decode::Encodage enc = decode::CherchEncod2(encodFich, texte);
-        if (enc.Code != decode::EncodageLatin1().Code && !litAscii(enc, lecteur))
-            enc = decode::EncodageLatin1();
-        const QByteArray bytes = texte.toLatin1();
-        if (entier) *entier = QString();
-        lu = lecteur.lireNonDeclares(bytes, enc);
-        // Every unit is a byte here: the text as it was.
-        if (lu.isEmpty()) lu = QString::fromLatin1(bytes);
-    }
-    // Each step takes the text over and rewrites it where it stands when nobody else holds it.
+    return ascii || !octets;
+}
+
+// Else its 8-bit bytes are UTF-8 when they form it, and when they do not, they read in this charset: the
+// one the text names (ISO 8859-1 when it names none, or one that would not keep its ASCII).
+decode::Encodage charsetPlain(QStringView texte, const QList<decode::Encodage>& encodFich,
+                              decode::LecteurOctets& lecteur) {
+    decode::Encodage enc = decode::CherchEncod2(encodFich, texte);
+    if (enc.Code != decode::EncodageLatin1().Code && !litAscii(enc, lecteur)) enc = decode::EncodageLatin1();
+    return enc;
+}
+
+QString lireOctets(const QByteArray& bytes, const decode::Encodage& enc, decode::LecteurOctets& lecteur) {
+    QString lu = lecteur.lireNonDeclares(bytes, enc);
+    // Every unit is a byte here: the text as it was.
+    if (lu.isEmpty()) lu = QString::fromLatin1(bytes);
+    return lu;
+}
+
+// Then the character table. Each step takes the text over and rewrites it where it stands when nobody
+// else holds it.
+QString parTable(QString lu, const decode::CodeTable& codes) {
     lu = decode::ReferencesAlphanum(std::move(lu));
     return decode::DecodeTexte(codes, std::move(lu), decode::kQpHtmlVersCar);
+}
+
+// A piece of plain text between encoded words: read from the value, which stays as it is.
+QString textePlain(QStringView texte, const QList<decode::Encodage>& encodFich,
+                   const decode::CodeTable& codes, decode::LecteurOctets& lecteur) {
+    QString lu;
+    if (telQuel(texte)) {
+        lu = texte.toString();
+    } else {
+        const decode::Encodage enc = charsetPlain(texte, encodFich, lecteur);
+        lu = lireOctets(texte.toLatin1(), enc, lecteur);
+    }
+    return parTable(std::move(lu), codes);
+}
+
+// The whole value as plain text: taken over, and let go as soon as its bytes are read, so that a long
+// header is never held twice. Taken as it is, it is not copied at all.
+QString valeurPlain(QString valeur, const QList<decode::Encodage>& encodFich, const decode::CodeTable& codes,
+                    decode::LecteurOctets& lecteur) {
+    if (!telQuel(valeur)) {
+        const decode::Encodage enc = charsetPlain(valeur, encodFich, lecteur);
+        // Copied out rather than converted where it stands, which would keep the text's whole buffer
+        // for the bytes; the text is let go before they are read.
+        const QByteArray bytes = valeur.toLatin1();
+        valeur = QString();
+        valeur = lireOctets(bytes, enc, lecteur);
+    }
+    return parTable(std::move(valeur), codes);
 }
 
 } // namespace
@@ -153,56 +184,59 @@ QString textePlain(QStringView texte, QString* entier, const QList<decode::Encod
 // value of many pieces costs little more than its own size.
 QString DecoderMotsCodes(QString raw, const QList<decode::Encodage>& encodFich,
                          const decode::CodeTable& codes) {
-    const QStringView vue(raw);
-    QString result; // the first piece appended is shared, not copied: plain text often is the whole value
-    Charsets charsets(encodFich);
+    QString result;
     decode::LecteurOctets lecteur;
-    QByteArray attente; // bytes of following encoded words of one charset, decoded together
-    const decode::Encodage* encAttente = nullptr;
-    const auto vider = [&] {
-        if (encAttente) result += lecteur.lire(attente, *encAttente);
-        attente.resize(0);
-        encAttente = nullptr;
-    };
-
     bool apresMot = false; // an encoded word came before
-    // The whole value as plain text is the last piece read: textePlain may take it over.
-    const auto texte = [&](QStringView t) {
-        vider();
-        result += textePlain(t, t.size() == raw.size() ? &raw : nullptr, encodFich, codes, lecteur);
-    };
+    {
+        // Every view into raw lives in this block: raw is taken over only after it.
+        const QStringView vue(raw);
+        Charsets charsets(encodFich);
+        QByteArray attente; // bytes of following encoded words of one charset, decoded together
+        const decode::Encodage* encAttente = nullptr;
+        const auto vider = [&] {
+            if (encAttente) result += lecteur.lire(attente, *encAttente);
+            attente.resize(0);
+            encAttente = nullptr;
+        };
+        const auto texte = [&](QStringView t) {
+            vider();
+            result += textePlain(t, encodFich, codes, lecteur);
+        };
 
-    qsizetype debutTexte = 0;
-    for (qsizetype p = platform::ChercherPaire(vue, u'=', u'?', 0); p != -1;) {
-        const std::optional<MotCode> m = motCode(vue, p, charsets);
-        QByteArray::FromBase64Result base64;
-        bool bienForme = m.has_value();
-        if (m && m->base64) {
-            base64 =
-                QByteArray::fromBase64Encoding(m->texte.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            bienForme = bool(base64);
+        qsizetype debutTexte = 0;
+        for (qsizetype p = platform::ChercherPaire(vue, u'=', u'?', 0); p != -1;) {
+            const std::optional<MotCode> m = motCode(vue, p, charsets);
+            QByteArray::FromBase64Result base64;
+            bool bienForme = m.has_value();
+            if (m && m->base64) {
+                base64 = QByteArray::fromBase64Encoding(m->texte.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+                bienForme = bool(base64);
+            }
+            if (!bienForme) {
+                p = platform::ChercherPaire(vue, u'=', u'?', p + 2);
+                continue;
+            }
+            // Blanks between two encoded words are not part of the text.
+            if (p > debutTexte) {
+                const QStringView t = vue.mid(debutTexte, p - debutTexte);
+                if (!apresMot || !blanc(t)) texte(t);
+            }
+            if (encAttente && encAttente->Code != m->enc->Code) vider();
+            if (!encAttente) encAttente = m->enc;
+            if (m->base64)
+                attente += *base64;
+            else
+                decoderQ(m->texte, attente);
+            apresMot = true;
+            debutTexte = m->fin;
+            p = platform::ChercherPaire(vue, u'=', u'?', debutTexte);
         }
-        if (!bienForme) {
-            p = platform::ChercherPaire(vue, u'=', u'?', p + 2);
-            continue;
-        }
-        // Blanks between two encoded words are not part of the text.
-        if (p > debutTexte) {
-            const QStringView t = vue.mid(debutTexte, p - debutTexte);
-            if (!apresMot || !blanc(t)) texte(t);
-        }
-        if (encAttente && encAttente->Code != m->enc->Code) vider();
-        if (!encAttente) encAttente = m->enc;
-        if (m->base64)
-            attente += *base64;
-        else
-            decoderQ(m->texte, attente);
-        apresMot = true;
-        debutTexte = m->fin;
-        p = platform::ChercherPaire(vue, u'=', u'?', debutTexte);
+        if (apresMot && debutTexte < vue.size()) texte(vue.mid(debutTexte));
+        vider();
     }
-    if (debutTexte < vue.size()) texte(vue.mid(debutTexte));
-    vider();
+    // Not one encoded word: the whole value is plain text.
+    if (!apresMot && !raw.isEmpty()) result = valeurPlain(std::move(raw), encodFich, codes, lecteur);
     return result;
 }
 

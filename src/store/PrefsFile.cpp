@@ -304,7 +304,7 @@ void PrefsFile::defaults() {
 bool PrefsFile::Charger() {
     m_loadFailed = false;
     m_avis = {};
-    copierAvantEcriture = false;
+    m_copierAvantEcriture = false;
     const QString path = FilePath();
     std::optional<QStringList> lines = QStringList();
     bool lastLineEnded = true;
@@ -374,7 +374,7 @@ bool PrefsFile::Charger() {
 
     // A file cut short or with an account left open may hold more than this run reads back (accounts,
     // sealed passwords): it is kept before it is first written over.
-    copierAvantEcriture = lines && (!lastLineEnded || bufferFilled);
+    m_copierAvantEcriture = lines && (!lastLineEnded || bufferFilled);
 
     m_win.MainPlace = OnScreenPlace(m_win.MainPlace, kMinWinMain, screen, kPlaceWinMain);
     bool firstRun = m_loadFailed;
@@ -420,7 +420,7 @@ Fncts::ResultatFichier PrefsFile::Sauver() {
     if (!Fncts::PasNil_Existe_Alias(folder, true)) return {};
     if (m_loadFailed) return {}; // the unreadable file stays as it is
     const QString path = FilePath();
-    if (copierAvantEcriture) {
+    if (m_copierAvantEcriture) {
         if (QFileInfo::exists(path)) {
             const std::optional<QByteArray> old = platform::FileIO::readFile(path);
             // Beside it, marked as damaged; a number is added rather than writing over an older copy.
@@ -433,7 +433,7 @@ Fncts::ResultatFichier PrefsFile::Sauver() {
                                                    Localisation::Txt_PrefsCopieImpossible()})};
             m_avis.copie = copie;
         }
-        copierAvantEcriture = false;
+        m_copierAvantEcriture = false;
     }
     if (!platform::FileIO::writeFile(path, text().toUtf8(), platform::FileIO::kOwnerOnly))
         return {Fncts::TexteErreurInterne({QStringLiteral("PrefsSauver, problem while writing file!")})};

@@ -39,18 +39,16 @@ public:
     QSize screen{1920, 1080};
     int encodingCount = 106;
     QList<QWidget*> allowedOpen;
-    // The file Charger read was damaged (cut inside a line, or account lines that no block closes): the
-    // next Sauver first keeps it beside itself, then clears this. A caller that makes a new PrefsFile
-    // for each save carries it over.
-    bool copierAvantEcriture = false;
 
     // Reads the file once: True when no account was read (first run) or the load failed. What the user
-    // must be told is left in Avis for the caller.
+    // must be told is left in Avis for the caller. What it found about the file holds for every Sauver of
+    // this object after it: a caller keeps one PrefsFile from the load on, not one per save.
     bool Charger();
     // Writes the whole file atomically, owner-only. Nothing when the folder is missing, or when the
-    // file could not be read at start (it is never overwritten then). A damaged file is first copied
-    // beside itself, as "Quillmoat Prefs (endommagé).txt" or, that name taken, with a number; when
-    // that fails it is not written over. A failure comes back as an internal report
+    // file could not be read by Charger (it is never overwritten then). A file Charger found damaged (cut
+    // inside a line, or account lines that no block closes) is first copied beside itself, once, as
+    // "Quillmoat Prefs (endommagé).txt" or, that name taken, with a number; as long as that fails it is
+    // not written over. A failure comes back as an internal report
     // (Fncts::SignalerEchecFichier); a password that could not be sealed and the copy made are left in
     // Avis.
     Fncts::ResultatFichier Sauver();
@@ -78,6 +76,8 @@ private:
     MainState& m_main;
     PasswordStore& m_secrets;
     bool m_loadFailed = false;
+    // The file Charger read was damaged and has not been copied yet.
+    bool m_copierAvantEcriture = false;
     Avis m_avis;
 };
 

@@ -288,6 +288,53 @@ private Q_SLOTS:
         QCOMPARE(told.count(notice), 1);
         test::useScratchFolders(m_home.path());
     }
+
+    // The copy cannot be made at the preferences window's save: the damaged file stays as it is and the
+    // user hears why. The quit's save, which can, keeps the file as it was read, then replaces it, and
+    // tells the copy once.
+    void damagedPreferencesAreKeptByALaterSave() {
+        QTemporaryDir home;
+        test::useScratchFolders(home.path());
+        runProgramOnce([](App&, WinMain& w) { w.State.Comptes[0].ServerPOP = QStringLiteral("127.0.0.1"); });
+        QByteArray old = test::lire(test::prefsPath());
+        const QByteArray cut = "Nom Serveur :@: 127.0";
+        old.truncate(old.indexOf(cut) + cut.size());
+        test::ecrire(test::prefsPath(), old);
+        const QMap<QString, QByteArray> before = test::fichiers(Fncts::DossierPref);
+        platform::Dialogs::takeRecords();
+
+        QStringList told;
+        const auto take = [&told] {
+            for (const platform::Dialogs::Record& r : platform::Dialogs::takeRecords())
+                told << (r.kind == platform::Dialogs::Record::Kind::Plain ? r.text : r.message.message);
+        };
+        runProgramOnce([&](App& app, WinMain&) {
+            platform::Dialogs::takeRecords(); // what the start told
+            platform::takeBeepCount();
+            {
+                test::FailingFiles failing(test::FailDevice::Fault::Write, 0);
+                app.PrefsSauver(false);
+                QCOMPARE(failing.opened(), 1); // the copy only
+            }
+            test::expectBeeps(3);
+            take();
+            QCOMPARE(told.size(), 1);
+            QVERIFY(told[0].endsWith(Localisation::Txt_PrefsCopieImpossible()));
+            QCOMPARE(test::fichiers(Fncts::DossierPref), before);
+            told.clear();
+        });
+        take();
+        const QMap<QString, QByteArray> after = test::fichiers(Fncts::DossierPref);
+        QStringList added = after.keys();
+        for (const QString& name : before.keys())
+            added.removeAll(name);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(after.value(added[0]), old);
+        QVERIFY(after.value(store::kNomFichierPrefs) != old);
+        const QString copy = QDir(Fncts::DossierPref).filePath(added[0]);
+        QCOMPARE(told, QStringList{Localisation::Compose(&Localisation::Txt_PrefsCopieEndommages, {copy})});
+        test::useScratchFolders(m_home.path());
+    }
 };
 
 QM_TEST_MAIN(TestApp)
