@@ -116,6 +116,12 @@ QStringList NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
     return noms;
 }
 
+EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode::Encodage>& encodFich,
+                             const decode::CodeTable& codes) {
+    return {TexteExpediteur(m.From(), encodFich, codes), CreerSujet(m.Subject(), encodFich, codes),
+            TexteExpediteur(m.To(), encodFich, codes), TexteExpediteur(m.Cc(), encodFich, codes)};
+}
+
 MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const ContexteMessage& ctx) {
     MessageRecord r;
@@ -128,12 +134,13 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
         const platform::EmailMessage m = platform::EmailMessage::parse(reponse);
         // Every value is worked out before the record is filled, so a failure leaves none half set.
         MessageRecord e = r;
-        e.De = TexteExpediteur(m.From(), ctx.EncodFich, ctx.Codes);
-        e.Objet = CreerSujet(m.Subject(), ctx.EncodFich, ctx.Codes);
+        EntetesJugees entetes = DecoderEntetes(m, ctx.EncodFich, ctx.Codes);
+        e.De = std::move(entetes.De);
+        e.Objet = std::move(entetes.Objet);
         e.EmailTHtml = corpsHtml(m, ctx);
         e.EmailPText = corpsTexte(m, ctx);
-        e.EmailDestA = TexteExpediteur(m.To(), ctx.EncodFich, ctx.Codes);
-        e.EmailDestCC = TexteExpediteur(m.Cc(), ctx.EncodFich, ctx.Codes);
+        e.EmailDestA = std::move(entetes.DestA);
+        e.EmailDestCC = std::move(entetes.DestCC);
         e.EmailDate = Date_fd(ctx.Etat, m.Date());
         const qsizetype source = m.sourceBytes().size();
         const qint64 octets = source != 0 ? source : m.rawBytes().size();

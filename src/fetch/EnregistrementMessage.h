@@ -27,16 +27,20 @@ struct ContexteMessage {
     const MainState& Etat;
 };
 
+// The sender, subject, To and Cc of a message as its record holds them: the From and Subject values with
+// their encoded words decoded (the subject is Localisation::Txt_AucunObj when empty), the To and Cc values
+// unfolded, whatever their letter case, decoded as the sender.
+EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode::Encodage>& encodFich,
+                             const decode::CodeTable& codes);
+
 // The record of one TOP answer (the bytes as the POP3 client gives them): idServeur is the message's
 // number on its server, compteId its account's identity, nbLignChargees the body lines asked for.
-// - De, Objet: the From and Subject values with their encoded words decoded (the subject is
-//   Localisation::Txt_AucunObj when empty).
+// - De, Objet, EmailDestA, EmailDestCC: DecoderEntetes.
 // - EmailPText, EmailTHtml: the first plain and HTML bodies, read in their own charset, their own
 //   transfer encoding undone; then a plain body that was not base64 loses simple tags and encoded-word
 //   prefixes and has its codes turned into characters (quoted-printable codes only when the part was
 //   not already quoted-printable); an HTML body becomes one text without markup and entities. LF line
 //   ends. A base64 part elsewhere in the message (an attachment) plays no part in it.
-// - EmailDestA, EmailDestCC: the To and Cc values, unfolded, whatever their letter case, decoded as De.
 // - EmailTaille: the message's size, cut when its body has at least nbLignChargees lines (the server
 //   may have cut it there).
 // - EmailPJ: the attachments' names (see NomsPiecesJointes).

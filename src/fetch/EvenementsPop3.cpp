@@ -40,6 +40,16 @@ void Releve::NouvelleSession() {
     m_s = std::make_unique<SessionPop3>();
 }
 
+const QList<decode::Encodage>& Releve::Encodages() const {
+    static const QList<decode::Encodage> aucune;
+    return EncodFich ? EncodFich() : aucune;
+}
+
+const decode::CodeTable& Releve::TableCodes() const {
+    static const decode::CodeTable aucun;
+    return Codes ? Codes() : aucun;
+}
+
 platform::Pop3Socket* Releve::Socket() {
     Pop3Socket* s = S().TCPSocketPop3();
     if (m_branche != s) {
@@ -250,10 +260,7 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
 void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 compte, qint64 taille) {
     if (AffIDs) AffIDs(demande, n);
     try {
-        static const QList<decode::Encodage> aucuneEncodage;
-        static const decode::CodeTable aucunCode;
-        const fetch::ContexteMessage ctx{EncodFich ? EncodFich() : aucuneEncodage,
-                                         Codes ? Codes() : aucunCode, m_m.State};
+        const fetch::ContexteMessage ctx{Encodages(), TableCodes(), m_m.State};
         MessageRecord record = CreerTabEmail(text, n, compte, m_m.Runs.NbLignChargees, ctx);
         record.TailleServeur = taille;
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict

@@ -2,6 +2,8 @@
 // watchdog and retries, and one TOP per message.
 #include "fetch/Releve.h"
 
+#include "fetch/EnregistrementMessage.h"
+
 #include "platform/Clock.h"
 #include "platform/Pop3Socket.h"
 #include "run/ControleRuns.h"
@@ -318,7 +320,8 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
     }
     co_await AttendreReponse(attente);
     Relecture r;
-    if (!S().ReceptEnCours && S().Relue) r = {S().Relue, S().NumeroRelu};
+    if (!S().ReceptEnCours && S().Relue)
+        r = {S().Relue, S().NumeroRelu, DecoderEntetes(*S().Relue, Encodages(), TableCodes())};
     S().ReceptEnCours = false;
     co_return r;
 }

@@ -162,6 +162,9 @@ private:
     QString m_erreurAuto; // why the session of an automatic run failed, for the fetch-details window
     qint64 m_pausesEvenementsMs = 0;
 
+    // The tables messages are decoded with: EncodFich's and Codes', else empty ones.
+    const QList<decode::Encodage>& Encodages() const;
+    const decode::CodeTable& TableCodes() const;
     // The worker of the run under way: the purge's while a purge runs, else the fetch's.
     platform::CoopThread& Actif();
     // The session's flags; a session is made when none is there yet.

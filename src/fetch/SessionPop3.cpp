@@ -17,7 +17,8 @@ bool IdsProbants(const QMap<int, QString>& ids, int compte) {
 }
 
 bool IdsDansLeCompte(const QMap<int, QString>& ids, int compte) {
-    return ids.isEmpty() || (ids.firstKey() >= 1 && (compte < 0 || ids.lastKey() <= compte));
+    if (ids.isEmpty()) return compte <= 0;
+    return ids.firstKey() >= 1 && (compte < 0 || ids.lastKey() <= compte);
 }
 
 void SessionPop3::setFabriqueFlux(FabriqueFlux fabrique) {

@@ -22,9 +22,10 @@ namespace qm::fetch {
 // Whether a server's id list can tell its messages apart across sessions. Ids that repeat, or that are
 // the message numbers themselves, move with the numbers when another client deletes: such a list proves
 // nothing, and its server is treated as one that gives no ids. So is a list that numbers a message the
-// session's count (-1: not asked) does not hold.
+// session's count (-1: not asked) does not hold, or an empty one for a mailbox that holds messages.
 bool IdsProbants(const QMap<int, QString>& ids, int compte);
-// Whether every number of the list is a message of a session of that count (-1: not asked).
+// Whether every number of the list is a message of a session of that count (-1: not asked), and an empty
+// list comes from an empty mailbox.
 bool IdsDansLeCompte(const QMap<int, QString>& ids, int compte);
 
 class SessionPop3 : public QObject {

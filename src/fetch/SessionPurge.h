@@ -4,6 +4,7 @@
 // bounded by its watchdog; the purge never touches the socket or the session's flags.
 
 #include "platform/Pop3Socket.h"
+#include "store/MessageRecord.h"
 
 #include <QList>
 #include <QMap>
@@ -17,11 +18,12 @@ class EmailMessage;
 
 namespace qm::fetch {
 
-// A message read again: the header and first lines, and the number the answer came for; no message
-// when no answer was taken.
+// A message read again: the header and first lines, the number the answer came for, and its header's
+// texts decoded as the fetch decodes them; no message when no answer was taken.
 struct Relecture {
     std::shared_ptr<const platform::EmailMessage> message;
     int numero = 0;
+    EntetesJugees entetes;
 };
 
 class SessionPurge {

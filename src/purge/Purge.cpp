@@ -118,6 +118,7 @@ Reverif Purge::Jugement(int row, int rang) const {
     v.rang = rang;
     v.repondu = m_relue.numero;
     v.relue = m_relue.message.get();
+    v.entetesRelues = &m_relue.entetes;
     v.uidlsSession = s.IdsSession();
     v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);

@@ -28,6 +28,8 @@ QString nomReverif(Reverif raison) {
         return QStringLiteral("another sender");
     case Reverif::Objet:
         return QStringLiteral("another subject");
+    case Reverif::Destinataires:
+        return QStringLiteral("other recipients");
     case Reverif::UidlManquant:
         return QStringLiteral("no unique id in this session");
     case Reverif::UidlDifferent:
@@ -40,6 +42,8 @@ QString nomReverif(Reverif raison) {
         return QStringLiteral("other body lines");
     case Reverif::TexteDifferent:
         return QStringLiteral("another header or size");
+    case Reverif::TailleInconnue:
+        return QStringLiteral("no size from the server at fetch");
     case Reverif::TailleManquante:
         return QStringLiteral("no size from the server in this session");
     case Reverif::TailleDifferente:
@@ -70,18 +74,37 @@ QString adresse(const platform::EmailMessage& m) {
     return de.isEmpty() ? QString() : de.constFirst().address;
 }
 
-QString messageId(const platform::EmailMessage& m) {
-    return m.header(QStringLiteral("Message-ID")).trimmed();
+bool memeAdresse(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
+    return adresse(relue).compare(adresse(listee), Qt::CaseInsensitive) == 0;
 }
 
 // Sender and subject, as the server wrote them, letter case aside.
 Reverif memesEntetes(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
-    if (adresse(relue).compare(adresse(listee), Qt::CaseInsensitive) != 0) return Reverif::Expediteur;
+    if (!memeAdresse(listee, relue)) return Reverif::Expediteur;
     if (relue.Subject().compare(listee.Subject(), Qt::CaseInsensitive) != 0) return Reverif::Objet;
     return Reverif::Confirme;
 }
 
 } // namespace
+
+QString messageId(const platform::EmailMessage& m) {
+    const QString id = m.header(QStringLiteral("Message-ID")).trimmed();
+    QStringView dedans = id;
+    if (dedans.startsWith(QLatin1Char('<')) && dedans.endsWith(QLatin1Char('>')))
+        dedans = dedans.sliced(1, dedans.size() - 2);
+    return dedans.trimmed().isEmpty() ? QString() : id;
+}
+
+Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
+    const auto egaux = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    if (!egaux(relue.De, listee.De)) return Reverif::Expediteur;
+    if (!egaux(relue.Objet, listee.Objet)) return Reverif::Objet;
+    if (!egaux(relue.DestA, listee.DestA) || !egaux(relue.DestCC, listee.DestCC))
+        return Reverif::Destinataires;
+    return Reverif::Confirme;
+}
 
 int lignesARelire(const MessageRecord& fiche) {
     const qsizetype lues = fiche.EmailNo ? lignesCorps(fiche.EmailNo->rawBytes()).size() : 0;
@@ -98,7 +121,8 @@ int lignesReverif(const MessageRecord& fiche) {
 // leaves alone: not the header bytes, the size or the MIME layout, which some servers rebuild.
 Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
     const QString id = messageId(listee);
-    if (!id.isEmpty()) return messageId(relue) == id ? Reverif::Confirme : Reverif::MessageIdDifferent;
+    if (messageId(relue) != id) return Reverif::MessageIdDifferent;
+    if (!id.isEmpty()) return Reverif::Confirme;
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
     return Reverif::Confirme;
 }
@@ -115,9 +139,10 @@ Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailM
 }
 
 // The fetch reads a message's head only: two messages alike in all of it, a newsletter sent twice with
-// another ending, differ in the size the server counts of the whole.
+// another ending, differ only in the size the server counts of the whole. Without that size, the lines
+// read prove nothing.
 Reverif memeTaille(qint64 auReleve, qint64 session) {
-    if (auReleve < 0) return Reverif::Confirme;
+    if (auReleve < 0) return Reverif::TailleInconnue;
     if (session < 0) return Reverif::TailleManquante;
     if (session != auReleve) return Reverif::TailleDifferente;
     return Reverif::Confirme;
@@ -129,12 +154,14 @@ Reverif Reverifier(const Reverification& r) {
     if (f->Decision != Verdict::Spam) return Reverif::NonMarque;
     if (f->No != r.ligne + 1) return Reverif::FicheDeplacee;
     if (f->ID != r.rang) return Reverif::HorsRang;
-    if (!r.relue || !f->EmailNo) return Reverif::SansReponse;
+    if (!r.relue || !r.entetesRelues || !f->EmailNo) return Reverif::SansReponse;
     if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
 
     // The listed message keeps only its bytes: read once here for all the checks.
     const platform::EmailMessage listee = f->EmailNo->full();
-    if (const Reverif e = memesEntetes(listee, *r.relue); e != Reverif::Confirme) return e;
+    if (!memeAdresse(listee, *r.relue)) return Reverif::Expediteur;
+    // A server may re-encode a header, but a message that reads otherwise is another one.
+    if (const Reverif e = memesTextes(f->Entetes(), *r.entetesRelues); e != Reverif::Confirme) return e;
 
     // The id seen at fetch must be the one this session gives at that number; a list refused, empty or
     // without that number proves nothing.

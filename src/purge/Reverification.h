@@ -10,6 +10,7 @@
 #include <QString>
 
 namespace qm {
+struct EntetesJugees;
 struct MessageRecord;
 namespace platform {
 class EmailMessage;
@@ -27,14 +28,16 @@ enum class Reverif {
     HorsRang,           // the server number listed is not the message's place in the account's rows
     SansReponse,        // no answer to the re-read was taken
     NumeroRepondu,      // the answer came for another number than the one asked (the guard is on)
-    Expediteur,         // another sender
+    Expediteur,         // another sender (its name or address)
     Objet,              // another subject
+    Destinataires,      // another To or Cc
     UidlManquant,       // an id was seen at fetch, but this session gives none for that number
     UidlDifferent,      // this session gives another id for that number
     SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
-    MessageIdDifferent, // the Message-ID differs (with ids too)
+    MessageIdDifferent, // the Message-ID differs, or only one of the two has one (with ids too)
     CorpsDifferent,     // a body line the fetch read differs, or is missing (with ids: no Message-ID)
     TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
+    TailleInconnue,     // no ids at all: the fetch knew no size of the message
     TailleManquante,    // no ids at all: the server gave a size at fetch, but none in this session
     TailleDifferente,   // no ids at all: the server gives another size than at fetch
 };
@@ -49,6 +52,7 @@ struct Reverification {
     int rang = 0;                                     // its place in the account's rows, from 1
     int repondu = 0;                                  // the number the re-read answer came for
     const platform::EmailMessage* relue = nullptr;    // the re-read header and first lines; null: none
+    const EntetesJugees* entetesRelues = nullptr;     // and their texts, decoded as the fetch decodes them
     const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
     qint64 tailleSession = -1;                        // the size this session's LIST gave; -1: none
     bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
@@ -72,8 +76,15 @@ int lignesARelire(const MessageRecord& fiche);
 // id and its Message-ID, else all the fetch read, whose body lines must then agree.
 int lignesReverif(const MessageRecord& fiche);
 
-// With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, the body
-// lines the fetch read; Confirme or the difference.
+// A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
+QString messageId(const platform::EmailMessage& m);
+
+// What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
+// decoded text, letter case aside; Confirme or the first difference.
+Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
+
+// With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, none now
+// and the body lines the fetch read; Confirme or the difference.
 Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 // Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
@@ -81,7 +92,7 @@ Reverif memesMarques(const platform::EmailMessage& listee, const platform::Email
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 // Without ids: whether the server's size of the message in this session (-1: none told) is the one it gave
-// at fetch; a message whose size was not told at fetch is judged without it.
+// at fetch (-1: none told); a size unknown either time proves nothing.
 Reverif memeTaille(qint64 auReleve, qint64 session);
 
 } // namespace qm::purge

@@ -42,6 +42,15 @@ inline QString TexteTaille(TailleMessage taille) {
 // Attachment names as the summary and the history show them: joined by ", ".
 QString TextePJ(const QStringList& noms);
 
+// What the verdict reads of a message's header and the list shows of it, each decoded: the sender (name
+// and address), the subject, To and Cc.
+struct EntetesJugees {
+    QString De;
+    QString Objet;
+    QString DestA;
+    QString DestCC;
+};
+
 struct MessageRecord {
     int No = 0;                       // number in this fetch, from 1, given when it is listed
     int ID = 0;                       // number of the message on its server
@@ -69,6 +78,8 @@ struct MessageRecord {
     // The message's size in bytes as the server's LIST gave it at fetch, kept only when the server offers
     // no UIDL (-1: unknown): the purge's check of a message read in part sees the rest through it.
     qint64 TailleServeur = -1;
+
+    EntetesJugees Entetes() const { return {De, Objet, EmailDestA, EmailDestCC}; }
 };
 
 } // namespace qm

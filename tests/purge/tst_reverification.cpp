@@ -4,6 +4,9 @@
 // added, ids refused, missing or left out) must keep the listed one from being deleted.
 #include "purge/Reverification.h"
 
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
 
@@ -25,6 +28,17 @@ QByteArray texte(const QByteArray& de, const QByteArray& objet, const QByteArray
     for (int i = 2; i <= lignes; ++i)
         t += "line " + QByteArray::number(i) + "\r\n";
     return t;
+}
+
+// What the fetch decodes of a message's header, with the application's tables.
+EntetesJugees entetes(const platform::EmailMessage& m) {
+    static const QList<decode::Encodage> encodages = [] {
+        QList<decode::Encodage> l;
+        decode::CreerEncodTab(l);
+        return l;
+    }();
+    static const decode::CodeTable codes = decode::CreerTabCodes();
+    return fetch::DecoderEntetes(m, encodages, codes);
 }
 
 // What TOP n k gives of a message: its header and first k body lines.
@@ -122,6 +136,28 @@ private Q_SLOTS:
         // not the header's other lines nor the MIME layout, which a server may rebuild in its store.
         QTest::newRow("the same id, another Message-ID") << cas(jumeau) << Reverif::MessageIdDifferent;
         QTest::newRow("the same id, the Message-ID gone") << cas(listeSansId) << Reverif::MessageIdDifferent;
+        // A Message-ID that names nothing is none: the body lines decide, and one on one side only is
+        // another message.
+        QTest::newRow("the same id, a Message-ID on the re-read message only") << [&] {
+            Cas c = cas(kListe);
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::MessageIdDifferent;
+        QTest::newRow("the same id, Message-IDs <> on both, other first lines") << [&] {
+            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30, "hello"));
+            c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
+            return c;
+        }() << Reverif::CorpsDifferent;
+        QTest::newRow("the same id, Message-IDs <> and < >, the same lines") << [&] {
+            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "< >", 30));
+            c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("the same id, a Message-ID <> now, none at fetch, the same lines") << [&] {
+            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
             Cas c = cas(jumeauSansId);
             c.liste = listeSansId;
@@ -163,7 +199,10 @@ private Q_SLOTS:
         }() << Reverif::SansUidlIncertain;
 
         // No ids at all: what the re-read's lines hold decides.
-        QTest::newRow("no ids, the same message") << sansIds(kListe) << Reverif::Confirme;
+        // The lines read prove nothing of what follows them: without the size the fetch kept, the message
+        // may be a twin with another ending.
+        QTest::newRow("no ids, the same message, no size at fetch")
+            << sansIds(kListe) << Reverif::TailleInconnue;
         QTest::newRow("no ids, the twin moved up: another Message-ID")
             << sansIds(jumeau) << Reverif::MessageIdDifferent;
         QTest::newRow("no ids, the Message-ID gone") << sansIds(listeSansId) << Reverif::MessageIdDifferent;
@@ -182,11 +221,14 @@ private Q_SLOTS:
         QTest::newRow("no ids, a difference on the last of the lines the fetch read")
             << sansIds(QByteArray(kListe).replace("line 25\r\n", "line 25 changed\r\n"))
             << Reverif::CorpsDifferent;
-        QTest::newRow("no ids, a difference past the lines the fetch read does not count")
-            << sansIds(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n")) << Reverif::Confirme;
-        QTest::newRow("no ids, another header line of the same length")
-            << sansIds(QByteArray(kListe).replace("To: me@example.org", "To: me@example.net"))
-            << Reverif::TexteDifferent;
+        QTest::newRow("no ids, a difference past the lines the fetch read, no size at fetch")
+            << sansIds(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n"))
+            << Reverif::TailleInconnue;
+        QTest::newRow("no ids, another header line of the same length") << [&] {
+            Cas c = sansIds(QByteArray(kListe).replace("To: me", "X-Seen: 2\r\nTo: me"));
+            c.liste = QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me");
+            return c;
+        }() << Reverif::TexteDifferent;
         // The server's sizes, kept at fetch, see past the lines it read.
         const auto tailles = [&](const QByteArray& relu) {
             Cas c = sansIds(relu);
@@ -213,12 +255,39 @@ private Q_SLOTS:
             return c;
         }() << Reverif::TexteDifferent;
 
-        // Sender and subject as the server wrote them.
+        // All the verdict read and the list showed: the sender, its name with it, the subject, To and Cc,
+        // as decoded text. A server may encode them otherwise.
         QTest::newRow("another sender")
             << cas(texte("Bob <bob@example.org>", "Weekly news", "<m2@example.org>", 30))
             << Reverif::Expediteur;
         QTest::newRow("the sender's name differs, not its address")
             << cas(texte("Annie <ann@example.org>", "Weekly news", "<m2@example.org>", 30))
+            << Reverif::Expediteur;
+        QTest::newRow("the sender's name differs, no Message-ID") << [&] {
+            Cas c = cas(texte("Annie <ann@example.org>", "Weekly news", "", 30));
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::Expediteur;
+        QTest::newRow("another To") << cas(QByteArray(kListe).replace("To: me@", "To: list@"))
+                                    << Reverif::Destinataires;
+        QTest::newRow("a Cc added") << cas(QByteArray(kListe).replace("To: me",
+                                                                      "Cc: me@example.net\r\nTo: me"))
+                                    << Reverif::Destinataires;
+        QTest::newRow("another Cc") << [&] {
+            Cas c = cas(QByteArray(kListe).replace("To: me", "Cc: list@example.net\r\nTo: me"));
+            c.liste = QByteArray(kListe).replace("To: me", "Cc: me@example.net\r\nTo: me");
+            return c;
+        }() << Reverif::Destinataires;
+        QTest::newRow("another subject, no ids")
+            << sansIds(texte("Ann <ann@example.org>", "Weekly digest", "<m2@example.org>", 30))
+            << Reverif::Objet;
+        QTest::newRow("the sender and subject encoded again")
+            << cas(QByteArray(kListe)
+                       .replace("From: Ann", "From: =?UTF-8?Q?Ann?=")
+                       .replace("Subject: Weekly news", "Subject: =?UTF-8?B?V2Vla2x5IG5ld3M=?="))
+            << Reverif::Confirme;
+        QTest::newRow("To folded otherwise")
+            << cas(QByteArray(kListe).replace("To: me@example.org", "To:\r\n me@example.org"))
             << Reverif::Confirme;
         QTest::newRow("another subject")
             << cas(texte("Ann <ann@example.org>", "Weekly digest", "<m2@example.org>", 30)) << Reverif::Objet;
@@ -273,12 +342,18 @@ private Q_SLOTS:
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;
         fiche.TailleServeur = cas.tailleAuReleve ? cas.liste.size() : -1;
-        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
-            platform::EmailMessage::parse(top(cas.liste, 25)).compact());
+        const platform::EmailMessage listee = platform::EmailMessage::parse(top(cas.liste, 25));
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(listee.compact());
+        const EntetesJugees lues = entetes(listee);
+        fiche.De = lues.De;
+        fiche.Objet = lues.Objet;
+        fiche.EmailDestA = lues.DestA;
+        fiche.EmailDestCC = lues.DestCC;
         // The purge reads again as many lines as the fetch read, 20 at least.
         const int lignes = purge::lignesARelire(fiche);
         QCOMPARE(lignes, 25);
         const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, lignes));
+        const EntetesJugees relues = entetes(relue);
 
         purge::Reverification v;
         v.fiche = &fiche;
@@ -287,6 +362,7 @@ private Q_SLOTS:
         v.rang = cas.rang;
         v.repondu = cas.repondu;
         v.relue = cas.relu.isEmpty() ? nullptr : &relue;
+        v.entetesRelues = &relues;
         v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
         v.uidlsAuReleve = cas.idsAuReleve;
         v.pasSuppSiIdDiff = cas.garde;
@@ -316,6 +392,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("lignes");
         QTest::newRow("an id and a Message-ID") << "u2" << QByteArray("<m2@example.org>") << 20;
         QTest::newRow("an id, no Message-ID") << "u2" << QByteArray() << 25;
+        QTest::newRow("an id, a Message-ID that names nothing") << "u2" << QByteArray("<>") << 25;
         QTest::newRow("a Message-ID, no id") << "" << QByteArray("<m2@example.org>") << 25;
         QTest::newRow("neither") << "" << QByteArray() << 25;
     }
@@ -328,6 +405,26 @@ private Q_SLOTS:
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(texte("a@b", "x", messageId, 30), 25)).compact());
         QCOMPARE(purge::lignesReverif(fiche), lignes);
+    }
+
+    // A Message-ID counts only when it names something.
+    void messageIds_data() {
+        QTest::addColumn<QByteArray>("entete"); // the header line; none when empty
+        QTest::addColumn<QString>("id");
+        QTest::newRow("none") << QByteArray() << QString();
+        QTest::newRow("empty") << QByteArray("Message-ID:") << QString();
+        QTest::newRow("<>") << QByteArray("Message-ID: <>") << QString();
+        QTest::newRow("blanks between the brackets") << QByteArray("Message-ID: < \t >") << QString();
+        QTest::newRow("a real one") << QByteArray("Message-ID:  <a@b> ") << QStringLiteral("<a@b>");
+        QTest::newRow("without brackets") << QByteArray("Message-ID: a@b") << QStringLiteral("a@b");
+        QTest::newRow("one bracket") << QByteArray("Message-ID: <") << QStringLiteral("<");
+    }
+    void messageIds() {
+        QFETCH(QByteArray, entete);
+        QFETCH(QString, id);
+        QByteArray t = "From: a@b\r\n";
+        if (!entete.isEmpty()) t += entete + "\r\n";
+        QCOMPARE(purge::messageId(platform::EmailMessage::parse(t + "\r\nx\r\n")), id);
     }
 
     void sansRecord() {

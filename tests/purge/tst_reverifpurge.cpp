@@ -29,6 +29,54 @@ int deles(const Serveur& s) {
 // What the server's store goes through between the fetch and the purge.
 enum class Changement { Rien, PremierRetire, IdRepris, Reecrit };
 
+// How the spam and the look-alike after it differ, all else the same: the sender's name (the block word is
+// only there); To (the spam is not to the account); nothing, each with a Message-ID that names nothing
+// ("<>") and the block word further down; the look-alike alone has a Message-ID; the look-alike is longer,
+// past the lines read, and the server's id list is empty.
+enum class Sosie { NomExpediteur, Destinataire, MessageIdVide, MessageIdDUnCote, ListeIdsVide };
+// What the spam goes through between the fetch and the purge: nothing, removed by another client (the
+// look-alike takes its number; without ids a newcomer makes the count good again), a header line added
+// in the store, or its sender and subject written again as encoded words.
+enum class Apres { Rien, SpamRetire, EnTeteAjoutee, Reencode };
+
+const QByteArray kMoi = "me@example.org";
+
+QByteArray message(const QByteArray& de, const QByteArray& a, const QByteArray& objet,
+                   const QByteArray& messageId, const QByteArray& corps) {
+    QByteArray t = "From: " + de + "\r\nTo: " + a + "\r\nSubject: " + objet + "\r\n";
+    if (!messageId.isNull()) t += "Message-ID: " + messageId + "\r\n";
+    return t + "\r\n" + corps;
+}
+
+// The spam and the look-alike of each kind, whole; a fetch of 30 lines reads their header and a
+// 25-line banner, then what differs.
+std::pair<QByteArray, QByteArray> sosies(Sosie sosie) {
+    QByteArray banniere;
+    for (int i = 1; i <= 25; ++i)
+        banniere += "Newsletter banner line " + QByteArray::number(i) + "\r\n";
+    const QByteArray fin = "See you\r\nline 27\r\nline 28\r\nline 29\r\nline 30\r\n";
+    const QByteArray expediteur = "Newsletter <news@example.org>";
+    switch (sosie) {
+    case Sosie::NomExpediteur:
+        return {message("Viagra Deals <news@example.org>", kMoi, "Weekly news", {}, banniere + fin),
+                message("Weekly Deals <news@example.org>", kMoi, "Weekly news", {}, banniere + fin)};
+    case Sosie::Destinataire:
+        return {message(expediteur, "list@example.net", "Weekly news", {}, banniere + fin),
+                message(expediteur, kMoi, "Weekly news", {}, banniere + fin)};
+    case Sosie::MessageIdVide:
+        return {message(expediteur, kMoi, "Weekly news", "<>", banniere + "Viagra at half price\r\n" + fin),
+                message(expediteur, kMoi, "Weekly news", "<>", banniere + "Our news\r\n" + fin)};
+    case Sosie::MessageIdDUnCote:
+        return {message(expediteur, kMoi, "Weekly news", {}, banniere + fin),
+                message(expediteur, kMoi, "Weekly news", "<m3@example.org>", banniere + fin)};
+    case Sosie::ListeIdsVide:
+        return {message(expediteur, kMoi, "Weekly news", {}, banniere + fin + "Bye\r\n"),
+                message(expediteur, kMoi, "Weekly news", {},
+                        banniere + fin + "See you at the meeting next week\r\n")};
+    }
+    return {};
+}
+
 } // namespace
 
 class TestReverifPurge : public QObject {
@@ -244,6 +292,124 @@ private Q_SLOTS:
         QVERIFY2(!s.lignes.contains("LIST"), qPrintable(b.etat(s.lignes)));
     }
 
+    // With ids that follow the place, a deletion needs all the verdict read to read back the same: the
+    // whole sender, To, Cc and subject as decoded text, and the same Message-ID, one that names something,
+    // or none on both sides and the same body lines. An empty id list for a mailbox that holds messages
+    // is no list: the sizes the fetch then asks tell apart twins alike in every line read. A known message
+    // m1, the spam m2, its look-alike m3; the fetch reads 30 lines. A server that adds a header line or
+    // encodes the same texts otherwise still has the spam deleted.
+    void toutCeQuiAEteJuge_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<int>("sosie");
+        QTest::addColumn<bool>("verifDest"); // the recipient check is on
+        QTest::addColumn<int>("apres");
+        QTest::addColumn<bool>("supprime");
+        using Ids = Serveur::Ids;
+        const std::pair<Ids, const char*> genres[] = {{Ids::Zeros, "ids \"001\""},
+                                                      {Ids::Hex, "ids in bare hex"},
+                                                      {Ids::Hachees, "ids hashed from the place"}};
+        const auto ligne = [](Ids genre, const char* nom, Sosie sosie, bool verif, Apres apres, bool supprime,
+                              const char* quoi) {
+            QTest::addRow("%s, %s%s", nom, quoi, verif ? ", recipient check" : "")
+                << int(genre) << int(sosie) << verif << int(apres) << supprime;
+        };
+        for (const auto& [genre, nom] : genres) {
+            for (const bool verif : {false, true}) {
+                ligne(genre, nom, Sosie::NomExpediteur, verif, Apres::SpamRetire, false,
+                      "the spam removed, a look-alike by another sender's name");
+                ligne(genre, nom, Sosie::MessageIdVide, verif, Apres::SpamRetire, false,
+                      "the spam removed, a look-alike with the Message-ID <>");
+            }
+            ligne(genre, nom, Sosie::Destinataire, true, Apres::SpamRetire, false,
+                  "the spam removed, a look-alike to the account");
+            ligne(genre, nom, Sosie::MessageIdDUnCote, false, Apres::SpamRetire, false,
+                  "the spam removed, a look-alike with a Message-ID of its own");
+        }
+        for (const bool verif : {false, true})
+            ligne(Ids::Uniques, "an empty id list", Sosie::ListeIdsVide, verif, Apres::SpamRetire, false,
+                  "the spam removed and one more came, a longer twin");
+
+        // What must still be deleted.
+        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, false, Apres::Rien, true, "nothing changed");
+        ligne(Ids::Hex, "ids in bare hex", Sosie::Destinataire, true, Apres::Rien, true, "nothing changed");
+        ligne(Ids::Hachees, "ids hashed from the place", Sosie::MessageIdVide, false, Apres::Rien, true,
+              "Message-IDs <>, nothing changed");
+        ligne(Ids::Zeros, "ids \"001\"", Sosie::MessageIdDUnCote, false, Apres::Rien, true,
+              "nothing changed");
+        for (const bool verif : {false, true})
+            ligne(Ids::Uniques, "an empty id list", Sosie::ListeIdsVide, verif, Apres::Rien, true,
+                  "nothing changed");
+        ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, true,
+              "a header line added");
+        ligne(Ids::Hachees, "ids hashed from the place", Sosie::MessageIdVide, true, Apres::EnTeteAjoutee,
+              true, "Message-IDs <>, a header line added");
+        ligne(Ids::Uniques, "unique ids", Sosie::Destinataire, true, Apres::EnTeteAjoutee, true,
+              "a header line added");
+        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, true, Apres::Reencode, true,
+              "the sender and subject encoded again");
+    }
+    void toutCeQuiAEteJuge() {
+        QFETCH(int, genre);
+        QFETCH(int, sosie);
+        QFETCH(bool, verifDest);
+        QFETCH(int, apres);
+        QFETCH(bool, supprime);
+        const Sosie quel = Sosie(sosie);
+        const auto [spam, sosieDe] = sosies(quel);
+        const bool sansIds = quel == Sosie::ListeIdsVide;
+        Serveur s(0);
+        s.ids = Serveur::Ids(genre);
+        if (sansIds) s.pieger(Etape::Uidl, Faute::ListeVide);
+        s.ajouterTexte(message("Bob <bob@example.org>", kMoi, "Lunch", "<m1@example.org>", "Noon?\r\n"));
+        s.ajouterTexte(spam);
+        s.ajouterTexte(sosieDe);
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.State.Comptes[0].UserEmail = QString::fromLatin1(kMoi);
+        b.State.MotsBloquer << QStringLiteral("viagra");
+        b.releve.VerifDest = [verifDest] { return verifDest; };
+        b.releverPuisMarquer(3, {1}, true);
+        if (QTest::currentTestFailed()) return;
+        // The fetch's own verdicts: the look-alike was not taken for spam where the spam's difference
+        // was read.
+        if (quel != Sosie::MessageIdDUnCote && quel != Sosie::ListeIdsVide) {
+            QCOMPARE(b.State.Liste.record(1)->Test, Verdict::Spam);
+            QVERIFY(b.State.Liste.record(2)->Test != Verdict::Spam);
+        }
+        QCOMPARE(b.State.Liste.record(1)->Uidl.isEmpty(), sansIds);
+        QCOMPARE(b.State.Liste.record(1)->TailleServeur >= 0, sansIds);
+
+        switch (Apres(apres)) {
+        case Apres::Rien:
+            break;
+        case Apres::SpamRetire:
+            s.retirer(2);
+            if (sansIds) s.ajouterTexte(message("Carl <carl@example.org>", kMoi, "Hi", {}, "hello\r\n"));
+            break;
+        case Apres::EnTeteAjoutee:
+            s.reecrire(2, QByteArray(spam).replace("\r\nSubject: ", "\r\nStatus: RO\r\nSubject: "));
+            break;
+        case Apres::Reencode:
+            s.reecrire(2, QByteArray(spam)
+                              .replace("From: Viagra Deals", "From: =?UTF-8?Q?Viagra_Deals?=")
+                              .replace("Subject: Weekly news", "Subject: =?UTF-8?B?V2Vla2x5IG5ld3M=?="));
+            break;
+        }
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        QVERIFY2(s.boite().contains(QStringLiteral("m3")),
+                 qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(s.boite().contains(QStringLiteral("m2")), false);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        // Without ids, the sizes come in one list a session.
+        QVERIFY2(s.lignes.count("LIST") == (sansIds ? 1 : 0), qPrintable(b.etat(s.lignes)));
+    }
+
     // An id list the client cannot read, in every session, is no id list: the fetch lists every message
     // without ids (asking the sizes instead) and ends with QUIT, and the purge deletes the spam by what
     // the fetch read. Ids longer than 70 characters are read as ids.
@@ -365,8 +531,9 @@ private Q_SLOTS:
             << aucune << aucune << false << false << QStringList{"m2"} << 0 << true << 0;
         QTest::newRow("the look-alike moved up, the count made good again: its size differs")
             << aucune << aucune << false << true << QStringList{"m2", "m3"} << 0 << false << 0;
-        QTest::newRow("LIST refused at fetch: deleted on the other checks")
-            << refus << aucune << false << false << QStringList{"m2"} << 0 << true << 0;
+        // The lines read are alike in both: without a size from the fetch, nothing proves which is which.
+        QTest::newRow("LIST refused at fetch: no size to compare, kept")
+            << refus << aucune << false << false << QStringList{"m1", "m2"} << 0 << false << 0;
         QTest::newRow("the size list refused at purge: LIST n gives the size")
             << aucune << refus << false << false << QStringList{"m2"} << 1 << true << 0;
         QTest::newRow("no size at all at purge, a size kept at fetch")

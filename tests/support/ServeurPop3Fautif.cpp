@@ -3,6 +3,8 @@
 #include "fetch/SessionPop3.h"
 #include "platform/Pop3Socket.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 
 namespace qm::test {
@@ -102,6 +104,12 @@ QByteArray ServeurPop3Fautif::uid(int i) const {
         return QByteArray::number(i + 100);
     case Ids::NumerosEnPartie:
         return i % 2 == 0 ? QByteArray::number(i) : propre;
+    case Ids::Zeros:
+        return QByteArray::number(i).rightJustified(3, '0');
+    case Ids::Hex:
+        return QByteArray::number(0xA000 + i, 16);
+    case Ids::Hachees:
+        return QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex();
     case Ids::Longues:
         return propre + '-' + QByteArray(200 - propre.size() - 1, 'x');
     case Ids::TropLongues:

@@ -83,9 +83,23 @@ public:
     // Ids made from the message's place in the session, unique within it but taken over by whichever
     // message comes to that place: "msg-N", N + 100, or N on even places only ("u" and the "m" number
     // elsewhere).
+    // More of them: N zero-padded to three digits ("001"), 0xA000 + N in bare hex ("a001"), or a hash of
+    // N (the hex of its MD5).
     // Ids longer than RFC 1939's 70 characters: 200 (unique, "u" and the "m" number, then padding), or
     // 10,000, past what any client should read.
-    enum class Ids { Uniques, Numeros, Paires, Places, Plus100, NumerosEnPartie, Longues, TropLongues };
+    enum class Ids {
+        Uniques,
+        Numeros,
+        Paires,
+        Places,
+        Plus100,
+        NumerosEnPartie,
+        Zeros,
+        Hex,
+        Hachees,
+        Longues,
+        TropLongues
+    };
     Ids ids = Ids::Uniques;
     // The message "m" + no is given that id whatever the kind: a server that gives a gone message's id
     // to a newcomer.
