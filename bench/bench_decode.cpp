@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::Dialogs::enableTestMode();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // 1 would read as a missed bound.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -11,6 +11,7 @@
 // --taille cuts every value to N characters (to see how a time grows). Exit status: 0 when every case
 // is within the bound, 1 when one is over.
 
+#include "arguments.h"
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
 #include "fetch/EnregistrementMessage.h"
@@ -88,11 +89,19 @@ int main(int argc, char** argv) {
     platform::Dialogs::enableTestMode();
     qsizetype taille = bench::kTaille;
     QStringList filtres;
+    const auto inconnu = [](const QString& a) {
+        std::fprintf(stderr, "bench_enregistrement: unknown argument \"%s\"\n", qPrintable(a));
+        return bench::kNePeutTourner;
+    };
     for (const QString& a : QCoreApplication::arguments().mid(1)) {
-        if (a.startsWith(QStringLiteral("--taille=")))
-            taille = a.mid(9).toLongLong();
-        else
+        bool lu = !a.startsWith(QLatin1Char('-'));
+        if (lu) {
             filtres << a;
+        } else if (a.startsWith(QStringLiteral("--taille="))) {
+            taille = a.mid(9).toLongLong(&lu);
+            lu = lu && taille > 0;
+        }
+        if (!lu) return inconnu(a);
     }
 
     QList<decode::Encodage> encodages;
@@ -157,6 +166,12 @@ int main(int argc, char** argv) {
                             top += "X-A: b\r\n";
                         return top + "\r\n" + kCorps;
                     }});
+
+    // A name that picks no case is no argument of this benchmark.
+    for (const QString& p : filtres)
+        if (std::none_of(tous.begin(), tous.end(),
+                         [&p](const Cas& c) { return QString::fromStdString(c.nom).contains(p); }))
+            return inconnu(p);
 
     int statut = 0;
     std::printf("%-52s %9s %23s  (bound on the median: %.0f ms)\n", "shape / place", "size",

@@ -9,6 +9,7 @@
 // Run it by hand from a release build (a sanitizer build's timings mean nothing): tools/run-bench.
 // Exit status: 0 when the bounds hold, 1 when one is over, 2 when it could not run.
 
+#include "arguments.h"
 #include "platform/Orthographe.h"
 
 #include <QApplication>
@@ -144,6 +145,7 @@ qint64 frappe(QPlainTextEdit& zone) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!bench::argumentsConnus(QCoreApplication::arguments(), {})) return bench::kNePeutTourner;
     platform::Orthographe::choisirLangue(QStringLiteral("fr_FR"));
     if (!platform::Orthographe::instance().disponible()) {
         std::fprintf(stderr, "no French dictionary\n");

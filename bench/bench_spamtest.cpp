@@ -315,6 +315,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // 1 is a missed bound.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     const int statut = bench::executer();
     benchmark::Shutdown();
     return statut;

@@ -19,6 +19,7 @@
 
 #include "support/TestSupport.h"
 
+#include "../../bench/arguments.h"
 #include "../../bench/compte_memoire.h"
 #include "../../bench/formes_entetes.h"
 
@@ -168,6 +169,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     qapp.setAttribute(Qt::AA_Use96Dpi, true);
+    // Shapes named on the command line run alone.
+    std::vector<Cas> tous = lesCas();
+    QStringList formes;
+    for (const Cas& c : tous)
+        formes << QString::fromStdString(c.nom);
+    const QStringList noms = QCoreApplication::arguments().mid(1);
+    if (!bench::argumentsConnus(QCoreApplication::arguments(), {}, formes)) return bench::kNePeutTourner;
+    if (!noms.isEmpty())
+        std::erase_if(tous, [&](const Cas& c) { return !noms.contains(QString::fromStdString(c.nom)); });
+
     test::setUp();
     QTemporaryDir home;
     test::useScratchFolders(home.path());
@@ -189,12 +200,6 @@ int main(int argc, char** argv) {
     win.show();
     tourner(200);
 
-    // Shapes named on the command line run alone.
-    std::vector<Cas> tous = lesCas();
-    const QStringList noms = QCoreApplication::arguments().mid(1);
-    if (!noms.isEmpty())
-        std::erase_if(tous, [&](const Cas& c) { return !noms.contains(QString::fromStdString(c.nom)); });
-    if (tous.empty()) return 2;
     // The first listing pays for what is made once (fonts, the matcher): not counted.
     mesurer(*app, tous.back(), compte);
 

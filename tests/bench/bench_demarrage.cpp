@@ -16,6 +16,7 @@
 // Without a screen it uses Qt's offscreen platform. Exit status: 0 when the bound holds, 1 when it is
 // over, 2 when it could not run.
 
+#include "../../bench/arguments.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (!bench::argumentsConnus(args, {QStringLiteral("--runs"), QStringLiteral("--program")}))
+        return bench::kNePeutTourner;
     const int tours = std::max(1, entier(args, QStringLiteral("--runs"), 15));
 
     test::setUp();

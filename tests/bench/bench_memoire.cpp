@@ -19,6 +19,7 @@
 //     QT_QPA_PLATFORM=offscreen build/rel/tests/bench_memoire [--messages N] [--runs N (5)]
 // Exit status: 0 when the bound holds, 1 when it is over, 2 when it could not run.
 
+#include "../../bench/arguments.h"
 #include "support/TestSupport.h"
 
 #include "decode/CodeTable.h"
@@ -345,6 +346,8 @@ QByteArray etendue(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (!bench::argumentsConnus(args, {QStringLiteral("--messages"), QStringLiteral("--runs")}))
+        return bench::kNePeutTourner;
     const int messages = std::max(1, entier(args, QStringLiteral("--messages"), 10000));
     const int tours = std::max(1, entier(args, QStringLiteral("--runs"), 5));
     test::setUp();

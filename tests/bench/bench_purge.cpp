@@ -14,6 +14,7 @@
 //     QT_QPA_PLATFORM=offscreen build/rel/tests/bench_purge [--messages N]
 // Exit status: 0 when the bound holds, 1 when it is over, 2 when it could not run.
 
+#include "../../bench/arguments.h"
 #include "support/BancScript.h"
 #include "support/ServeurPop3Fautif.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     platform::Dialogs::enableTestMode();
     int n = 300;
     const QStringList args = app.arguments();
+    if (!bench::argumentsConnus(args, {QStringLiteral("--messages")})) return bench::kNePeutTourner;
     if (const qsizetype i = args.indexOf(QStringLiteral("--messages")); i >= 0) n = args.value(i + 1).toInt();
     if (n <= 0) return 2;
 

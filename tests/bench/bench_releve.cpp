@@ -20,6 +20,7 @@
 //     QT_QPA_PLATFORM=offscreen build/rel/tests/bench_releve [fetch|list] [--messages N] [--rows N]
 // or tools/run-bench. Exit status: 0 when the bounds hold, 1 when one is over, 2 when it could not run.
 
+#include "../../bench/arguments.h"
 #include "support/Dovecot.h"
 #include "support/TestSupport.h"
 
@@ -399,6 +400,9 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     qapp.setAttribute(Qt::AA_Use96Dpi, true);
     const QStringList args = QCoreApplication::arguments();
+    if (!bench::argumentsConnus(args, {QStringLiteral("--messages"), QStringLiteral("--rows")},
+                                {QStringLiteral("fetch"), QStringLiteral("list")}))
+        return bench::kNePeutTourner;
     const bool toutes = !args.contains(QStringLiteral("fetch")) && !args.contains(QStringLiteral("list"));
     const int messages = entier(args, QStringLiteral("--messages"), 2000);
     const int lignes = entier(args, QStringLiteral("--rows"), 10000);
