@@ -3,7 +3,6 @@
 #include "fetch/Releve.h"
 
 #include "fetch/EnregistrementMessage.h"
-
 #include "platform/Clock.h"
 #include "platform/Pop3Socket.h"
 #include "run/ControleRuns.h"
