@@ -4,8 +4,8 @@
 // added, ids refused, missing or left out) must keep the listed one from being deleted.
 #include "purge/Reverification.h"
 
-#include "decode/CodeTable.h"
-#include "decode/Encodings.h"
+#include "support/TablesApplication.h"
+
 #include "fetch/EnregistrementMessage.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
@@ -32,13 +32,7 @@ QByteArray texte(const QByteArray& de, const QByteArray& objet, const QByteArray
 
 // What the fetch decodes of a message's header, with the application's tables.
 EntetesJugees entetes(const platform::EmailMessage& m) {
-    static const QList<decode::Encodage> encodages = [] {
-        QList<decode::Encodage> l;
-        decode::CreerEncodTab(l);
-        return l;
-    }();
-    static const decode::CodeTable codes = decode::CreerTabCodes();
-    return fetch::DecoderEntetes(m, encodages, codes);
+    return fetch::DecoderEntetes(m, test::encodagesApplication(), test::codesApplication());
 }
 
 // What TOP n k gives of a message: its header and first k body lines.

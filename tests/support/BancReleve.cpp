@@ -1,7 +1,7 @@
 #include "support/BancReleve.h"
 
-#include "decode/CodeTable.h"
-#include "decode/Encodings.h"
+#include "support/TablesApplication.h"
+
 #include "util/fncts_state.h"
 
 #include <QElapsedTimer>
@@ -9,29 +9,10 @@
 
 namespace qm::test {
 
-namespace {
-
-// The application's tables, built once per test program as the application builds them at start.
-const QList<decode::Encodage>& encodages() {
-    static const QList<decode::Encodage> liste = [] {
-        QList<decode::Encodage> l;
-        decode::CreerEncodTab(l);
-        return l;
-    }();
-    return liste;
-}
-
-const decode::CodeTable& codes() {
-    static const decode::CodeTable table = decode::CreerTabCodes();
-    return table;
-}
-
-} // namespace
-
 Banc::Banc() {
     creq.infos = &cible.infos;
-    releve.EncodFich = []() -> const QList<decode::Encodage>& { return encodages(); };
-    releve.Codes = []() -> const decode::CodeTable& { return codes(); };
+    releve.EncodFich = encodagesApplication;
+    releve.Codes = codesApplication;
     releve.AffInfos = [this](const QString& t) { infos << t; };
     runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
     runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
