@@ -127,6 +127,7 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
     MessageRecord r;
     r.ID = idServeur;
     r.CompteId = compteId;
+    r.NbLignChargees = nbLignChargees;
     try {
         // The client's buffer grew line by line: the record keeps the bytes in one of their own size.
         QByteArray reponse = reponseTop;

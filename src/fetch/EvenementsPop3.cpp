@@ -171,33 +171,23 @@ void Releve::TCPSocketPop3_MessageCount(int count) {
 
 void Releve::TCPSocketPop3_UidlList(const QMap<int, QString>& uids) {
     if (S().AttenteUidl && S().ConnectEnCours && CpteActuel >= 0) {
-        const bool probants = IdsProbants(uids, S().NbMessagesSession);
-        if (probants) {
+        if (IdsProbants(uids, S().NbMessagesSession)) {
             S().UidlsSession = uids;
             S().UidlsRecus = true;
             if (!m_m.Runs.SupprOn) Uidls[Compte()->Id] = uids;
         }
-        // The purge of an account fetched without ids judges by what the fetch read, whatever ids this
-        // session gives: it needs the sizes.
-        if (!probants || (m_m.Runs.SupprOn && !IdsAuReleve(Compte()->Id))) {
-            SansIds();
-            return;
-        }
-        S().AttenteUidl = false;
-        S().ConnectEnCours = false;
-        ReprendreWorker();
+        DemanderTailles();
+        return;
     }
     DerServeurTicks = platform::ticks();
 }
 
-void Releve::SansIds() {
-    // The session is ready without the ids. A fetch then asks every message's size, by which the purge
-    // tells apart messages alike in all the fetch read of them; the purge of such an account asks them
-    // once for its checks.
+void Releve::DemanderTailles() {
+    // With ids or without, every message's size: by it the purge tells apart messages alike in all the
+    // fetch read of them and without a Message-ID; one list a session.
     S().AttenteUidl = false;
     DerServeurTicks = platform::ticks();
-    const AccountRecord* c = CpteActuel >= 0 ? Compte() : nullptr;
-    if (S().ConnectEnCours && c && !(m_m.Runs.SupprOn && IdsAuReleve(c->Id))) {
+    if (S().ConnectEnCours && CpteActuel >= 0 && Compte()) {
         S().AttenteListe = true;
         Socket()->ListAll();
         return;
@@ -209,7 +199,14 @@ void Releve::SansIds() {
 void Releve::TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles) {
     if (S().AttenteListe && S().ConnectEnCours && CpteActuel >= 0) {
         S().AttenteListe = false;
-        S().TaillesSession = tailles;
+        // A list that leaves a message out, or numbers one the mailbox does not hold, is in doubt as a
+        // whole: no sizes, and nothing asked again.
+        const int compte = S().NbMessagesSession;
+        const bool entiere = tailles.isEmpty()
+                                 ? compte <= 0
+                                 : tailles.firstKey() == 1 && tailles.lastKey() == tailles.size() &&
+                                       (compte < 0 || tailles.size() == compte);
+        S().TaillesSession = entiere ? tailles : QMap<int, qint64>();
         S().TaillesRecues = true;
         S().ConnectEnCours = false;
         ReprendreWorker();
@@ -284,18 +281,23 @@ void Releve::TCPSocketPop3_MessageDeleted(int n) {
 }
 
 void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
-    S().CodeErrNo = code;
-    S().TexteErrMess = text;
-    S().DrapRelanceThread = true;
+    // A list refused or unreadable is answered here and leaves the session without an error.
     if (S().AttenteUidl && (code == Pop3Socket::ErrAutre || code == Pop3Socket::ErrIdsIllisibles)) {
-        SansIds();
+        DemanderTailles();
         return;
     }
-    if (S().AttenteListe && code == Pop3Socket::ErrAutre) {
-        // No sizes either: the fetch goes on without them.
+    if (S().AttenteListe && (code == Pop3Socket::ErrAutre || code == Pop3Socket::ErrTaillesIllisibles)) {
+        // No sizes: the session goes on without them. A list that cannot be read gives none in this
+        // session; after a refusal, the purge may still ask a message's own.
         S().AttenteListe = false;
+        S().TaillesRecues = code == Pop3Socket::ErrTaillesIllisibles;
         S().ConnectEnCours = false;
         ReprendreWorker();
+        DerServeurTicks = platform::ticks();
+        return;
+    }
+    if (code == Pop3Socket::ErrTaillesIllisibles) {
+        // Its wait was already ended (a stop, another error): nothing to report.
         DerServeurTicks = platform::ticks();
         return;
     }
@@ -307,6 +309,9 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
         DerServeurTicks = platform::ticks();
         return;
     }
+    S().CodeErrNo = code;
+    S().TexteErrMess = text;
+    S().DrapRelanceThread = true;
     ServeurErr();
 }
 

@@ -319,10 +319,14 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
     }
     co_await AttendreReponse(attente);
     Relecture r;
-    if (!S().ReceptEnCours && S().Relue)
-        r = {S().Relue, S().NumeroRelu, DecoderEntetes(*S().Relue, Encodages(), TableCodes())};
+    if (!S().ReceptEnCours && S().Relue) r = {S().Relue, S().NumeroRelu};
     S().ReceptEnCours = false;
     co_return r;
+}
+
+MessageRecord Releve::Fiche(const QByteArray& texte, int numero, quint64 compteId, int nbLignChargees) const {
+    const ContexteMessage ctx{Encodages(), TableCodes(), m_m.State};
+    return CreerTabEmail(texte, numero, compteId, nbLignChargees, ctx);
 }
 
 QCoro::Task<> Releve::Supprimer(int numero) {

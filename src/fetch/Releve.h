@@ -118,6 +118,9 @@ public:
     QList<int> Acquittees() const override { return m_s ? m_s->Supprimes : QList<int>(); }
     platform::Pop3Socket::IssueQuit IssueFermeture() const override;
     bool GardeNumero() const override { return !PasSuppSiIdDiff || PasSuppSiIdDiff(); }
+    MessageRecord Fiche(const QByteArray& texte, int numero, quint64 compteId,
+                        int nbLignChargees) const override;
+    bool VerifDestinataires() const override { return VerifDest && VerifDest(); }
 
     // The error report: shown on the status line at once. In a run the user started, the worker asks
     // the user (RapporterErreur) before the connection is ended; otherwise it is ended here.
@@ -132,8 +135,8 @@ public:
     void TCPSocketPop3_MessageCount(int count);
     void TCPSocketPop3_UidlList(const QMap<int, QString>& uids);
     void TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles);
-    // UIDL refused, or its list proves nothing: the session goes on as with a server without ids.
-    void SansIds();
+    // Once the ids are in, or refused, or proving nothing: the sizes, asked in every session.
+    void DemanderTailles();
     void TCPSocketPop3_Taille(int n, qint64 taille);
     void TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text);
     void TCPSocketPop3_MessageDeleted(int n);

@@ -6,6 +6,7 @@
 #include "platform/Pop3Socket.h"
 #include "store/MessageRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,12 +19,11 @@ class EmailMessage;
 
 namespace qm::fetch {
 
-// A message read again: the header and first lines, the number the answer came for, and its header's
-// texts decoded as the fetch decodes them; no message when no answer was taken.
+// A message read again: the header and first lines, and the number the answer came for; no message when
+// no answer was taken.
 struct Relecture {
     std::shared_ptr<const platform::EmailMessage> message;
     int numero = 0;
-    EntetesJugees entetes;
 };
 
 class SessionPurge {
@@ -61,6 +61,12 @@ public:
     virtual platform::Pop3Socket::IssueQuit IssueFermeture() const = 0;
     // A re-read answered under another number than the one asked is not confirmed.
     virtual bool GardeNumero() const = 0;
+    // A TOP answer made into a record as the fetch makes one (its texts decoded with the same tables):
+    // numero on the server, of account compteId, read with the line count nbLignChargees.
+    virtual MessageRecord Fiche(const QByteArray& texte, int numero, quint64 compteId,
+                                int nbLignChargees) const = 0;
+    // The recipient check the fetch judges by is on.
+    virtual bool VerifDestinataires() const = 0;
 };
 
 } // namespace qm::fetch

@@ -152,9 +152,9 @@ struct Lignes {
     PiecesResume pieces;
 };
 
-Lignes lignes(const MainState& state, const MessageRecord& e) {
+Lignes lignes(const MainState& state, const MessageRecord& e, bool maintenant = false) {
     Lignes l;
-    l.trame = e.Resume.isEmpty() ? TrameResume(state, e) : e.Resume;
+    l.trame = e.Resume.isEmpty() || maintenant ? TrameResume(state, e) : e.Resume;
     if (std::optional<PiecesResume> p = LirePieces(e, l.trame)) {
         l.pieces = std::move(*p);
     } else {
@@ -287,6 +287,21 @@ MainState::Mark marqueDestinataire(const Affichage& a, const AccountRecord* acco
     return {a.toAt, a.toLen, Genre::DestAbsent};
 }
 
+// The word test on the summary's lines and the body, then the recipient check.
+Verdict verdictDe(const MainState& state, const MessageRecord& message, const Lignes& summary,
+                  bool verifDest) {
+    // The summary as TexteMessage gives it, read in its pieces, and the body where the record keeps it, as
+    // UTF-8 or as it is: nothing is made again per row.
+    const TexteCompact& body = corpsGarde(message, Vue::Resume);
+    std::vector<QStringView> texte = summary.pieces.vues;
+    texte.insert(texte.end(), {QStringView(kEol), body.vue()});
+    const WordMatcher::Found found = matcherFor(state).findWithUtf8(texte, body.utf8(), /*anyPass=*/true);
+    Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
+    if (verifDest && !recipientFound(accountOf(state, message), message.EmailDestA, message.EmailDestCC))
+        verdict = Verdict::Spam;
+    return verdict;
+}
+
 } // namespace
 
 Vue VueDeTouches(bool alt, bool ctrl) {
@@ -334,20 +349,32 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to, QStr
     return lignes(state, *e).pieces.texte() + kEol + corps(*e, vue);
 }
 
+bool MemeTexte(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y) continue;
+        // A unit of a pair beyond the basic plane is neither folded nor lowered on its own: it must be
+        // the same.
+        if (QChar::toCaseFolded(char32_t(x)) != QChar::toCaseFolded(char32_t(y)) ||
+            QChar::toLower(char32_t(x)) != QChar::toLower(char32_t(y)) || QChar::isSurrogate(x) ||
+            QChar::isSurrogate(y))
+            return false;
+    }
+    return true;
+}
+
+Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool verifDest) {
+    // The summary of now, whatever frame the record kept: two records judged side by side read alike.
+    return verdictDe(state, message, lignes(state, message, /*maintenant=*/true), verifDest);
+}
+
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr) return std::nullopt;
     const AccountRecord* account = accountOf(state, *message);
-    // The summary as TexteMessage gives it, read in its pieces: only the body is built per row.
-    const Lignes summary = lignes(state, *message);
-    // The body is read where the record keeps it, as UTF-8 or as it is: never made again per row.
-    const TexteCompact& body = corpsGarde(*message, Vue::Resume);
-    std::vector<QStringView> texte = summary.pieces.vues;
-    texte.insert(texte.end(), {QStringView(kEol), body.vue()});
-    const WordMatcher::Found found = matcherFor(state).findWithUtf8(texte, body.utf8(), /*anyPass=*/true);
-    Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
-    if (verifDest && !recipientFound(account, message->EmailDestA, message->EmailDestCC))
-        verdict = Verdict::Spam;
+    const Verdict verdict = verdictDe(state, *message, lignes(state, *message), verifDest);
 
     if (vue != Vue::Aucune) {
         // The pane's last text is let go before the new one is made: a stranger's megabytes are not held

@@ -34,6 +34,15 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to = nul
 // last word mark comes into sight, to 0 when the check runs. None for a row outside the list.
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest);
 
+// The test's verdict of a record, listed or not, from its summary as it reads now (the date's form and
+// the labels of now, not those of its listing), the word lists, its account and the recipient check.
+Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool verifDest);
+
+// Whether the test can tell the two texts apart: they are the same to it only when they are equal unit by
+// unit under both its letter-case rules, the word search's folding and the recipient check's lowering
+// ("ſ" folds to "s" but does not lower to it).
+bool MemeTexte(QStringView a, QStringView b);
+
 // An unfolded header of a message source, "To:" and "to :" alike; empty when it has none.
 QString ValeurEnTete(const QString& source, const QString& name);
 

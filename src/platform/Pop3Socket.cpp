@@ -478,10 +478,14 @@ bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
                 if (t.isEmpty()) continue;
                 int n = 0;
                 qint64 taille = -1;
-                // A number listed twice leaves its size in doubt.
-                if (!ligneList(t, &n, &taille) || tailles.contains(n))
-                    return faute(ErrReponse,
-                                 QStringLiteral("Invalid LIST line: %1").arg(texteServeur(t.left(200))));
+                // A number listed twice leaves its size in doubt. The answer was read to its end: the
+                // session goes on, without sizes.
+                if (!ligneList(t, &n, &taille) || tailles.contains(n)) {
+                    Q_EMIT ServerError(
+                        ErrTaillesIllisibles,
+                        QStringLiteral("Invalid LIST line: %1").arg(texteServeur(t.left(200))));
+                    return true;
+                }
                 tailles.insert(n, taille);
             }
             Q_EMIT SizeListReceived(tailles);

@@ -30,7 +30,8 @@ public:
     static constexpr int ErrDele = 3;
     static constexpr int ErrTop = 5;
     static constexpr int ErrAccueil = 6; // the server greeted with -ERR: no session
-    // Faults found by the client; except ErrEtat and ErrIdsIllisibles, the link is dropped before the event.
+    // Faults found by the client; except ErrEtat and the unreadable lists, the link is dropped before the
+    // event.
     static constexpr int ErrReponse = 200;   // neither +OK nor -ERR, or an answer that does not parse
     static constexpr int ErrTropLong = 201;  // a line or a TOP answer over its bound
     static constexpr int ErrApop = 202;      // APOP asked, the greeting has no usable time stamp
@@ -40,6 +41,8 @@ public:
     static constexpr int ErrSansMdp = 206;   // no password to log in with: nothing was sent
     // The id list (UIDL) cannot be read; the session goes on, as after a refusal.
     static constexpr int ErrIdsIllisibles = 207;
+    // The size list (LIST) cannot be read; the session goes on without sizes.
+    static constexpr int ErrTaillesIllisibles = 208;
     static constexpr int ErrFluxBase = Flux::ErrBase; // + QAbstractSocket::SocketError: the stream failed
 
     static constexpr qsizetype kLigneMax = 64 * 1024;          // a status line

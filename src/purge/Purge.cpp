@@ -4,6 +4,7 @@
 #include "purge/Reverification.h"
 
 #include "fetch/SessionPurge.h"
+#include "filter/SpamTest.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/EmailMessage.h"
@@ -15,6 +16,7 @@
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace qm::purge {
@@ -111,6 +113,12 @@ QCoro::Task<> Purge::Mesurer(int numero, qint64 auReleve) {
 Reverif Purge::Jugement(int row, int rang) const {
     const fetch::SessionPurge& s = m_m.Session;
     const MessageRecord* r = m_m.State.Liste.record(row);
+    // What was read again, made into a record as the fetch made the listed one, from as many lines (a
+    // server that gives more than asked is cut).
+    MessageRecord relue;
+    if (r && r->EmailNo && m_relue.message)
+        relue = s.Fiche(couperCorps(m_relue.message->rawBytes(), lignesARelire(*r)), m_relue.numero,
+                        r->CompteId, r->NbLignChargees);
     Reverification v;
     v.fiche = r;
     v.compteId = m_compteId;
@@ -118,7 +126,11 @@ Reverif Purge::Jugement(int row, int rang) const {
     v.rang = rang;
     v.repondu = m_relue.numero;
     v.relue = m_relue.message.get();
-    v.entetesRelues = &m_relue.entetes;
+    v.ficheRelue = m_relue.message ? &relue : nullptr;
+    // Both judged now, by the lists, the account and the recipient check the user has now.
+    v.juger = [this, verifDest = s.VerifDestinataires()](const MessageRecord& e) {
+        return filter::VerdictDe(m_m.State, e, verifDest);
+    };
     v.uidlsSession = s.IdsSession();
     v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
@@ -163,15 +175,18 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             Alerte(nom);
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
-            const int lignes = lignesReverif(*r);
+            const int lignes = lignesARelire(*r);
             const qint64 taille = r->TailleServeur;
+            // The size is the proof of a message known by no id or by no Message-ID.
+            const bool parTaille = r->Uidl.isEmpty() || !r->EmailNo || messageId(*r->EmailNo).isEmpty();
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
             co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
             co_await Relire(numero, lignes);
-            co_await Mesurer(numero, taille);
+            m_taille = -1;
+            if (parTaille) co_await Mesurer(numero, taille);
             // The record is read again: the list may have been emptied meanwhile.
             const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
             if (ctrlMail) {
@@ -219,12 +234,13 @@ bool Purge::ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QStri
     if (compte < 0 || ids.size() != compte ||
         (compte > 0 && (ids.firstKey() != 1 || ids.lastKey() != compte)))
         return false;
-    const QList<QString> presents = ids.values();
-    QList<QString> notres;
+    const QList<QString> valeurs = ids.values();
+    const QSet<QString> presents(valeurs.cbegin(), valeurs.cend());
+    QSet<QString> notres;
     for (const Bloc& b : acquittes) {
         const MessageRecord* r = m_m.State.Liste.record(b.ligne);
         if (!r || r->Uidl.isEmpty()) return false;
-        notres << r->Uidl;
+        notres.insert(r->Uidl);
     }
     const auto present = [&presents](const QString& id) { return presents.contains(id); };
     if (std::any_of(notres.cbegin(), notres.cend(), present)) return false;

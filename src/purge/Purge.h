@@ -100,7 +100,7 @@ private:
     void AlerteHistorique(const QString& compte);
     // Reads a message's header and first lines again; false when no answer was taken.
     QCoro::Task<bool> Relire(int numero, int lignes);
-    // Without ids, when the fetch kept the server's size of the message: asks it again (m_taille).
+    // When the fetch kept the server's size of the message: asks it again (m_taille).
     QCoro::Task<> Mesurer(int numero, qint64 auReleve);
     // Without ids: the account's message count must be the one the fetch listed, or numbers and
     // contents prove nothing.

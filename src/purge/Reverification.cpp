@@ -1,5 +1,6 @@
 #include "purge/Reverification.h"
 
+#include "filter/SpamTest.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
 
@@ -48,6 +49,8 @@ QString nomReverif(Reverif raison) {
         return QStringLiteral("no size from the server in this session");
     case Reverif::TailleDifferente:
         return QStringLiteral("another size on the server");
+    case Reverif::VerdictDifferent:
+        return QStringLiteral("another verdict from the spam test");
     }
     return {};
 }
@@ -67,6 +70,20 @@ QList<QByteArray> lignesCorps(const QByteArray& texte) {
     return lignes;
 }
 
+QByteArray couperCorps(const QByteArray& texte, int k) {
+    qsizetype fin = -1;
+    if (texte.startsWith("\r\n"))
+        fin = 2;
+    else if (const qsizetype vide = texte.indexOf("\r\n\r\n"); vide >= 0)
+        fin = vide + 4;
+    if (fin < 0) return texte;
+    for (int i = 0; i < k && fin < texte.size(); ++i) {
+        const qsizetype lf = texte.indexOf('\n', fin);
+        fin = lf < 0 ? texte.size() : lf + 1;
+    }
+    return texte.left(fin);
+}
+
 namespace {
 
 QString adresse(const platform::EmailMessage& m) {
@@ -75,13 +92,13 @@ QString adresse(const platform::EmailMessage& m) {
 }
 
 bool memeAdresse(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
-    return adresse(relue).compare(adresse(listee), Qt::CaseInsensitive) == 0;
+    return filter::MemeTexte(adresse(relue), adresse(listee));
 }
 
 // Sender and subject, as the server wrote them, letter case aside.
 Reverif memesEntetes(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
     if (!memeAdresse(listee, relue)) return Reverif::Expediteur;
-    if (relue.Subject().compare(listee.Subject(), Qt::CaseInsensitive) != 0) return Reverif::Objet;
+    if (!filter::MemeTexte(relue.Subject(), listee.Subject())) return Reverif::Objet;
     return Reverif::Confirme;
 }
 
@@ -96,24 +113,21 @@ QString messageId(const platform::EmailMessage& m) {
 }
 
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
-    const auto egaux = [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    };
-    if (!egaux(relue.De, listee.De)) return Reverif::Expediteur;
-    if (!egaux(relue.Objet, listee.Objet)) return Reverif::Objet;
-    if (!egaux(relue.DestA, listee.DestA) || !egaux(relue.DestCC, listee.DestCC))
+    using filter::MemeTexte;
+    if (!MemeTexte(relue.De, listee.De)) return Reverif::Expediteur;
+    if (!MemeTexte(relue.Objet, listee.Objet)) return Reverif::Objet;
+    if (!MemeTexte(relue.DestA, listee.DestA) || !MemeTexte(relue.DestCC, listee.DestCC))
         return Reverif::Destinataires;
     return Reverif::Confirme;
 }
 
-int lignesARelire(const MessageRecord& fiche) {
+int lignesLues(const MessageRecord& fiche) {
     const qsizetype lues = fiche.EmailNo ? lignesCorps(fiche.EmailNo->rawBytes()).size() : 0;
-    return int(std::clamp<qsizetype>(lues, kLignesReverif, std::numeric_limits<int>::max()));
+    return int(std::min<qsizetype>(lues, std::numeric_limits<int>::max()));
 }
 
-int lignesReverif(const MessageRecord& fiche) {
-    const bool parSonId = !fiche.Uidl.isEmpty() && fiche.EmailNo && !messageId(*fiche.EmailNo).isEmpty();
-    return parSonId ? kLignesReverif : lignesARelire(fiche);
+int lignesARelire(const MessageRecord& fiche) {
+    return std::max({lignesLues(fiche), fiche.NbLignChargees, kLignesReverif});
 }
 
 // An id agreeing proves little on its own: a server may build ids from the message's place, or give a
@@ -148,32 +162,50 @@ Reverif memeTaille(qint64 auReleve, qint64 session) {
     return Reverif::Confirme;
 }
 
+// Whatever the test reads (the date, the size, the attachments, the body as decoded) is read again this
+// way, rather than field by field: a message the test would not have marked is not the one marked.
+Reverif memeVerdict(const MessageRecord& listee, const MessageRecord& relue,
+                    const std::function<Verdict(const MessageRecord&)>& juger) {
+    if (!juger || juger(listee) != juger(relue)) return Reverif::VerdictDifferent;
+    return Reverif::Confirme;
+}
+
 Reverif Reverifier(const Reverification& r) {
     const MessageRecord* f = r.fiche;
     if (!f || f->CompteId != r.compteId) return Reverif::AutreCompte;
     if (f->Decision != Verdict::Spam) return Reverif::NonMarque;
     if (f->No != r.ligne + 1) return Reverif::FicheDeplacee;
     if (f->ID != r.rang) return Reverif::HorsRang;
-    if (!r.relue || !r.entetesRelues || !f->EmailNo) return Reverif::SansReponse;
+    if (!r.relue || !r.ficheRelue || !f->EmailNo) return Reverif::SansReponse;
     if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
 
     // The listed message keeps only its bytes: read once here for all the checks.
     const platform::EmailMessage listee = f->EmailNo->full();
     if (!memeAdresse(listee, *r.relue)) return Reverif::Expediteur;
     // A server may re-encode a header, but a message that reads otherwise is another one.
-    if (const Reverif e = memesTextes(f->Entetes(), *r.entetesRelues); e != Reverif::Confirme) return e;
+    if (const Reverif e = memesTextes(f->Entetes(), r.ficheRelue->Entetes()); e != Reverif::Confirme)
+        return e;
 
-    // The id seen at fetch must be the one this session gives at that number; a list refused, empty or
-    // without that number proves nothing.
+    Reverif identite = Reverif::Confirme;
     if (!f->Uidl.isEmpty()) {
+        // The id seen at fetch must be the one this session gives at that number; a list refused, empty
+        // or without that number proves nothing.
         if (!r.uidlsSession || !r.uidlsSession->contains(f->ID)) return Reverif::UidlManquant;
         if (r.uidlsSession->value(f->ID) != f->Uidl) return Reverif::UidlDifferent;
-        return memesMarques(listee, *r.relue);
+        identite = memesMarques(listee, *r.relue);
+        // Without a Message-ID, a twin longer past the lines read shows only in its size; a real one
+        // needs none (a server may rebuild a message in its store).
+        if (identite == Reverif::Confirme && messageId(listee).isEmpty())
+            identite = memeTaille(f->TailleServeur, r.tailleSession);
+    } else if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) {
+        // A server that gives ids gave none for this message at fetch: left out of a partial list.
+        return Reverif::SansUidlIncertain;
+    } else {
+        identite = memeContenu(listee, *r.relue);
+        if (identite == Reverif::Confirme) identite = memeTaille(f->TailleServeur, r.tailleSession);
     }
-    // A server that gives ids gave none for this message at fetch: left out of a partial list.
-    if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) return Reverif::SansUidlIncertain;
-    if (const Reverif c = memeContenu(listee, *r.relue); c != Reverif::Confirme) return c;
-    return memeTaille(f->TailleServeur, r.tailleSession);
+    if (identite != Reverif::Confirme) return identite;
+    return memeVerdict(*f, *r.ficheRelue, r.juger);
 }
 
 } // namespace qm::purge

@@ -4,14 +4,15 @@
 // only within one session, and other mail clients delete and add mail between the fetch and the purge,
 // so the number alone proves nothing. No window, no socket: a pure function of what was read.
 
+#include "store/MessageRecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 
 namespace qm {
-struct EntetesJugees;
-struct MessageRecord;
 namespace platform {
 class EmailMessage;
 }
@@ -37,22 +38,28 @@ enum class Reverif {
     MessageIdDifferent, // the Message-ID differs, or only one of the two has one (with ids too)
     CorpsDifferent,     // a body line the fetch read differs, or is missing (with ids: no Message-ID)
     TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
-    TailleInconnue,     // no ids at all: the fetch knew no size of the message
-    TailleManquante,    // no ids at all: the server gave a size at fetch, but none in this session
-    TailleDifferente,   // no ids at all: the server gives another size than at fetch
+    // The size, where it is the proof (no ids at all, or ids and no Message-ID on either side):
+    TailleInconnue,   // the fetch knew no size of the message
+    TailleManquante,  // the server gave a size at fetch, but none in this session
+    TailleDifferente, // the server gives another size than at fetch
+    VerdictDifferent, // the spam test gives the message read again another verdict than the listed one
 };
 
 // The reason's name, for messages and tests.
 QString nomReverif(Reverif raison);
 
 struct Reverification {
-    const MessageRecord* fiche = nullptr;             // the record on the row, as the fetch built it
-    quint64 compteId = 0;                             // the account being purged
-    int ligne = 0;                                    // the row, from 0
-    int rang = 0;                                     // its place in the account's rows, from 1
-    int repondu = 0;                                  // the number the re-read answer came for
-    const platform::EmailMessage* relue = nullptr;    // the re-read header and first lines; null: none
-    const EntetesJugees* entetesRelues = nullptr;     // and their texts, decoded as the fetch decodes them
+    const MessageRecord* fiche = nullptr;          // the record on the row, as the fetch built it
+    quint64 compteId = 0;                          // the account being purged
+    int ligne = 0;                                 // the row, from 0
+    int rang = 0;                                  // its place in the account's rows, from 1
+    int repondu = 0;                               // the number the re-read answer came for
+    const platform::EmailMessage* relue = nullptr; // the re-read header and first lines; null: none
+    // The same made into a record as the fetch makes one, from as many body lines as the fetch read.
+    const MessageRecord* ficheRelue = nullptr;
+    // The spam test with the word lists, the accounts and the recipient check of now; without it, no
+    // message is confirmed.
+    std::function<Verdict(const MessageRecord&)> juger;
     const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
     qint64 tailleSession = -1;                        // the size this session's LIST gave; -1: none
     bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
@@ -65,34 +72,44 @@ Reverif Reverifier(const Reverification& r);
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
 
+// The text cut after its first k body lines, as TOP with k lines would give it; a text without an empty
+// line is all header and stays whole.
+QByteArray couperCorps(const QByteArray& texte, int k);
+
 // The body lines a re-read asks at least.
 inline constexpr int kLignesReverif = 20;
 
-// Without ids, a message is known again only by all the fetch read of it: the lines a re-read of the
-// record's message must ask for (at least the usual 20).
-int lignesARelire(const MessageRecord& fiche);
+// The body lines the fetch read of the record's message.
+int lignesLues(const MessageRecord& fiche);
 
-// The lines a purge's re-read of the record's message asks for: the usual 20 for a message known by its
-// id and its Message-ID, else all the fetch read, whose body lines must then agree.
-int lignesReverif(const MessageRecord& fiche);
+// A message is known again only by all the fetch read of it, and judged again from as much as the fetch
+// would have read of it: the lines a re-read of the record's message asks for, and keeps (the lines the
+// fetch asked, at least the usual 20, and all it read).
+int lignesARelire(const MessageRecord& fiche);
 
 // A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
 QString messageId(const platform::EmailMessage& m);
 
 // What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
-// decoded text, letter case aside; Confirme or the first difference.
+// decoded text, letter case aside as the spam test sets it aside; Confirme or the first difference.
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
 
 // With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, none now
-// and the body lines the fetch read; Confirme or the difference.
+// and the body lines the fetch read; Confirme or the difference. The size then decides what is left of a
+// message without one (memeTaille).
 Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 // Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
 // body line, then the whole text, its size with it, byte for byte; Confirme or the first difference.
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
-// Without ids: whether the server's size of the message in this session (-1: none told) is the one it gave
-// at fetch (-1: none told); a size unknown either time proves nothing.
+// Whether the server's size of the message in this session (-1: none told) is the one it gave at fetch
+// (-1: none told); a size unknown either time proves nothing.
 Reverif memeTaille(qint64 auReleve, qint64 session);
+
+// Last, on every path: the test gives both records the same verdict (a verdict the user set by hand is
+// not the test's, and stands).
+Reverif memeVerdict(const MessageRecord& listee, const MessageRecord& relue,
+                    const std::function<Verdict(const MessageRecord&)>& juger);
 
 } // namespace qm::purge

@@ -75,9 +75,12 @@ struct MessageRecord {
     // The summary's lines ("\n" ends) as listed, the sender, recipients and subject left out
     // (TrameResume): the spam test reads them, these fields in their places, before the body.
     QString Resume;
-    // The message's size in bytes as the server's LIST gave it at fetch, kept only when the server offers
-    // no UIDL (-1: unknown): the purge's check of a message read in part sees the rest through it.
+    // The message's size in bytes as the server's LIST gave it at fetch (-1: unknown): the purge's check of
+    // a message read in part sees the rest through it.
     qint64 TailleServeur = -1;
+    // The body lines the fetch's TOP asked for the message (0: not fetched), which also mark its size as
+    // cut: a message read again is read and made into a record by the same measure.
+    int NbLignChargees = 0;
 
     EntetesJugees Entetes() const { return {De, Objet, EmailDestA, EmailDestCC}; }
 };

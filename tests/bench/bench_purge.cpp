@@ -4,8 +4,9 @@
 // (run control, the purge worker, the POP3 session and client) against the scripted server, whose answers
 // come at once; the pause slider at 0 and the run's own pacing kept as it is. The same purge is timed
 // against a server that gives ids and one that gives none (UIDL refused), five times each. Without ids
-// the purge checks the message count once and the content and size of each message: the sizes come in
-// one LIST a session, so a deletion costs what it costs with ids. Figure: the median wall time a deletion,
+// the purge checks the message count once and the content and size of each message; either way the sizes
+// come in one LIST a session and each message read again is judged again by the spam test, so a deletion
+// costs about what it costs with ids. Figure: the median wall time a deletion,
 // each way, and the difference. Bound: without ids, at most 5 ms more a deletion.
 //
 // Run it by hand from a release build (a sanitizer build's timings mean nothing):

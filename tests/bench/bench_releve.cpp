@@ -4,7 +4,7 @@
 //    the fetch worker and the POP3 client), pause slider at 0. Measured: the run's wall time; the waits
 //    the run must take (its worker's sleeps, the paced steps of the socket's events and the end-of-run
 //    timer's period, as asked); and a plain client sending the same commands (USER, PASS, STAT, UIDL,
-//    TOP 1..n with the same line count, QUIT) to the same server in the same run, twice: sequential, and
+//    LIST, TOP 1..n with the same line count, QUIT) to the same server in the same run, twice: sequential, and
 //    paced as the fetch is (a sleep before each TOP, not counted). A server answers a TOP that follows a
 //    sleep more slowly than one that follows the last answer at once; the paced client pays that too.
 //    Figure: the engine's own cost a message, (wall - waits - plain client) / messages, against each
@@ -118,7 +118,7 @@ public:
         if (!m_s.waitForConnected(10000) || !ligne()) return std::nullopt;
         if (!commande("USER " + user) || !commande("PASS " + pass) || !commande("STAT")) return std::nullopt;
         const int n = m_derniere.split(' ').value(1).toInt();
-        if (!commande("UIDL", true)) return std::nullopt;
+        if (!commande("UIDL", true) || !commande("LIST", true)) return std::nullopt;
         for (int i = 1; i <= n; ++i) {
             if (pasMs > 0) QThread::msleep(pasMs);
             if (!commande("TOP " + nb(i) + ' ' + nb(lignes), true)) return std::nullopt;

@@ -66,28 +66,30 @@ private Q_SLOTS:
     }
     void puisLeReleveSuivant() { test::releveFautifPuisSain(); }
 
-    // Without ids, each message's size as the server's LIST gives it is kept on its record, for the purge
-    // to compare; a server that gives ids is asked no LIST, and one that refuses it is fetched as before.
-    // Three messages of other sizes, so that a size given to the wrong record shows.
+    // Each message's size as the server's LIST gives it is kept on its record, with ids or without, for
+    // the purge to compare. A list refused, or one that cannot be read or leaves a message out, gives no
+    // sizes and nothing more: every message is listed and the session ends with QUIT. Three messages of
+    // other sizes, so that a size given to the wrong record shows.
     void tailleServeur_data() {
         QTest::addColumn<bool>("ids");
         QTest::addColumn<int>("faute"); // at LIST
         QTest::addColumn<bool>("tailles");
-        QTest::addColumn<int>("erreur"); // the error the user is asked about (0: none); the fetch ends
-        QTest::newRow("ids: no LIST") << true << int(Faute::Aucune) << false << 0;
-        QTest::newRow("no ids: the sizes kept") << false << int(Faute::Aucune) << true << 0;
-        QTest::newRow("no ids, LIST refused: fetched without sizes")
-            << false << int(Faute::Refus) << false << 0;
-        QTest::newRow("no ids, a negative size")
-            << false << int(Faute::TailleFausse) << false << platform::Pop3Socket::ErrReponse;
-        QTest::newRow("no ids, a LIST line that does not parse")
-            << false << int(Faute::LigneFausse) << false << platform::Pop3Socket::ErrReponse;
+        for (const bool ids : {true, false}) {
+            const char* nom = ids ? "ids" : "no ids";
+            QTest::addRow("%s: the sizes kept", nom) << ids << int(Faute::Aucune) << true;
+            QTest::addRow("%s, LIST refused", nom) << ids << int(Faute::Refus) << false;
+            QTest::addRow("%s, a negative size", nom) << ids << int(Faute::TailleFausse) << false;
+            QTest::addRow("%s, a size followed by a letter", nom) << ids << int(Faute::TailleX) << false;
+            QTest::addRow("%s, a LIST line that does not parse", nom)
+                << ids << int(Faute::LigneFausse) << false;
+            QTest::addRow("%s, a line missing", nom) << ids << int(Faute::ListeImpaire) << false;
+            QTest::addRow("%s, no line", nom) << ids << int(Faute::ListeVide) << false;
+        }
     }
     void tailleServeur() {
         QFETCH(bool, ids);
         QFETCH(int, faute);
         QFETCH(bool, tailles);
-        QFETCH(int, erreur);
         test::ServeurPop3Fautif s(0);
         for (int i = 1; i <= 3; ++i)
             s.ajouter("a@example.com", "m" + QByteArray::number(i), {}, QByteArray(i * 40, 'x') + "\r\n");
@@ -100,20 +102,14 @@ private Q_SLOTS:
 
         const auto listes = std::count_if(s.lignes.cbegin(), s.lignes.cend(),
                                           [](const QByteArray& l) { return l.startsWith("LIST"); });
-        QCOMPARE(int(listes), ids ? 0 : 1);
-        if (erreur) {
-            // An answer that is no size is no size: the session ends, and the user is asked.
-            QCOMPARE(b.State.Liste.rowCount(), 0);
-            QCOMPARE(b.creq.questions.size(), 1);
-            QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)),
-                     qPrintable(b.etat(s.lignes)));
-            return;
-        }
+        QCOMPARE(int(listes), 1);
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(s.lignes.constLast() == "QUIT", qPrintable(b.etat(s.lignes)));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         for (int row = 0; row < 3; ++row) {
             const MessageRecord* r = b.State.Liste.record(row);
             QCOMPARE(r->TailleServeur, tailles ? qint64(s.taille(r->ID)) : qint64(-1));
+            QCOMPARE(r->Uidl.isEmpty(), !ids);
         }
         if (tailles)
             QVERIFY(b.State.Liste.record(0)->TailleServeur != b.State.Liste.record(1)->TailleServeur);

@@ -40,6 +40,7 @@ private Q_SLOTS:
         QTest::newRow("PASS") << int(Etape::Pass);
         QTest::newRow("STAT") << int(Etape::Stat);
         QTest::newRow("UIDL") << int(Etape::Uidl);
+        QTest::newRow("LIST") << int(Etape::List);
         QTest::newRow("every TOP") << int(Etape::Top);
         QTest::newRow("QUIT") << int(Etape::Quit);
     }

@@ -119,7 +119,56 @@ private Q_SLOTS:
             // What is shown, and so the keys held at fetch time, never changes the verdict.
             for (const Vue vue : {Vue::Resume, Vue::ResumeHtml, Vue::Source, Vue::SourceBrute})
                 QVERIFY2(isSpam(state, row, vue, c.verifDest) == c.expected, c.name);
+            // A record out of the list is judged as it is judged listed.
+            QVERIFY2(VerdictDe(state, *state.Liste.record(row), c.verifDest) == c.expected, c.name);
         }
+    }
+
+    // A record is judged by its summary as it reads now, not by the frame it kept when it was listed.
+    void verdictFromTheSummaryOfNow() {
+        MainState state;
+        test::addAccount(state);
+        SetMotsBloquer(state, {QStringLiteral("promo")});
+        MessageRecord e = *state.Liste.record(test::addMessage(state, Message{}));
+        QVERIFY(!e.Resume.isEmpty());
+        QCOMPARE(VerdictDe(state, e, false), Verdict::Inco);
+        e.Resume.replace(0, 1, QStringLiteral("promo "));
+        QCOMPARE(VerdictDe(state, e, false), Verdict::Inco);
+        e.Resume.clear();
+        e.EmailPJ = QStringList{QStringLiteral("promo.pdf")};
+        QCOMPARE(VerdictDe(state, e, false), Verdict::Spam);
+    }
+
+    // Two texts are the same to the purge's re-check only where the test cannot tell them apart: equal
+    // under the word search's folding and under the recipient check's lowering alike.
+    void memeTexte_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("meme");
+        const auto u = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+        QTest::newRow("equal") << "Weekly news"
+                               << "Weekly news" << true;
+        QTest::newRow("letter case") << "ME@Example.ORG"
+                                     << "me@example.org" << true;
+        QTest::newRow("accented capitals") << "ÉTÉ"
+                                           << "été" << true;
+        QTest::newRow("long s folds to s, does not lower to it") << "te" + u(0x17F) + "t"
+                                                                 << "test" << false;
+        QTest::newRow("Kelvin sign, k either way") << u(0x212A) << "k" << true;
+        QTest::newRow("dotted capital I lowers to i, does not fold to it") << u(0x130) << "i" << false;
+        QTest::newRow("a letter beyond the basic plane, other case") << u(0x10400) << u(0x10428) << false;
+        QTest::newRow("sharp s and ss") << u(0xDF) << "ss" << false;
+        QTest::newRow("another letter") << "news"
+                                        << "nexs" << false;
+        QTest::newRow("empty") << ""
+                               << "" << true;
+    }
+    void memeTexte() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, meme);
+        QCOMPARE(MemeTexte(a, b), meme);
+        QCOMPARE(MemeTexte(b, a), meme);
     }
 
     void summaryText() {

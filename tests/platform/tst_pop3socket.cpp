@@ -359,12 +359,13 @@ private Q_SLOTS:
         QTest::newRow("LIST, whole") << tous + QStringList{"S:1 120", "S:3 200", "S:."}
                                      << QStringList{"Sizes 1=120,3=200"};
         QTest::newRow("LIST, empty mailbox") << tous + QStringList{"S:."} << QStringList{"Sizes "};
+        // A size list that cannot be read is told as such; the session goes on (listeTaillesIllisible).
+        const QStringList illisible{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles)};
         QTest::newRow("LIST, a line without a size")
-            << tous + QStringList{"S:1 120", "S:2", "S:."} << QStringList{"Error 200"};
-        QTest::newRow("LIST, a negative size")
-            << tous + QStringList{"S:1 -120", "S:."} << QStringList{"Error 200"};
-        QTest::newRow("LIST, a number twice")
-            << tous + QStringList{"S:1 120", "S:1 200", "S:."} << QStringList{"Error 200"};
+            << tous + QStringList{"S:1 120", "S:2", "S:."} << illisible;
+        QTest::newRow("LIST, a negative size") << tous + QStringList{"S:1 -120", "S:."} << illisible;
+        QTest::newRow("LIST, a letter after a size") << tous + QStringList{"S:1 123x", "S:."} << illisible;
+        QTest::newRow("LIST, a number twice") << tous + QStringList{"S:1 120", "S:1 200", "S:."} << illisible;
         QTest::newRow("LIST refused")
             << QStringList{"A:LIST", "C:LIST", "S:-ERR not now"} << QStringList{"Error 0 not now"};
         QTest::newRow("LIST 0 is not sent") << QStringList{"A:LIST 0"} << QStringList{"Error 205"};
@@ -379,6 +380,20 @@ private Q_SLOTS:
         QTest::qWait(20); // a refusal of the client's own comes from the event loop
         QCOMPARE(b.journal.codes(), evenements);
         QCOMPARE(b.client.IsConnected(), !evenements.constLast().startsWith("Error 200"));
+    }
+
+    // A size list that cannot be read ends nothing: the next command is sent and answered, and QUIT ends
+    // the session.
+    void listeTaillesIllisible() {
+        Banc b;
+        b.connecter();
+        const QString ecart = jouer(b, {"A:LIST", "C:LIST", "S:+OK", "S:1 120", "S:2 123x", "S:.", "A:STAT",
+                                        "C:STAT", "S:+OK 2 20", "A:QUIT", "C:QUIT", "S:+OK bye"});
+        QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+        QCOMPARE(b.journal.codes(),
+                 (QStringList{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles), "Count 2",
+                              "Disconnected"}));
+        QCOMPARE(b.client.issueQuit(), Pop3Socket::IssueQuit::Acceptee);
     }
 
     // An id list is taken whole or not at all. One that cannot be read is told as such, and the session

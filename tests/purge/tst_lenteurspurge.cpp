@@ -38,6 +38,7 @@ private Q_SLOTS:
     void serveurLentAttendu_data() {
         QTest::addColumn<int>("etape");
         QTest::newRow("UIDL") << int(Etape::Uidl);
+        QTest::newRow("LIST") << int(Etape::List);
         QTest::newRow("every re-check TOP") << int(Etape::Top);
         QTest::newRow("every DELE") << int(Etape::Dele);
         QTest::newRow("QUIT") << int(Etape::Quit);

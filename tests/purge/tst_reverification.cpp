@@ -7,7 +7,9 @@
 #include "support/TablesApplication.h"
 
 #include "fetch/EnregistrementMessage.h"
+#include "filter/SpamTest.h"
 #include "platform/EmailMessage.h"
+#include "store/MainState.h"
 #include "store/MessageRecord.h"
 
 #include <QTest>
@@ -28,11 +30,6 @@ QByteArray texte(const QByteArray& de, const QByteArray& objet, const QByteArray
     for (int i = 2; i <= lignes; ++i)
         t += "line " + QByteArray::number(i) + "\r\n";
     return t;
-}
-
-// What the fetch decodes of a message's header, with the application's tables.
-EntetesJugees entetes(const platform::EmailMessage& m) {
-    return fetch::DecoderEntetes(m, test::encodagesApplication(), test::codesApplication());
 }
 
 // What TOP n k gives of a message: its header and first k body lines.
@@ -60,9 +57,14 @@ struct Cas {
     Verdict decision = Verdict::Spam;
     int no = 2; // the record's number in the fetch
     int rang = 2;
-    // Without ids: the server told each whole message's size at fetch, and tells it now.
+    // The server told each whole message's size at fetch, and tells it now.
     bool tailleAuReleve = false;
     bool tailleSession = true;
+    // The spam test of now: the word lists, and the recipient check with account 7's address.
+    QStringList bloquer;
+    QStringList passer;
+    bool verifDest = false;
+    QString adresse = QStringLiteral("me@example.org");
 };
 
 } // namespace
@@ -142,16 +144,18 @@ private Q_SLOTS:
             c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
             return c;
         }() << Reverif::CorpsDifferent;
-        QTest::newRow("the same id, Message-IDs <> and < >, the same lines") << [&] {
+        // Counted as none, both go on to the size, which the fetch did not learn here.
+        QTest::newRow("the same id, Message-IDs <> and < >, the same lines, no size at fetch") << [&] {
             Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "< >", 30));
             c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
             return c;
-        }() << Reverif::Confirme;
-        QTest::newRow("the same id, a Message-ID <> now, none at fetch, the same lines") << [&] {
-            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
-            c.liste = listeSansId;
-            return c;
-        }() << Reverif::Confirme;
+        }() << Reverif::TailleInconnue;
+        QTest::newRow("the same id, a Message-ID <> now, none at fetch, the same lines, no size at fetch") <<
+            [&] {
+                Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
+                c.liste = listeSansId;
+                return c;
+            }() << Reverif::TailleInconnue;
         QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
             Cas c = cas(jumeauSansId);
             c.liste = listeSansId;
@@ -162,9 +166,38 @@ private Q_SLOTS:
             c.liste = listeSansId;
             return c;
         }() << Reverif::CorpsDifferent;
-        QTest::newRow("the same id, no Message-ID, a header line added") << [&] {
+        // Without a Message-ID, the size is the proof: a line added to the header changes it.
+        QTest::newRow("the same id, no Message-ID, a header line added: another size") << [&] {
             Cas c = cas(QByteArray(listeSansId).replace("To: me", "Status: RO\r\nTo: me"));
             c.liste = listeSansId;
+            c.tailleAuReleve = true;
+            return c;
+        }() << Reverif::TailleDifferente;
+        // With ids, a message without a Message-ID is told from a twin longer past the lines read by the
+        // size the server gives of it; one with a Message-ID needs none.
+        const auto idsTailles = [&](const QByteArray& relu) {
+            Cas c = cas(relu);
+            c.liste = listeSansId;
+            c.tailleAuReleve = true;
+            return c;
+        };
+        QTest::newRow("the same id, no Message-ID, the same size")
+            << idsTailles(listeSansId) << Reverif::Confirme;
+        QTest::newRow("the same id, no Message-ID, a twin a line longer")
+            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)) << Reverif::TailleDifferente;
+        QTest::newRow("the same id, no Message-ID, no size at fetch") << [&] {
+            Cas c = idsTailles(listeSansId);
+            c.tailleAuReleve = false;
+            return c;
+        }() << Reverif::TailleInconnue;
+        QTest::newRow("the same id, no Message-ID, no size in this session") << [&] {
+            Cas c = idsTailles(listeSansId);
+            c.tailleSession = false;
+            return c;
+        }() << Reverif::TailleManquante;
+        QTest::newRow("the same id and Message-ID, a line longer: no size needed") << [&] {
+            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31));
+            c.tailleAuReleve = true;
             return c;
         }() << Reverif::Confirme;
         QTest::newRow("the same id and Message-ID, a header line added and the body rebuilt")
@@ -289,6 +322,65 @@ private Q_SLOTS:
             << cas(texte("Ann <ANN@example.org>", "WEEKLY NEWS", "<m2@example.org>", 30))
             << Reverif::Confirme;
 
+        // Last, the spam test judges both again, with the lists and the recipient check of now: all it
+        // reads (the date, the size, the attachments, the body as decoded) must read back alike. A verdict
+        // set by hand stands, since the test gives both sides the same.
+        const auto jugee = [&](const QByteArray& relu, QStringList bloquer, QStringList passer) {
+            Cas c = cas(relu);
+            c.bloquer = std::move(bloquer);
+            c.passer = std::move(passer);
+            return c;
+        };
+        QTest::newRow("the same message, spam to the test on both")
+            << jugee(kListe, {"block-word"}, {}) << Reverif::Confirme;
+        QTest::newRow("marked by hand, known to the test on both")
+            << jugee(kListe, {"block-word"}, {"weekly"}) << Reverif::Confirme;
+        QTest::newRow("marked by hand, unknown to the test on both")
+            << jugee(kListe, {}, {}) << Reverif::Confirme;
+        QTest::newRow("the same Message-ID, a let-pass word on a line the fetch read")
+            << jugee(QByteArray(kListe).replace("line 20\r\n", "line 20, sent by our list\r\n"),
+                     {"block-word"}, {"our list"})
+            << Reverif::VerdictDifferent;
+        QTest::newRow("the same Message-ID, a let-pass word past the lines the fetch read")
+            << jugee(QByteArray(kListe).replace("line 28\r\n", "line 28, sent by our list\r\n"),
+                     {"block-word"}, {"our list"})
+            << Reverif::Confirme;
+        const QByteArray date1999 =
+            QByteArray(kListe).replace("To: me", "Date: Fri, 01 Jan 1999 10:00:00 +0000\r\nTo: me");
+        QTest::newRow("a block word in the date, another date now") << [&] {
+            Cas c = jugee(QByteArray(date1999).replace("1999", "2024"), {"1999"}, {});
+            c.liste = date1999;
+            return c;
+        }() << Reverif::VerdictDifferent;
+        const QByteArray base64 = texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 1,
+                                        QByteArray("viagra deal").toBase64());
+        QTest::newRow("body lines alike, base64 declared at fetch only") << [&] {
+            Cas c = jugee(base64, {"viagra"}, {});
+            c.liste = QByteArray(base64).replace("To: me", "Content-Transfer-Encoding: base64\r\nTo: me");
+            return c;
+        }() << Reverif::VerdictDifferent;
+        QTest::newRow("the recipient check on, the same message") << [&] {
+            Cas c = jugee(kListe, {}, {});
+            c.verifDest = true;
+            return c;
+        }() << Reverif::Confirme;
+        // "ſ" folds to "s" but does not lower to it: the recipient check finds no address of the account
+        // in the listed To, and the texts differ to the re-check as they do to the test.
+        QTest::newRow("the recipient check on, a long s in the listed To") << [&] {
+            Cas c =
+                jugee(QByteArray(kListe).replace("To: me@example.org", "To: guard@quillmoat.test"), {}, {});
+            c.liste =
+                QByteArray(kListe).replace("To: me@example.org", "To: =?UTF-8?Q?guard@quillmoat.te=C5=BFt?=");
+            c.adresse = QStringLiteral("guard@quillmoat.test");
+            c.verifDest = true;
+            return c;
+        }() << Reverif::Destinataires;
+        QTest::newRow("the recipient check on, a To in capitals") << [&] {
+            Cas c = jugee(QByteArray(kListe).replace("To: me@example.org", "To: ME@EXAMPLE.ORG"), {}, {});
+            c.verifDest = true;
+            return c;
+        }() << Reverif::Confirme;
+
         // Numbers.
         QTest::newRow("answered for another number, guard on") << [&] {
             Cas c = cas(kListe);
@@ -329,25 +421,28 @@ private Q_SLOTS:
     void regle() {
         QFETCH(Cas, cas);
         QFETCH(Reverif, attendu);
-        MessageRecord fiche;
+        MainState etat;
+        // The rows' account is the seventh.
+        for (int i = 1; i <= 7; ++i)
+            etat.Comptes.append(AccountRecord{});
+        etat.Comptes[6].UserEmail = cas.adresse;
+        QCOMPARE(etat.Comptes[6].Id, quint64(7));
+        etat.MotsBloquer = cas.bloquer;
+        etat.MotsPasser = cas.passer;
+        // Both records made as the fetch makes one, with the application's tables.
+        const fetch::ContexteMessage ctx{test::encodagesApplication(), test::codesApplication(), etat};
+        MessageRecord fiche = fetch::CreerTabEmail(top(cas.liste, 25), 2, cas.compte, 25, ctx);
         fiche.No = cas.no;
-        fiche.ID = 2;
-        fiche.CompteId = cas.compte;
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;
         fiche.TailleServeur = cas.tailleAuReleve ? cas.liste.size() : -1;
-        const platform::EmailMessage listee = platform::EmailMessage::parse(top(cas.liste, 25));
-        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(listee.compact());
-        const EntetesJugees lues = entetes(listee);
-        fiche.De = lues.De;
-        fiche.Objet = lues.Objet;
-        fiche.EmailDestA = lues.DestA;
-        fiche.EmailDestCC = lues.DestCC;
-        // The purge reads again as many lines as the fetch read, 20 at least.
+        // The purge reads again as many lines as the fetch asked, 20 at least, however many it got.
         const int lignes = purge::lignesARelire(fiche);
         QCOMPARE(lignes, 25);
-        const platform::EmailMessage relue = platform::EmailMessage::parse(top(cas.relu, lignes));
-        const EntetesJugees relues = entetes(relue);
+        const QByteArray lu = top(cas.relu, lignes);
+        const platform::EmailMessage relue = platform::EmailMessage::parse(lu);
+        const MessageRecord ficheRelue =
+            fetch::CreerTabEmail(purge::couperCorps(lu, purge::lignesLues(fiche)), 2, cas.compte, 25, ctx);
 
         purge::Reverification v;
         v.fiche = &fiche;
@@ -356,7 +451,8 @@ private Q_SLOTS:
         v.rang = cas.rang;
         v.repondu = cas.repondu;
         v.relue = cas.relu.isEmpty() ? nullptr : &relue;
-        v.entetesRelues = &relues;
+        v.ficheRelue = cas.relu.isEmpty() ? nullptr : &ficheRelue;
+        v.juger = [&etat, &cas](const MessageRecord& e) { return filter::VerdictDe(etat, e, cas.verifDest); };
         v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
         v.uidlsAuReleve = cas.idsAuReleve;
         v.pasSuppSiIdDiff = cas.garde;
@@ -364,9 +460,15 @@ private Q_SLOTS:
         const Reverif obtenu = purge::Reverifier(v);
         QVERIFY2(obtenu == attendu,
                  qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));
+        // Without the test, nothing is confirmed.
+        if (attendu == Reverif::Confirme) {
+            v.juger = nullptr;
+            QVERIFY(purge::Reverifier(v) == Reverif::VerdictDifferent);
+        }
     }
 
-    // A short message is read again with the usual 20 lines; a record without its text asks as many.
+    // A short message is read again with at least the usual 20 lines, or as many as the fetch asked; a
+    // record without its text asks 20.
     void lignesARelire() {
         MessageRecord fiche;
         QCOMPARE(purge::lignesARelire(fiche), 20);
@@ -376,29 +478,58 @@ private Q_SLOTS:
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(texte("a@b", "x", "", 300), 300)).compact());
         QCOMPARE(purge::lignesARelire(fiche), 300);
+        // A short message fetched with 30 lines asked is read again with 30: a longer one now at its place
+        // shows what the fetch would have read of it.
+        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
+            platform::EmailMessage::parse(top(kListe, 5)).compact());
+        fiche.NbLignChargees = 30;
+        QCOMPARE(purge::lignesARelire(fiche), 30);
     }
 
-    // The re-read asks the usual 20 lines of a message known by its id and its Message-ID; of any other,
-    // every line the fetch read, for they are its proof.
-    void lignesReverif_data() {
+    // Whatever marks the message carries, the re-read asks every line the fetch read: the test judges it
+    // again from as many.
+    void lignesSelonMarques_data() {
         QTest::addColumn<QString>("uidl");
         QTest::addColumn<QByteArray>("messageId");
-        QTest::addColumn<int>("lignes");
-        QTest::newRow("an id and a Message-ID") << "u2" << QByteArray("<m2@example.org>") << 20;
-        QTest::newRow("an id, no Message-ID") << "u2" << QByteArray() << 25;
-        QTest::newRow("an id, a Message-ID that names nothing") << "u2" << QByteArray("<>") << 25;
-        QTest::newRow("a Message-ID, no id") << "" << QByteArray("<m2@example.org>") << 25;
-        QTest::newRow("neither") << "" << QByteArray() << 25;
+        QTest::newRow("an id and a Message-ID") << "u2" << QByteArray("<m2@example.org>");
+        QTest::newRow("an id, no Message-ID") << "u2" << QByteArray();
+        QTest::newRow("an id, a Message-ID that names nothing") << "u2" << QByteArray("<>");
+        QTest::newRow("a Message-ID, no id") << "" << QByteArray("<m2@example.org>");
+        QTest::newRow("neither") << "" << QByteArray();
     }
-    void lignesReverif() {
+    void lignesSelonMarques() {
         QFETCH(QString, uidl);
         QFETCH(QByteArray, messageId);
-        QFETCH(int, lignes);
         MessageRecord fiche;
         fiche.Uidl = uidl;
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
             platform::EmailMessage::parse(top(texte("a@b", "x", messageId, 30), 25)).compact());
-        QCOMPARE(purge::lignesReverif(fiche), lignes);
+        QCOMPARE(purge::lignesLues(fiche), 25);
+        QCOMPARE(purge::lignesARelire(fiche), 25);
+    }
+
+    // What TOP with k lines gives of a text read with more.
+    void couperCorps_data() {
+        QTest::addColumn<QByteArray>("texte");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QByteArray>("attendu");
+        const QByteArray t = "From: a@b\r\n\r\nx\r\ny\r\nz\r\n";
+        QTest::newRow("two of three lines") << t << 2 << QByteArray("From: a@b\r\n\r\nx\r\ny\r\n");
+        QTest::newRow("as many as there are") << t << 3 << t;
+        QTest::newRow("more than there are") << t << 9 << t;
+        QTest::newRow("none") << t << 0 << QByteArray("From: a@b\r\n\r\n");
+        QTest::newRow("header only") << QByteArray("From: a@b\r\n") << 0 << QByteArray("From: a@b\r\n");
+        QTest::newRow("no header") << QByteArray("\r\nx\r\ny\r\n") << 1 << QByteArray("\r\nx\r\n");
+        QTest::newRow("a last line without its end")
+            << QByteArray("A: b\r\n\r\nx\r\ny") << 2 << QByteArray("A: b\r\n\r\nx\r\ny");
+    }
+    void couperCorps() {
+        QFETCH(QByteArray, texte);
+        QFETCH(int, k);
+        QFETCH(QByteArray, attendu);
+        QCOMPARE(purge::couperCorps(texte, k), attendu);
+        QCOMPARE(purge::lignesCorps(attendu).size(),
+                 std::min(purge::lignesCorps(texte).size(), qsizetype(k)));
     }
 
     // A Message-ID counts only when it names something.

@@ -77,7 +77,39 @@ std::pair<QByteArray, QByteArray> sosies(Sosie sosie) {
     return {};
 }
 
+// A letter: its header lines (each with its line end), its Message-ID (none when empty), its body.
+QByteArray lettre(const QByteArray& tete, const QByteArray& messageId, const QByteArray& corps) {
+    return tete + (messageId.isEmpty() ? QByteArray() : "Message-ID: " + messageId + "\r\n") + "\r\n" + corps;
+}
+
+QByteArray lignesNumerotees(int n) {
+    QByteArray t;
+    for (int i = 1; i <= n; ++i)
+        t += "Newsletter line " + QByteArray::number(i) + "\r\n";
+    return t;
+}
+
+// A mailbox at fetch and what becomes of it before the purge. m1 is known (a let-pass word), the others
+// follow; the rows marked spam are marked by hand.
+struct Juge {
+    test::ServeurPop3Fautif::Ids ids = test::ServeurPop3Fautif::Ids::Zeros;
+    bool sansIds = false;    // UIDL refused in every session
+    QList<QByteArray> suite; // m2, m3, ... as the fetch finds them
+    QList<int> marques{1};   // the rows marked spam
+    bool spamAuTest = false; // the fetch's own test found m2 spam
+    QByteArray nouveau;      // another client deletes m2, then this one comes (empty: nothing happens)
+    bool retire = false;     // another client deletes m2, and nothing comes
+    QByteArray reecrit;      // the server writes m2 so in its store (empty: not)
+    bool verifDest = false;
+    QByteArray adresse = "me@example.org";
+    QStringList restent;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Juge)
+
+namespace {} // namespace
 
 class TestReverifPurge : public QObject {
     Q_OBJECT
@@ -168,10 +200,8 @@ private Q_SLOTS:
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
-        // Sizes are asked only of a server that gave no ids worth the name at fetch, and then in one
-        // list per session.
-        const bool sansIds = !idsAuReleve || Serveur::Ids(genre) != Serveur::Ids::Uniques;
-        QVERIFY2(s.lignes.count("LIST") == (sansIds ? 1 : 0), qPrintable(b.etat(s.lignes)));
+        // Sizes are asked in one list a session, with ids or without.
+        QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
         QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
                               [](const QByteArray& l) { return l.startsWith("LIST "); }),
                  qPrintable(b.etat(s.lignes)));
@@ -215,8 +245,10 @@ private Q_SLOTS:
             << QStringList{"m1", "m2", "m4"};
         QTest::newRow("a status line added and the MIME layout rebuilt: deleted by its Message-ID")
             << int(Ids::Uniques) << true << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
-        QTest::newRow("a status line added, no Message-ID, the same body: deleted")
-            << int(Ids::Uniques) << false << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
+        // Without a Message-ID, the size is the proof, and a line added changes it.
+        QTest::newRow("a status line added, no Message-ID, the same body: kept by its size")
+            << int(Ids::Uniques) << false << false << int(Changement::Reecrit)
+            << QStringList{"m1", "m2", "m3"};
         QTest::newRow("unique ids, no Message-ID, a banner, nothing changed")
             << int(Ids::Uniques) << false << true << int(Changement::Rien) << QStringList{"m1", "m3"};
     }
@@ -285,11 +317,10 @@ private Q_SLOTS:
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:%1\n").arg(marque) : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
-        // The message is read again as far as the fetch read it when its body lines are its proof; the
-        // ids need no size.
+        // The message is read again as far as the fetch read it; the sizes come in one list a session.
         const QByteArray top = "TOP " + QByteArray::number(marque) + (banniere ? " 40" : " 20");
         QVERIFY2(s.lignes.contains(top), qPrintable(b.etat(s.lignes)));
-        QVERIFY2(!s.lignes.contains("LIST"), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
     }
 
     // With ids that follow the place, a deletion needs all the verdict read to read back the same: the
@@ -339,14 +370,16 @@ private Q_SLOTS:
         for (const bool verif : {false, true})
             ligne(Ids::Uniques, "an empty id list", Sosie::ListeIdsVide, verif, Apres::Rien, true,
                   "nothing changed");
-        ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, true,
-              "a header line added");
+        // None of these has a Message-ID: its size is then the proof, and a header line added or written
+        // again changes it. Kept; with a Message-ID the same changes delete (jugeDeNouveau).
+        ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, false,
+              "a header line added, another size");
         ligne(Ids::Hachees, "ids hashed from the place", Sosie::MessageIdVide, true, Apres::EnTeteAjoutee,
-              true, "Message-IDs <>, a header line added");
-        ligne(Ids::Uniques, "unique ids", Sosie::Destinataire, true, Apres::EnTeteAjoutee, true,
-              "a header line added");
-        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, true, Apres::Reencode, true,
-              "the sender and subject encoded again");
+              false, "Message-IDs <>, a header line added, another size");
+        ligne(Ids::Uniques, "unique ids", Sosie::Destinataire, true, Apres::EnTeteAjoutee, false,
+              "a header line added, another size");
+        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, true, Apres::Reencode, false,
+              "the sender and subject encoded again, another size");
     }
     void toutCeQuiAEteJuge() {
         QFETCH(int, genre);
@@ -377,7 +410,7 @@ private Q_SLOTS:
             QVERIFY(b.State.Liste.record(2)->Test != Verdict::Spam);
         }
         QCOMPARE(b.State.Liste.record(1)->Uidl.isEmpty(), sansIds);
-        QCOMPARE(b.State.Liste.record(1)->TailleServeur >= 0, sansIds);
+        QCOMPARE(b.State.Liste.record(1)->TailleServeur, qint64(s.taille(2)));
 
         switch (Apres(apres)) {
         case Apres::Rien:
@@ -403,16 +436,187 @@ private Q_SLOTS:
         QCOMPARE(deles(s), supprime ? 1 : 0);
         QVERIFY2(s.boite().contains(QStringLiteral("m3")),
                  qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
-        QCOMPARE(s.boite().contains(QStringLiteral("m2")), false);
+        QCOMPARE(s.boite().contains(QStringLiteral("m2")), !supprime && Apres(apres) != Apres::SpamRetire);
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
-        // Without ids, the sizes come in one list a session.
-        QVERIFY2(s.lignes.count("LIST") == (sansIds ? 1 : 0), qPrintable(b.etat(s.lignes)));
+        // The sizes come in one list a session.
+        QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
+    }
+
+    // The re-check judges again: the message read back, made into a record as the fetch makes one from as
+    // many lines, must get from the spam test the verdict the listed one gets, both judged with the lists
+    // and the recipient check of now; a verdict set by hand stands. With ids, a message without a
+    // Message-ID also needs the size the fetch's LIST gave. Ids here follow the place, and another client
+    // deletes between the fetch and the purge; the fetch reads 30 lines.
+    void jugeDeNouveau_data() {
+        QTest::addColumn<Juge>("juge");
+        const QByteArray tete =
+            "From: Ann <ann@example.org>\r\nTo: me@example.org\r\nSubject: Weekly news\r\n";
+        const QByteArray id = "<w1@example.org>";
+        const QByteArray direct = lettre(tete, id, "Viagra at half price\r\n" + lignesNumerotees(5));
+        const QByteArray copieDeListe = direct + "-- \r\nSent by our list\r\n";
+        const QByteArray sansId = lettre(tete, {}, lignesNumerotees(30) + "Bye\r\n");
+        // Another client deletes m2; the newcomer takes its place, its id and, in the server's naming, its
+        // name: m2.
+        const auto garde = [](Juge j) {
+            j.spamAuTest = j.spamAuTest || j.suite.constFirst().contains("Viagra");
+            j.restent = QStringList{"m1", "m2"};
+            return j;
+        };
+        const auto supprime = [](Juge j) {
+            j.spamAuTest = j.suite.constFirst().contains("Viagra");
+            j.restent = j.marques.size() > 1 ? QStringList() : QStringList{"m1"};
+            return j;
+        };
+
+        // Kept: the message now at m2's place is not the one the user saw marked.
+        QTest::newRow("its copy from a list, the same Message-ID, a let-pass word") << [&] {
+            Juge j;
+            j.suite = {direct, copieDeListe};
+            j.spamAuTest = true;
+            j.retire = true;
+            j.restent = QStringList{"m1", "m3"};
+            return j;
+        }();
+        QTest::newRow("a newcomer with the spam's Message-ID and a let-pass word") << garde([&] {
+            Juge j;
+            j.suite = {direct};
+            j.spamAuTest = true;
+            j.nouveau = lettre(tete, id, "Hello from our list\r\n" + lignesNumerotees(5));
+            return j;
+        }());
+        QTest::newRow("a block word in the date, a newcomer dated otherwise") << garde([&] {
+            Juge j;
+            const QByteArray date = tete + "Date: Fri, 01 Jan 1999 10:00:00 +0000\r\n";
+            j.suite = {lettre(date, id, "Our news\r\n")};
+            j.spamAuTest = true;
+            j.nouveau = lettre(QByteArray(date).replace("1999", "2024"), id, "Our news\r\n");
+            return j;
+        }());
+        QTest::newRow("the same body lines, base64 declared by the spam only") << garde([&] {
+            Juge j;
+            const QByteArray corps = QByteArray("Viagra at half price").toBase64() + "\r\n";
+            j.suite = {lettre(tete + "Content-Transfer-Encoding: base64\r\n", id, corps)};
+            j.spamAuTest = true;
+            j.nouveau = lettre(tete, id, corps);
+            return j;
+        }());
+        QTest::newRow("the recipient check, a long s in the spam's To, a newcomer to the account")
+            << garde([&] {
+                   Juge j;
+                   const QByteArray a = "From: Ann <ann@example.org>\r\nTo: %1\r\nSubject: Weekly news\r\n";
+                   j.suite = {lettre(QByteArray(a).replace("%1", "=?UTF-8?Q?guard@quillmoat.te=C5=BFt?="), id,
+                                     "Our news\r\n")};
+                   j.spamAuTest = true;
+                   j.nouveau =
+                       lettre(QByteArray(a).replace("%1", "guard@quillmoat.test"), id, "Our news\r\n");
+                   j.verifDest = true;
+                   j.adresse = "guard@quillmoat.test";
+                   return j;
+               }());
+        QTest::newRow("ids, no Message-ID, a newcomer alike in all lines read but longer") << garde([&] {
+            Juge j;
+            j.suite = {sansId};
+            j.nouveau = lettre(tete, {}, lignesNumerotees(30) + "See you at the meeting next week\r\n");
+            return j;
+        }());
+
+        // Deleted: the same message, whatever the test makes of it.
+        for (const bool ids : {true, false})
+            for (const bool messageId : {true, false}) {
+                Juge j;
+                j.sansIds = !ids;
+                j.suite = {messageId ? direct : sansId};
+                QTest::addRow("nothing changed, %s, %s", ids ? "ids" : "no ids",
+                              messageId ? "a Message-ID" : "no Message-ID")
+                    << supprime(j);
+            }
+        for (const bool ids : {true, false}) {
+            Juge j;
+            j.sansIds = !ids;
+            j.suite = {direct, lettre(tete, "<w2@example.org>", "Our news\r\n")};
+            j.marques = {0, 1, 2};
+            QTest::addRow("every row marked by hand, known and unknown ones too, %s", ids ? "ids" : "no ids")
+                << supprime(j);
+        }
+        QTest::newRow("a header line added by the server") << [&] {
+            Juge j;
+            j.suite = {direct};
+            j.reecrit = QByteArray(direct).replace("\r\nSubject: ", "\r\nStatus: RO\r\nSubject: ");
+            return supprime(j);
+        }();
+        QTest::newRow("the sender and subject encoded again") << [&] {
+            Juge j;
+            j.suite = {direct};
+            j.reecrit = QByteArray(direct)
+                            .replace("From: Ann", "From: =?UTF-8?Q?Ann?=")
+                            .replace("Subject: Weekly news", "Subject: =?UTF-8?B?V2Vla2x5IG5ld3M=?=");
+            return supprime(j);
+        }();
+        QTest::newRow("a sender's name and a subject in other letters, read back unchanged") << [&] {
+            Juge j;
+            j.suite = {lettre("From: =?ISO-8859-1?Q?Ren=E9e_M=FCller?= <renee@example.org>\r\n"
+                              "To: me@example.org\r\nSubject: =?UTF-8?B?" +
+                                  QByteArray("Soldes d’été à Noël").toBase64() + "?=\r\n",
+                              id, "Viagra at half price\r\n")};
+            return supprime(j);
+        }();
+    }
+    void jugeDeNouveau() {
+        QFETCH(Juge, juge);
+        Serveur s(0);
+        s.ids = juge.ids;
+        s.sansUidl = juge.sansIds;
+        s.ajouterTexte(lettre("From: Bob <bob@example.org>\r\nTo: " + juge.adresse + "\r\nSubject: Lunch\r\n",
+                              "<m1@example.org>", "Noon? Sent by our list\r\n"));
+        for (const QByteArray& m : std::as_const(juge.suite))
+            s.ajouterTexte(m);
+        Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
+        b.State.Comptes[0].UserEmail = QString::fromLatin1(juge.adresse);
+        b.State.MotsBloquer << QStringLiteral("viagra") << QStringLiteral("1999");
+        b.State.MotsPasser << QStringLiteral("our list");
+        const bool verifDest = juge.verifDest;
+        b.releve.VerifDest = [verifDest] { return verifDest; };
+        const int nb = int(juge.suite.size()) + 1;
+        b.releverPuisMarquer(nb, juge.marques, true);
+        if (QTest::currentTestFailed()) return;
+        // What the fetch made of the spam: its own test's verdict, its sizes, its non-ASCII texts decoded.
+        QCOMPARE(b.State.Liste.record(1)->Test == Verdict::Spam, juge.spamAuTest);
+        QCOMPARE(b.State.Liste.record(0)->Test, Verdict::Connu);
+        if (nb > 2) QCOMPARE(b.State.Liste.record(2)->Test, juge.retire ? Verdict::Connu : Verdict::Inco);
+        for (int row = 0; row < nb; ++row)
+            QCOMPARE(b.State.Liste.record(row)->TailleServeur, qint64(s.taille(row + 1)));
+        if (b.State.Liste.record(1)->De.startsWith(QStringLiteral("Ren")))
+            QCOMPARE(b.State.Liste.record(1)->De, QStringLiteral("Renée Müller <renee@example.org>"));
+
+        if (juge.retire || !juge.nouveau.isEmpty()) s.retirer(2);
+        if (!juge.nouveau.isEmpty()) s.ajouterTexte(juge.nouveau);
+        if (!juge.reecrit.isEmpty()) s.reecrire(2, juge.reecrit);
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == juge.restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        const int supprimes = nb + (juge.nouveau.isEmpty() ? 0 : 1) - int(juge.restent.size()) -
+                              (juge.retire || !juge.nouveau.isEmpty() ? 1 : 0);
+        QString historique;
+        for (const int row : std::as_const(juge.marques))
+            if (supprimes > 0) historique += QStringLiteral("H:%1\n").arg(row + 1);
+        QCOMPARE(b.historique, historique);
+        QCOMPARE(deles(s), supprimes);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprimes ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        // One size list a session, and the message read again as far as the fetch read it.
+        QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
+        QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
+                              [](const QByteArray& l) { return l.startsWith("LIST "); }),
+                 qPrintable(b.etat(s.lignes)));
     }
 
     // An id list the client cannot read, in every session, is no id list: the fetch lists every message
-    // without ids (asking the sizes instead) and ends with QUIT, and the purge deletes the spam by what
-    // the fetch read. Ids longer than 70 characters are read as ids.
+    // without ids (with the sizes it asks of every server) and ends with QUIT, and the purge deletes the spam
+    // by what the fetch read. Ids longer than 70 characters are read as ids.
     void listeIdsIllisible_data() {
         QTest::addColumn<int>("genre");
         QTest::addColumn<QByteArray>("ligne"); // added to every id list; none: the list as the kind makes it
@@ -443,7 +647,7 @@ private Q_SLOTS:
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QCOMPARE(b.State.Liste.rowCount(), 3);
         QVERIFY2(s.lignes.constLast() == "QUIT", qPrintable(b.etat(s.lignes)));
-        QCOMPARE(int(s.lignes.count("LIST")), ids ? 0 : 1);
+        QCOMPARE(int(s.lignes.count("LIST")), 1);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(b.State.Liste.record(row)->Uidl.isEmpty(), !ids);
         b.State.Liste.setDecision(1, Verdict::Spam);
@@ -459,7 +663,7 @@ private Q_SLOTS:
         QCOMPARE(b.historique, QStringLiteral("H:2\n"));
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QVERIFY(b.runs.TampAlerte.isEmpty());
-        QCOMPARE(int(s.lignes.count("LIST")), ids ? 0 : 1);
+        QCOMPARE(int(s.lignes.count("LIST")), 1);
         QCOMPARE(s.lignes.constLast(), QByteArray("QUIT"));
     }
 
@@ -524,24 +728,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("restent");
         QTest::addColumn<int>("listes");    // the LIST n the purge asks
         QTest::addColumn<bool>("supprime"); // the purge deleted the first
-        QTest::addColumn<int>("erreur");    // the server error the user is asked about (0: none)
         const int aucune = int(Faute::Aucune);
         const int refus = int(Faute::Refus);
         QTest::newRow("nothing changed: deleted")
-            << aucune << aucune << false << false << QStringList{"m2"} << 0 << true << 0;
+            << aucune << aucune << false << false << QStringList{"m2"} << 0 << true;
         QTest::newRow("the look-alike moved up, the count made good again: its size differs")
-            << aucune << aucune << false << true << QStringList{"m2", "m3"} << 0 << false << 0;
+            << aucune << aucune << false << true << QStringList{"m2", "m3"} << 0 << false;
         // The lines read are alike in both: without a size from the fetch, nothing proves which is which.
         QTest::newRow("LIST refused at fetch: no size to compare, kept")
-            << refus << aucune << false << false << QStringList{"m1", "m2"} << 0 << false << 0;
+            << refus << aucune << false << false << QStringList{"m1", "m2"} << 0 << false;
         QTest::newRow("the size list refused at purge: LIST n gives the size")
-            << aucune << refus << false << false << QStringList{"m2"} << 1 << true << 0;
+            << aucune << refus << false << false << QStringList{"m2"} << 1 << true;
         QTest::newRow("no size at all at purge, a size kept at fetch")
-            << aucune << refus << true << false << QStringList{"m1", "m2"} << 1 << false << 0;
-        // An answer that is no size ends the session: the user is asked about it, and nothing is deleted.
+            << aucune << refus << true << false << QStringList{"m1", "m2"} << 1 << false;
+        // A size list that cannot be read gives no sizes and nothing more (no LIST n): kept, and told.
         QTest::newRow("a negative size at purge")
-            << aucune << int(Faute::TailleFausse) << false << false << QStringList{"m1", "m2"} << 0 << false
-            << int(platform::Pop3Socket::ErrReponse);
+            << aucune << int(Faute::TailleFausse) << false << false << QStringList{"m1", "m2"} << 0 << false;
+        QTest::newRow("a size followed by a letter at purge")
+            << aucune << int(Faute::TailleX) << false << false << QStringList{"m1", "m2"} << 0 << false;
     }
     void sosiesAuDelaDesLignesLues() {
         QFETCH(int, fauteReleve);
@@ -551,7 +755,6 @@ private Q_SLOTS:
         QFETCH(QStringList, restent);
         QFETCH(int, listes);
         QFETCH(bool, supprime);
-        QFETCH(int, erreur);
         Serveur s(0);
         s.sansUidl = true;
         s.ajouterSosies();
@@ -577,16 +780,9 @@ private Q_SLOTS:
         QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
         QCOMPARE(b.historique, supprime ? QStringLiteral("H:1\n") : QString());
         QCOMPARE(deles(s), supprime ? 1 : 0);
-        if (erreur) {
-            QCOMPARE(b.creq.questions.size(), 1);
-            QVERIFY2(b.creq.questions[0].contains(QStringLiteral(" %1 : ").arg(erreur)),
-                     qPrintable(b.etat(s.lignes)));
-        } else {
-            QCOMPARE(b.runs.TampAlerte.value(0),
-                     supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
-            QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
-            QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
-        }
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(s.lignes.contains("TOP 1 30"), qPrintable(b.etat(s.lignes)));
         QCOMPARE(int(s.lignes.count("LIST")), 1);
         QCOMPARE(int(std::count(s.lignes.cbegin(), s.lignes.cend(), QByteArray("LIST 1"))), listes);
     }

@@ -130,6 +130,8 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "a negative size";
         case Faute::LigneAjoutee:
             return "a line added";
+        case Faute::TailleX:
+            return "a size followed by a letter";
         }
         return "";
     };

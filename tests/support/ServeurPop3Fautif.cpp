@@ -233,6 +233,11 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         flux->envoyer(r);
         break;
     }
+    case Faute::TailleX: {
+        const qsizetype fin = reponse.indexOf("\r\n", reponse.indexOf("\r\n") + 2);
+        flux->envoyer(fin < 0 ? reponse : reponse.left(fin) + "x" + reponse.mid(fin));
+        break;
+    }
     case Faute::ValideSilence:
     case Faute::ValideCoupure:
     case Faute::ValideRefus:

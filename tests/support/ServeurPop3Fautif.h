@@ -42,7 +42,8 @@ public:
         ValideCoupure,
         ValideRefus,
         TailleFausse, // a size list, or a LIST n answer, whose sizes are negative
-        LigneAjoutee  // an id list with ligneAjoutee after its own lines
+        LigneAjoutee, // an id list with ligneAjoutee after its own lines
+        TailleX       // a size list whose first size has an "x" after it ("123x")
     };
     QByteArray ligneAjoutee;
 

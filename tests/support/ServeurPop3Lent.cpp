@@ -116,6 +116,14 @@ void ServeurPop3Lent::repondre(const QByteArray& l) {
             if (!m_marques.contains(i))
                 liste += QByteArray::number(i) + " u" + QByteArray::number(m_vue[i - 1]) + "\r\n";
         envoyer(Etape::Uidl, liste + ".\r\n");
+    } else if (l == "LIST") {
+        // Each message's size: its whole text's bytes.
+        QByteArray liste = "+OK scan listing follows\r\n";
+        for (int i = 1; i <= m_vue.size(); ++i)
+            if (!m_marques.contains(i))
+                liste +=
+                    QByteArray::number(i) + ' ' + QByteArray::number(corps(m_vue[i - 1]).size()) + "\r\n";
+        envoyer(Etape::List, liste + ".\r\n");
     } else if (l.startsWith("TOP ")) {
         envoyer(Etape::Top, existe ? "+OK top of message follows\r\n" + corps(m_vue[numero - 1]) + ".\r\n"
                                    : "-ERR no such message\r\n");

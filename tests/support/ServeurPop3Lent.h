@@ -6,7 +6,7 @@
 // socket window while it lives.
 //
 // The messages are "m1", "m2", ... as subjects, from a@example.com, with the unique ids "u1", "u2", ...;
-// their numbers are their places in the mailbox as each session starts.
+// their numbers are their places in the mailbox as each session starts. LIST gives each one's size.
 
 #include "support/Pop3FluxFaux.h"
 
@@ -22,7 +22,7 @@ namespace qm::test {
 
 class ServeurPop3Lent : public QObject {
 public:
-    enum class Etape { Accueil, User, Pass, Stat, Uidl, Top, Dele, Quit };
+    enum class Etape { Accueil, User, Pass, Stat, Uidl, Top, Dele, Quit, List };
 
     explicit ServeurPop3Lent(int messages);
     ~ServeurPop3Lent() override;

@@ -29,6 +29,10 @@ void ServeurPop3Script::tour() {
         repondre(l);
 }
 
+QByteArray ServeurPop3Script::texte(const QByteArray& m) {
+    return "From: a@example.com\r\nSubject: m" + m + "\r\n\r\nbody\r\n";
+}
+
 void ServeurPop3Script::repondre(const QByteArray& l) {
     if (!flux || !flux->ouvert()) return;
     const QByteArray n = QByteArray::number(m_messages);
@@ -41,9 +45,14 @@ void ServeurPop3Script::repondre(const QByteArray& l) {
         for (int i = 1; i <= m_messages; ++i)
             liste += QByteArray::number(i) + " u" + QByteArray::number(i) + "\r\n";
         flux->envoyer(liste + ".\r\n");
+    } else if (l == "LIST") {
+        QByteArray liste = "+OK\r\n";
+        for (int i = 1; i <= m_messages; ++i)
+            liste += QByteArray::number(i) + ' ' + QByteArray::number(texte(QByteArray::number(i)).size()) +
+                     "\r\n";
+        flux->envoyer(liste + ".\r\n");
     } else if (l.startsWith("TOP")) {
-        const QByteArray m = l.split(' ').value(1);
-        flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + m + "\r\n\r\nbody\r\n.\r\n");
+        flux->envoyer("+OK\r\n" + texte(l.split(' ').value(1)) + ".\r\n");
     } else if (l.startsWith("DELE")) {
         dele << l;
         flux->envoyer(fin == Fin::DeleRefuse && l == "DELE " + n ? "-ERR locked\r\n" : "+OK\r\n");

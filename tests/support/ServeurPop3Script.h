@@ -1,7 +1,7 @@
 #pragma once
 // A scripted POP3 server that every account reaches through the socket window while it lives: a
-// mailbox of a few messages ("m1", "m2", ... as subjects, uids "u1", "u2", ...), the deletions asked
-// recorded in order, and a chosen fault at the end of the session.
+// mailbox of a few messages ("m1", "m2", ... as subjects, uids "u1", "u2", ..., and their sizes), the
+// deletions asked recorded in order, and a chosen fault at the end of the session.
 
 #include "support/Pop3FluxFaux.h"
 
@@ -27,6 +27,8 @@ public:
 private:
     void tour();
     void repondre(const QByteArray& l);
+    // The whole text of message m, as TOP and LIST see it.
+    static QByteArray texte(const QByteArray& m);
 
     int m_messages;
     int m_vus = 0;
