@@ -486,8 +486,8 @@ private Q_SLOTS:
         QCOMPARE(purge::lignesARelire(fiche), 30);
     }
 
-    // Whatever marks the message carries, the re-read asks every line the fetch read: the test judges it
-    // again from as many.
+    // Whatever marks the message carries, the re-read asks as many lines as the fetch asked: the test
+    // judges it again from as many.
     void lignesSelonMarques_data() {
         QTest::addColumn<QString>("uidl");
         QTest::addColumn<QByteArray>("messageId");
