@@ -4,8 +4,8 @@
 //    the fetch worker and the POP3 client), pause slider at 0. Measured: the run's wall time; the waits
 //    the run must take (its worker's sleeps, the paced steps of the socket's events and the end-of-run
 //    timer's period, as asked); and a plain client sending the same commands (USER, PASS, STAT, UIDL,
-//    LIST, TOP 1..n with the same line count, QUIT) to the same server in the same run, twice: sequential, and
-//    paced as the fetch is (a sleep before each TOP, not counted). A server answers a TOP that follows a
+//    LIST, TOP 1..n with the same line count, QUIT) to the same server in the same run, twice: sequential,
+//    and paced as the fetch is (a sleep before each TOP, not counted). A server answers a TOP that follows a
 //    sleep more slowly than one that follows the last answer at once; the paced client pays that too.
 //    Figure: the engine's own cost a message, (wall - waits - plain client) / messages, against each
 //    client. Bound: 0.5 ms, against the paced client.
