@@ -187,7 +187,7 @@ void Releve::DemanderTailles() {
     // fetch read of them and without a Message-ID; one list a session.
     S().AttenteUidl = false;
     DerServeurTicks = platform::ticks();
-    if (S().ConnectEnCours && CpteActuel >= 0 && Compte()) {
+    if (S().ConnectEnCours && Compte()) {
         S().AttenteListe = true;
         Socket()->ListAll();
         return;
@@ -201,12 +201,7 @@ void Releve::TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles) {
         S().AttenteListe = false;
         // A list that leaves a message out, or numbers one the mailbox does not hold, is in doubt as a
         // whole: no sizes, and nothing asked again.
-        const int compte = S().NbMessagesSession;
-        const bool entiere = tailles.isEmpty()
-                                 ? compte <= 0
-                                 : tailles.firstKey() == 1 && tailles.lastKey() == tailles.size() &&
-                                       (compte < 0 || tailles.size() == compte);
-        S().TaillesSession = entiere ? tailles : QMap<int, qint64>();
+        S().TaillesSession = ListeEntiere(tailles, S().NbMessagesSession) ? tailles : QMap<int, qint64>();
         S().TaillesRecues = true;
         S().ConnectEnCours = false;
         ReprendreWorker();

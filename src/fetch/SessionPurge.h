@@ -19,6 +19,13 @@ class EmailMessage;
 
 namespace qm::fetch {
 
+// Whether a numbered list a server gave (ids, sizes) covers its whole mailbox: every number from 1 to the
+// list's size, and as many as the session's count when that is known (-1: not asked).
+template <class T> bool ListeEntiere(const QMap<int, T>& liste, int compte) {
+    if (liste.isEmpty()) return compte <= 0;
+    return liste.firstKey() == 1 && liste.lastKey() == liste.size() && (compte < 0 || liste.size() == compte);
+}
+
 // A message read again: the header and first lines, and the number the answer came for; no message when
 // no answer was taken.
 struct Relecture {

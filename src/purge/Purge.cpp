@@ -176,17 +176,15 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
             const int lignes = lignesARelire(*r);
-            const qint64 taille = r->TailleServeur;
-            // The size is the proof of a message known by no id or by no Message-ID.
-            const bool parTaille = r->Uidl.isEmpty() || !r->EmailNo || messageId(*r->EmailNo).isEmpty();
+            // Only a message whose size is its proof has its size asked again.
+            const qint64 taille = parSaTaille(*r) ? r->TailleServeur : -1;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
             co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
             co_await Relire(numero, lignes);
-            m_taille = -1;
-            if (parTaille) co_await Mesurer(numero, taille);
+            co_await Mesurer(numero, taille);
             // The record is read again: the list may have been emptied meanwhile.
             const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
             if (ctrlMail) {
@@ -231,9 +229,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
 
 bool Purge::ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids, int compte) const {
     // Only a whole list says what is gone: as many ids as the server counts messages, numbered from 1.
-    if (compte < 0 || ids.size() != compte ||
-        (compte > 0 && (ids.firstKey() != 1 || ids.lastKey() != compte)))
-        return false;
+    if (compte < 0 || !fetch::ListeEntiere(ids, compte)) return false;
     const QList<QString> valeurs = ids.values();
     const QSet<QString> presents(valeurs.cbegin(), valeurs.cend());
     QSet<QString> notres;

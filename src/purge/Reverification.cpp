@@ -112,6 +112,10 @@ QString messageId(const platform::EmailMessage& m) {
     return dedans.trimmed().isEmpty() ? QString() : id;
 }
 
+bool parSaTaille(const MessageRecord& fiche) {
+    return fiche.Uidl.isEmpty() || !fiche.EmailNo || messageId(*fiche.EmailNo).isEmpty();
+}
+
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
     using filter::MemeTexte;
     if (!MemeTexte(relue.De, listee.De)) return Reverif::Expediteur;
@@ -195,7 +199,7 @@ Reverif Reverifier(const Reverification& r) {
         identite = memesMarques(listee, *r.relue);
         // Without a Message-ID, a twin longer past the lines read shows only in its size; a real one
         // needs none (a server may rebuild a message in its store).
-        if (identite == Reverif::Confirme && messageId(listee).isEmpty())
+        if (identite == Reverif::Confirme && parSaTaille(*f))
             identite = memeTaille(f->TailleServeur, r.tailleSession);
     } else if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) {
         // A server that gives ids gave none for this message at fetch: left out of a partial list.

@@ -90,6 +90,9 @@ int lignesARelire(const MessageRecord& fiche);
 // A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
 QString messageId(const platform::EmailMessage& m);
 
+// Whether the server's size of the record's message is part of its proof: it has no id, or no Message-ID.
+bool parSaTaille(const MessageRecord& fiche);
+
 // What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
 // decoded text, letter case aside as the spam test sets it aside; Confirme or the first difference.
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
