@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <signal.h>
@@ -25,12 +24,6 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QString script() {
     return QStringLiteral(QT_TESTCASE_SOURCEDIR) + QStringLiteral("/support/smtpd_test.py");
-}
-
-std::pair<quint16, quint16> freePorts() {
-    QTcpServer a, b;
-    if (!a.listen(QHostAddress::LocalHost, 0) || !b.listen(QHostAddress::LocalHost, 0)) return {0, 0};
-    return {a.serverPort(), b.serverPort()};
 }
 
 } // namespace
@@ -80,12 +73,13 @@ bool Aiosmtpd::start() {
         return false;
     }
     for (int attempt = 0; attempt < 4; ++attempt) {
-        std::tie(m_port, m_tlsPort) = freePorts();
-        if (m_port == 0) {
+        const QList<quint16> ports = portsLibres(2);
+        if (ports.isEmpty()) {
             m_error = QStringLiteral("no free port on 127.0.0.1");
             return false;
         }
-        if (!m_startTls) m_tlsPort = 0;
+        m_port = ports[0];
+        m_tlsPort = m_startTls ? ports[1] : 0;
         if (launch()) return true;
         stop();
         // Another program may have taken a port between our probe and the server's bind: try new ones.

@@ -14,6 +14,7 @@
 // when the server does not come up.
 
 #include "support/Certificats.h"
+#include "support/ServeurLocal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -90,14 +91,4 @@ private:
 
 // Starts the server in initTestCase (or any test function): skips when this machine cannot run it,
 // fails with the server's own words when it does not start.
-#define QM_START_AIOSMTPD(server)                                                                            \
-    do {                                                                                                     \
-        const QString qmMissing_ = qm::test::Aiosmtpd::missingReason();                                      \
-        if (!qmMissing_.isEmpty()) {                                                                         \
-            if (qEnvironmentVariableIsSet("QM_REQUIRE_REAL_SERVERS"))                                        \
-                QFAIL(qPrintable(qmMissing_ + QStringLiteral(" (QM_REQUIRE_REAL_SERVERS is set)")));         \
-            QSKIP(qPrintable(qmMissing_ +                                                                    \
-                             QStringLiteral(": the tests against a real SMTP server are skipped")));         \
-        }                                                                                                    \
-        QVERIFY2((server).start(), qPrintable((server).error()));                                            \
-    } while (false)
+#define QM_START_AIOSMTPD(server) QM_START_LOCAL_SERVER(qm::test::Aiosmtpd, server, "a real SMTP server")

@@ -2,23 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <grp.h>
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
-
-#include <tuple>
-#include <utility>
 
 namespace qm::test {
 
@@ -33,14 +25,6 @@ constexpr Account kAccounts[] = {
     {Dovecot::kBob, "bobpw"},
     {Dovecot::kCarol, "carol has blanks"},
 };
-
-QString findTool(const QString& name) {
-    QString found = QStandardPaths::findExecutable(name);
-    if (found.isEmpty()) // sbin is often not on a normal user's PATH
-        found = QStandardPaths::findExecutable(
-            name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
-    return found;
-}
 
 // Runs a short tool to its end; its output goes into *error when it fails.
 bool runTool(const QString& program, const QStringList& args, const QString& workDir, QString* error) {
@@ -57,21 +41,9 @@ bool runTool(const QString& program, const QStringList& args, const QString& wor
     return true;
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
-}
-
 QSslCertificate loadCertificate(const QString& path) {
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(path);
     return certs.isEmpty() ? QSslCertificate() : certs.first();
-}
-
-// Two distinct ports that were free a moment ago; Dovecot failing to bind one is retried with others.
-std::pair<quint16, quint16> freePorts() {
-    QTcpServer a, b;
-    if (!a.listen(QHostAddress::LocalHost, 0) || !b.listen(QHostAddress::LocalHost, 0)) return {0, 0};
-    return {a.serverPort(), b.serverPort()};
 }
 
 } // namespace
@@ -83,17 +55,13 @@ Dovecot::~Dovecot() {
 }
 
 QString Dovecot::missingReason() {
-    if (findTool(QStringLiteral("dovecot")).isEmpty())
+    if (trouverOutil(QStringLiteral("dovecot")).isEmpty())
         return QStringLiteral("dovecot is not installed (package dovecot-pop3d, see tools/setup)");
-    if (findTool(QStringLiteral("openssl")).isEmpty())
+    if (trouverOutil(QStringLiteral("openssl")).isEmpty())
         return QStringLiteral("openssl is not installed: the test server cannot get a certificate");
     if (geteuid() == 0 && !getpwnam("nobody"))
         return QStringLiteral("running as root without a \"nobody\" account for the test server to run as");
     return {};
-}
-
-QString Dovecot::path(const QString& name) const {
-    return m_dir ? m_dir->filePath(name) : QString();
 }
 
 QStringList Dovecot::users() const {
@@ -138,21 +106,15 @@ QString Dovecot::maildir(const QString& user) const {
 }
 
 QString Dovecot::log() const {
-    QFile f(path(QStringLiteral("dovecot.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    return m_serveur.journal();
 }
 
 bool Dovecot::isRunning() const {
-    return m_process && m_process->state() != QProcess::NotRunning;
-}
-
-void Dovecot::giveToServerUser(const QString& p) const {
-    if (m_dropPrivileges && ::lchown(QFile::encodeName(p).constData(), m_uid, m_gid) != 0)
-        qWarning("Dovecot harness: cannot give %s to uid %u", qPrintable(p), m_uid);
+    return m_serveur.enCours();
 }
 
 bool Dovecot::makeCertificates() {
-    const QString openssl = findTool(QStringLiteral("openssl"));
+    const QString openssl = trouverOutil(QStringLiteral("openssl"));
     const QString ssl = path(QStringLiteral("ssl"));
     // EC keys: made in milliseconds, where RSA keys would cost the start-up a noticeable time.
     const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
@@ -172,10 +134,10 @@ bool Dovecot::makeCertificates() {
     if (!makeCa(QStringLiteral("ca"), QStringLiteral("Test CA")) ||
         !makeCa(QStringLiteral("other-ca"), QStringLiteral("Unrelated CA")))
         return false;
-    if (!writeFile(path(QStringLiteral("ssl/server.ext")), "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                                                           "basicConstraints=critical,CA:FALSE\n"
-                                                           "keyUsage=critical,digitalSignature\n"
-                                                           "extendedKeyUsage=serverAuth\n")) {
+    if (!ecrireFichier(path(QStringLiteral("ssl/server.ext")), "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                                                               "basicConstraints=critical,CA:FALSE\n"
+                                                               "keyUsage=critical,digitalSignature\n"
+                                                               "extendedKeyUsage=serverAuth\n")) {
         m_error = QStringLiteral("cannot write the certificate extensions");
         return false;
     }
@@ -195,10 +157,12 @@ bool Dovecot::makeCertificates() {
 }
 
 bool Dovecot::writeConfiguration() {
-    const passwd* pw = getpwuid(m_uid);
-    const group* gr = getgrgid(m_gid);
+    const uint uid = m_serveur.uid();
+    const uint gid = m_serveur.gid();
+    const passwd* pw = getpwuid(uid);
+    const group* gr = getgrgid(gid);
     if (!pw || !gr) {
-        m_error = QStringLiteral("uid %1 or gid %2 has no name; Dovecot needs one").arg(m_uid).arg(m_gid);
+        m_error = QStringLiteral("uid %1 or gid %2 has no name; Dovecot needs one").arg(uid).arg(gid);
         return false;
     }
     const QString user = QString::fromLocal8Bit(pw->pw_name);
@@ -210,8 +174,8 @@ bool Dovecot::writeConfiguration() {
         // at once (a wrong PASS still waits Dovecot's fixed half second).
         users += QStringLiteral("%1:{PLAIN}%2:%3:%4::%5::nodelay=yes\n")
                      .arg(QLatin1String(a.name), QLatin1String(a.password))
-                     .arg(m_uid)
-                     .arg(m_gid)
+                     .arg(uid)
+                     .arg(gid)
                      .arg(path(QStringLiteral("home/") + QLatin1String(a.name)))
                      .toLocal8Bit();
     }
@@ -274,13 +238,13 @@ service anvil {
 )");
     conf.replace(QLatin1String("@USER@"), user)
         .replace(QLatin1String("@GROUP@"), grp)
-        .replace(QLatin1String("@DIR@"), m_dir->path())
-        .replace(QLatin1String("@UID@"), QString::number(m_uid))
-        .replace(QLatin1String("@GID@"), QString::number(m_gid))
+        .replace(QLatin1String("@DIR@"), m_serveur.dossier())
+        .replace(QLatin1String("@UID@"), QString::number(uid))
+        .replace(QLatin1String("@GID@"), QString::number(gid))
         .replace(QLatin1String("@POP3@"), QString::number(m_pop3Port))
         .replace(QLatin1String("@POP3S@"), QString::number(m_pop3sPort));
-    if (!writeFile(path(QStringLiteral("users")), users) ||
-        !writeFile(path(QStringLiteral("dovecot.conf")), conf.toLocal8Bit())) {
+    if (!ecrireFichier(path(QStringLiteral("users")), users) ||
+        !ecrireFichier(path(QStringLiteral("dovecot.conf")), conf.toLocal8Bit())) {
         m_error = QStringLiteral("cannot write the server's configuration");
         return false;
     }
@@ -288,58 +252,32 @@ service anvil {
 }
 
 bool Dovecot::launch() {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    const bool drop = m_dropPrivileges;
-    const uid_t uid = m_uid;
-    const gid_t gid = m_gid;
-    m_process->setChildProcessModifier([drop, uid, gid] {
-        // Its own process group, so that stop() reaches every process of the server at once.
-        setsid();
-        if (drop && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
-    });
     // -F: stay in the foreground, a child of this process, rather than daemonising out of reach.
-    m_process->start(findTool(QStringLiteral("dovecot")),
-                     {QStringLiteral("-F"), QStringLiteral("-c"), path(QStringLiteral("dovecot.conf"))});
-    if (!m_process->waitForStarted(5000)) {
-        m_error = QStringLiteral("dovecot did not start: ") + m_process->errorString();
-        return false;
-    }
-    // A test program that crashes or is killed must not leave a server behind. The watcher reads its
-    // input, a pipe from this process, until that closes, which happens however this process ends; it
-    // then ends the server's group and removes its folder. It has a session of its own, so a Ctrl-C does not
-    // take it first.
-    m_watcher = std::make_unique<QProcess>();
-    m_watcher->setChildProcessModifier([] { setsid(); });
-    m_watcher->start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("read -r _; kill -TERM -\"$0\"; sleep 2; rm -rf \"$1\""),
-                      QString::number(m_process->processId()), m_dir->path()});
-    if (!m_watcher->waitForStarted(5000)) {
-        m_error = QStringLiteral("cannot start the server's watcher: ") + m_watcher->errorString();
-        return false;
-    }
-    return waitUntilListening(10000);
+    return m_serveur.lancer(
+               QStringLiteral("dovecot"),
+               {QStringLiteral("-F"), QStringLiteral("-c"), path(QStringLiteral("dovecot.conf"))},
+               &m_error) &&
+           waitUntilListening(10000);
 }
 
 bool Dovecot::waitUntilListening(int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    auto accepts = [this](quint16 port) {
+    auto accepts = [](quint16 port) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, port);
         const bool ok = s.waitForConnected(500);
         s.abort();
         return ok;
     };
-    while (!deadline.hasExpired()) {
-        // waiting for its end doubles as the pause between attempts
-        if (m_process->waitForFinished(10) || m_process->state() == QProcess::NotRunning) {
-            m_error = QStringLiteral("dovecot stopped at start (exit %1):\n%2\n%3")
-                          .arg(m_process->exitCode())
-                          .arg(QString::fromLocal8Bit(m_process->readAll()), log());
-            return false;
-        }
-        if (accepts(m_pop3Port) && accepts(m_pop3sPort)) return true;
+    switch (m_serveur.attendre(timeoutMs, [&] { return accepts(m_pop3Port) && accepts(m_pop3sPort); })) {
+    case ServeurLocal::Attente::Pret:
+        return true;
+    case ServeurLocal::Attente::Arrete:
+        m_error = QStringLiteral("dovecot stopped at start (exit %1):\n%2\n%3")
+                      .arg(m_serveur.codeSortie())
+                      .arg(QString::fromLocal8Bit(m_serveur.sortie()), log());
+        return false;
+    case ServeurLocal::Attente::Delai:
+        break;
     }
     m_error = QStringLiteral("dovecot did not listen on ports %1 and %2 in time:\n%3")
                   .arg(m_pop3Port)
@@ -356,80 +294,44 @@ bool Dovecot::start() {
         m_error = missing;
         return false;
     }
-    m_dropPrivileges = geteuid() == 0;
-    if (m_dropPrivileges) {
-        const passwd* nobody = getpwnam("nobody");
-        m_uid = nobody->pw_uid;
-        m_gid = nobody->pw_gid;
-    } else {
-        m_uid = geteuid();
-        m_gid = getegid();
-    }
-    // As root the folder must be reachable by "nobody": /tmp is, a TMPDIR under a private home may not be.
-    const QString base = m_dropPrivileges ? QStringLiteral("/tmp") : QDir::tempPath();
-    m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/qm-dovecot-XXXXXX"));
-    if (!m_dir->isValid()) {
-        m_error = QStringLiteral("cannot make a temporary folder: ") + m_dir->errorString();
-        return false;
-    }
-    QDir root(m_dir->path());
+    m_serveur.choisirCompte();
+    if (!m_serveur.creerDossier(QStringLiteral("qm-dovecot"), &m_error)) return false;
+    QDir root(m_serveur.dossier());
     bool made = root.mkpath(QStringLiteral("run")) && root.mkpath(QStringLiteral("state")) &&
                 root.mkpath(QStringLiteral("ssl"));
     for (const QString& u : users())
         for (const char* sub : {"cur", "new", "tmp"})
             made = made && root.mkpath(QStringLiteral("home/%1/Maildir/%2").arg(u, QLatin1String(sub)));
     if (!made) {
-        m_error = QStringLiteral("cannot make the server's folders in ") + m_dir->path();
+        m_error = QStringLiteral("cannot make the server's folders in ") + m_serveur.dossier();
         return false;
     }
     if (!makeCertificates()) return false;
     m_stamp = QDateTime::currentSecsSinceEpoch();
 
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        std::tie(m_pop3Port, m_pop3sPort) = freePorts();
-        if (m_pop3Port == 0) {
-            m_error = QStringLiteral("no free port on 127.0.0.1");
-            return false;
-        }
-        if (!writeConfiguration()) return false;
-        if (m_dropPrivileges) {
-            giveToServerUser(m_dir->path());
-            QDirIterator it(m_dir->path(),
-                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext())
-                giveToServerUser(it.next());
-        }
-        QFile::setPermissions(path(QStringLiteral("ssl/server.key")), QFile::ReadOwner | QFile::WriteOwner);
-        if (launch()) return true;
-        stop();
-        // Another program may have taken a port between our probe and Dovecot's bind: try new ones.
-        if (!log().contains(QLatin1String("Address already in use")) &&
-            !m_error.contains(QLatin1String("Address already in use")))
-            return false;
-        QFile::remove(path(QStringLiteral("dovecot.log")));
-    }
-    return false;
+    return m_serveur.demarrerSurPortsLibres(
+        2,
+        [this](const QList<quint16>& ports) {
+            m_pop3Port = ports[0];
+            m_pop3sPort = ports[1];
+            if (!writeConfiguration()) return false;
+            if (m_serveur.sousRoot()) {
+                m_serveur.donnerAuServeur(m_serveur.dossier());
+                QDirIterator it(m_serveur.dossier(),
+                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    m_serveur.donnerAuServeur(it.next());
+            }
+            QFile::setPermissions(path(QStringLiteral("ssl/server.key")),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+            return launch();
+        },
+        &m_error);
 }
 
 void Dovecot::stop() {
-    if (m_watcher) {
-        // Gone first, so that it never signals a group whose number has been handed out again.
-        m_watcher->kill();
-        m_watcher->waitForFinished(2000);
-        m_watcher.reset();
-    }
-    if (!m_process) return;
-    if (m_process->state() != QProcess::NotRunning) {
-        const qint64 pid = m_process->processId();
-        // The whole group, so the login, auth and anvil processes go at the same moment as the master.
-        if (pid > 1) ::kill(-pid_t(pid), SIGTERM);
-        if (!m_process->waitForFinished(5000) && pid > 1) {
-            ::kill(-pid_t(pid), SIGKILL);
-            m_process->waitForFinished(2000);
-        }
-    }
-    m_process.reset();
+    m_serveur.arreter();
 }
 
 QString Dovecot::addMessage(const QString& user, const QByteArray& raw) {
@@ -447,11 +349,11 @@ QString Dovecot::addMessage(const QString& user, const QByteArray& raw) {
     // Written in tmp/ and moved into new/, so the server never sees half a message.
     const QString tmp = dir + QStringLiteral("/tmp/") + name;
     const QString dest = dir + QStringLiteral("/new/") + name;
-    if (!writeFile(tmp, raw)) {
+    if (!ecrireFichier(tmp, raw)) {
         qWarning("Dovecot harness: cannot write %s", qPrintable(tmp));
         return {};
     }
-    giveToServerUser(tmp);
+    m_serveur.donnerAuServeur(tmp);
     if (!QFile::rename(tmp, dest)) {
         qWarning("Dovecot harness: cannot move %s into new/", qPrintable(tmp));
         return {};

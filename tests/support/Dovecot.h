@@ -12,6 +12,8 @@
 // is set, as the CI run does, where a missing server is a failure) and fails it when the server does not
 // come up.
 
+#include "support/ServeurLocal.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -19,11 +21,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
-
-#include <memory>
-
-class QProcess;
-class QTemporaryDir;
 
 namespace qm::test {
 
@@ -85,20 +82,14 @@ private:
     bool writeConfiguration();
     bool launch();
     bool waitUntilListening(int timeoutMs);
-    void giveToServerUser(const QString& path) const;
-    QString path(const QString& name) const;
+    QString path(const QString& name) const { return m_serveur.chemin(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_process; // the Dovecot master, leader of its own process group
-    std::unique_ptr<QProcess> m_watcher; // ends that group if this program dies without stop()
+    // Run as the current user, or as "nobody" when the tests run as root (Dovecot's login processes
+    // refuse to run as root, and mail access as uid 0 is refused).
+    ServeurLocal m_serveur{"Dovecot", QStringLiteral("dovecot.log")};
     QString m_error;
     quint16 m_pop3Port = 0;
     quint16 m_pop3sPort = 0;
-    // The account the server runs as: the current user, or "nobody" when the tests run as root
-    // (Dovecot's login processes refuse to run as root, and mail access as uid 0 is refused).
-    uint m_uid = 0;
-    uint m_gid = 0;
-    bool m_dropPrivileges = false;
     quint64 m_counter = 0;
     qint64 m_stamp = 0;
 };
@@ -107,14 +98,4 @@ private:
 
 // Starts the server in initTestCase (or any test function): skips when this machine cannot run it,
 // fails with Dovecot's own words when it does not start.
-#define QM_START_DOVECOT(server)                                                                             \
-    do {                                                                                                     \
-        const QString qmMissing_ = qm::test::Dovecot::missingReason();                                       \
-        if (!qmMissing_.isEmpty()) {                                                                         \
-            if (qEnvironmentVariableIsSet("QM_REQUIRE_REAL_SERVERS"))                                        \
-                QFAIL(qPrintable(qmMissing_ + QStringLiteral(" (QM_REQUIRE_REAL_SERVERS is set)")));         \
-            QSKIP(qPrintable(qmMissing_ +                                                                    \
-                             QStringLiteral(": the tests against a real POP3 server are skipped")));         \
-        }                                                                                                    \
-        QVERIFY2((server).start(), qPrintable((server).error()));                                            \
-    } while (false)
+#define QM_START_DOVECOT(server) QM_START_LOCAL_SERVER(qm::test::Dovecot, server, "a real POP3 server")
