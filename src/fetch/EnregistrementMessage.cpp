@@ -27,16 +27,26 @@ QString finsLF(QString text) {
     return text;
 }
 
-// The charset a body part declares, when the list knows it; else the one its content-type field in the
-// message text names.
+// The charset a body part declares, when the list knows it.
+std::optional<decode::Encodage> charsetDeclare(const ContexteMessage& ctx, const QByteArray& declare) {
+    if (declare.isEmpty()) return std::nullopt;
+    const qsizetype pos = decode::PositionCharset(ctx.EncodFich, QString::fromLatin1(declare.trimmed()));
+    if (pos == -1) return std::nullopt;
+    return ctx.EncodFich[pos];
+}
+
+// The message's texts a body part's charset is looked for in when it declares none the list knows: the
+// message as written back (Source), and for the plain part, failing that, as received (RawSource).
+struct TextesMessage {
+    QString source;
+    QString brut;
+};
+
+// That charset; else the one a content-type field in the message's texts names.
 decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& declare, bool html,
-                                 const platform::EmailMessage& m) {
-    if (!declare.isEmpty()) {
-        const qsizetype pos = decode::PositionCharset(ctx.EncodFich, QString::fromLatin1(declare.trimmed()));
-        if (pos != -1) return ctx.EncodFich[pos];
-    }
-    return html ? decode::ChercheEncod(ctx.EncodFich, true, m.Source(), QString())
-                : decode::ChercheEncod(ctx.EncodFich, false, m.Source(), m.RawSource());
+                                 const TextesMessage& textes) {
+    if (const std::optional<decode::Encodage> e = charsetDeclare(ctx, declare)) return *e;
+    return decode::ChercheEncod(ctx.EncodFich, html, textes.source, html ? QString() : textes.brut);
 }
 
 // A part's bytes in its declared charset; undeclared, valid UTF-8 is taken for what it is.
@@ -52,11 +62,11 @@ QString sansCoupuresDouces(QString t) {
     return t;
 }
 
-QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
+QString corpsHtml(const platform::EmailMessage& m, const TextesMessage& textes, const ContexteMessage& ctx) {
     if (m.htmlBytes().isEmpty()) return {};
     const platform::TransferEncoding tr = m.htmlTransfer();
-    QString t =
-        finsLF(lireCorps(m.htmlBytes(), m.htmlCharset(), encodageDuCorps(ctx, m.htmlCharset(), true, m)));
+    QString t = finsLF(
+        lireCorps(m.htmlBytes(), m.htmlCharset(), encodageDuCorps(ctx, m.htmlCharset(), true, textes)));
     if (tr == platform::TransferEncoding::Identity) t = sansCoupuresDouces(t);
     // Markup decides the layout: the text's own line ends are not part of it.
     t.remove(QLatin1Char('\n'));
@@ -69,11 +79,11 @@ QString corpsHtml(const platform::EmailMessage& m, const ContexteMessage& ctx) {
                                                                           : decode::kHtmlVersCar);
 }
 
-QString corpsTexte(const platform::EmailMessage& m, const ContexteMessage& ctx) {
+QString corpsTexte(const platform::EmailMessage& m, const TextesMessage& textes, const ContexteMessage& ctx) {
     if (m.plainTextBytes().isEmpty()) return {};
     const platform::TransferEncoding tr = m.plainTextTransfer();
     QString t = finsLF(lireCorps(m.plainTextBytes(), m.plainTextCharset(),
-                                 encodageDuCorps(ctx, m.plainTextCharset(), false, m)));
+                                 encodageDuCorps(ctx, m.plainTextCharset(), false, textes)));
     // Base64 text is the sender's text exactly: codes and tags in it are meant as written.
     if (tr == platform::TransferEncoding::Base64) return t;
     if (tr == platform::TransferEncoding::Identity) t = sansCoupuresDouces(t);
@@ -122,42 +132,136 @@ EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode
             TexteExpediteur(m.To(), encodFich, codes), TexteExpediteur(m.Cc(), encodFich, codes)};
 }
 
+int LignesTop(int nbLignChargees) {
+    return std::max(20, nbLignChargees);
+}
+
+QByteArray couperCorps(const QByteArray& texte, int k) {
+    if (k < 0) return texte;
+    qsizetype fin = -1;
+    if (texte.startsWith("\r\n"))
+        fin = 2;
+    else if (const qsizetype vide = texte.indexOf("\r\n\r\n"); vide >= 0)
+        fin = vide + 4;
+    if (fin < 0) return texte;
+    for (int i = 0; i < k && fin < texte.size(); ++i) {
+        const qsizetype lf = texte.indexOf('\n', fin);
+        fin = lf < 0 ? texte.size() : lf + 1;
+    }
+    return fin == texte.size() ? texte : texte.left(fin);
+}
+
 MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const ContexteMessage& ctx) {
-    MessageRecord r;
-    r.ID = idServeur;
-    r.CompteId = compteId;
-    r.NbLignChargees = nbLignChargees;
+    std::optional<platform::EmailMessage> m;
     try {
         // The client's buffer grew line by line: the record keeps the bytes in one of their own size.
         QByteArray reponse = reponseTop;
         reponse.squeeze();
-        const platform::EmailMessage m = platform::EmailMessage::parse(reponse);
-        // Every value is worked out before the record is filled, so a failure leaves none half set.
-        MessageRecord e = r;
-        EntetesJugees entetes = DecoderEntetes(m, ctx.EncodFich, ctx.Codes);
-        e.De = std::move(entetes.De);
-        e.Objet = std::move(entetes.Objet);
-        e.EmailTHtml = corpsHtml(m, ctx);
-        e.EmailPText = corpsTexte(m, ctx);
-        e.EmailDestA = std::move(entetes.DestA);
-        e.EmailDestCC = std::move(entetes.DestCC);
-        e.EmailDate = Date_fd(ctx.Etat, m.Date());
-        const qsizetype source = m.sourceBytes().size();
-        const qint64 octets = source != 0 ? source : m.rawBytes().size();
-        e.EmailTaille = {octets, NbLignesCorps(m.rawBytes()) >= nbLignChargees};
-        e.EmailPJ = NomsPiecesJointes(m.Attachments());
-        // Thousands of records are kept for the whole run: no text holds room it does not use.
-        for (QString* t : {&e.De, &e.Objet, &e.EmailDestA, &e.EmailDestCC})
-            t->squeeze();
-        // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
-        e.EmailNo = std::make_shared<const platform::EmailMessage>(m.compact());
-        r = std::move(e);
+        m = platform::EmailMessage::parse(reponse);
+    } catch (...) {
+        m.reset();
+    }
+    if (m) return CreerTabEmail(*m, idServeur, compteId, nbLignChargees, ctx);
+    MessageRecord r;
+    r.ID = idServeur;
+    r.CompteId = compteId;
+    r.NbLignChargees = nbLignChargees;
+    r.EmailDate = DateRepli();
+    return r;
+}
+
+MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                            int nbLignChargees, const ContexteMessage& ctx) {
+    FicheParEtapes f(m, idServeur, compteId, nbLignChargees, ctx);
+    while (f.Etape()) {
+    }
+    return f.Fiche();
+}
+
+struct FicheParEtapes::Textes : TextesMessage {};
+
+FicheParEtapes::FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                               int nbLignChargees, const ContexteMessage& ctx)
+    : m_m(m), m_ctx(ctx), m_textes(std::make_unique<Textes>()) {
+    m_fiche.ID = idServeur;
+    m_fiche.CompteId = compteId;
+    m_fiche.NbLignChargees = nbLignChargees;
+    m_e = m_fiche;
+}
+
+FicheParEtapes::~FicheParEtapes() = default;
+
+void FicheParEtapes::EntetesDe(const platform::EmailMessage& autre, const EntetesJugees& entetes) {
+    // The decoded texts are those of the raw values alone, with the same tables. The same header, byte for
+    // byte, holds the same values; else each is compared.
+    const auto entete = [](const QByteArray& texte) {
+        const qsizetype fin = texte.indexOf("\r\n\r\n");
+        return QByteArrayView(texte).first(fin < 0 ? texte.size() : fin);
+    };
+    const auto meme = [&](const char* nom) { return m_m.headerBytes(nom) == autre.headerBytes(nom); };
+    if (entete(m_m.rawBytes()) == entete(autre.rawBytes()) ||
+        (meme("From") && meme("Subject") && meme("To") && meme("Cc")))
+        m_entetes = entetes;
+}
+
+bool FicheParEtapes::Etape() {
+    if (m_etape < 0) return false;
+    try {
+        // The values are worked out in a record of their own, which becomes the record only once all are
+        // in: a failure leaves none half set.
+        switch (m_etape++) {
+        case 0: {
+            EntetesJugees entetes = m_entetes ? *std::exchange(m_entetes, std::nullopt)
+                                              : DecoderEntetes(m_m, m_ctx.EncodFich, m_ctx.Codes);
+            m_e.De = std::move(entetes.De);
+            m_e.Objet = std::move(entetes.Objet);
+            m_e.EmailDestA = std::move(entetes.DestA);
+            m_e.EmailDestCC = std::move(entetes.DestCC);
+            // Thousands of records are kept for the whole run: no text holds room it does not use.
+            for (QString* t : {&m_e.De, &m_e.Objet, &m_e.EmailDestA, &m_e.EmailDestCC})
+                t->squeeze();
+            return true;
+        }
+        case 1:
+            // Written back once, for the bodies' charsets and the size.
+            m_source = m_m.sourceBytes();
+            return true;
+        case 2:
+            if (!m_m.htmlBytes().isEmpty() || !m_m.plainTextBytes().isEmpty())
+                m_textes->source = QString::fromLatin1(m_source);
+            return true;
+        case 3:
+            // As received, only where a plain part's charset may be looked for there.
+            if (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset()))
+                m_textes->brut = m_m.RawSource();
+            return true;
+        case 4:
+            m_e.EmailTHtml = corpsHtml(m_m, *m_textes, m_ctx);
+            return true;
+        case 5:
+            m_e.EmailPText = corpsTexte(m_m, *m_textes, m_ctx);
+            *m_textes = {};
+            return true;
+        default: {
+            m_e.EmailDate = Date_fd(m_ctx.Etat, m_m.Date());
+            const qint64 octets = !m_source.isEmpty() ? m_source.size() : m_m.rawBytes().size();
+            m_e.EmailTaille = {octets, NbLignesCorps(m_m.rawBytes()) >= m_fiche.NbLignChargees};
+            m_e.EmailPJ = NomsPiecesJointes(m_m.Attachments());
+            // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
+            m_e.EmailNo = std::make_shared<const platform::EmailMessage>(m_m.compact());
+            m_fiche = std::move(m_e);
+            break;
+        }
+        }
     } catch (...) {
         // The message is listed all the same: the fetch goes on, and the user sees it came.
-        r.EmailDate = DateRepli();
+        m_fiche.EmailDate = DateRepli();
     }
-    return r;
+    m_etape = -1;
+    m_source.clear();
+    *m_textes = {};
+    return false;
 }
 
 int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest) {

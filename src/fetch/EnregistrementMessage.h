@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 namespace qm {
 class MainState;
@@ -49,6 +51,49 @@ EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode
 // account and the fallback date, its texts empty.
 MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const ContexteMessage& ctx);
+// The same from the answer already parsed (the purge parses what it reads again once, for all it does).
+MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                            int nbLignChargees, const ContexteMessage& ctx);
+
+// The body lines a TOP asks of each message: the count the user set, at least 20.
+int LignesTop(int nbLignChargees);
+
+// A TOP answer as a server that obeys TOP with k body lines gives it: cut after its first k body lines.
+// A text without an empty line is all header and stays whole, as does any text for a negative k (no
+// count asked). The fetch cuts what it lists by it, and
+// the purge what it reads again, so that both judge the same text whatever a server sends past the lines
+// asked. The text is the POP3 client's, CR LF line ends.
+QByteArray couperCorps(const QByteArray& texte, int k);
+
+// CreerTabEmail in steps (the header's texts, the message written back and read as text, each body, the
+// rest), so that a caller on the interface thread can give way between them: a hostile message holds the
+// window once a step. The message and the context must outlive it; the record is the one CreerTabEmail
+// makes.
+class FicheParEtapes {
+public:
+    FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
+                   const ContexteMessage& ctx);
+    ~FicheParEtapes();
+    FicheParEtapes(const FicheParEtapes&) = delete;
+    FicheParEtapes& operator=(const FicheParEtapes&) = delete;
+    // Where the message's From, Subject, To and Cc are, byte for byte, those of autre, whose texts were
+    // decoded as entetes: those texts are taken rather than decoded again (the same record comes out).
+    void EntetesDe(const platform::EmailMessage& autre, const EntetesJugees& entetes);
+    // Does the next step; false once the record is made (none was left to do).
+    bool Etape();
+    const MessageRecord& Fiche() const { return m_fiche; }
+
+private:
+    struct Textes;
+    const platform::EmailMessage& m_m;
+    ContexteMessage m_ctx;
+    MessageRecord m_fiche; // what a message that cannot be read gives, until the record is whole
+    MessageRecord m_e;     // the values so far
+    std::optional<EntetesJugees> m_entetes;
+    QByteArray m_source;
+    std::unique_ptr<Textes> m_textes;
+    int m_etape = 0; // the next step; -1: done
+};
 
 // Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and
 // test alike; vue chooses only what the source pane shows), the status dot takes that verdict and the

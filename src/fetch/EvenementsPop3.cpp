@@ -227,7 +227,9 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
         if (AffIDs) AffIDs(IdMessage, n);
         // The purge decides, with everything the fetch and this session know of the message.
         if (n != IdMessage) m_m.Runs.ErreurID = true;
-        S().Relue = std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(text));
+        // Cut as the fetch cuts what it lists: a server that sends more than asked is read as one that
+        // obeys TOP.
+        S().Relue = couperCorps(text, S().LignesTop);
         S().NumeroRelu = n;
         ReprendreWorker();
         S().ReceptEnCours = false;
@@ -240,10 +242,12 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     // command. Each answer is listed, in the order received, before the sleep ends, after the message's
     // status line and asked number (unless an event has written the status line before then).
     m_delaiAnnonces.stop();
-    m_listage.ajouter([this, n, demande = IdMessage, text, compte = Compte()->Id,
+    m_listage.ajouter([this, n, demande = IdMessage, text, lignes = S().LignesTop, compte = Compte()->Id,
                        taille = S().TaillesSession.value(n, -1)] {
         MontrerAnnonces();
-        ListerReponse(n, demande, text, compte, taille);
+        // What a server sends past the lines asked is not listed, shown, judged nor kept: the purge reads
+        // as much again.
+        ListerReponse(n, demande, couperCorps(text, lignes), compte, taille);
     });
     ReprendreWorker();
     S().ReceptEnCours = false;

@@ -4,6 +4,7 @@
 
 #include "fetch/EnregistrementMessage.h"
 #include "platform/Clock.h"
+#include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
 #include "run/ControleRuns.h"
 #include "run/Requests.h"
@@ -132,7 +133,8 @@ QCoro::Task<> Releve::ReleverMessages() {
             S().ReceptEnCours = true;
             DerServeurTicks = platform::ticks();
             m_delaiAnnonces.start();
-            Socket()->RetrieveLines(i, std::max(20, m_m.Runs.NbLignChargees));
+            S().LignesTop = LignesTop(m_m.Runs.NbLignChargees);
+            Socket()->RetrieveLines(i, S().LignesTop);
             co_await Actif().PauseSelf();
             // An answer has them shown with its row; any other way out of the wait shows them now.
             if (!S().TLRetrievEnCours) MontrerAnnonces();
@@ -314,19 +316,24 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
         IdMessage = numero;
         S().ReceptEnCours = true;
         DerServeurTicks = platform::ticks();
+        S().LignesTop = lignes;
         Socket()->RetrieveLines(numero, lignes);
         co_await Actif().PauseSelf();
     }
     co_await AttendreReponse(attente);
     Relecture r;
-    if (!S().ReceptEnCours && S().Relue) r = {S().Relue, S().NumeroRelu};
+    if (!S().ReceptEnCours && S().Relue) {
+        // Parsed here, a step of its own after the answer's: a long message holds the window once.
+        r = {std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(*S().Relue)),
+             S().NumeroRelu};
+    }
+    S().Relue.reset();
     S().ReceptEnCours = false;
     co_return r;
 }
 
-MessageRecord Releve::Fiche(const QByteArray& texte, int numero, quint64 compteId, int nbLignChargees) const {
-    const ContexteMessage ctx{Encodages(), TableCodes(), m_m.State};
-    return CreerTabEmail(texte, numero, compteId, nbLignChargees, ctx);
+ContexteMessage Releve::Contexte() const {
+    return {Encodages(), TableCodes(), m_m.State};
 }
 
 QCoro::Task<> Releve::Supprimer(int numero) {

@@ -118,8 +118,7 @@ public:
     QList<int> Acquittees() const override { return m_s ? m_s->Supprimes : QList<int>(); }
     platform::Pop3Socket::IssueQuit IssueFermeture() const override;
     bool GardeNumero() const override { return !PasSuppSiIdDiff || PasSuppSiIdDiff(); }
-    MessageRecord Fiche(const QByteArray& texte, int numero, quint64 compteId,
-                        int nbLignChargees) const override;
+    ContexteMessage Contexte() const override;
     bool VerifDestinataires() const override { return VerifDest && VerifDest(); }
 
     // The error report: shown on the status line at once. In a run the user started, the worker asks

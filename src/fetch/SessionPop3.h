@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm::platform {
 class EmailMessage;
@@ -71,8 +72,11 @@ public:
     qint64 TailleMesuree = -1;
     // The count the server gave (-1: not asked).
     int NbMessagesSession = -1;
-    // A purge's re-read: the message read again and the number its answer came for.
-    std::shared_ptr<const platform::EmailMessage> Relue;
+    // The body lines the last TOP asked: its answer is cut there (-1: no TOP asked).
+    int LignesTop = -1;
+    // A purge's re-read: the text read again, cut to the lines asked, and the number its answer came for;
+    // parsed by the worker, not by the event.
+    std::optional<QByteArray> Relue;
     int NumeroRelu = 0;
     // The numbers whose DELE the server acknowledged.
     QList<int> Supprimes;

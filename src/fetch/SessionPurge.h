@@ -3,6 +3,7 @@
 // again, ask its size, delete one, ask the count, close. Each command's wait is the session's own,
 // bounded by its watchdog; the purge never touches the socket or the session's flags.
 
+#include "fetch/EnregistrementMessage.h"
 #include "platform/Pop3Socket.h"
 #include "store/MessageRecord.h"
 
@@ -26,8 +27,8 @@ template <class T> bool ListeEntiere(const QMap<int, T>& liste, int compte) {
     return liste.firstKey() == 1 && liste.lastKey() == liste.size() && (compte < 0 || liste.size() == compte);
 }
 
-// A message read again: the header and first lines, and the number the answer came for; no message when
-// no answer was taken.
+// A message read again: the header and first lines, cut to the lines asked, and the number the answer
+// came for; no message when no answer was taken.
 struct Relecture {
     std::shared_ptr<const platform::EmailMessage> message;
     int numero = 0;
@@ -68,10 +69,9 @@ public:
     virtual platform::Pop3Socket::IssueQuit IssueFermeture() const = 0;
     // A re-read answered under another number than the one asked is not confirmed.
     virtual bool GardeNumero() const = 0;
-    // A TOP answer made into a record as the fetch makes one (its texts decoded with the same tables):
-    // numero on the server, of account compteId, read with the line count nbLignChargees.
-    virtual MessageRecord Fiche(const QByteArray& texte, int numero, quint64 compteId,
-                                int nbLignChargees) const = 0;
+    // What a TOP answer is decoded with when the fetch makes it a record (CreerTabEmail): the same tables
+    // serve a message read again.
+    virtual ContexteMessage Contexte() const = 0;
     // The recipient check the fetch judges by is on.
     virtual bool VerifDestinataires() const = 0;
 };

@@ -1097,8 +1097,12 @@ EmailMessage EmailMessage::parse(const QByteArray& raw) {
 }
 
 QString EmailMessage::header(const QString& name) const {
+    return QString::fromLatin1(headerBytes(name.toLatin1()));
+}
+
+QByteArray EmailMessage::headerBytes(const QByteArray& name) const {
     std::shared_ptr<const Content> keep;
-    return QString::fromLatin1(content(keep).header(name.toLatin1()));
+    return content(keep).header(name);
 }
 
 bool EmailMessage::setSender(const QString& sender) {

@@ -87,6 +87,9 @@ public:
     // line end with the blank or TAB after it becomes one blank, and the blanks in front are dropped.
     // Encoded words are left as they are. Empty when the header is missing.
     QString header(const QString& name) const;
+    // The same value as bytes (one per character of header()), for comparing values without making texts
+    // of them.
+    QByteArray headerBytes(const QByteArray& name) const;
     QString Subject() const { return header(QStringLiteral("Subject")); }
     // The subject with its encoded words decoded (a built message: the subject it was given).
     QString subjectDecoded() const;

@@ -59,12 +59,19 @@ bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
 }
 
 // "n size", the form of each LIST answer: a size is digits only, so that no answer reads as a size it
-// does not say (a sign, a blank, nothing). What follows the size after one blank is the server's own
-// note, which RFC 1939 allows.
+// does not say (a sign, "123x", nothing). Blanks are read as the UIDL lines' are, however many and of
+// whichever kind; what follows the size after a blank is the server's own note, which RFC 1939 allows.
 bool ligneList(const QByteArray& texte, int* n, qint64* taille) {
-    const QList<QByteArray> mots = texte.split(' ');
-    if (mots.size() < 2 || !nombre(mots.at(0), n)) return false;
-    const QByteArray& t = mots.at(1);
+    qsizetype i = 0;
+    while (i < texte.size() && !blanc(texte.at(i)))
+        ++i;
+    if (!nombre(texte.left(i), n)) return false;
+    while (i < texte.size() && blanc(texte.at(i)))
+        ++i;
+    const qsizetype debut = i;
+    while (i < texte.size() && !blanc(texte.at(i)))
+        ++i;
+    const QByteArray t = texte.mid(debut, i - debut);
     if (t.isEmpty() || t.size() > 18) return false;
     qint64 v = 0;
     for (char c : t) {
@@ -473,8 +480,8 @@ bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
         }
         if (c.cmd == Cmd::ListAll) {
             QMap<int, qint64> tailles;
-            for (QByteArray t : corps.split('\n')) {
-                if (t.endsWith('\r')) t.chop(1);
+            for (const QByteArray& l : corps.split('\n')) {
+                const QByteArray t = l.trimmed();
                 if (t.isEmpty()) continue;
                 int n = 0;
                 qint64 taille = -1;

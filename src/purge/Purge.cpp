@@ -18,6 +18,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace qm::purge {
 
@@ -33,6 +34,14 @@ int Purge::Pause() const {
 
 QCoro::Task<> Purge::Sleep(int ms) {
     co_await m_m.Thread.Sleep(ms);
+}
+
+QCoro::Task<> Purge::Ceder() {
+    // Light steps run on: only a few milliseconds of work since the window last turned give way.
+    if (m_depuisCeder.isValid() && m_depuisCeder.elapsed() < kTravailSansCeder) co_return;
+    // A sleep of 0 ms is ready again at once: the loop would never be idle, and timers wait for that.
+    co_await m_m.Thread.Sleep(1);
+    m_depuisCeder.start();
 }
 
 QCoro::Task<> Purge::Demander(run::MainThreadRequest request) {
@@ -110,32 +119,60 @@ QCoro::Task<> Purge::Mesurer(int numero, qint64 auReleve) {
     if (auReleve >= 0) m_taille = co_await m_m.Session.Mesurer(numero);
 }
 
-Reverif Purge::Jugement(int row, int rang) const {
+QCoro::Task<Reverif> Purge::Juger(int row, int rang) {
     const fetch::SessionPurge& s = m_m.Session;
+    // The re-read was parsed in the step before.
+    co_await Ceder();
     const MessageRecord* r = m_m.State.Liste.record(row);
-    // What was read again, made into a record as the fetch made the listed one, from as many lines (a
-    // server that gives more than asked is cut).
+    // Copies (their texts and messages are shared): the steps give way, and the row is read again last.
+    const std::optional<MessageRecord> fiche = r ? std::optional<MessageRecord>(*r) : std::nullopt;
+    const fetch::Relecture lue = m_relue;
+    std::optional<platform::EmailMessage> listee;
     MessageRecord relue;
-    if (r && r->EmailNo && m_relue.message)
-        relue = s.Fiche(couperCorps(m_relue.message->rawBytes(), lignesARelire(*r)), m_relue.numero,
-                        r->CompteId, r->NbLignChargees);
+    if (fiche && fiche->EmailNo && lue.message) {
+        listee = fiche->EmailNo->full();
+        co_await Ceder();
+        // Made into a record as the fetch made the listed one, from the same lines.
+        fetch::FicheParEtapes etapes(*lue.message, lue.numero, fiche->CompteId, fiche->NbLignChargees,
+                                     s.Contexte());
+        // A message read back as listed needs its header's texts decoded no second time.
+        etapes.EntetesDe(*listee, fiche->Entetes());
+        do
+            co_await Ceder();
+        while (etapes.Etape());
+        relue = etapes.Fiche();
+        co_await Ceder();
+    }
     Reverification v;
-    v.fiche = r;
+    v.fiche = fiche ? &*fiche : nullptr;
     v.compteId = m_compteId;
     v.ligne = row;
     v.rang = rang;
-    v.repondu = m_relue.numero;
-    v.relue = m_relue.message.get();
-    v.ficheRelue = m_relue.message ? &relue : nullptr;
-    // Both judged now, by the lists, the account and the recipient check the user has now.
-    v.juger = [this, verifDest = s.VerifDestinataires()](const MessageRecord& e) {
-        return filter::VerdictDe(m_m.State, e, verifDest);
-    };
+    v.repondu = lue.numero;
+    v.relue = lue.message.get();
+    v.listee = listee ? &*listee : nullptr;
+    v.ficheRelue = lue.message ? &relue : nullptr;
     v.uidlsSession = s.IdsSession();
     v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
     v.pasSuppSiIdDiff = s.GardeNumero();
-    return Reverifier(v);
+    if (const Reverif textes = IdentiteTextes(v); textes != Reverif::Confirme) co_return textes;
+    co_await Ceder();
+    if (const Reverif marques = IdentiteMarques(v); marques != Reverif::Confirme) co_return marques;
+    co_await Ceder();
+
+    // Both judged now, by the lists, the account and the recipient check the user has now, each in a
+    // step of its own.
+    const bool verifDest = s.VerifDestinataires();
+    const Verdict avant = filter::VerdictDe(m_m.State, *fiche, verifDest);
+    co_await Ceder();
+    const Verdict maintenant = filter::VerdictDe(m_m.State, relue, verifDest);
+    // The row must still show the record judged, marked as it was.
+    const MessageRecord* apres = m_m.State.Liste.record(row);
+    if (!apres || apres->EmailNo != fiche->EmailNo || apres->CompteId != m_compteId)
+        co_return Reverif::AutreCompte;
+    if (apres->Decision != Verdict::Spam) co_return Reverif::NonMarque;
+    co_return avant == maintenant ? Reverif::Confirme : Reverif::VerdictDifferent;
 }
 
 QCoro::Task<bool> Purge::CompteInchange(int nb) {
@@ -176,7 +213,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
             const int lignes = lignesARelire(*r);
-            // Only a message whose size is its proof has its size asked again.
+            // Only a message whose size is its proof (no id) has its size asked again.
             const qint64 taille = parSaTaille(*r) ? r->TailleServeur : -1;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
@@ -186,7 +223,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             co_await Relire(numero, lignes);
             co_await Mesurer(numero, taille);
             // The record is read again: the list may have been emptied meanwhile.
-            const bool ctrlMail = Jugement(i, i + 1 - start) == Reverif::Confirme;
+            const bool ctrlMail = co_await Juger(i, i + 1 - start) == Reverif::Confirme;
             if (ctrlMail) {
                 confirmes.append(numero);
             } else {

@@ -10,6 +10,7 @@
 #include "purge/Reverification.h"
 #include "run/Requests.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -89,6 +90,11 @@ private:
 
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
+    // Gives way between two heavy steps, to the interface's timers too: the sleep's shortest wait, once
+    // kTravailSansCeder ms of work have passed since it last gave way.
+    QCoro::Task<> Ceder();
+    static constexpr qint64 kTravailSansCeder = 5;
+    QElapsedTimer m_depuisCeder;
     // Built here, outside the caller's coroutine: a braced temporary living across the wait is mishandled
     // by the compiler.
     template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
@@ -111,8 +117,10 @@ private:
     QCoro::Task<bool> ConstaterSansIds(const QList<Bloc>& acquittes);
     // With ids: the same, read from a whole id list.
     bool ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids, int compte) const;
-    // The check of the message on a row against what was just read again, at its place in the account.
-    purge::Reverif Jugement(int row, int rang) const;
+    // The check of the message on a row against what was just read again, at its place in the account. Each
+    // heavy step (the listed message read whole, the record made of the re-read, the test on each side)
+    // holds the window once, then gives way: a hostile message holds it no longer than a fetch does.
+    QCoro::Task<purge::Reverif> Juger(int row, int rang);
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
     // A session whose end is unknown: a new one tells whether its deletions were all done.

@@ -1,11 +1,11 @@
 #include "purge/Reverification.h"
 
+#include "fetch/EnregistrementMessage.h"
 #include "filter/SpamTest.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
 
-#include <algorithm>
-#include <limits>
+#include <optional>
 
 namespace qm::purge {
 
@@ -70,20 +70,6 @@ QList<QByteArray> lignesCorps(const QByteArray& texte) {
     return lignes;
 }
 
-QByteArray couperCorps(const QByteArray& texte, int k) {
-    qsizetype fin = -1;
-    if (texte.startsWith("\r\n"))
-        fin = 2;
-    else if (const qsizetype vide = texte.indexOf("\r\n\r\n"); vide >= 0)
-        fin = vide + 4;
-    if (fin < 0) return texte;
-    for (int i = 0; i < k && fin < texte.size(); ++i) {
-        const qsizetype lf = texte.indexOf('\n', fin);
-        fin = lf < 0 ? texte.size() : lf + 1;
-    }
-    return texte.left(fin);
-}
-
 namespace {
 
 QString adresse(const platform::EmailMessage& m) {
@@ -93,13 +79,6 @@ QString adresse(const platform::EmailMessage& m) {
 
 bool memeAdresse(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
     return filter::MemeTexte(adresse(relue), adresse(listee));
-}
-
-// Sender and subject, as the server wrote them, letter case aside.
-Reverif memesEntetes(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
-    if (!memeAdresse(listee, relue)) return Reverif::Expediteur;
-    if (!filter::MemeTexte(relue.Subject(), listee.Subject())) return Reverif::Objet;
-    return Reverif::Confirme;
 }
 
 } // namespace
@@ -113,7 +92,7 @@ QString messageId(const platform::EmailMessage& m) {
 }
 
 bool parSaTaille(const MessageRecord& fiche) {
-    return fiche.Uidl.isEmpty() || !fiche.EmailNo || messageId(*fiche.EmailNo).isEmpty();
+    return fiche.Uidl.isEmpty();
 }
 
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
@@ -125,13 +104,8 @@ Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
     return Reverif::Confirme;
 }
 
-int lignesLues(const MessageRecord& fiche) {
-    const qsizetype lues = fiche.EmailNo ? lignesCorps(fiche.EmailNo->rawBytes()).size() : 0;
-    return int(std::min<qsizetype>(lues, std::numeric_limits<int>::max()));
-}
-
 int lignesARelire(const MessageRecord& fiche) {
-    return std::max({lignesLues(fiche), fiche.NbLignChargees, kLignesReverif});
+    return fetch::LignesTop(fiche.NbLignChargees);
 }
 
 // An id agreeing proves little on its own: a server may build ids from the message's place, or give a
@@ -147,9 +121,9 @@ Reverif memesMarques(const platform::EmailMessage& listee, const platform::Email
 
 // Without ids, the same message read with as many lines gives back the very text the fetch read: a twin of
 // the same sender and subject sharing a long banner, or the next message moved up to the freed number,
-// does not. The named checks come first for the reason they give.
+// does not. The named checks come first for the reason they give; the sender and subject were compared
+// before, as decoded text.
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
-    if (const Reverif r = memesEntetes(listee, relue); r != Reverif::Confirme) return r;
     if (messageId(listee) != messageId(relue)) return Reverif::MessageIdDifferent;
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
     if (relue.rawBytes() != listee.rawBytes()) return Reverif::TexteDifferent;
@@ -175,6 +149,27 @@ Reverif memeVerdict(const MessageRecord& listee, const MessageRecord& relue,
 }
 
 Reverif Reverifier(const Reverification& r) {
+    if (const Reverif i = Identite(r); i != Reverif::Confirme) return i;
+    return memeVerdict(*r.fiche, *r.ficheRelue, r.juger);
+}
+
+Reverif Identite(const Reverification& r) {
+    if (const Reverif t = IdentiteTextes(r); t != Reverif::Confirme) return t;
+    return IdentiteMarques(r);
+}
+
+namespace {
+
+// The listed message with every value held: the one given, or read again from the record's bytes.
+const platform::EmailMessage& listeeDe(const Reverification& r, std::optional<platform::EmailMessage>& lue) {
+    if (r.listee) return *r.listee;
+    lue = r.fiche->EmailNo->full();
+    return *lue;
+}
+
+} // namespace
+
+Reverif IdentiteTextes(const Reverification& r) {
     const MessageRecord* f = r.fiche;
     if (!f || f->CompteId != r.compteId) return Reverif::AutreCompte;
     if (f->Decision != Verdict::Spam) return Reverif::NonMarque;
@@ -183,24 +178,26 @@ Reverif Reverifier(const Reverification& r) {
     if (!r.relue || !r.ficheRelue || !f->EmailNo) return Reverif::SansReponse;
     if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
 
-    // The listed message keeps only its bytes: read once here for all the checks.
-    const platform::EmailMessage listee = f->EmailNo->full();
-    if (!memeAdresse(listee, *r.relue)) return Reverif::Expediteur;
+    std::optional<platform::EmailMessage> lue;
+    if (!memeAdresse(listeeDe(r, lue), *r.relue)) return Reverif::Expediteur;
     // A server may re-encode a header, but a message that reads otherwise is another one.
-    if (const Reverif e = memesTextes(f->Entetes(), r.ficheRelue->Entetes()); e != Reverif::Confirme)
-        return e;
+    return memesTextes(f->Entetes(), r.ficheRelue->Entetes());
+}
 
+Reverif IdentiteMarques(const Reverification& r) {
+    const MessageRecord* f = r.fiche;
+    std::optional<platform::EmailMessage> lue;
+    const platform::EmailMessage& listee = listeeDe(r, lue);
     Reverif identite = Reverif::Confirme;
     if (!f->Uidl.isEmpty()) {
         // The id seen at fetch must be the one this session gives at that number; a list refused, empty
         // or without that number proves nothing.
         if (!r.uidlsSession || !r.uidlsSession->contains(f->ID)) return Reverif::UidlManquant;
         if (r.uidlsSession->value(f->ID) != f->Uidl) return Reverif::UidlDifferent;
+        // No size: a server writes lines into a message after the session that first saw it, and a twin
+        // longer past the lines read that passes every check is one the test, last, judges as the listed
+        // one from all the fetch would read of it.
         identite = memesMarques(listee, *r.relue);
-        // Without a Message-ID, a twin longer past the lines read shows only in its size; a real one
-        // needs none (a server may rebuild a message in its store).
-        if (identite == Reverif::Confirme && parSaTaille(*f))
-            identite = memeTaille(f->TailleServeur, r.tailleSession);
     } else if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) {
         // A server that gives ids gave none for this message at fetch: left out of a partial list.
         return Reverif::SansUidlIncertain;
@@ -208,8 +205,7 @@ Reverif Reverifier(const Reverification& r) {
         identite = memeContenu(listee, *r.relue);
         if (identite == Reverif::Confirme) identite = memeTaille(f->TailleServeur, r.tailleSession);
     }
-    if (identite != Reverif::Confirme) return identite;
-    return memeVerdict(*f, *r.ficheRelue, r.juger);
+    return identite;
 }
 
 } // namespace qm::purge

@@ -38,7 +38,7 @@ enum class Reverif {
     MessageIdDifferent, // the Message-ID differs, or only one of the two has one (with ids too)
     CorpsDifferent,     // a body line the fetch read differs, or is missing (with ids: no Message-ID)
     TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
-    // The size, where it is the proof (no ids at all, or ids and no Message-ID on either side):
+    // The size, where it is the proof (no ids):
     TailleInconnue,   // the fetch knew no size of the message
     TailleManquante,  // the server gave a size at fetch, but none in this session
     TailleDifferente, // the server gives another size than at fetch
@@ -55,6 +55,8 @@ struct Reverification {
     int rang = 0;                                  // its place in the account's rows, from 1
     int repondu = 0;                               // the number the re-read answer came for
     const platform::EmailMessage* relue = nullptr; // the re-read header and first lines; null: none
+    // The listed message with every value held (EmailMessage::full); null: worked out from the record.
+    const platform::EmailMessage* listee = nullptr;
     // The same made into a record as the fetch makes one, from as many body lines as the fetch read.
     const MessageRecord* ficheRelue = nullptr;
     // The spam test with the word lists, the accounts and the recipient check of now; without it, no
@@ -66,31 +68,30 @@ struct Reverification {
     bool pasSuppSiIdDiff = true;                      // "Ne pas supprimer message si ID ≠"
 };
 
+// The whole check: Identite, then the verdict read back (memeVerdict).
 Reverif Reverifier(const Reverification& r);
+// All but the verdict: IdentiteTextes, then IdentiteMarques. The purge runs each, and the spam test on
+// each side, in steps of its own.
+Reverif Identite(const Reverification& r);
+// The row, the answer, and what the list showed: the sender's address and the decoded texts.
+Reverif IdentiteTextes(const Reverification& r);
+// Once the texts agree: the id and the message's own marks, or without ids its content and size.
+Reverif IdentiteMarques(const Reverification& r);
 
 // The body lines of a message text as the POP3 client hands it (CR LF line ends): what follows the first
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
 
-// The text cut after its first k body lines, as TOP with k lines would give it; a text without an empty
-// line is all header and stays whole.
-QByteArray couperCorps(const QByteArray& texte, int k);
-
-// The body lines a re-read asks at least.
-inline constexpr int kLignesReverif = 20;
-
-// The body lines the fetch read of the record's message.
-int lignesLues(const MessageRecord& fiche);
-
-// A message is known again only by all the fetch read of it, and judged again from as much as the fetch
-// would have read of it: the lines a re-read of the record's message asks for, and keeps (the lines the
-// fetch asked, at least the usual 20, and all it read).
+// The lines a re-read of the record's message asks, as many as its fetch asked: the message is known
+// again by all the fetch read of it, and judged again from as much (both cut by fetch::couperCorps).
 int lignesARelire(const MessageRecord& fiche);
 
 // A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
 QString messageId(const platform::EmailMessage& m);
 
-// Whether the server's size of the record's message is part of its proof: it has no id, or no Message-ID.
+// Whether the server's size of the record's message is part of its proof: only without ids. With ids the
+// size is no proof: mbox servers write lines into each message after the session that first saw it, so
+// its size changes between the fetch and the purge.
 bool parSaTaille(const MessageRecord& fiche);
 
 // What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
@@ -98,12 +99,11 @@ bool parSaTaille(const MessageRecord& fiche);
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
 
 // With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, none now
-// and the body lines the fetch read; Confirme or the difference. The size then decides what is left of a
-// message without one (memeTaille).
+// and the body lines the fetch read; Confirme or the difference.
 Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
-// Without ids: whether relue is the message the fetch read as listee: sender, subject, Message-ID, every
-// body line, then the whole text, its size with it, byte for byte; Confirme or the first difference.
+// Without ids: whether relue is the message the fetch read as listee: its Message-ID, every body line, then
+// the whole text, its size with it, byte for byte; Confirme or the first difference.
 Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
 
 // Whether the server's size of the message in this session (-1: none told) is the one it gave at fetch

@@ -9,6 +9,8 @@
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
+#include <tuple>
+
 using namespace qm;
 
 namespace {
@@ -248,6 +250,65 @@ private Q_SLOTS:
         QCOMPARE(r.Objet, objet);
         QCOMPARE(r.EmailDestA, to);
         QCOMPARE(r.EmailDestCC, cc);
+    }
+
+    // Made in steps, a record is the one CreerTabEmail makes. Given another message's decoded texts, it
+    // takes them only when its own From, Subject, To and Cc are that message's byte for byte (its header
+    // may differ elsewhere); any other difference is decoded anew. Taking another message's texts would
+    // let the purge's re-check read back what it did not read.
+    void parEtapes_data() {
+        QTest::addColumn<QByteArray>("autre"); // the message whose texts are given
+        QTest::addColumn<bool>("repris");
+        const QByteArray m = top(QByteArray(kEnTetes) + "Cc: list@example.org\n\nbody\n");
+        QTest::newRow("the same message") << m << true;
+        QTest::newRow("a status line added")
+            << QByteArray(m).replace("Subject:", "Status: RO\r\nSubject:") << true;
+        QTest::newRow("another body") << QByteArray(m).replace("body", "other") << true;
+        QTest::newRow("the subject encoded") << QByteArray(m).replace("Hello", "=?UTF-8?Q?Hello?=") << false;
+        QTest::newRow("the subject in capitals") << QByteArray(m).replace("Hello", "HELLO") << false;
+        QTest::newRow("a sender's name")
+            << QByteArray(m).replace("From: sender@example.net", "From: Ann <sender@example.net>") << false;
+        QTest::newRow("another To") << QByteArray(m).replace("To: me@", "To: you@") << false;
+        QTest::newRow("no Cc") << QByteArray(m).replace("Cc: list@example.org\r\n", "") << false;
+        // Unfolded, the value is the same, and so are its texts.
+        QTest::newRow("the subject folded otherwise")
+            << QByteArray(m).replace("Subject: Hello", "Subject:\r\n Hello") << true;
+    }
+    void parEtapes() {
+        QFETCH(QByteArray, autre);
+        QFETCH(bool, repris);
+        const QByteArray m = top(QByteArray(kEnTetes) + "Cc: list@example.org\n\nbody\n");
+        const platform::EmailMessage message = platform::EmailMessage::parse(m);
+        const fetch::ContexteMessage ctx{m_encod, m_codes, m_etat};
+        const MessageRecord attendu = record(m, 20, 3);
+
+        fetch::FicheParEtapes seul(message, 3, 7, 20, ctx);
+        int etapes = 0;
+        while (seul.Etape())
+            ++etapes;
+        QVERIFY(etapes > 1);
+        QVERIFY(!seul.Etape());
+        const MessageRecord fait = seul.Fiche();
+        QCOMPARE(fait.Entetes().Objet, attendu.Objet);
+        QCOMPARE(fait.EmailPText.texte(), attendu.EmailPText.texte());
+        QCOMPARE(fait.EmailTaille, attendu.EmailTaille);
+        QCOMPARE(fait.EmailDate, attendu.EmailDate);
+
+        // Texts no decoding gives, to see whether they were taken.
+        const EntetesJugees marques{QStringLiteral("De?"), QStringLiteral("Objet?"), QStringLiteral("A?"),
+                                    QStringLiteral("Cc?")};
+        fetch::FicheParEtapes f(message, 3, 7, 20, ctx);
+        f.EntetesDe(platform::EmailMessage::parse(autre), marques);
+        while (f.Etape()) {
+        }
+        const EntetesJugees obtenu = f.Fiche().Entetes();
+        const EntetesJugees decode = attendu.Entetes();
+        for (const auto& [a, b, c] : {std::tuple{obtenu.De, marques.De, decode.De},
+                                      std::tuple{obtenu.Objet, marques.Objet, decode.Objet},
+                                      std::tuple{obtenu.DestA, marques.DestA, decode.DestA},
+                                      std::tuple{obtenu.DestCC, marques.DestCC, decode.DestCC}})
+            QCOMPARE(a, repris ? b : c);
+        QCOMPARE(f.Fiche().EmailPText.texte(), attendu.EmailPText.texte());
     }
 
     void date() {

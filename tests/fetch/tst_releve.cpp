@@ -699,10 +699,14 @@ private Q_SLOTS:
             << QByteArray() << -1 << platform::Pop3Socket::ErrTropLong << QString();
         QTest::newRow("1 MB line in a TOP answer") << QByteArray("+OK ready\r\n") << "x" + mega + "\r\n"
                                                    << 3 << 0 << QLatin1Char('x') + QString(1000, u'a');
-        // Codes, entities and tags all the way: every decoding step has work on each byte.
+        // Codes, entities and tags all the way: every decoding step has work on each byte. In fewer lines
+        // than TOP asks, so that all of it is listed.
+        QByteArray ligneCodes;
+        while (ligneCodes.size() < mega.size() / 19)
+            ligneCodes += "a&amp;b=3Dc<b>d</b>&#233;";
         QByteArray codes;
-        while (codes.size() < mega.size())
-            codes += "a&amp;b=3Dc<b>d</b>&#233;=\r\n";
+        for (int i = 0; i < 19; ++i)
+            codes += ligneCodes + "=\r\n";
         QTest::newRow("1 MB of codes and tags in a TOP answer")
             << QByteArray("+OK ready\r\n") << "x" + codes << 3 << 0 << u"xa&b=cdéa&b=cdé"_qs;
         QByteArray trop;

@@ -155,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("long s folds to s, does not lower to it") << "te" + u(0x17F) + "t"
                                                                  << "test" << false;
         QTest::newRow("Kelvin sign, k either way") << u(0x212A) << "k" << true;
-        QTest::newRow("dotted capital I lowers to i, does not fold to it") << u(0x130) << "i" << false;
+        // The platform maps the dotted capital I to nothing else either way (no Turkish rule).
+        QTest::newRow("dotted capital I, neither lowered nor folded to i") << u(0x130) << "i" << false;
         QTest::newRow("a letter beyond the basic plane, other case") << u(0x10400) << u(0x10428) << false;
         QTest::newRow("sharp s and ss") << u(0xDF) << "ss" << false;
         QTest::newRow("another letter") << "news"

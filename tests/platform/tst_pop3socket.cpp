@@ -350,7 +350,15 @@ private Q_SLOTS:
             << un + QStringList{"S:+OK 2 -4521"} << QStringList{"Error 200"};
         QTest::newRow("LIST n, letters in the size")
             << un + QStringList{"S:+OK 2 45x1"} << QStringList{"Error 200"};
-        QTest::newRow("LIST n, two blanks") << un + QStringList{"S:+OK 2  4521"} << QStringList{"Error 200"};
+        // Blanks as the UIDL lines take them: any run, spaces or tabs, before the size and after it.
+        QTest::newRow("LIST n, two blanks")
+            << un + QStringList{"S:+OK 2  4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a tab before the size")
+            << un + QStringList{"S:+OK 2\t4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a tab after the size")
+            << un + QStringList{"S:+OK 2 4521\t(unread)"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a blank after the size and nothing more")
+            << un + QStringList{"S:+OK 2 4521 "} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a size past any file")
             << un + QStringList{"S:+OK 2 1234567890123456789"} << QStringList{"Error 200"};
         QTest::newRow("LIST n, garbage") << un + QStringList{"S:what size?"} << QStringList{"Error 200"};
@@ -358,6 +366,9 @@ private Q_SLOTS:
             << un + QStringList{"S:-ERR no such message"} << QStringList{"Error 0 no such message"};
         QTest::newRow("LIST, whole") << tous + QStringList{"S:1 120", "S:3 200", "S:."}
                                      << QStringList{"Sizes 1=120,3=200"};
+        QTest::newRow("LIST, whole, tabs and runs of blanks")
+            << tous + QStringList{"S:1\t120", "S:2  200\tnote", "S: 3 300 ", "S:."}
+            << QStringList{"Sizes 1=120,2=200,3=300"};
         QTest::newRow("LIST, empty mailbox") << tous + QStringList{"S:."} << QStringList{"Sizes "};
         // A size list that cannot be read is told as such; the session goes on (listeTaillesIllisible).
         const QStringList illisible{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles)};

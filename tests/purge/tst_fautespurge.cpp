@@ -42,6 +42,7 @@ private Q_SLOTS:
                              {Etape::User, "USER", 1},
                              {Etape::Pass, "PASS", 1},
                              {Etape::Uidl, "UIDL", 1},
+                             {Etape::List, "LIST", 1},
                              {Etape::Top, "second re-check TOP", 2},
                              {Etape::Dele, "second DELE", 2},
                              {Etape::Quit, "QUIT", 1}},

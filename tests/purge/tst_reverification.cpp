@@ -32,16 +32,8 @@ QByteArray texte(const QByteArray& de, const QByteArray& objet, const QByteArray
     return t;
 }
 
-// What TOP n k gives of a message: its header and first k body lines.
-QByteArray top(const QByteArray& message, int k) {
-    const qsizetype corps = message.indexOf("\r\n\r\n") + 4;
-    qsizetype fin = corps;
-    for (int i = 0; i < k && fin < message.size(); ++i)
-        fin = message.indexOf("\r\n", fin) + 2;
-    return message.left(fin);
-}
-
-// The listed message: "Ann" <ann@example.org>, "Weekly news", 30 body lines of which the fetch read 25.
+// The listed message: "Ann" <ann@example.org>, "Weekly news", 30 body lines of which the fetch read 25 (the
+// server sent them all: the fetch and the purge cut what they read to the lines asked).
 const QByteArray kListe = texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 30);
 
 struct Cas {
@@ -144,18 +136,18 @@ private Q_SLOTS:
             c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
             return c;
         }() << Reverif::CorpsDifferent;
-        // Counted as none, both go on to the size, which the fetch did not learn here.
+        // Counted as none, both are known by the lines read; no size is asked with ids.
         QTest::newRow("the same id, Message-IDs <> and < >, the same lines, no size at fetch") << [&] {
             Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "< >", 30));
             c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
             return c;
-        }() << Reverif::TailleInconnue;
+        }() << Reverif::Confirme;
         QTest::newRow("the same id, a Message-ID <> now, none at fetch, the same lines, no size at fetch") <<
             [&] {
                 Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
                 c.liste = listeSansId;
                 return c;
-            }() << Reverif::TailleInconnue;
+            }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
             Cas c = cas(jumeauSansId);
             c.liste = listeSansId;
@@ -166,35 +158,35 @@ private Q_SLOTS:
             c.liste = listeSansId;
             return c;
         }() << Reverif::CorpsDifferent;
-        // Without a Message-ID, the size is the proof: a line added to the header changes it.
-        QTest::newRow("the same id, no Message-ID, a header line added: another size") << [&] {
-            Cas c = cas(QByteArray(listeSansId).replace("To: me", "Status: RO\r\nTo: me"));
-            c.liste = listeSansId;
-            c.tailleAuReleve = true;
-            return c;
-        }() << Reverif::TailleDifferente;
-        // With ids, a message without a Message-ID is told from a twin longer past the lines read by the
-        // size the server gives of it; one with a Message-ID needs none.
+        // With ids the size is no proof: an mbox server writes status and id lines into each message
+        // after the session that first saw it, and a LIST may be refused or unreadable. A twin longer past
+        // the lines read is judged, last, from all the fetch would read of it, as the listed one.
         const auto idsTailles = [&](const QByteArray& relu) {
             Cas c = cas(relu);
             c.liste = listeSansId;
             c.tailleAuReleve = true;
             return c;
         };
+        QTest::newRow("the same id, no Message-ID, status and id lines added: another size") << [&] {
+            Cas c = idsTailles(
+                QByteArray(listeSansId).replace("To: me", "X-UIDL: u2\r\nX-UID: 2\r\nStatus: O\r\nTo: me"));
+            return c;
+        }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, the same size")
             << idsTailles(listeSansId) << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, a twin a line longer")
-            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)) << Reverif::TailleDifferente;
+            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)) << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, no size at fetch") << [&] {
             Cas c = idsTailles(listeSansId);
             c.tailleAuReleve = false;
             return c;
-        }() << Reverif::TailleInconnue;
+        }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, no size in this session") << [&] {
             Cas c = idsTailles(listeSansId);
             c.tailleSession = false;
             return c;
-        }() << Reverif::TailleManquante;
+        }() << Reverif::Confirme;
+
         QTest::newRow("the same id and Message-ID, a line longer: no size needed") << [&] {
             Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31));
             c.tailleAuReleve = true;
@@ -375,6 +367,21 @@ private Q_SLOTS:
             c.verifDest = true;
             return c;
         }() << Reverif::Destinataires;
+        // Off, the recipient check makes no two verdicts alike: a To without the account's address is
+        // judged by the words alone.
+        const QByteArray ailleurs = QByteArray(kListe).replace("To: me@example.org", "To: list@example.net");
+        for (const bool verif : {false, true})
+            QTest::addRow("the recipient check %s, a To without the account, a let-pass word on a line read",
+                          verif ? "on" : "off")
+                <<
+                [&] {
+                    Cas c = jugee(QByteArray(ailleurs).replace("line 20\r\n", "line 20, our list\r\n"),
+                                  {"block-word"}, {"our list"});
+                    c.liste = ailleurs;
+                    c.verifDest = verif;
+                    return c;
+                }()
+                << (verif ? Reverif::Confirme : Reverif::VerdictDifferent);
         QTest::newRow("the recipient check on, a To in capitals") << [&] {
             Cas c = jugee(QByteArray(kListe).replace("To: me@example.org", "To: ME@EXAMPLE.ORG"), {}, {});
             c.verifDest = true;
@@ -429,20 +436,20 @@ private Q_SLOTS:
         QCOMPARE(etat.Comptes[6].Id, quint64(7));
         etat.MotsBloquer = cas.bloquer;
         etat.MotsPasser = cas.passer;
-        // Both records made as the fetch makes one, with the application's tables.
+        // Both records made as the fetch makes one, with the application's tables, from the whole messages
+        // cut as the fetch and the purge cut what a server sends.
         const fetch::ContexteMessage ctx{test::encodagesApplication(), test::codesApplication(), etat};
-        MessageRecord fiche = fetch::CreerTabEmail(top(cas.liste, 25), 2, cas.compte, 25, ctx);
+        MessageRecord fiche = fetch::CreerTabEmail(fetch::couperCorps(cas.liste, 25), 2, cas.compte, 25, ctx);
         fiche.No = cas.no;
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;
         fiche.TailleServeur = cas.tailleAuReleve ? cas.liste.size() : -1;
-        // The purge reads again as many lines as the fetch asked, 20 at least, however many it got.
+        // The purge reads again as many lines as the fetch asked.
         const int lignes = purge::lignesARelire(fiche);
         QCOMPARE(lignes, 25);
-        const QByteArray lu = top(cas.relu, lignes);
-        const platform::EmailMessage relue = platform::EmailMessage::parse(lu);
-        const MessageRecord ficheRelue =
-            fetch::CreerTabEmail(purge::couperCorps(lu, purge::lignesLues(fiche)), 2, cas.compte, 25, ctx);
+        const platform::EmailMessage relue =
+            platform::EmailMessage::parse(fetch::couperCorps(cas.relu, lignes));
+        const MessageRecord ficheRelue = fetch::CreerTabEmail(relue, 2, cas.compte, 25, ctx);
 
         purge::Reverification v;
         v.fiche = &fiche;
@@ -467,45 +474,33 @@ private Q_SLOTS:
         }
     }
 
-    // A short message is read again with at least the usual 20 lines, or as many as the fetch asked; a
-    // record without its text asks 20.
-    void lignesARelire() {
-        MessageRecord fiche;
-        QCOMPARE(purge::lignesARelire(fiche), 20);
-        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
-            platform::EmailMessage::parse(top(kListe, 5)).compact());
-        QCOMPARE(purge::lignesARelire(fiche), 20);
-        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
-            platform::EmailMessage::parse(top(texte("a@b", "x", "", 300), 300)).compact());
-        QCOMPARE(purge::lignesARelire(fiche), 300);
-        // A short message fetched with 30 lines asked is read again with 30: a longer one now at its place
-        // shows what the fetch would have read of it.
-        fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
-            platform::EmailMessage::parse(top(kListe, 5)).compact());
-        fiche.NbLignChargees = 30;
-        QCOMPARE(purge::lignesARelire(fiche), 30);
-    }
-
-    // Whatever marks the message carries, the re-read asks as many lines as the fetch asked: the test
-    // judges it again from as many.
-    void lignesSelonMarques_data() {
+    // A message is read again with as many lines as the fetch asked, at least the usual 20, whatever
+    // marks it carries and however many lines it had: the test judges it again from as many.
+    void lignesARelire_data() {
+        QTest::addColumn<int>("nbLignChargees");
         QTest::addColumn<QString>("uidl");
         QTest::addColumn<QByteArray>("messageId");
-        QTest::newRow("an id and a Message-ID") << "u2" << QByteArray("<m2@example.org>");
-        QTest::newRow("an id, no Message-ID") << "u2" << QByteArray();
-        QTest::newRow("an id, a Message-ID that names nothing") << "u2" << QByteArray("<>");
-        QTest::newRow("a Message-ID, no id") << "" << QByteArray("<m2@example.org>");
-        QTest::newRow("neither") << "" << QByteArray();
+        QTest::addColumn<int>("lignesDuMessage");
+        QTest::addColumn<int>("attendu");
+        QTest::newRow("the count not set") << 0 << "u2" << QByteArray("<m2@example.org>") << 5 << 20;
+        QTest::newRow("fewer than 20 asked") << 5 << "u2" << QByteArray() << 30 << 20;
+        QTest::newRow("a short message, 30 asked") << 30 << "u2" << QByteArray("<>") << 5 << 30;
+        QTest::newRow("300 asked, no id") << 300 << "" << QByteArray("<m2@example.org>") << 300 << 300;
+        QTest::newRow("25 asked, neither id nor Message-ID") << 25 << "" << QByteArray() << 30 << 25;
     }
-    void lignesSelonMarques() {
+    void lignesARelire() {
+        QFETCH(int, nbLignChargees);
         QFETCH(QString, uidl);
         QFETCH(QByteArray, messageId);
+        QFETCH(int, lignesDuMessage);
+        QFETCH(int, attendu);
         MessageRecord fiche;
         fiche.Uidl = uidl;
+        fiche.NbLignChargees = nbLignChargees;
         fiche.EmailNo = std::make_shared<const platform::EmailMessage>(
-            platform::EmailMessage::parse(top(texte("a@b", "x", messageId, 30), 25)).compact());
-        QCOMPARE(purge::lignesLues(fiche), 25);
-        QCOMPARE(purge::lignesARelire(fiche), 25);
+            platform::EmailMessage::parse(texte("a@b", "x", messageId, lignesDuMessage)).compact());
+        QCOMPARE(purge::lignesARelire(fiche), attendu);
+        QCOMPARE(fetch::LignesTop(nbLignChargees), attendu);
     }
 
     // What TOP with k lines gives of a text read with more.
@@ -522,14 +517,16 @@ private Q_SLOTS:
         QTest::newRow("no header") << QByteArray("\r\nx\r\ny\r\n") << 1 << QByteArray("\r\nx\r\n");
         QTest::newRow("a last line without its end")
             << QByteArray("A: b\r\n\r\nx\r\ny") << 2 << QByteArray("A: b\r\n\r\nx\r\ny");
+        QTest::newRow("no count asked: whole") << t << -1 << t;
     }
     void couperCorps() {
         QFETCH(QByteArray, texte);
         QFETCH(int, k);
         QFETCH(QByteArray, attendu);
-        QCOMPARE(purge::couperCorps(texte, k), attendu);
-        QCOMPARE(purge::lignesCorps(attendu).size(),
-                 std::min(purge::lignesCorps(texte).size(), qsizetype(k)));
+        QCOMPARE(fetch::couperCorps(texte, k), attendu);
+        if (k >= 0)
+            QCOMPARE(purge::lignesCorps(attendu).size(),
+                     std::min(purge::lignesCorps(texte).size(), qsizetype(k)));
     }
 
     // A Message-ID counts only when it names something.

@@ -3,6 +3,7 @@
 // number listed. It is never deleted, and the history is never told of a deletion that did not happen.
 #include "support/FautesPop3.h"
 
+#include "fetch/EnregistrementMessage.h"
 #include "platform/Pop3Socket.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -102,6 +103,9 @@ struct Juge {
     QByteArray reecrit;      // the server writes m2 so in its store (empty: not)
     bool verifDest = false;
     QByteArray adresse = "me@example.org";
+    // The word lists the user changes between the fetch and the purge.
+    QStringList passerRetires;
+    QStringList bloquerAjoutes;
     QStringList restent;
 };
 
@@ -245,10 +249,9 @@ private Q_SLOTS:
             << QStringList{"m1", "m2", "m4"};
         QTest::newRow("a status line added and the MIME layout rebuilt: deleted by its Message-ID")
             << int(Ids::Uniques) << true << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
-        // Without a Message-ID, the size is the proof, and a line added changes it.
-        QTest::newRow("a status line added, no Message-ID, the same body: kept by its size")
-            << int(Ids::Uniques) << false << false << int(Changement::Reecrit)
-            << QStringList{"m1", "m2", "m3"};
+        // With ids the size is no proof: a line added changes it, as an mbox server's store does.
+        QTest::newRow("a status line added, no Message-ID, the same body: deleted by its lines")
+            << int(Ids::Uniques) << false << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
         QTest::newRow("unique ids, no Message-ID, a banner, nothing changed")
             << int(Ids::Uniques) << false << true << int(Changement::Rien) << QStringList{"m1", "m3"};
     }
@@ -370,15 +373,15 @@ private Q_SLOTS:
         for (const bool verif : {false, true})
             ligne(Ids::Uniques, "an empty id list", Sosie::ListeIdsVide, verif, Apres::Rien, true,
                   "nothing changed");
-        // None of these has a Message-ID: its size is then the proof, and a header line added or written
-        // again changes it. Kept; with a Message-ID the same changes delete (jugeDeNouveau).
-        ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, false,
+        // None of these has a Message-ID; with ids the size is no proof, so a header line added or written
+        // again, which changes it, still deletes, as with a Message-ID (jugeDeNouveau).
+        ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, true,
               "a header line added, another size");
         ligne(Ids::Hachees, "ids hashed from the place", Sosie::MessageIdVide, true, Apres::EnTeteAjoutee,
-              false, "Message-IDs <>, a header line added, another size");
-        ligne(Ids::Uniques, "unique ids", Sosie::Destinataire, true, Apres::EnTeteAjoutee, false,
+              true, "Message-IDs <>, a header line added, another size");
+        ligne(Ids::Uniques, "unique ids", Sosie::Destinataire, true, Apres::EnTeteAjoutee, true,
               "a header line added, another size");
-        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, true, Apres::Reencode, false,
+        ligne(Ids::Zeros, "ids \"001\"", Sosie::NomExpediteur, true, Apres::Reencode, true,
               "the sender and subject encoded again, another size");
     }
     void toutCeQuiAEteJuge() {
@@ -445,9 +448,9 @@ private Q_SLOTS:
 
     // The re-check judges again: the message read back, made into a record as the fetch makes one from as
     // many lines, must get from the spam test the verdict the listed one gets, both judged with the lists
-    // and the recipient check of now; a verdict set by hand stands. With ids, a message without a
-    // Message-ID also needs the size the fetch's LIST gave. Ids here follow the place, and another client
-    // deletes between the fetch and the purge; the fetch reads 30 lines.
+    // and the recipient check of now; a verdict set by hand stands. With ids the size is no proof. Ids
+    // here follow the place, and another client deletes between the fetch and the purge; the fetch reads
+    // 30 lines.
     void jugeDeNouveau_data() {
         QTest::addColumn<Juge>("juge");
         const QByteArray tete =
@@ -514,12 +517,17 @@ private Q_SLOTS:
                    j.adresse = "guard@quillmoat.test";
                    return j;
                }());
-        QTest::newRow("ids, no Message-ID, a newcomer alike in all lines read but longer") << garde([&] {
+        // The lists of now judge both: a let-pass word the user took out since the fetch no longer saves
+        // the spam, and another one still saves the newcomer.
+        QTest::newRow("a let-pass word taken out, a newcomer with another let-pass word") << [&] {
             Juge j;
-            j.suite = {sansId};
-            j.nouveau = lettre(tete, {}, lignesNumerotees(30) + "See you at the meeting next week\r\n");
+            // Known to the fetch's test, marked by hand.
+            j.suite = {lettre(tete, id, "Viagra at half price, sent by our list\r\n")};
+            j.passerRetires = {"our list"};
+            j.nouveau = lettre(tete, id, "Viagra at half price, from our club\r\n");
+            j.restent = QStringList{"m1", "m2"};
             return j;
-        }());
+        }();
 
         // Deleted: the same message, whatever the test makes of it.
         for (const bool ids : {true, false})
@@ -539,6 +547,22 @@ private Q_SLOTS:
             QTest::addRow("every row marked by hand, known and unknown ones too, %s", ids ? "ids" : "no ids")
                 << supprime(j);
         }
+        // The one case no check tells apart: ids that follow the place, no Message-ID, and a newcomer alike
+        // in all the fetch would read of it; the test gives it the spam's verdict.
+        QTest::newRow("ids, no Message-ID, a newcomer alike in all lines read but longer") << [&] {
+            Juge j;
+            j.suite = {sansId};
+            j.nouveau = lettre(tete, {}, lignesNumerotees(30) + "See you at the meeting next week\r\n");
+            j.restent = QStringList{"m1"};
+            return j;
+        }();
+        // A block word added since the fetch: the message, unchanged, is judged alike on both sides.
+        QTest::newRow("a block word added, nothing changed") << [&] {
+            Juge j;
+            j.suite = {lettre(tete, id, "Our news\r\n")};
+            j.bloquerAjoutes = {"news"};
+            return supprime(j);
+        }();
         QTest::newRow("a header line added by the server") << [&] {
             Juge j;
             j.suite = {direct};
@@ -575,7 +599,7 @@ private Q_SLOTS:
         b.cible.nbLignes = QStringLiteral("30");
         b.State.Comptes[0].UserEmail = QString::fromLatin1(juge.adresse);
         b.State.MotsBloquer << QStringLiteral("viagra") << QStringLiteral("1999");
-        b.State.MotsPasser << QStringLiteral("our list");
+        b.State.MotsPasser << QStringLiteral("our list") << QStringLiteral("our club");
         const bool verifDest = juge.verifDest;
         b.releve.VerifDest = [verifDest] { return verifDest; };
         const int nb = int(juge.suite.size()) + 1;
@@ -590,6 +614,9 @@ private Q_SLOTS:
         if (b.State.Liste.record(1)->De.startsWith(QStringLiteral("Ren")))
             QCOMPARE(b.State.Liste.record(1)->De, QStringLiteral("Renée Müller <renee@example.org>"));
 
+        for (const QString& mot : std::as_const(juge.passerRetires))
+            b.State.MotsPasser.removeAll(mot);
+        b.State.MotsBloquer << juge.bloquerAjoutes;
         if (juge.retire || !juge.nouveau.isEmpty()) s.retirer(2);
         if (!juge.nouveau.isEmpty()) s.ajouterTexte(juge.nouveau);
         if (!juge.reecrit.isEmpty()) s.reecrire(2, juge.reecrit);
@@ -612,6 +639,113 @@ private Q_SLOTS:
         QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
                               [](const QByteArray& l) { return l.startsWith("LIST "); }),
                  qPrintable(b.etat(s.lignes)));
+    }
+
+    // With ids the size is no proof. Whatever the size list becomes, at the fetch or at the purge (refused,
+    // unreadable, leaving messages out, a note after each size), and though the server writes a status
+    // line into each message after the fetch (as mbox servers do), the spam with ids is deleted at the
+    // first purge, with a Message-ID and without; no message's own size is asked. Without ids, a note after
+    // each size is read as RFC 1939 allows it. m1 is known; m2 (no Message-ID) and m3 are marked.
+    void taillesSansPreuveAvecIds_data() {
+        QTest::addColumn<bool>("ids");
+        QTest::addColumn<bool>("auReleve"); // the fault is at the fetch's LIST, else at the purge's
+        QTest::addColumn<int>("faute");
+        const std::pair<Faute, const char*> fautes[] = {
+            {Faute::Refus, "refused"},
+            {Faute::TailleX, "a size followed by a letter"},
+            {Faute::TailleFausse, "negative sizes"},
+            {Faute::ListeImpaire, "messages left out"},
+            {Faute::LigneFausse, "a line that does not parse"},
+            {Faute::TailleTab, "a tab and a note after each size"}};
+        for (const auto& [faute, nom] : fautes)
+            for (const bool auReleve : {true, false})
+                QTest::addRow("ids, the size list at %s: %s", auReleve ? "fetch" : "purge", nom)
+                    << true << auReleve << int(faute);
+        QTest::newRow("ids, every size list whole") << true << true << int(Faute::Aucune);
+        for (const bool auReleve : {true, false})
+            QTest::addRow("no ids, the size list at %s: a tab and a note after each size",
+                          auReleve ? "fetch" : "purge")
+                << false << auReleve << int(Faute::TailleTab);
+    }
+    void taillesSansPreuveAvecIds() {
+        QFETCH(bool, ids);
+        QFETCH(bool, auReleve);
+        QFETCH(int, faute);
+        Serveur s(0);
+        s.sansUidl = !ids;
+        const QByteArray tete =
+            "From: Ann <ann@example.org>\r\nTo: me@example.org\r\nSubject: Weekly news\r\n";
+        const QList<QByteArray> lettres{lettre(tete, "<m1@example.org>", "Hello from our list\r\n"),
+                                        lettre(tete, {}, "Viagra at half price\r\n" + lignesNumerotees(3)),
+                                        lettre(tete, "<m3@example.org>", "Viagra again\r\n")};
+        for (const QByteArray& l : lettres)
+            s.ajouterTexte(l);
+        if (auReleve) s.pieger(Etape::List, Faute(faute));
+        Banc b(Banc::Histoire::Numero);
+        b.State.MotsBloquer << QStringLiteral("viagra");
+        b.State.MotsPasser << QStringLiteral("our list");
+        b.releverPuisMarquer(3, {1, 2}, true);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(b.State.Liste.record(1)->Uidl.isEmpty(), !ids);
+
+        s.pieger(Etape::List, auReleve ? Faute::Aucune : Faute(faute));
+        // The store's copies gain a status line once the fetch's session has seen them.
+        for (int no = 1; ids && no <= 3; ++no)
+            s.reecrire(no,
+                       QByteArray(lettres[no - 1]).replace("\r\nSubject: ", "\r\nStatus: RO\r\nSubject: "));
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+
+        QVERIFY2(s.boite() == QStringList{"m1"}, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, QStringLiteral("H:2\nH:3\n"));
+        QCOMPARE(deles(s), 2);
+        QVERIFY2(b.runs.TampAlerte.isEmpty(), qPrintable(b.runs.TampAlerte.join(" ")));
+        QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
+        QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
+                              [](const QByteArray& l) { return l.startsWith("LIST "); }),
+                 qPrintable(b.etat(s.lignes)));
+    }
+
+    // A server that sends more body lines than TOP asks is read as one that obeys: the fetch lists, shows
+    // and judges only the lines asked (a let-pass word past them counts for nothing), and the purge, which
+    // reads as much again, deletes the spam, with ids and without.
+    void serveurQuiEnDitPlus_data() {
+        QTest::addColumn<bool>("ids");
+        QTest::newRow("ids") << true;
+        QTest::newRow("no ids") << false;
+    }
+    void serveurQuiEnDitPlus() {
+        QFETCH(bool, ids);
+        Serveur s(0);
+        s.sansUidl = !ids;
+        s.lignesEnPlus = 10;
+        const QByteArray tete =
+            "From: Ann <ann@example.org>\r\nTo: me@example.org\r\nSubject: Weekly news\r\n";
+        s.ajouterTexte(lettre(tete, "<m1@example.org>", "Hello from our list\r\n"));
+        s.ajouterTexte(
+            lettre(tete, {}, "Viagra at half price\r\n" + lignesNumerotees(22) + "Sent by our list\r\n"));
+        Banc b(Banc::Histoire::Numero);
+        b.State.MotsBloquer << QStringLiteral("viagra");
+        b.State.MotsPasser << QStringLiteral("our list");
+        b.releverPuisMarquer(2, {}, false);
+        if (QTest::currentTestFailed()) return;
+        const MessageRecord* spam = b.State.Liste.record(1);
+        QVERIFY2(s.lignes.contains("TOP 2 20"), qPrintable(b.etat(s.lignes)));
+        QCOMPARE(fetch::NbLignesCorps(spam->EmailNo->rawBytes()), 20);
+        QVERIFY(!spam->EmailPText.texte().contains(QStringLiteral("our list")));
+        QCOMPARE(spam->Test, Verdict::Spam);
+        QCOMPARE(spam->Decision, Verdict::Spam);
+        QVERIFY(spam->EmailTaille.Coupe);
+
+        s.lignes.clear();
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QVERIFY2(s.boite() == QStringList{"m1"}, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, QStringLiteral("H:2\n"));
+        QVERIFY2(b.runs.TampAlerte.isEmpty(), qPrintable(b.runs.TampAlerte.join(" ")));
+        QVERIFY2(s.lignes.contains("TOP 2 20"), qPrintable(b.etat(s.lignes)));
     }
 
     // An id list the client cannot read, in every session, is no id list: the fetch lists every message

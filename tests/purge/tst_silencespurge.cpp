@@ -36,13 +36,14 @@ private Q_SLOTS:
                              {Etape::User, "USER", 1},
                              {Etape::Pass, "PASS", 1},
                              {Etape::Uidl, "UIDL", 1},
+                             {Etape::List, "LIST", 1},
                              {Etape::Top, "second re-check TOP", 2},
                              {Etape::Dele, "second DELE", 2},
                              {Etape::Quit, "QUIT", 1}},
                             {Faute::Silence, Faute::SansFin},
                             [](QTestData& ligne, const test::EtapeFautive& e, Faute f) {
                                 const QStringList tous{"m1", "m2", "m3", "m4"};
-                                const bool ouverture = e.etape <= Etape::Uidl;
+                                const bool ouverture = test::etapeOuverture(e.etape);
                                 ligne << tous << (ouverture ? -23016 : 0) << ouverture
                                       << (e.etape == Etape::Top)
                                       << statut(e.etape == Etape::Accueil ? Localisation::Txt_PasDeReponse

@@ -90,7 +90,11 @@ QList<EtapeFautive> etapesReleve() {
     using Etape = ServeurPop3Fautif::Etape;
     return {{Etape::Accueil, "greeting", 1}, {Etape::User, "USER", 1}, {Etape::Pass, "PASS", 1},
             {Etape::Apop, "APOP", 1},        {Etape::Stat, "STAT", 1}, {Etape::Uidl, "UIDL", 1},
-            {Etape::Top, "TOP 2", 2},        {Etape::Quit, "QUIT", 1}};
+            {Etape::List, "LIST", 1},        {Etape::Top, "TOP 2", 2}, {Etape::Quit, "QUIT", 1}};
+}
+
+bool etapeOuverture(Etape etape) {
+    return etape <= Etape::Uidl || etape == Etape::List;
 }
 
 void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes, const SuiteLigne& quoi) {
@@ -132,12 +136,14 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<Faute>& fautes
             return "a line added";
         case Faute::TailleX:
             return "a size followed by a letter";
+        case Faute::TailleTab:
+            return "a tab and a note after each size";
         }
         return "";
     };
     for (const EtapeFautive& e : etapes)
         for (const Faute f : fautes) {
-            const bool multiLigne = e.etape == Etape::Uidl || e.etape == Etape::Top;
+            const bool multiLigne = e.etape == Etape::Uidl || e.etape == Etape::Top || e.etape == Etape::List;
             if (f == Faute::SansFin && !multiLigne) continue;
             QTestData& ligne = QTest::addRow("%s %s", e.nom, nom(f)) << int(e.etape) << int(f) << e.rang;
             quoi(ligne, e, f);

@@ -48,6 +48,9 @@ void ajouterLignes(const QList<EtapeFautive>& etapes, const QList<ServeurPop3Fau
 
 // Every step of a fetch's session, each where the fetch of the 3-message mailbox meets it.
 QList<EtapeFautive> etapesReleve();
+// The step is part of a session's opening (the greeting, the login, the count, the id and size lists):
+// a fault there is met before any message is read.
+bool etapeOuverture(ServeurPop3Fautif::Etape etape);
 
 // The fetch of a 3-message mailbox whose server fails as the row says. Columns of its own (after the
 // common ones): recus, the messages listed after the run (-1: the count unknown); erreur, the code the

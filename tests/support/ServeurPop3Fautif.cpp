@@ -233,6 +233,16 @@ bool ServeurPop3Fautif::piege(Etape etape, const QByteArray& reponse, bool multi
         flux->envoyer(r);
         break;
     }
+    case Faute::TailleTab: {
+        QByteArray r;
+        for (const QByteArray& l : reponse.split('\n')) {
+            if (l.isEmpty()) continue;
+            const bool taille = !l.startsWith('.') && !l.startsWith("+OK scan");
+            r += (taille ? l.chopped(1) + "\t(unread)\r" : l) + '\n';
+        }
+        flux->envoyer(r);
+        break;
+    }
     case Faute::TailleX: {
         const qsizetype fin = reponse.indexOf("\r\n", reponse.indexOf("\r\n") + 2);
         flux->envoyer(fin < 0 ? reponse : reponse.left(fin) + "x" + reponse.mid(fin));
@@ -292,7 +302,8 @@ void ServeurPop3Fautif::repondre(const QByteArray& l) {
         etape = Etape::Top;
         multi = existe(numero());
         reponse = multi ? "+OK\r\n" +
-                              premieresLignes(corps(m_vue[numero() - 1].no), l.split(' ').value(2).toInt()) +
+                              premieresLignes(corps(m_vue[numero() - 1].no),
+                                              l.split(' ').value(2).toInt() + lignesEnPlus) +
                               ".\r\n"
                         : "-ERR no such message\r\n";
     } else if (l == "LIST") {

@@ -43,7 +43,8 @@ public:
         ValideRefus,
         TailleFausse, // a size list, or a LIST n answer, whose sizes are negative
         LigneAjoutee, // an id list with ligneAjoutee after its own lines
-        TailleX       // a size list whose first size has an "x" after it ("123x")
+        TailleX,      // a size list whose first size has an "x" after it ("123x")
+        TailleTab     // a size list, or a LIST n answer, with a tab and a note after each size (RFC 1939)
     };
     QByteArray ligneAjoutee;
 
@@ -58,6 +59,8 @@ public:
     // Called once a fault is played: another client may then change the mailbox.
     std::function<void()> apresFaute;
     bool apop = false; // the greeting carries a time stamp
+    // TOP answers that many body lines more than asked, as a server that does not obey its count.
+    int lignesEnPlus = 0;
 
     // The subjects the mailbox holds, in order: what committed sessions left.
     QStringList boite() const;
