@@ -22,6 +22,7 @@
 
 #include "../../bench/arguments.h"
 #include "support/Dovecot.h"
+#include "support/Sonde.h"
 #include "support/TestSupport.h"
 
 #include "app/App.h"
@@ -265,38 +266,6 @@ std::optional<FigReleve> mesurerReleve(App& app, int messages) {
 
 // ---------------------------------------------------------------- 2. list
 
-// The longest time between two ticks of a 1 ms timer: how long the interface thread was held.
-class Sonde : public QObject {
-public:
-    Sonde() {
-        m_t.setTimerType(Qt::PreciseTimer);
-        m_t.setInterval(1);
-        connect(&m_t, &QTimer::timeout, this, [this] {
-            const qint64 n = m_h.nsecsElapsed();
-            m_max = std::max(m_max, n - m_dernier);
-            m_dernier = n;
-        });
-    }
-    void demarrer() {
-        m_max = 0;
-        m_h.start();
-        m_dernier = 0;
-        m_t.start();
-    }
-    // The longest stall since demarrer, in ms, counted up to now.
-    double arreter() {
-        m_max = std::max(m_max, m_h.nsecsElapsed() - m_dernier);
-        m_t.stop();
-        return double(m_max) / 1e6;
-    }
-
-private:
-    QTimer m_t;
-    QElapsedTimer m_h;
-    qint64 m_dernier = 0;
-    qint64 m_max = 0;
-};
-
 // The run body while the rows come: it waits as the fetch worker does between two answers.
 QCoro::Task<> corpsEnAttente(platform::CoopThread& thread, const bool& fini) {
     while (!fini)
@@ -337,7 +306,7 @@ std::optional<FigListe> mesurerListe(App& app, int lignes) {
 
     bool fini = false;
     win.Runs.RelMessTsCptes = [&]() -> QCoro::Task<> { return corpsEnAttente(win.ThreadRelMess, fini); };
-    Sonde sonde;
+    test::Sonde sonde;
     FigListe f;
 
     sonde.demarrer();
