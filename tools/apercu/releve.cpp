@@ -2,9 +2,11 @@
 // program's first account at it (POP3 over TLS, the test CA trusted) and presses "Relever" once start-up
 // is done (with --purger, then purges the spam and opens the history; with --hostile, one message has a
 // subject of a megabyte). With --ids-illisibles the same mailbox is served instead by the scripted server,
-// whose id list holds a line without an id. Settings go to the usual preferences folder, so run it with a
-// scratch HOME.
+// whose id list holds a line without an id; with --mailutils, by a private GNU Mailutils pop3d (plain POP3),
+// which writes its own lines into each message when the fetch's session ends. Settings go to the usual
+// preferences folder, so run it with a scratch HOME.
 #include "support/Dovecot.h"
+#include "support/Mailutils.h"
 #include "support/ServeurPop3Fautif.h"
 
 #include "app/App.h"
@@ -86,6 +88,17 @@ int main(int argc, char** argv) {
         script->ligneAjoutee = "9";
         script->pieger(test::ServeurPop3Fautif::Etape::Uidl, test::ServeurPop3Fautif::Faute::LigneAjoutee);
     }
+    // Or by an mbox server.
+    std::unique_ptr<test::Mailutils> mbox;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--mailutils"))) {
+        mbox = std::make_unique<test::Mailutils>();
+        if (!mbox->start()) {
+            std::fprintf(stderr, "pop3d did not start: %s\n", qPrintable(mbox->error()));
+            return 1;
+        }
+        for (const QByteArray& m : boite)
+            mbox->addMessage(QString::fromLatin1(test::Mailutils::kAlice), m);
+    }
 
     std::unique_ptr<App> app = Demarrer();
     WinMain& w = WinMain::instance();
@@ -99,6 +112,13 @@ int main(int argc, char** argv) {
         a.SecureSLin = !script;
         a.UserNameIn = QString::fromLatin1(test::Dovecot::kAlice);
         a.UserPassIn = serveur.password(a.UserNameIn);
+        if (mbox) {
+            a.ServerPOP = mbox->host();
+            a.PortIn = mbox->pop3Port();
+            a.SecureSLin = false;
+            a.UserNameIn = QString::fromLatin1(test::Mailutils::kAlice);
+            a.UserPassIn = mbox->password(a.UserNameIn);
+        }
     }
     // With --purger, the spam found is then purged and the history window opened.
     const bool purger = QCoreApplication::arguments().contains(QStringLiteral("--purger"));
