@@ -228,7 +228,9 @@ bool FicheParEtapes::Etape() {
             m_source = m_m.sourceBytes();
             return true;
         case 2:
-            if (!m_m.htmlBytes().isEmpty() || !m_m.plainTextBytes().isEmpty())
+            // As text, only where a body's charset must be looked for in it.
+            if ((!m_m.htmlBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.htmlCharset())) ||
+                (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset())))
                 m_textes->source = QString::fromLatin1(m_source);
             return true;
         case 3:
