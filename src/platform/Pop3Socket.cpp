@@ -37,31 +37,10 @@ bool blanc(char c) {
     return c == ' ' || c == '\t';
 }
 
-// "n uid", the form of each UIDL answer: a number from 1, then the id, 1 to kIdMax printable characters;
-// what follows the id after a blank is ignored. Blanks are taken as RFC 1939's one space, however many
-// and of whichever kind: an id holds none.
-bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
-    qsizetype i = 0;
-    while (i < texte.size() && !blanc(texte.at(i)))
-        ++i;
-    if (!nombre(texte.left(i), n) || *n < 1) return false;
-    while (i < texte.size() && blanc(texte.at(i)))
-        ++i;
-    const qsizetype debut = i;
-    while (i < texte.size() && !blanc(texte.at(i)))
-        ++i;
-    const QByteArray u = texte.mid(debut, i - debut);
-    if (u.isEmpty() || u.size() > Pop3Socket::kIdMax) return false;
-    for (char c : u)
-        if (c < 0x21 || c > 0x7e) return false;
-    *uid = QString::fromLatin1(u);
-    return true;
-}
-
-// "n size", the form of each LIST answer: a size is digits only, so that no answer reads as a size it
-// does not say (a sign, "123x", nothing). Blanks are read as the UIDL lines' are, however many and of
-// whichever kind; what follows the size after a blank is the server's own note, which RFC 1939 allows.
-bool ligneList(const QByteArray& texte, int* n, qint64* taille) {
+// "n word", the form of each line of a UIDL or LIST answer: a number, then a word that holds no blank;
+// what follows the word after a blank is the server's own note. Blanks are taken as RFC 1939's one space,
+// however many and of whichever kind.
+bool nombreEtMot(const QByteArray& texte, int* n, QByteArray* mot) {
     qsizetype i = 0;
     while (i < texte.size() && !blanc(texte.at(i)))
         ++i;
@@ -71,8 +50,26 @@ bool ligneList(const QByteArray& texte, int* n, qint64* taille) {
     const qsizetype debut = i;
     while (i < texte.size() && !blanc(texte.at(i)))
         ++i;
-    const QByteArray t = texte.mid(debut, i - debut);
-    if (t.isEmpty() || t.size() > 18) return false;
+    *mot = texte.mid(debut, i - debut);
+    return true;
+}
+
+// "n uid", the form of each UIDL answer: a number from 1, then the id, 1 to kIdMax printable characters.
+bool ligneUidl(const QByteArray& texte, int* n, QString* uid) {
+    QByteArray u;
+    if (!nombreEtMot(texte, n, &u) || *n < 1) return false;
+    if (u.isEmpty() || u.size() > Pop3Socket::kIdMax) return false;
+    for (char c : u)
+        if (c < 0x21 || c > 0x7e) return false;
+    *uid = QString::fromLatin1(u);
+    return true;
+}
+
+// "n size", the form of each LIST answer: a size is digits only, so that no answer reads as a size it
+// does not say (a sign, "123x", nothing).
+bool ligneList(const QByteArray& texte, int* n, qint64* taille) {
+    QByteArray t;
+    if (!nombreEtMot(texte, n, &t) || t.isEmpty() || t.size() > 18) return false;
     qint64 v = 0;
     for (char c : t) {
         if (c < '0' || c > '9') return false;
