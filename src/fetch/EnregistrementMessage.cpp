@@ -179,18 +179,14 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
     return f.Fiche();
 }
 
-struct FicheParEtapes::Textes : TextesMessage {};
-
 FicheParEtapes::FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId,
                                int nbLignChargees, const ContexteMessage& ctx)
-    : m_m(m), m_ctx(ctx), m_textes(std::make_unique<Textes>()) {
+    : m_m(m), m_ctx(ctx) {
     m_fiche.ID = idServeur;
     m_fiche.CompteId = compteId;
     m_fiche.NbLignChargees = nbLignChargees;
     m_e = m_fiche;
 }
-
-FicheParEtapes::~FicheParEtapes() = default;
 
 void FicheParEtapes::EntetesDe(const platform::EmailMessage& autre, const EntetesJugees& entetes) {
     // The decoded texts are those of the raw values alone, with the same tables. The same header, byte for
@@ -231,19 +227,20 @@ bool FicheParEtapes::Etape() {
             // As text, only where a body's charset must be looked for in it.
             if ((!m_m.htmlBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.htmlCharset())) ||
                 (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset())))
-                m_textes->source = QString::fromLatin1(m_source);
+                m_texteSource = QString::fromLatin1(m_source);
             return true;
         case 3:
             // As received, only where a plain part's charset may be looked for there.
             if (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset()))
-                m_textes->brut = m_m.RawSource();
+                m_texteBrut = m_m.RawSource();
             return true;
         case 4:
-            m_e.EmailTHtml = corpsHtml(m_m, *m_textes, m_ctx);
+            m_e.EmailTHtml = corpsHtml(m_m, {m_texteSource, m_texteBrut}, m_ctx);
             return true;
         case 5:
-            m_e.EmailPText = corpsTexte(m_m, *m_textes, m_ctx);
-            *m_textes = {};
+            m_e.EmailPText = corpsTexte(m_m, {m_texteSource, m_texteBrut}, m_ctx);
+            m_texteSource.clear();
+            m_texteBrut.clear();
             return true;
         default: {
             m_e.EmailDate = Date_fd(m_ctx.Etat, m_m.Date());
@@ -262,7 +259,8 @@ bool FicheParEtapes::Etape() {
     }
     m_etape = -1;
     m_source.clear();
-    *m_textes = {};
+    m_texteSource.clear();
+    m_texteBrut.clear();
     return false;
 }
 

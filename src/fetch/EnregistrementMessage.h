@@ -12,7 +12,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 namespace qm {
@@ -73,9 +72,6 @@ class FicheParEtapes {
 public:
     FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
                    const ContexteMessage& ctx);
-    ~FicheParEtapes();
-    FicheParEtapes(const FicheParEtapes&) = delete;
-    FicheParEtapes& operator=(const FicheParEtapes&) = delete;
     // Where the message's From, Subject, To and Cc are, byte for byte, those of autre, whose texts were
     // decoded as entetes: those texts are taken rather than decoded again (the same record comes out).
     void EntetesDe(const platform::EmailMessage& autre, const EntetesJugees& entetes);
@@ -84,15 +80,15 @@ public:
     const MessageRecord& Fiche() const { return m_fiche; }
 
 private:
-    struct Textes;
     const platform::EmailMessage& m_m;
     ContexteMessage m_ctx;
     MessageRecord m_fiche; // what a message that cannot be read gives, until the record is whole
     MessageRecord m_e;     // the values so far
     std::optional<EntetesJugees> m_entetes;
-    QByteArray m_source;
-    std::unique_ptr<Textes> m_textes;
-    int m_etape = 0; // the next step; -1: done
+    QByteArray m_source;   // the message written back
+    QString m_texteSource; // the same as text, and the message as received, where a body's charset is
+    QString m_texteBrut;   // looked for in them
+    int m_etape = 0;       // the next step; -1: done
 };
 
 // Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and
