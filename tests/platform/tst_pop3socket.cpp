@@ -353,6 +353,10 @@ private Q_SLOTS:
         // Blanks as the UIDL lines take them: any run, spaces or tabs, before the size and after it.
         QTest::newRow("LIST n, two blanks")
             << un + QStringList{"S:+OK 2  4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, two blanks after +OK")
+            << un + QStringList{"S:+OK  2 4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a tab after +OK and blanks after the size")
+            << un + QStringList{"S:+OK \t2 4521  "} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a tab before the size")
             << un + QStringList{"S:+OK 2\t4521"} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a tab after the size")

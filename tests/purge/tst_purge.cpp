@@ -262,6 +262,10 @@ private Q_SLOTS:
         QTest::newRow("before the account's pass") << 0 << 0;
         QTest::newRow("during the re-check") << 1 << 0;
         QTest::newRow("during the deletions") << 2 << 2;
+        // Once an answer is taken its check runs to its end, but a stop before the deletions begin
+        // deletes nothing, whatever was confirmed so far.
+        QTest::newRow("the first spam read again, its check to come") << 3 << 0;
+        QTest::newRow("the last spam read again, its check to come") << 4 << 0;
     }
     void stopAtEachStep() {
         QFETCH(int, quand);
@@ -287,6 +291,10 @@ private Q_SLOTS:
                 if (code == CodeRequete::DetailsIDs) QTimer::singleShot(0, arreter);
             };
         if (quand == 2) b.avantDele = arreter;
+        if (quand >= 3)
+            b.releve.AffIDs = [&, numero = quand == 3 ? 1 : 3](int, int recu) {
+                if (recu == numero) QTimer::singleShot(0, arreter);
+            };
         QVERIFY(b.purger());
         QVERIFY(fait);
         QCOMPARE(m_server.messageCount(m_user), 4 - supprimes);

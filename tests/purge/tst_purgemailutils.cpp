@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 
 using namespace qm;
 using platform::CoopThread;
@@ -62,12 +63,15 @@ struct Lettre {
     QByteArray objet;
     bool avecId = false;
     Sort sort = Sort::Garde;
+    // An X-UIDL line the sender wrote (none when empty): this server takes it as the message's id.
+    QByteArray xuidl = {};
 };
 using Boite = QList<Lettre>;
 
 QByteArray mail(const Lettre& l) {
     QByteArray m = "From: Sender <s@example.com>\r\nTo: me@example.com\r\nSubject: " + l.objet + "\r\n";
     if (l.avecId) m += "Message-ID: <" + l.objet.toLower().replace(' ', '.') + "@example.com>\r\n";
+    if (!l.xuidl.isEmpty()) m += "X-UIDL: " + l.xuidl + "\r\n";
     // A body line that an mbox must quote: it comes back to the client as it was sent.
     return m + "Date: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\nBody line\r\nFrom the start of a line\r\n";
 }
@@ -197,27 +201,52 @@ private Q_SLOTS:
 
     // A fetch, then a purge: every spam goes at the first purge, each with its history entry, whatever
     // the server wrote into it after the fetch; the rest is never touched. The next fetch and purge then
-    // find nothing more to delete.
+    // find nothing more to delete. Senders' own X-UIDL lines that repeat, or are not ASCII, leave the
+    // server's id list unreadable: the account is then purged as one without ids, by the same rule.
     void firstPurgeDeletesEverySpam_data() {
         QTest::addColumn<Boite>("boite");
+        QTest::addColumn<bool>(
+            "motTaille"); // the first spam's listed size, as the summary shows it, is a block word
         const Lettre gardeId{"Lunch on Friday", true};
         const Lettre gardeSansId{"Minutes of the meeting", false};
         QTest::newRow("marked by hand, without Message-ID")
-            << Boite{gardeId, {"Quarterly offer", false, Sort::ParMain}, gardeSansId};
+            << Boite{gardeId, {"Quarterly offer", false, Sort::ParMain}, gardeSansId} << false;
         QTest::newRow("marked by hand, with Message-ID")
-            << Boite{gardeId, {"Quarterly offer", true, Sort::ParMain}, gardeSansId};
+            << Boite{gardeId, {"Quarterly offer", true, Sort::ParMain}, gardeSansId} << false;
         QTest::newRow("block word, without Message-ID")
-            << Boite{gardeId, {"Viagra for less", false, Sort::MotBloque}, gardeSansId};
+            << Boite{gardeId, {"Viagra for less", false, Sort::MotBloque}, gardeSansId} << false;
         QTest::newRow("block word, with Message-ID")
-            << Boite{gardeId, {"Viagra for less", true, Sort::MotBloque}, gardeSansId};
+            << Boite{gardeId, {"Viagra for less", true, Sort::MotBloque}, gardeSansId} << false;
         // The first message carries the mailbox's own header line, handed on to the next one when it goes.
-        QTest::newRow("every kind, the first message a spam")
-            << Boite{{"Quarterly offer", false, Sort::ParMain},  gardeId,
-                     {"Viagra for less", true, Sort::MotBloque}, gardeSansId,
-                     {"Annual offer", true, Sort::ParMain},      {"Cheap viagra", false, Sort::MotBloque}};
+        const Boite tous{
+            {"Quarterly offer", false, Sort::ParMain},  gardeId,
+            {"Viagra for less", true, Sort::MotBloque}, gardeSansId,
+            {"Annual offer", true, Sort::ParMain},      {"Cheap viagra", false, Sort::MotBloque}};
+        QTest::newRow("every kind, the first message a spam") << tous << false;
+        QTest::newRow("every kind, a block word in the digits of a listed size") << tous << true;
+        for (const bool motTaille : {false, true}) {
+            QTest::addRow("two spam with the same X-UIDL%s", motTaille ? ", a block word in a size" : "")
+                << Boite{gardeId,
+                         {"Quarterly offer", false, Sort::ParMain, "promo-2026"},
+                         gardeSansId,
+                         {"Viagra for less", true, Sort::MotBloque, "promo-2026"},
+                         {"Annual offer", true, Sort::ParMain},
+                         {"Cheap viagra", false, Sort::MotBloque}}
+                << motTaille;
+            QTest::addRow("a spam with an 8-bit X-UIDL%s", motTaille ? ", a block word in a size" : "")
+                << Boite{{"Quarterly offer", false, Sort::ParMain},
+                         gardeId,
+                         {"Viagra for less", true, Sort::MotBloque, "caf\xc3\xa9"},
+                         gardeSansId,
+                         {"Annual offer", true, Sort::ParMain}}
+                << motTaille;
+        }
     }
     void firstPurgeDeletesEverySpam() {
         QFETCH(Boite, boite);
+        QFETCH(bool, motTaille);
+        const bool idsLisibles =
+            std::all_of(boite.cbegin(), boite.cend(), [](const Lettre& l) { return l.xuidl.isEmpty(); });
         QStringList gardes;
         QString histo;
         for (const Lettre& l : std::as_const(boite)) {
@@ -238,10 +267,19 @@ private Q_SLOTS:
             QCOMPARE(r->Test == Verdict::Spam, l.sort == Sort::MotBloque);
             if (l.sort == Sort::ParMain) b.State.Liste.setDecision(r->No - 1, Verdict::Spam);
             // The fetch's session wrote the server's lines: this message is no longer the size it listed.
-            QVERIFY(!r->Uidl.isEmpty());
+            QCOMPARE(r->Uidl.isEmpty(), !idsLisibles);
             const QByteArray stocke = apresReleve.value(r->ID - 1);
-            QVERIFY2(stocke.contains("\nX-UIDL: " + r->Uidl.toUtf8() + '\n'), stocke.constData());
+            if (idsLisibles)
+                QVERIFY2(stocke.contains("\nX-UIDL: " + r->Uidl.toUtf8() + '\n'), stocke.constData());
+            QVERIFY2(stocke.contains("\nStatus: "), stocke.constData());
             QVERIFY(tailleServie(stocke) > r->TailleServeur);
+        }
+        // A summary line the spam test reads shows the listed size: the message read back is longer.
+        if (motTaille) {
+            const auto spam = std::find_if(boite.cbegin(), boite.cend(),
+                                           [](const Lettre& l) { return l.sort == Sort::ParMain; });
+            const MessageRecord* r = b.fiche(QString::fromUtf8(spam->objet));
+            b.State.MotsBloquer << TexteTaille(r->EmailTaille);
         }
 
         QVERIFY(b.purger());

@@ -57,6 +57,8 @@ struct Cas {
     QStringList passer;
     bool verifDest = false;
     QString adresse = QStringLiteral("me@example.org");
+    // The listed message's size, as the summary shows it, is a block word too.
+    bool motTaille = false;
 };
 
 } // namespace
@@ -174,8 +176,16 @@ private Q_SLOTS:
         }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, the same size")
             << idsTailles(listeSansId) << Reverif::Confirme;
+        // Without a Message-ID, the body's size (the server's size less the header block read) tells
+        // a newcomer at a removed spam's place from it; the server's own header lines leave it alone.
         QTest::newRow("the same id, no Message-ID, a twin a line longer")
-            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)) << Reverif::Confirme;
+            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)) << Reverif::TailleDifferente;
+        QTest::newRow("the same id, no Message-ID, a twin a line shorter, past the lines read")
+            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 29)) << Reverif::TailleDifferente;
+        QTest::newRow("the same id, no Message-ID, status lines added and a line longer")
+            << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)
+                              .replace("To: me", "Status: RO\r\nX-UIDL: u2\r\nTo: me"))
+            << Reverif::TailleDifferente;
         QTest::newRow("the same id, no Message-ID, no size at fetch") << [&] {
             Cas c = idsTailles(listeSansId);
             c.tailleAuReleve = false;
@@ -243,11 +253,11 @@ private Q_SLOTS:
         QTest::newRow("no ids, a difference past the lines the fetch read, no size at fetch")
             << sansIds(QByteArray(kListe).replace("line 28\r\n", "line 28 changed\r\n"))
             << Reverif::TailleInconnue;
-        QTest::newRow("no ids, another header line of the same length") << [&] {
+        QTest::newRow("no ids, another header line of the same length, no size at fetch") << [&] {
             Cas c = sansIds(QByteArray(kListe).replace("To: me", "X-Seen: 2\r\nTo: me"));
             c.liste = QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me");
             return c;
-        }() << Reverif::TexteDifferent;
+        }() << Reverif::TailleInconnue;
         // The server's sizes, kept at fetch, see past the lines it read.
         const auto tailles = [&](const QByteArray& relu) {
             Cas c = sansIds(relu);
@@ -269,10 +279,28 @@ private Q_SLOTS:
         QTest::newRow("no ids, sizes: the lines read decide first")
             << tailles(QByteArray(kListe).replace("line 17\r\n", "line 17 changed\r\n"))
             << Reverif::CorpsDifferent;
-        QTest::newRow("no ids, a header line more") << [&] {
+        // A server's own header lines (status, ids) change the whole size, never the body's.
+        const QByteArray statut = "Status: RO\r\nX-UIDL: 3f2a\r\nX-UID: 2\r\nTo: me";
+        QTest::newRow("no ids, sizes: status and id lines added")
+            << tailles(QByteArray(kListe).replace("To: me", statut)) << Reverif::Confirme;
+        QTest::newRow("no ids, sizes, no Message-ID: status and id lines added") << [&] {
+            Cas c = tailles(QByteArray(listeSansId).replace("To: me", statut));
+            c.liste = listeSansId;
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("no ids, sizes: status lines added and a line more past the lines read")
+            << tailles(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31)
+                           .replace("To: me", statut))
+            << Reverif::TailleDifferente;
+        QTest::newRow("no ids, sizes: a header line of the same length changed") << [&] {
+            Cas c = tailles(QByteArray(kListe).replace("To: me", "X-Seen: 2\r\nTo: me"));
+            c.liste = QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me");
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("no ids, a header line more, no size at fetch") << [&] {
             Cas c = sansIds(QByteArray(kListe).replace("To: me", "X-Seen: 1\r\nTo: me"));
             return c;
-        }() << Reverif::TexteDifferent;
+        }() << Reverif::TailleInconnue;
 
         // All the verdict read and the list showed: the sender, its name with it, the subject, To and Cc,
         // as decoded text. A server may encode them otherwise.
@@ -344,6 +372,19 @@ private Q_SLOTS:
             c.liste = date1999;
             return c;
         }() << Reverif::VerdictDifferent;
+        // The summary's size line is the listed message's on both sides: a server's own header lines
+        // make the message read back longer, and must change no verdict.
+        for (const bool ids : {true, false})
+            QTest::addRow("%s, a block word in the listed size's digits, status lines added",
+                          ids ? "ids" : "no ids")
+                <<
+                [&] {
+                    Cas c = ids ? jugee(QByteArray(kListe).replace("To: me", statut), {}, {})
+                                : tailles(QByteArray(kListe).replace("To: me", statut));
+                    c.motTaille = true;
+                    return c;
+                }()
+                << Reverif::Confirme;
         const QByteArray base64 = texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 1,
                                         QByteArray("viagra deal").toBase64());
         QTest::newRow("body lines alike, base64 declared at fetch only") << [&] {
@@ -440,6 +481,7 @@ private Q_SLOTS:
         // cut as the fetch and the purge cut what a server sends.
         const fetch::ContexteMessage ctx{test::encodagesApplication(), test::codesApplication(), etat};
         MessageRecord fiche = fetch::CreerTabEmail(fetch::couperCorps(cas.liste, 25), 2, cas.compte, 25, ctx);
+        if (cas.motTaille) etat.MotsBloquer << TexteTaille(fiche.EmailTaille);
         fiche.No = cas.no;
         fiche.Decision = cas.decision;
         fiche.Uidl = cas.uidl;

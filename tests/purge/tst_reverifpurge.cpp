@@ -547,15 +547,32 @@ private Q_SLOTS:
             QTest::addRow("every row marked by hand, known and unknown ones too, %s", ids ? "ids" : "no ids")
                 << supprime(j);
         }
-        // The one case no check tells apart: ids that follow the place, no Message-ID, and a newcomer alike
-        // in all the fetch would read of it; the test gives it the spam's verdict.
-        QTest::newRow("ids, no Message-ID, a newcomer alike in all lines read but longer") << [&] {
-            Juge j;
-            j.suite = {sansId};
-            j.nouveau = lettre(tete, {}, lignesNumerotees(30) + "See you at the meeting next week\r\n");
-            j.restent = QStringList{"m1"};
-            return j;
-        }();
+        // Ids that follow the place, no Message-ID, and a newcomer alike in all the fetch would read of
+        // it, which the test gives the spam's verdict: the body's size (the server's size less the header
+        // block read) tells it from the spam.
+        const std::pair<QByteArray, const char*> suites[] = {
+            {"See you at the meeting next week\r\n", "longer"},
+            {QByteArray(), "shorter"},
+            {"Sent by our list\r\n", "with a let-pass word past the lines read"}};
+        for (const auto& [fin, nom] : suites)
+            QTest::addRow("ids, no Message-ID, a newcomer alike in all lines read, %s", nom) << garde([&] {
+                Juge j;
+                j.suite = {sansId};
+                j.nouveau = lettre(tete, {}, lignesNumerotees(30) + fin);
+                return j;
+            }());
+        // The server's own header lines change the whole size, not the body's.
+        for (const bool ids : {true, false})
+            QTest::addRow("%s, no Message-ID, status and id lines added by the server",
+                          ids ? "ids" : "no ids")
+                << [&] {
+                       Juge j;
+                       j.sansIds = !ids;
+                       j.suite = {sansId};
+                       j.reecrit = QByteArray(sansId).replace(
+                           "\r\nSubject: ", "\r\nStatus: RO\r\nX-UIDL: 00000002\r\nSubject: ");
+                       return supprime(j);
+                   }();
         // A block word added since the fetch: the message, unchanged, is judged alike on both sides.
         QTest::newRow("a block word added, nothing changed") << [&] {
             Juge j;
@@ -711,13 +728,18 @@ private Q_SLOTS:
     // A server that sends more body lines than TOP asks is read as one that obeys: the fetch lists, shows
     // and judges only the lines asked (a let-pass word past them counts for nothing), and the purge, which
     // reads as much again, deletes the spam, with ids and without.
+    // A count under 20 set by the user still asks 20 lines, and keeps as many.
     void serveurQuiEnDitPlus_data() {
         QTest::addColumn<bool>("ids");
-        QTest::newRow("ids") << true;
-        QTest::newRow("no ids") << false;
+        QTest::addColumn<int>("compteLignes"); // the user's line count
+        QTest::newRow("ids") << true << 20;
+        QTest::newRow("no ids") << false << 20;
+        QTest::newRow("ids, 5 lines set") << true << 5;
+        QTest::newRow("no ids, 5 lines set") << false << 5;
     }
     void serveurQuiEnDitPlus() {
         QFETCH(bool, ids);
+        QFETCH(int, compteLignes);
         Serveur s(0);
         s.sansUidl = !ids;
         s.lignesEnPlus = 10;
@@ -729,6 +751,7 @@ private Q_SLOTS:
         Banc b(Banc::Histoire::Numero);
         b.State.MotsBloquer << QStringLiteral("viagra");
         b.State.MotsPasser << QStringLiteral("our list");
+        b.runs.NbLignChargees = compteLignes;
         b.releverPuisMarquer(2, {}, false);
         if (QTest::currentTestFailed()) return;
         const MessageRecord* spam = b.State.Liste.record(1);
