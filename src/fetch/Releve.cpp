@@ -375,6 +375,10 @@ QCoro::Task<qint64> Releve::Mesurer(int numero) {
     co_return taille;
 }
 
+qint64 Releve::TailleListee(int numero) const {
+    return m_s && m_s->TaillesRecues ? m_s->TaillesSession.value(numero, -1) : -1;
+}
+
 QCoro::Task<> Releve::RapporterErreur() {
     if (!m_erreurAposer) co_return;
     bool arreter = false;

@@ -18,6 +18,7 @@ void CoopThread::Wait::await_suspend(std::coroutine_handle<> handle) {
 }
 
 WaitResult CoopThread::Wait::await_resume() const noexcept {
+    m_thread->m_reprise.start();
     return m_thread->m_aborting ? WaitResult::Stopped : m_thread->m_result;
 }
 
@@ -65,6 +66,7 @@ void CoopThread::start() {
 }
 
 QCoro::Task<> CoopThread::runBody() {
+    m_reprise.start();
     Q_EMIT started();
     try {
         co_await m_body();

@@ -7,6 +7,7 @@
 
 #include "platform/Reveil.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <coroutine>
 #include <functional>
@@ -65,6 +66,9 @@ public:
     // asleep, whatever the timers make of it).
     qint64 sommeilsDemandesMs() const { return m_sommeilsMs; }
     void remettreSommeils() { m_sommeilsMs = 0; }
+    // The milliseconds the body has worked since it last came back from a wait (or started): how long the
+    // interface thread has been held.
+    qint64 travailDepuisReprise() const { return m_reprise.isValid() ? m_reprise.elapsed() : 0; }
 
     // Tests: every thread's sleeps last this percentage of what is asked (100 by default), so that many
     // runs fit in one test; what is asked is still counted whole.
@@ -104,6 +108,7 @@ private:
     int m_sleepAfterPauseMs = -1;
     quint64 m_generation = 0; // tells a stale queued wake from the current wait
     qint64 m_sommeilsMs = 0;
+    QElapsedTimer m_reprise; // since the body last came back from a wait
     static inline int s_echelleSommeils = 100;
     static inline int s_echellePauses = 100;
     std::coroutine_handle<> m_handle;

@@ -39,12 +39,15 @@ bool blanc(char c) {
 
 // "n word", the form of each line of a UIDL or LIST answer: a number, then a word that holds no blank;
 // what follows the word after a blank is the server's own note. Blanks are taken as RFC 1939's one space,
-// however many and of whichever kind.
+// however many and of whichever kind, the one after "+OK" too.
 bool nombreEtMot(const QByteArray& texte, int* n, QByteArray* mot) {
     qsizetype i = 0;
+    while (i < texte.size() && blanc(texte.at(i)))
+        ++i;
+    const qsizetype chiffres = i;
     while (i < texte.size() && !blanc(texte.at(i)))
         ++i;
-    if (!nombre(texte.left(i), n)) return false;
+    if (!nombre(texte.mid(chiffres, i - chiffres), n)) return false;
     while (i < texte.size() && blanc(texte.at(i)))
         ++i;
     const qsizetype debut = i;

@@ -37,11 +37,11 @@ QCoro::Task<> Purge::Sleep(int ms) {
 }
 
 QCoro::Task<> Purge::Ceder() {
-    // Light steps run on: only a few milliseconds of work since the window last turned give way.
-    if (m_depuisCeder.isValid() && m_depuisCeder.elapsed() < kTravailSansCeder) co_return;
+    // Light steps run on: only a few milliseconds of work since the worker last came back from a wait
+    // (its own, a server's, a request's) give way.
+    if (m_m.Thread.travailDepuisReprise() < kTravailSansCeder) co_return;
     // A sleep of 0 ms is ready again at once: the loop would never be idle, and timers wait for that.
     co_await m_m.Thread.Sleep(1);
-    m_depuisCeder.start();
 }
 
 QCoro::Task<> Purge::Demander(run::MainThreadRequest request) {
@@ -114,65 +114,41 @@ QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
     co_return m_relue.message != nullptr;
 }
 
-QCoro::Task<> Purge::Mesurer(int numero, qint64 auReleve) {
+QCoro::Task<> Purge::Mesurer(const MessageRecord& fiche, int numero) {
     m_taille = -1;
-    if (auReleve >= 0) m_taille = co_await m_m.Session.Mesurer(numero);
+    if (fiche.TailleServeur < 0) co_return;
+    // With ids, the session's one list or nothing: an unknown size there keeps no message.
+    if (!fiche.Uidl.isEmpty())
+        m_taille = m_m.Session.TailleListee(numero);
+    else
+        m_taille = co_await m_m.Session.Mesurer(numero);
 }
 
-QCoro::Task<Reverif> Purge::Juger(int row, int rang) {
+QCoro::Task<Reverif> Purge::Juger(int row, int rang, int demande, But but) {
     const fetch::SessionPurge& s = m_m.Session;
-    // The re-read was parsed in the step before.
-    co_await Ceder();
-    const MessageRecord* r = m_m.State.Liste.record(row);
-    // Copies (their texts and messages are shared): the steps give way, and the row is read again last.
-    const std::optional<MessageRecord> fiche = r ? std::optional<MessageRecord>(*r) : std::nullopt;
-    const fetch::Relecture lue = m_relue;
-    std::optional<platform::EmailMessage> listee;
-    MessageRecord relue;
-    if (fiche && fiche->EmailNo && lue.message) {
-        listee = fiche->EmailNo->full();
-        co_await Ceder();
-        // Made into a record as the fetch made the listed one, from the same lines.
-        fetch::FicheParEtapes etapes(*lue.message, lue.numero, fiche->CompteId, fiche->NbLignChargees,
-                                     s.Contexte());
-        // A message read back as listed needs its header's texts decoded no second time.
-        etapes.EntetesDe(*listee, fiche->Entetes());
-        do
-            co_await Ceder();
-        while (etapes.Etape());
-        relue = etapes.Fiche();
-        co_await Ceder();
-    }
+    const fetch::ContexteMessage contexte = s.Contexte();
     Reverification v;
-    v.fiche = fiche ? &*fiche : nullptr;
+    v.but = but;
+    v.ficheDeLaLigne = [this, row] { return m_m.State.Liste.record(row); };
     v.compteId = m_compteId;
     v.ligne = row;
     v.rang = rang;
-    v.repondu = lue.numero;
-    v.relue = lue.message.get();
-    v.listee = listee ? &*listee : nullptr;
-    v.ficheRelue = lue.message ? &relue : nullptr;
-    v.uidlsSession = s.IdsSession();
+    v.demande = demande;
+    v.relue = m_relue;
+    v.contexte = &contexte;
+    v.juger = [this, verifDest = s.VerifDestinataires()](const MessageRecord& e) {
+        return filter::VerdictDe(m_m.State, e, verifDest);
+    };
+    if (const QMap<int, QString>* ids = s.IdsSession()) v.uidlsSession = *ids;
     v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);
     v.pasSuppSiIdDiff = s.GardeNumero();
-    if (const Reverif textes = IdentiteTextes(v); textes != Reverif::Confirme) co_return textes;
-    co_await Ceder();
-    if (const Reverif marques = IdentiteMarques(v); marques != Reverif::Confirme) co_return marques;
-    co_await Ceder();
-
-    // Both judged now, by the lists, the account and the recipient check the user has now, each in a
-    // step of its own.
-    const bool verifDest = s.VerifDestinataires();
-    const Verdict avant = filter::VerdictDe(m_m.State, *fiche, verifDest);
-    co_await Ceder();
-    const Verdict maintenant = filter::VerdictDe(m_m.State, relue, verifDest);
-    // The row must still show the record judged, marked as it was.
-    const MessageRecord* apres = m_m.State.Liste.record(row);
-    if (!apres || apres->EmailNo != fiche->EmailNo || apres->CompteId != m_compteId)
-        co_return Reverif::AutreCompte;
-    if (apres->Decision != Verdict::Spam) co_return Reverif::NonMarque;
-    co_return avant == maintenant ? Reverif::Confirme : Reverif::VerdictDifferent;
+    // The re-read was parsed in the step before.
+    ReverifParEtapes etapes(std::move(v));
+    do
+        co_await Ceder();
+    while (etapes.Etape());
+    co_return etapes.Resultat();
 }
 
 QCoro::Task<bool> Purge::CompteInchange(int nb) {
@@ -213,17 +189,17 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
         } else if (r->Decision == Verdict::Spam) {
             const int numero = r->ID;
             const int lignes = lignesARelire(*r);
-            // Only a message whose size is its proof (no id) has its size asked again.
-            const qint64 taille = parSaTaille(*r) ? r->TailleServeur : -1;
+            const MessageRecord fiche = *r;
             co_await Demander<run::req::InfosNbLignes>(
                 Localisation::Txt_Supp_Message() + QString::number(i + 1) + Localisation::Txt_Slash(),
                 Localisation::Txt_TiretEsp() + QString::number(numero) + Localisation::Txt_Slash() +
                     QString::number(nb) + Localisation::Txt_de_exped() + nom);
             co_await Demander<run::req::DetailsIDs>(numero, std::nullopt);
             co_await Relire(numero, lignes);
-            co_await Mesurer(numero, taille);
+            co_await Mesurer(fiche, numero);
             // The record is read again: the list may have been emptied meanwhile.
-            const bool ctrlMail = co_await Juger(i, i + 1 - start) == Reverif::Confirme;
+            const bool ctrlMail =
+                co_await Juger(i, i + 1 - start, numero, But::Suppression) == Reverif::Confirme;
             if (ctrlMail) {
                 confirmes.append(numero);
             } else {
@@ -233,8 +209,9 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
         }
         co_await Sleep(60);
     }
-    // One check failed: nothing of this account is deleted.
-    if (echec) co_return;
+    // One check failed, or the user stopped before the deletions began: nothing of this account is
+    // deleted.
+    if (echec || Fncts::ArretUrg) co_return;
 
     // Pass 2: every entry is on disk, marked as not yet confirmed, before the first DELE; the session's
     // end then settles them. Highest number first.
@@ -310,14 +287,12 @@ QCoro::Task<bool> Purge::ConstaterSansIds(const QList<Bloc>& acquittes) {
             int(std::count_if(notres.cbegin(), notres.cend(), [r](int n) { return n < r->ID; }));
         const int numero = r->ID - avant;
         if (!s.EnLigne() || Fncts::ArretUrg) co_return false;
-        const qint64 taille = r->TailleServeur;
-        if (!co_await Relire(numero, lignesARelire(*r))) co_return false;
-        co_await Mesurer(numero, taille);
-        // Read again after the wait: the list may have been emptied meanwhile.
-        r = m_m.State.Liste.record(row);
-        if (!r || !r->EmailNo || m_relue.numero != numero) co_return false;
-        if (memeContenu(r->EmailNo->full(), *m_relue.message) != Reverif::Confirme) co_return false;
-        if (memeTaille(taille, m_taille) != Reverif::Confirme) co_return false;
+        const MessageRecord fiche = *r;
+        if (!co_await Relire(numero, lignesARelire(fiche))) co_return false;
+        co_await Mesurer(fiche, numero);
+        // The purge's own rule, at the number the deletions moved it to.
+        if (co_await Juger(row, row + 1 - m_start, numero, But::Presence) != Reverif::Confirme)
+            co_return false;
         autres = true;
     }
     co_return autres;

@@ -10,7 +10,6 @@
 #include "purge/Reverification.h"
 #include "run/Requests.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -91,10 +90,9 @@ private:
     int Pause() const;
     QCoro::Task<> Sleep(int ms);
     // Gives way between two heavy steps, to the interface's timers too: the sleep's shortest wait, once
-    // kTravailSansCeder ms of work have passed since it last gave way.
+    // kTravailSansCeder ms of work have passed since the worker last came back from a wait.
     QCoro::Task<> Ceder();
     static constexpr qint64 kTravailSansCeder = 5;
-    QElapsedTimer m_depuisCeder;
     // Built here, outside the caller's coroutine: a braced temporary living across the wait is mishandled
     // by the compiler.
     template <class R, class... A> QCoro::Task<> Demander(A&&... args) {
@@ -106,8 +104,9 @@ private:
     void AlerteHistorique(const QString& compte);
     // Reads a message's header and first lines again; false when no answer was taken.
     QCoro::Task<bool> Relire(int numero, int lignes);
-    // When the fetch kept the server's size of the message: asks it again (m_taille).
-    QCoro::Task<> Mesurer(int numero, qint64 auReleve);
+    // When the fetch kept the server's size of the record's message, now at numero: its size in this
+    // session (m_taille).
+    QCoro::Task<> Mesurer(const MessageRecord& fiche, int numero);
     // Without ids: the account's message count must be the one the fetch listed, or numbers and
     // contents prove nothing.
     QCoro::Task<bool> CompteInchange(int nb);
@@ -117,10 +116,10 @@ private:
     QCoro::Task<bool> ConstaterSansIds(const QList<Bloc>& acquittes);
     // With ids: the same, read from a whole id list.
     bool ConstaterAvecIds(const QList<Bloc>& acquittes, const QMap<int, QString>& ids, int compte) const;
-    // The check of the message on a row against what was just read again, at its place in the account. Each
-    // heavy step (the listed message read whole, the record made of the re-read, the test on each side)
-    // holds the window once, then gives way: a hostile message holds it no longer than a fetch does.
-    QCoro::Task<purge::Reverif> Juger(int row, int rang);
+    // The check of the message on a row (its place rang in the account) against what was just read again
+    // under the number demande, for a deletion or after an unknown end. Each heavy step holds the window
+    // once, then gives way: a hostile message holds it no longer than a fetch does.
+    QCoro::Task<purge::Reverif> Juger(int row, int rang, int demande, But but);
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
     // A session whose end is unknown: a new one tells whether its deletions were all done.

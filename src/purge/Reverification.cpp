@@ -1,11 +1,10 @@
 #include "purge/Reverification.h"
 
-#include "fetch/EnregistrementMessage.h"
 #include "filter/SpamTest.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
 
-#include <optional>
+#include <utility>
 
 namespace qm::purge {
 
@@ -41,14 +40,12 @@ QString nomReverif(Reverif raison) {
         return QStringLiteral("another Message-ID");
     case Reverif::CorpsDifferent:
         return QStringLiteral("other body lines");
-    case Reverif::TexteDifferent:
-        return QStringLiteral("another header or size");
     case Reverif::TailleInconnue:
         return QStringLiteral("no size from the server at fetch");
     case Reverif::TailleManquante:
         return QStringLiteral("no size from the server in this session");
     case Reverif::TailleDifferente:
-        return QStringLiteral("another size on the server");
+        return QStringLiteral("another body size");
     case Reverif::VerdictDifferent:
         return QStringLiteral("another verdict from the spam test");
     }
@@ -91,8 +88,15 @@ QString messageId(const platform::EmailMessage& m) {
     return dedans.trimmed().isEmpty() ? QString() : id;
 }
 
-bool parSaTaille(const MessageRecord& fiche) {
-    return fiche.Uidl.isEmpty();
+qsizetype octetsEntete(const QByteArray& texte) {
+    if (texte.startsWith("\r\n")) return 2;
+    const qsizetype fin = texte.indexOf("\r\n\r\n");
+    return fin < 0 ? texte.size() : fin + 4;
+}
+
+std::optional<qint64> tailleCorps(qint64 tailleServeur, const QByteArray& texte) {
+    if (tailleServeur < 0) return std::nullopt;
+    return tailleServeur - octetsEntete(texte);
 }
 
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
@@ -108,104 +112,150 @@ int lignesARelire(const MessageRecord& fiche) {
     return fetch::LignesTop(fiche.NbLignChargees);
 }
 
-// An id agreeing proves little on its own: a server may build ids from the message's place, or give a
-// gone message's id to a newcomer. The message's own marks must agree too, and only those a server
-// leaves alone: not the header bytes, the size or the MIME layout, which some servers rebuild.
-Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
+ReverifParEtapes::ReverifParEtapes(Reverification r) : m_r(std::move(r)) {}
+
+ReverifParEtapes::~ReverifParEtapes() = default;
+
+// The row, the record and the answer: what needs no reading of the messages.
+Reverif ReverifParEtapes::premiere() {
+    const MessageRecord* f = m_r.ficheDeLaLigne ? m_r.ficheDeLaLigne() : nullptr;
+    if (!f || f->CompteId != m_r.compteId) return Reverif::AutreCompte;
+    if (m_r.but == But::Suppression && f->Decision != Verdict::Spam) return Reverif::NonMarque;
+    if (f->No != m_r.ligne + 1) return Reverif::FicheDeplacee;
+    if (f->ID != m_r.rang) return Reverif::HorsRang;
+    if (!m_r.relue.message || !f->EmailNo || !m_r.contexte) return Reverif::SansReponse;
+    // Where deletions before it moved a message, only the number asked says which it is.
+    if (m_r.relue.numero != m_r.demande && (m_r.pasSuppSiIdDiff || m_r.but == But::Presence))
+        return Reverif::NumeroRepondu;
+    // A copy (its texts and message are shared): the steps give way, and the row may change meanwhile.
+    m_fiche = *f;
+    return Reverif::Confirme;
+}
+
+// What only this message carries, and what a server's own header lines leave intact. An id agreeing
+// proves little on its own: a server may build ids from the message's place, or give a gone message's
+// id to a newcomer; without ids, the count the session checked and the message's place are all there is.
+Reverif ReverifParEtapes::marques() const {
+    const MessageRecord& f = *m_fiche;
+    const platform::EmailMessage& listee = *m_listee;
+    const platform::EmailMessage& relue = *m_r.relue.message;
+    const std::optional<qint64> avant = tailleCorps(f.TailleServeur, listee.rawBytes());
+    const std::optional<qint64> maintenant = tailleCorps(m_r.tailleSession, relue.rawBytes());
     const QString id = messageId(listee);
+    if (!f.Uidl.isEmpty()) {
+        // The id seen at fetch must be the one this session gives at that number; a list refused, empty
+        // or without that number proves nothing.
+        if (!m_r.uidlsSession || !m_r.uidlsSession->contains(m_r.demande)) return Reverif::UidlManquant;
+        if (m_r.uidlsSession->value(m_r.demande) != f.Uidl) return Reverif::UidlDifferent;
+        if (messageId(relue) != id) return Reverif::MessageIdDifferent;
+        if (!id.isEmpty()) return Reverif::Confirme;
+        if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
+        // A size list may be refused or unreadable while the ids stand: an unknown size keeps nothing.
+        if (avant && maintenant && *avant != *maintenant) return Reverif::TailleDifferente;
+        return Reverif::Confirme;
+    }
+    // A server that gives ids gave none for this message at fetch: left out of a partial list, it is not
+    // deleted. Where only its presence is asked, ids the fetch did not see have nothing to agree with.
+    if (m_r.but == But::Suppression &&
+        (m_r.uidlsAuReleve || (m_r.uidlsSession && !m_r.uidlsSession->isEmpty())))
+        return Reverif::SansUidlIncertain;
     if (messageId(relue) != id) return Reverif::MessageIdDifferent;
-    if (!id.isEmpty()) return Reverif::Confirme;
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
+    // Twins alike in all the fetch read of them differ past it, in their size.
+    if (!avant) return Reverif::TailleInconnue;
+    if (!maintenant) return Reverif::TailleManquante;
+    if (*avant != *maintenant) return Reverif::TailleDifferente;
     return Reverif::Confirme;
 }
 
-// Without ids, the same message read with as many lines gives back the very text the fetch read: a twin of
-// the same sender and subject sharing a long banner, or the next message moved up to the freed number,
-// does not. The named checks come first for the reason they give; the sender and subject were compared
-// before, as decoded text.
-Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue) {
-    if (messageId(listee) != messageId(relue)) return Reverif::MessageIdDifferent;
-    if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
-    if (relue.rawBytes() != listee.rawBytes()) return Reverif::TexteDifferent;
+// The row as it stands once all is read: it must still show the record checked, marked as it was.
+Reverif ReverifParEtapes::finale() const {
+    const MessageRecord* apres = m_r.ficheDeLaLigne ? m_r.ficheDeLaLigne() : nullptr;
+    if (!apres || apres->EmailNo != m_fiche->EmailNo || apres->CompteId != m_r.compteId)
+        return Reverif::AutreCompte;
+    if (m_r.but == But::Presence) return Reverif::Confirme;
+    if (apres->Decision != Verdict::Spam) return Reverif::NonMarque;
+    // Whatever the test reads (the date, the attachments, the body as decoded) is read again this way,
+    // rather than field by field: a message the test would not have marked is not the one marked.
+    if (!m_avant || !m_maintenant || *m_avant != *m_maintenant) return Reverif::VerdictDifferent;
     return Reverif::Confirme;
 }
 
-// The fetch reads a message's head only: two messages alike in all of it, a newsletter sent twice with
-// another ending, differ only in the size the server counts of the whole. Without that size, the lines
-// read prove nothing.
-Reverif memeTaille(qint64 auReleve, qint64 session) {
-    if (auReleve < 0) return Reverif::TailleInconnue;
-    if (session < 0) return Reverif::TailleManquante;
-    if (session != auReleve) return Reverif::TailleDifferente;
-    return Reverif::Confirme;
-}
-
-// Whatever the test reads (the date, the size, the attachments, the body as decoded) is read again this
-// way, rather than field by field: a message the test would not have marked is not the one marked.
-Reverif memeVerdict(const MessageRecord& listee, const MessageRecord& relue,
-                    const std::function<Verdict(const MessageRecord&)>& juger) {
-    if (!juger || juger(listee) != juger(relue)) return Reverif::VerdictDifferent;
-    return Reverif::Confirme;
+bool ReverifParEtapes::Etape() {
+    if (m_etape < 0) return false;
+    Reverif r = Reverif::Confirme;
+    bool fin = false;
+    try {
+        switch (m_etape++) {
+        case 0:
+            r = premiere();
+            break;
+        case 1:
+            // The listed message with every value held, read again from the record's bytes.
+            m_listee = m_fiche->EmailNo->full();
+            break;
+        case 2:
+            // Made into a record as the fetch made the listed one, from the same lines; a header read back
+            // as listed needs its texts decoded no second time.
+            m_etapes.emplace(*m_r.relue.message, m_r.relue.numero, m_fiche->CompteId, m_fiche->NbLignChargees,
+                             *m_r.contexte);
+            m_etapes->EntetesDe(*m_listee, m_fiche->Entetes());
+            break;
+        case 3:
+            if (m_etapes->Etape()) {
+                m_etape = 3;
+                return true;
+            }
+            m_ficheRelue = m_etapes->Fiche();
+            m_etapes.reset();
+            // The summary's size line is the listed message's: the lines a server writes into its copy
+            // make it longer, and must change no verdict.
+            m_ficheRelue.EmailTaille = m_fiche->EmailTaille;
+            break;
+        case 4:
+            // A server may re-encode a header, but a message that reads otherwise is another one.
+            r = memeAdresse(*m_listee, *m_r.relue.message)
+                    ? memesTextes(m_fiche->Entetes(), m_ficheRelue.Entetes())
+                    : Reverif::Expediteur;
+            break;
+        case 5:
+            r = marques();
+            // Only a deletion asks the test again.
+            if (m_r.but == But::Presence) m_etape = 8;
+            break;
+        case 6:
+            // Both judged now, by the lists, the accounts and the recipient check the user has now, each in
+            // a step of its own. Without the test, nothing is deleted.
+            if (!m_r.juger)
+                r = Reverif::VerdictDifferent;
+            else
+                m_avant = m_r.juger(*m_fiche);
+            break;
+        case 7:
+            m_maintenant = m_r.juger(m_ficheRelue);
+            break;
+        default:
+            r = finale();
+            fin = true;
+            break;
+        }
+    } catch (...) {
+        // Nothing read that cannot be worked out is deleted.
+        r = Reverif::SansReponse;
+    }
+    if (r == Reverif::Confirme && !fin) return true;
+    m_resultat = r;
+    m_etape = -1;
+    m_etapes.reset();
+    m_listee.reset();
+    return false;
 }
 
 Reverif Reverifier(const Reverification& r) {
-    if (const Reverif i = Identite(r); i != Reverif::Confirme) return i;
-    return memeVerdict(*r.fiche, *r.ficheRelue, r.juger);
-}
-
-Reverif Identite(const Reverification& r) {
-    if (const Reverif t = IdentiteTextes(r); t != Reverif::Confirme) return t;
-    return IdentiteMarques(r);
-}
-
-namespace {
-
-// The listed message with every value held: the one given, or read again from the record's bytes.
-const platform::EmailMessage& listeeDe(const Reverification& r, std::optional<platform::EmailMessage>& lue) {
-    if (r.listee) return *r.listee;
-    lue = r.fiche->EmailNo->full();
-    return *lue;
-}
-
-} // namespace
-
-Reverif IdentiteTextes(const Reverification& r) {
-    const MessageRecord* f = r.fiche;
-    if (!f || f->CompteId != r.compteId) return Reverif::AutreCompte;
-    if (f->Decision != Verdict::Spam) return Reverif::NonMarque;
-    if (f->No != r.ligne + 1) return Reverif::FicheDeplacee;
-    if (f->ID != r.rang) return Reverif::HorsRang;
-    if (!r.relue || !r.ficheRelue || !f->EmailNo) return Reverif::SansReponse;
-    if (r.repondu != f->ID && r.pasSuppSiIdDiff) return Reverif::NumeroRepondu;
-
-    std::optional<platform::EmailMessage> lue;
-    if (!memeAdresse(listeeDe(r, lue), *r.relue)) return Reverif::Expediteur;
-    // A server may re-encode a header, but a message that reads otherwise is another one.
-    return memesTextes(f->Entetes(), r.ficheRelue->Entetes());
-}
-
-Reverif IdentiteMarques(const Reverification& r) {
-    const MessageRecord* f = r.fiche;
-    std::optional<platform::EmailMessage> lue;
-    const platform::EmailMessage& listee = listeeDe(r, lue);
-    Reverif identite = Reverif::Confirme;
-    if (!f->Uidl.isEmpty()) {
-        // The id seen at fetch must be the one this session gives at that number; a list refused, empty
-        // or without that number proves nothing.
-        if (!r.uidlsSession || !r.uidlsSession->contains(f->ID)) return Reverif::UidlManquant;
-        if (r.uidlsSession->value(f->ID) != f->Uidl) return Reverif::UidlDifferent;
-        // No size: a server writes lines into a message after the session that first saw it, and a twin
-        // longer past the lines read that passes every check is one the test, last, judges as the listed
-        // one from all the fetch would read of it.
-        identite = memesMarques(listee, *r.relue);
-    } else if (r.uidlsAuReleve || (r.uidlsSession && !r.uidlsSession->isEmpty())) {
-        // A server that gives ids gave none for this message at fetch: left out of a partial list.
-        return Reverif::SansUidlIncertain;
-    } else {
-        identite = memeContenu(listee, *r.relue);
-        if (identite == Reverif::Confirme) identite = memeTaille(f->TailleServeur, r.tailleSession);
+    ReverifParEtapes etapes(r);
+    while (etapes.Etape()) {
     }
-    return identite;
+    return etapes.Resultat();
 }
 
 } // namespace qm::purge

@@ -2,8 +2,12 @@
 // The one rule that decides whether a listed message may be deleted: the server, read again just before
 // DELE, must still hold under the number listed the very message the user saw marked. POP3 numbers hold
 // only within one session, and other mail clients delete and add mail between the fetch and the purge,
-// so the number alone proves nothing. No window, no socket: a pure function of what was read.
+// so the number alone proves nothing. A server may also write its own header lines (status, ids) into a
+// stored message: those must never keep it, nor change its verdict. No window, no socket: a pure
+// function of what was read, worked in steps so that a caller on the interface thread can give way.
 
+#include "fetch/EnregistrementMessage.h"
+#include "fetch/SessionPurge.h"
 #include "store/MessageRecord.h"
 
 #include <QByteArray>
@@ -11,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm {
 namespace platform {
@@ -23,7 +28,7 @@ namespace qm::purge {
 // What the check found: the message is confirmed, or the first reason it is not.
 enum class Reverif {
     Confirme,
-    AutreCompte,        // the row's record is missing or belongs to another account
+    AutreCompte,        // the row's record is missing, belongs to another account, or was replaced
     NonMarque,          // the record's verdict is not spam
     FicheDeplacee,      // the row does not show the record of its place (list not in fetch order)
     HorsRang,           // the server number listed is not the message's place in the account's rows
@@ -35,52 +40,92 @@ enum class Reverif {
     UidlManquant,       // an id was seen at fetch, but this session gives none for that number
     UidlDifferent,      // this session gives another id for that number
     SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
-    MessageIdDifferent, // the Message-ID differs, or only one of the two has one (with ids too)
-    CorpsDifferent,     // a body line the fetch read differs, or is missing (with ids: no Message-ID)
-    TexteDifferent,     // no ids at all: another header line, or another size, than the fetch read
-    // The size, where it is the proof (no ids):
-    TailleInconnue,   // the fetch knew no size of the message
-    TailleManquante,  // the server gave a size at fetch, but none in this session
-    TailleDifferente, // the server gives another size than at fetch
+    MessageIdDifferent, // the Message-ID differs, or only one of the two has one
+    CorpsDifferent,     // a body line the fetch read differs, or is missing
+    // The body's size (the server's size less the header block read), where it is part of the proof:
+    TailleInconnue,   // no ids, and the fetch knew no size of the message
+    TailleManquante,  // no ids, and this session gives no size of it
+    TailleDifferente, // the body's size differs from the one at fetch
     VerdictDifferent, // the spam test gives the message read again another verdict than the listed one
 };
 
 // The reason's name, for messages and tests.
 QString nomReverif(Reverif raison);
 
-struct Reverification {
-    const MessageRecord* fiche = nullptr;          // the record on the row, as the fetch built it
-    quint64 compteId = 0;                          // the account being purged
-    int ligne = 0;                                 // the row, from 0
-    int rang = 0;                                  // its place in the account's rows, from 1
-    int repondu = 0;                               // the number the re-read answer came for
-    const platform::EmailMessage* relue = nullptr; // the re-read header and first lines; null: none
-    // The listed message with every value held (EmailMessage::full); null: worked out from the record.
-    const platform::EmailMessage* listee = nullptr;
-    // The same made into a record as the fetch makes one, from as many body lines as the fetch read.
-    const MessageRecord* ficheRelue = nullptr;
-    // The spam test with the word lists, the accounts and the recipient check of now; without it, no
-    // message is confirmed.
-    std::function<Verdict(const MessageRecord&)> juger;
-    const QMap<int, QString>* uidlsSession = nullptr; // this session's id list; null when refused
-    qint64 tailleSession = -1;                        // the size this session's LIST gave; -1: none
-    bool uidlsAuReleve = false;                       // the fetch's id list of the account held ids
-    bool pasSuppSiIdDiff = true;                      // "Ne pas supprimer message si ID ≠"
+// What the check is for.
+enum class But {
+    // The message marked on the row is to be deleted: it must still be marked, to the end of the check,
+    // and the spam test must judge it read back as it judges the listed one.
+    Suppression,
+    // After a session whose end is unknown: whether a message the fetch listed, not deleted, still stands
+    // where it must (its number moved down by the deletions before it).
+    Presence,
 };
 
-// The whole check: Identite, then the verdict read back (memeVerdict).
+struct Reverification {
+    But but = But::Suppression;
+    // The record the row shows now. It is read as the check starts and again as it ends: the steps give
+    // way, and meanwhile the user may mark the row otherwise or the list may be emptied.
+    std::function<const MessageRecord*()> ficheDeLaLigne;
+    quint64 compteId = 0;   // the account being purged
+    int ligne = 0;          // the row, from 0
+    int rang = 0;           // its place in the account's rows, from 1: the number the fetch listed it under
+    int demande = 0;        // the number asked in this session
+    fetch::Relecture relue; // the header and first lines read again; no message: no answer taken
+    // What the re-read is made into a record with, as the fetch makes one; without it, nothing is
+    // confirmed. Must outlive the check.
+    const fetch::ContexteMessage* contexte = nullptr;
+    // The spam test with the word lists, the accounts and the recipient check of now; without it, no
+    // message is deleted.
+    std::function<Verdict(const MessageRecord&)> juger;
+    std::optional<QMap<int, QString>> uidlsSession; // this session's id list; none when refused
+    qint64 tailleSession = -1;                      // the size this session's LIST gave; -1: none
+    bool uidlsAuReleve = false;                     // the fetch's id list of the account held ids
+    bool pasSuppSiIdDiff = true;                    // "Ne pas supprimer message si ID ≠"
+};
+
+// The check in steps, each of which holds the caller once: the record's own checks, the listed message
+// read whole, the re-read made into a record (in the fetch's own steps), the texts, the marks, the test
+// on each side, and last the row as it stands then.
+class ReverifParEtapes {
+public:
+    explicit ReverifParEtapes(Reverification r);
+    ReverifParEtapes(const ReverifParEtapes&) = delete;
+    ReverifParEtapes& operator=(const ReverifParEtapes&) = delete;
+    ~ReverifParEtapes();
+    // Does the next step; false once the outcome is known.
+    bool Etape();
+    Reverif Resultat() const { return m_resultat; }
+
+private:
+    Reverif premiere();
+    Reverif marques() const;
+    Reverif finale() const;
+
+    Reverification m_r;
+    std::optional<MessageRecord> m_fiche; // the record as the check found it
+    std::optional<platform::EmailMessage> m_listee;
+    std::optional<fetch::FicheParEtapes> m_etapes;
+    MessageRecord m_ficheRelue;
+    std::optional<Verdict> m_avant;
+    std::optional<Verdict> m_maintenant;
+    int m_etape = 0;
+    Reverif m_resultat = Reverif::SansReponse;
+};
+
+// The whole check at once.
 Reverif Reverifier(const Reverification& r);
-// All but the verdict: IdentiteTextes, then IdentiteMarques. The purge runs each, and the spam test on
-// each side, in steps of its own.
-Reverif Identite(const Reverification& r);
-// The row, the answer, and what the list showed: the sender's address and the decoded texts.
-Reverif IdentiteTextes(const Reverification& r);
-// Once the texts agree: the id and the message's own marks, or without ids its content and size.
-Reverif IdentiteMarques(const Reverification& r);
 
 // The body lines of a message text as the POP3 client hands it (CR LF line ends): what follows the first
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
+
+// The bytes of a message text's header block, its empty line with it; the whole text when it has none.
+qsizetype octetsEntete(const QByteArray& texte);
+
+// The body's size: the server's size of the whole message less the header block read, which a server
+// that writes its own header lines leaves alone; none when the server told no size (-1).
+std::optional<qint64> tailleCorps(qint64 tailleServeur, const QByteArray& texte);
 
 // The lines a re-read of the record's message asks, as many as its fetch asked: the message is known
 // again by all the fetch read of it, and judged again from as much (both cut by fetch::couperCorps).
@@ -89,30 +134,8 @@ int lignesARelire(const MessageRecord& fiche);
 // A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
 QString messageId(const platform::EmailMessage& m);
 
-// Whether the server's size of the record's message is part of its proof: only without ids. With ids the
-// size is no proof: mbox servers write lines into each message after the session that first saw it, so
-// its size changes between the fetch and the purge.
-bool parSaTaille(const MessageRecord& fiche);
-
 // What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
 // decoded text, letter case aside as the spam test sets it aside; Confirme or the first difference.
 Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
-
-// With ids, once the id agrees: the Message-ID the fetch read, or for a message without one, none now
-// and the body lines the fetch read; Confirme or the difference.
-Reverif memesMarques(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
-
-// Without ids: whether relue is the message the fetch read as listee: its Message-ID, every body line, then
-// the whole text, its size with it, byte for byte; Confirme or the first difference.
-Reverif memeContenu(const platform::EmailMessage& listee, const platform::EmailMessage& relue);
-
-// Whether the server's size of the message in this session (-1: none told) is the one it gave at fetch
-// (-1: none told); a size unknown either time proves nothing.
-Reverif memeTaille(qint64 auReleve, qint64 session);
-
-// Last, on every path: the test gives both records the same verdict (a verdict the user set by hand is
-// not the test's, and stands).
-Reverif memeVerdict(const MessageRecord& listee, const MessageRecord& relue,
-                    const std::function<Verdict(const MessageRecord&)>& juger);
 
 } // namespace qm::purge

@@ -489,31 +489,60 @@ private Q_SLOTS:
         // The purge reads again as many lines as the fetch asked.
         const int lignes = purge::lignesARelire(fiche);
         QCOMPARE(lignes, 25);
-        const platform::EmailMessage relue =
-            platform::EmailMessage::parse(fetch::couperCorps(cas.relu, lignes));
-        const MessageRecord ficheRelue = fetch::CreerTabEmail(relue, 2, cas.compte, 25, ctx);
-
         purge::Reverification v;
-        v.fiche = &fiche;
+        if (!cas.relu.isEmpty())
+            v.relue = {std::make_shared<const platform::EmailMessage>(
+                           platform::EmailMessage::parse(fetch::couperCorps(cas.relu, lignes))),
+                       cas.repondu};
+        v.ficheDeLaLigne = [&fiche] { return &fiche; };
         v.compteId = 7;
         v.ligne = 1;
         v.rang = cas.rang;
-        v.repondu = cas.repondu;
-        v.relue = cas.relu.isEmpty() ? nullptr : &relue;
-        v.ficheRelue = cas.relu.isEmpty() ? nullptr : &ficheRelue;
+        v.demande = 2;
+        v.contexte = &ctx;
         v.juger = [&etat, &cas](const MessageRecord& e) { return filter::VerdictDe(etat, e, cas.verifDest); };
-        v.uidlsSession = cas.idsSession ? &cas.ids : nullptr;
+        if (cas.idsSession) v.uidlsSession = cas.ids;
         v.uidlsAuReleve = cas.idsAuReleve;
         v.pasSuppSiIdDiff = cas.garde;
         v.tailleSession = cas.tailleSession && !cas.relu.isEmpty() ? cas.relu.size() : -1;
         const Reverif obtenu = purge::Reverifier(v);
         QVERIFY2(obtenu == attendu,
                  qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));
+        if (attendu != Reverif::Confirme) return;
         // Without the test, nothing is confirmed.
-        if (attendu == Reverif::Confirme) {
-            v.juger = nullptr;
-            QVERIFY(purge::Reverifier(v) == Reverif::VerdictDifferent);
+        purge::Reverification sansTest = v;
+        sansTest.juger = nullptr;
+        QVERIFY(purge::Reverifier(sansTest) == Reverif::VerdictDifferent);
+        // The row marked otherwise by hand, or the list emptied, at any step of the check: kept. Each
+        // step gives way, and the row is read again as the check ends.
+        int etapes = 0; // the steps before the last
+        for (purge::ReverifParEtapes e(v); e.Etape();)
+            ++etapes;
+        QVERIFY(etapes > 3);
+        for (int k = 0; k <= etapes; ++k) {
+            for (const bool vide : {false, true}) {
+                MessageRecord ligne = fiche;
+                purge::Reverification w = v;
+                bool change = false;
+                w.ficheDeLaLigne = [&] { return change && vide ? nullptr : &ligne; };
+                purge::ReverifParEtapes e(w);
+                for (int i = 0; i < k; ++i)
+                    QVERIFY(e.Etape());
+                change = true;
+                ligne.Decision = Verdict::Connu;
+                while (e.Etape()) {
+                }
+                QVERIFY2(
+                    e.Resultat() == (vide ? Reverif::AutreCompte : Reverif::NonMarque),
+                    qPrintable(QStringLiteral("after %1 steps: ").arg(k) + purge::nomReverif(e.Resultat())));
+            }
         }
+        // After an unknown end, only the message's presence is asked: not its mark, nor the test.
+        purge::Reverification presence = sansTest;
+        presence.but = purge::But::Presence;
+        fiche.Decision = Verdict::Connu;
+        QVERIFY(purge::Reverifier(presence) ==
+                (cas.repondu == 2 ? Reverif::Confirme : Reverif::NumeroRepondu));
     }
 
     // A message is read again with as many lines as the fetch asked, at least the usual 20, whatever
@@ -593,6 +622,8 @@ private Q_SLOTS:
 
     void sansRecord() {
         purge::Reverification v;
+        QVERIFY(purge::Reverifier(v) == Reverif::AutreCompte);
+        v.ficheDeLaLigne = [] { return nullptr; };
         QVERIFY(purge::Reverifier(v) == Reverif::AutreCompte);
     }
 
