@@ -3,7 +3,9 @@
 // is done (with --purger, then purges the spam and opens the history; with --hostile, one message has a
 // subject of a megabyte). With --ids-illisibles the same mailbox is served instead by the scripted server,
 // whose id list holds a line without an id; with --mailutils, by a private GNU Mailutils pop3d (plain POP3),
-// which writes its own lines into each message when the fetch's session ends. Settings go to the usual
+// which writes its own lines into each message when the fetch's session ends; --x-uidl-repete adds to two
+// of the spam the same X-UIDL line, which such a server takes as their id, so that its id list repeats and
+// the account is fetched and purged as one without ids. Settings go to the usual
 // preferences folder, so run it with a scratch HOME.
 #include "support/Dovecot.h"
 #include "support/Mailutils.h"
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
     if (QCoreApplication::arguments().contains(QStringLiteral("--hostile")))
         boite.append(courrier("Offres <offres@spam.example>", "alice@example.org",
                               QByteArray("Offre speciale ").repeated(70000) + "pills", "Cliquez ici.", 7));
+    if (QCoreApplication::arguments().contains(QStringLiteral("--x-uidl-repete")))
+        for (const int i : {1, 3})
+            boite[i].replace("\r\nSubject: ", "\r\nX-UIDL: promo-2026\r\nSubject: ");
     for (const QByteArray& m : boite)
         serveur.addMessage(QString::fromLatin1(test::Dovecot::kAlice), m);
     platform::Pop3FluxSsl::setCaCertificatesForTests({serveur.caCertificate()});
