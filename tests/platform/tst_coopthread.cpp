@@ -68,6 +68,35 @@ private Q_SLOTS:
         QCOMPARE(t.sommeilsDemandesMs(), 0);
     }
 
+    // The work since the body last came back from a wait, of whichever kind, is what holds the
+    // interface: a sleep or a pause ended counts none of its waiting as work.
+    void workCountsFromTheLastWait() {
+        CoopThread t;
+        QList<qint64> vus;
+        const auto travailler = [](int ms) {
+            QElapsedTimer e;
+            e.start();
+            while (e.elapsed() < ms) {
+            }
+        };
+        t.setBody([&]() -> QCoro::Task<> {
+            travailler(30);
+            vus << t.travailDepuisReprise();
+            co_await t.Sleep(40);
+            vus << t.travailDepuisReprise();
+            travailler(10);
+            vus << t.travailDepuisReprise();
+            co_await t.PauseSelf(50);
+            vus << t.travailDepuisReprise();
+        });
+        QSignalSpy finished(&t, &CoopThread::finished);
+        t.Run();
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(vus.size(), 4);
+        QVERIFY2(vus[0] >= 30 && vus[1] < 5 && vus[2] >= 10 && vus[2] < 30 && vus[3] < 5,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(vus[0]).arg(vus[1]).arg(vus[2]).arg(vus[3])));
+    }
+
     void ownPauseWaitsForResumeOnly() {
         CoopThread t;
         WaitResult result = WaitResult::TimedOut;
