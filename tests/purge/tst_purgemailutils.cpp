@@ -233,6 +233,13 @@ private Q_SLOTS:
                          {"Annual offer", true, Sort::ParMain},
                          {"Cheap viagra", false, Sort::MotBloque}}
                 << motTaille;
+            QTest::addRow("a spam and a kept message with the same X-UIDL%s",
+                          motTaille ? ", a block word in a size" : "")
+                << Boite{{"Lunch on Friday", true, Sort::Garde, "u-1"},
+                         {"Quarterly offer", false, Sort::ParMain, "u-1"},
+                         {"Minutes of the meeting", false, Sort::Garde, "u-2"},
+                         {"Viagra for less", false, Sort::MotBloque, "u-2"}}
+                << motTaille;
             QTest::addRow("a spam with an 8-bit X-UIDL%s", motTaille ? ", a block word in a size" : "")
                 << Boite{{"Quarterly offer", false, Sort::ParMain},
                          gardeId,
