@@ -129,6 +129,78 @@ const QByteArray& convertisseurPour(const QByteArray& octets, const Encodage& en
     return enc.Convertisseur;
 }
 
+// The same search in a message's bytes, each byte the Latin-1 character it stands for. No Latin-1 letter
+// outside ASCII folds to an ASCII one, so ASCII letters compared without case find what the text search
+// finds in the same characters.
+
+char minuscule(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+}
+
+// motif (lower case) stands at pos, its letters in any case.
+bool estALaPlace(QByteArrayView t, qsizetype pos, QByteArrayView motif) {
+    if (pos < 0 || t.size() - pos < motif.size()) return false;
+    for (qsizetype i = 0; i < motif.size(); ++i)
+        if (minuscule(t[pos + i]) != motif[i]) return false;
+    return true;
+}
+
+// The first place from depuis on where motif stands, -1 when none. Looked for by its last byte, a sign
+// no letter folds to, which memchr finds fast in a message of megabytes.
+qsizetype chercherSansCasse(QByteArrayView t, QByteArrayView motif, qsizetype depuis) {
+    const qsizetype m = motif.size();
+    for (qsizetype e = depuis + m - 1; e < t.size(); ++e) {
+        e = t.indexOf(motif.back(), e);
+        if (e < 0) return -1;
+        if (estALaPlace(t, e - m + 1, motif)) return e - m + 1;
+    }
+    return -1;
+}
+
+// As chercherMarque: "content-type:", blanks and folds, then the type.
+Marque chercherMarqueOctets(QByteArrayView t, QByteArrayView type) {
+    const auto blanc = [&](qsizetype i) { return i < t.size() && (t[i] == ' ' || t[i] == '\t'); };
+    for (qsizetype d = chercherSansCasse(t, "content-type:", 0); d != -1;
+         d = chercherSansCasse(t, "content-type:", d + 1)) {
+        qsizetype p = d + qsizetype(sizeof "content-type:" - 1);
+        for (;;) {
+            if (blanc(p))
+                ++p;
+            else if (p + 1 < t.size() && t[p] == '\r' && t[p + 1] == '\n' && blanc(p + 2))
+                p += 2;
+            else if (p < t.size() && (t[p] == '\r' || t[p] == '\n') && blanc(p + 1))
+                ++p;
+            else
+                break;
+        }
+        if (estALaPlace(t, p, type)) return {d, p + type.size()};
+    }
+    return {};
+}
+
+// As parametreDeLaPartie.
+qsizetype parametreDeLaPartieOctets(bool wantHtml, QByteArrayView t) {
+    constexpr QByteArrayView charset = "charset=";
+    const Marque h = chercherMarqueOctets(t, "text/html");
+    const Marque p = chercherMarqueOctets(t, "text/plain");
+    if (!wantHtml) {
+        if (p.debut == -1) {
+            const qsizetype c = chercherSansCasse(t, charset, 0);
+            return h.debut != -1 && h.debut < c ? -1 : c;
+        }
+        const qsizetype c = chercherSansCasse(t, charset, p.fin);
+        return p.fin < h.debut && h.debut < c ? -1 : c;
+    }
+    if (h.debut == -1) {
+        const qsizetype c = chercherSansCasse(t, charset, 0);
+        if (c == -1) return -1;
+        const qsizetype second = chercherSansCasse(t, charset, c + charset.size());
+        return second != -1 ? second : c;
+    }
+    const qsizetype c = chercherSansCasse(t, charset, h.fin);
+    return h.fin < p.debut && p.debut < c ? -1 : c;
+}
+
 } // namespace
 
 Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
@@ -153,6 +225,35 @@ Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QSt
                                   travail[v] == u'\t' || travail[v] == u'\r' || travail[v] == u'\n'))
         ++v;
     return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(travail, v)));
+}
+
+Encodage ChercheEncodOctets(const QList<Encodage>& encodFich, bool wantHtml, QByteArrayView text,
+                            QByteArrayView fallbackText) {
+    constexpr QByteArrayView charset = "charset=";
+    QByteArrayView travail = text;
+    qsizetype c = parametreDeLaPartieOctets(wantHtml, text);
+    if (c == -1) {
+        travail = fallbackText;
+        c = chercherSansCasse(fallbackText, charset, 0);
+    }
+    if (c == -1) return EncodageLatin1();
+
+    qsizetype v = c + charset.size();
+    for (const QByteArrayView prefix : {"=3d\"", "3d\"", "=3d", "3d", "\""}) {
+        if (estALaPlace(travail, v, prefix)) {
+            v += prefix.size();
+            break;
+        }
+    }
+    while (v < travail.size() && (travail[v] == '\'' || travail[v] == '"' || travail[v] == ' ' ||
+                                  travail[v] == '\t' || travail[v] == '\r' || travail[v] == '\n'))
+        ++v;
+    qsizetype fin = v;
+    while (fin < travail.size() && caractereDeNom(QChar(uchar(travail[fin]))))
+        ++fin;
+    // Name characters are ASCII: the name is the same as text.
+    const QString nom = QString::fromLatin1(travail.sliced(v, fin - v));
+    return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(nom, 0)));
 }
 
 Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {

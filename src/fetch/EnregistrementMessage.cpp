@@ -35,18 +35,20 @@ std::optional<decode::Encodage> charsetDeclare(const ContexteMessage& ctx, const
     return ctx.EncodFich[pos];
 }
 
-// The message's texts a body part's charset is looked for in when it declares none the list knows: the
-// message as written back (Source), and for the plain part, failing that, as received (RawSource).
+// The message's bytes a body part's charset is looked for in when it declares none the list knows: the
+// message as written back (Source), and for the plain part, failing that, as received (RawSource). Looked
+// for in the bytes, never in a text made of them: a message of megabytes would hold the window that long.
 struct TextesMessage {
-    QString source;
-    QString brut;
+    QByteArrayView source;
+    QByteArrayView brut;
 };
 
-// That charset; else the one a content-type field in the message's texts names.
+// That charset; else the one a content-type field in the message names.
 decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& declare, bool html,
                                  const TextesMessage& textes) {
     if (const std::optional<decode::Encodage> e = charsetDeclare(ctx, declare)) return *e;
-    return decode::ChercheEncod(ctx.EncodFich, html, textes.source, html ? QString() : textes.brut);
+    return decode::ChercheEncodOctets(ctx.EncodFich, html, textes.source,
+                                      html ? QByteArrayView() : textes.brut);
 }
 
 // A part's bytes in its declared charset; undeclared, valid UTF-8 is taken for what it is.
@@ -224,23 +226,10 @@ bool FicheParEtapes::Etape() {
             m_source = m_m.sourceBytes();
             return true;
         case 2:
-            // As text, only where a body's charset must be looked for in it.
-            if ((!m_m.htmlBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.htmlCharset())) ||
-                (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset())))
-                m_texteSource = QString::fromLatin1(m_source);
+            m_e.EmailTHtml = corpsHtml(m_m, {m_source, m_m.rawBytes()}, m_ctx);
             return true;
         case 3:
-            // As received, only where a plain part's charset may be looked for there.
-            if (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset()))
-                m_texteBrut = m_m.RawSource();
-            return true;
-        case 4:
-            m_e.EmailTHtml = corpsHtml(m_m, {m_texteSource, m_texteBrut}, m_ctx);
-            return true;
-        case 5:
-            m_e.EmailPText = corpsTexte(m_m, {m_texteSource, m_texteBrut}, m_ctx);
-            m_texteSource.clear();
-            m_texteBrut.clear();
+            m_e.EmailPText = corpsTexte(m_m, {m_source, m_m.rawBytes()}, m_ctx);
             return true;
         default: {
             m_e.EmailDate = Date_fd(m_ctx.Etat, m_m.Date());
@@ -259,8 +248,6 @@ bool FicheParEtapes::Etape() {
     }
     m_etape = -1;
     m_source.clear();
-    m_texteSource.clear();
-    m_texteBrut.clear();
     return false;
 }
 

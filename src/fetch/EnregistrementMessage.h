@@ -64,10 +64,9 @@ int LignesTop(int nbLignChargees);
 // asked. The text is the POP3 client's, CR LF line ends.
 QByteArray couperCorps(const QByteArray& texte, int k);
 
-// CreerTabEmail in steps (the header's texts, the message written back and read as text, each body, the
-// rest), so that a caller on the interface thread can give way between them: a hostile message holds the
-// window once a step. The message and the context must outlive it; the record is the one CreerTabEmail
-// makes.
+// CreerTabEmail in steps (the header's texts, the message written back, each body, the rest), so that a
+// caller on the interface thread can give way between them: a hostile message holds the window once a step.
+// The message and the context must outlive it; the record is the one CreerTabEmail makes.
 class FicheParEtapes {
 public:
     FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
@@ -85,10 +84,8 @@ private:
     MessageRecord m_fiche; // what a message that cannot be read gives, until the record is whole
     MessageRecord m_e;     // the values so far
     std::optional<EntetesJugees> m_entetes;
-    QByteArray m_source;   // the message written back
-    QString m_texteSource; // the same as text, and the message as received, where a body's charset is
-    QString m_texteBrut;   // looked for in them
-    int m_etape = 0;       // the next step; -1: done
+    QByteArray m_source; // the message written back
+    int m_etape = 0;     // the next step; -1: done
 };
 
 // Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and

@@ -183,6 +183,16 @@ private Q_SLOTS:
                    "Content-Transfer-Encoding: quoted-printable\n\n"
                    "<i>=C3=A9t=C3=A9</i>\n--b1--\n")
             << u"été =3D\n"_qs << u"été"_qs;
+        // A plain part that declares no charset is read in the one the message names elsewhere as it came
+        // (here the HTML part's, ahead of it): read as Latin-1, the euro sign became U+0080.
+        QTest::newRow("plain, undeclared, the charset named elsewhere in the message")
+            << top(QByteArray(kEnTetes) + "MIME-Version: 1.0\n"
+                                          "Content-Type: multipart/alternative; boundary=b1\n\n"
+                                          "--b1\nContent-Type: text/html; charset=windows-1252\n"
+                                          "Content-Transfer-Encoding: 8bit\n\n<p>prix 10 \x80</p>\n"
+                                          "--b1\nContent-Type: text/plain\nContent-Transfer-Encoding: "
+                                          "8bit\n\nprix 10 \x80\n--b1--\n")
+            << u"prix 10 €"_qs << u"\n\nprix 10 €\n\n"_qs;
         // Without a byte-order mark, UTF-16 is big-endian: read little-endian, "Zoé" became "婀漀\ue900".
         QTest::newRow("plain, UTF-16 without a mark")
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=utf-16\n"
