@@ -145,24 +145,45 @@ bool estALaPlace(QByteArrayView t, qsizetype pos, QByteArrayView motif) {
     return true;
 }
 
-// The first place from depuis on where motif stands, -1 when none. Looked for by its last byte, a sign
-// no letter folds to, which memchr finds fast in a message of megabytes.
-qsizetype chercherSansCasse(QByteArrayView t, QByteArrayView motif, qsizetype depuis) {
-    const qsizetype m = motif.size();
-    for (qsizetype e = depuis + m - 1; e < t.size(); ++e) {
-        e = t.indexOf(motif.back(), e);
-        if (e < 0) return -1;
-        if (estALaPlace(t, e - m + 1, motif)) return e - m + 1;
+// The first place from depuis on where motif stands, -1 when none. Looked for by the byte at ancre, one
+// that text seldom holds, which memchr finds fast in a message of megabytes: a sign like "=" is in every
+// quoted-printable code of a header.
+qsizetype chercherSansCasse(QByteArrayView t, QByteArrayView motif, qsizetype ancre, qsizetype depuis) {
+    const qsizetype n = t.size();
+    const char bas = motif[ancre];
+    const char haut = bas >= 'a' && bas <= 'z' ? char(bas - 'a' + 'A') : bas;
+    // The next place of each case of that byte, each looked for once across the text.
+    qsizetype pBas = -1, pHaut = -1;
+    const auto prochain = [&](qsizetype& p, char c, qsizetype e) {
+        if (p < e) {
+            p = t.indexOf(c, e);
+            if (p < 0) p = n;
+        }
+        return p;
+    };
+    for (qsizetype e = depuis + ancre; e < n; ++e) {
+        e = std::min(prochain(pBas, bas, e), prochain(pHaut, haut, e));
+        if (e >= n) return -1;
+        if (estALaPlace(t, e - ancre, motif)) return e - ancre;
     }
     return -1;
+}
+
+constexpr QByteArrayView kCharsetOctets = "charset=";
+constexpr qsizetype kAncreCharset = 1; // its "h"
+
+qsizetype chercherCharset(QByteArrayView t, qsizetype depuis) {
+    return chercherSansCasse(t, kCharsetOctets, kAncreCharset, depuis);
 }
 
 // As chercherMarque: "content-type:", blanks and folds, then the type.
 Marque chercherMarqueOctets(QByteArrayView t, QByteArrayView type) {
     const auto blanc = [&](qsizetype i) { return i < t.size() && (t[i] == ' ' || t[i] == '\t'); };
-    for (qsizetype d = chercherSansCasse(t, "content-type:", 0); d != -1;
-         d = chercherSansCasse(t, "content-type:", d + 1)) {
-        qsizetype p = d + qsizetype(sizeof "content-type:" - 1);
+    constexpr QByteArrayView champ = "content-type:";
+    // Found by its colon.
+    for (qsizetype d = chercherSansCasse(t, champ, champ.size() - 1, 0); d != -1;
+         d = chercherSansCasse(t, champ, champ.size() - 1, d + 1)) {
+        qsizetype p = d + champ.size();
         for (;;) {
             if (blanc(p))
                 ++p;
@@ -180,24 +201,23 @@ Marque chercherMarqueOctets(QByteArrayView t, QByteArrayView type) {
 
 // As parametreDeLaPartie.
 qsizetype parametreDeLaPartieOctets(bool wantHtml, QByteArrayView t) {
-    constexpr QByteArrayView charset = "charset=";
     const Marque h = chercherMarqueOctets(t, "text/html");
     const Marque p = chercherMarqueOctets(t, "text/plain");
     if (!wantHtml) {
         if (p.debut == -1) {
-            const qsizetype c = chercherSansCasse(t, charset, 0);
+            const qsizetype c = chercherCharset(t, 0);
             return h.debut != -1 && h.debut < c ? -1 : c;
         }
-        const qsizetype c = chercherSansCasse(t, charset, p.fin);
+        const qsizetype c = chercherCharset(t, p.fin);
         return p.fin < h.debut && h.debut < c ? -1 : c;
     }
     if (h.debut == -1) {
-        const qsizetype c = chercherSansCasse(t, charset, 0);
+        const qsizetype c = chercherCharset(t, 0);
         if (c == -1) return -1;
-        const qsizetype second = chercherSansCasse(t, charset, c + charset.size());
+        const qsizetype second = chercherCharset(t, c + kCharsetOctets.size());
         return second != -1 ? second : c;
     }
-    const qsizetype c = chercherSansCasse(t, charset, h.fin);
+    const qsizetype c = chercherCharset(t, h.fin);
     return h.fin < p.debut && p.debut < c ? -1 : c;
 }
 
@@ -229,16 +249,15 @@ Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QSt
 
 Encodage ChercheEncodOctets(const QList<Encodage>& encodFich, bool wantHtml, QByteArrayView text,
                             QByteArrayView fallbackText) {
-    constexpr QByteArrayView charset = "charset=";
     QByteArrayView travail = text;
     qsizetype c = parametreDeLaPartieOctets(wantHtml, text);
     if (c == -1) {
         travail = fallbackText;
-        c = chercherSansCasse(fallbackText, charset, 0);
+        c = chercherCharset(fallbackText, 0);
     }
     if (c == -1) return EncodageLatin1();
 
-    qsizetype v = c + charset.size();
+    qsizetype v = c + kCharsetOctets.size();
     for (const QByteArrayView prefix : {"=3d\"", "3d\"", "=3d", "3d", "\""}) {
         if (estALaPlace(travail, v, prefix)) {
             v += prefix.size();
