@@ -129,6 +129,98 @@ const QByteArray& convertisseurPour(const QByteArray& octets, const Encodage& en
     return enc.Convertisseur;
 }
 
+// The same search in a message's bytes, each byte the Latin-1 character it stands for. No Latin-1 letter
+// outside ASCII folds to an ASCII one, so ASCII letters compared without case find what the text search
+// finds in the same characters.
+
+char minuscule(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+}
+
+// motif (lower case) stands at pos, its letters in any case.
+bool estALaPlace(QByteArrayView t, qsizetype pos, QByteArrayView motif) {
+    if (pos < 0 || t.size() - pos < motif.size()) return false;
+    for (qsizetype i = 0; i < motif.size(); ++i)
+        if (minuscule(t[pos + i]) != motif[i]) return false;
+    return true;
+}
+
+// The first place from depuis on where motif stands, -1 when none. Looked for by the byte at ancre, one
+// that text seldom holds, which memchr finds fast in a message of megabytes: a sign like "=" is in every
+// quoted-printable code of a header.
+qsizetype chercherSansCasse(QByteArrayView t, QByteArrayView motif, qsizetype ancre, qsizetype depuis) {
+    const qsizetype n = t.size();
+    const char bas = motif[ancre];
+    const char haut = bas >= 'a' && bas <= 'z' ? char(bas - 'a' + 'A') : bas;
+    // The next place of each case of that byte, each looked for once across the text.
+    qsizetype pBas = -1, pHaut = -1;
+    const auto prochain = [&](qsizetype& p, char c, qsizetype e) {
+        if (p < e) {
+            p = t.indexOf(c, e);
+            if (p < 0) p = n;
+        }
+        return p;
+    };
+    for (qsizetype e = depuis + ancre; e < n; ++e) {
+        e = std::min(prochain(pBas, bas, e), prochain(pHaut, haut, e));
+        if (e >= n) return -1;
+        if (estALaPlace(t, e - ancre, motif)) return e - ancre;
+    }
+    return -1;
+}
+
+constexpr QByteArrayView kCharsetOctets = "charset=";
+constexpr qsizetype kAncreCharset = 1; // its "h"
+
+qsizetype chercherCharset(QByteArrayView t, qsizetype depuis) {
+    return chercherSansCasse(t, kCharsetOctets, kAncreCharset, depuis);
+}
+
+// As chercherMarque: "content-type:", blanks and folds, then the type.
+Marque chercherMarqueOctets(QByteArrayView t, QByteArrayView type) {
+    const auto blanc = [&](qsizetype i) { return i < t.size() && (t[i] == ' ' || t[i] == '\t'); };
+    constexpr QByteArrayView champ = "content-type:";
+    // Found by its colon.
+    for (qsizetype d = chercherSansCasse(t, champ, champ.size() - 1, 0); d != -1;
+         d = chercherSansCasse(t, champ, champ.size() - 1, d + 1)) {
+        qsizetype p = d + champ.size();
+        for (;;) {
+            if (blanc(p))
+                ++p;
+            else if (p + 1 < t.size() && t[p] == '\r' && t[p + 1] == '\n' && blanc(p + 2))
+                p += 2;
+            else if (p < t.size() && (t[p] == '\r' || t[p] == '\n') && blanc(p + 1))
+                ++p;
+            else
+                break;
+        }
+        if (estALaPlace(t, p, type)) return {d, p + type.size()};
+    }
+    return {};
+}
+
+// As parametreDeLaPartie.
+qsizetype parametreDeLaPartieOctets(bool wantHtml, QByteArrayView t) {
+    const Marque h = chercherMarqueOctets(t, "text/html");
+    const Marque p = chercherMarqueOctets(t, "text/plain");
+    if (!wantHtml) {
+        if (p.debut == -1) {
+            const qsizetype c = chercherCharset(t, 0);
+            return h.debut != -1 && h.debut < c ? -1 : c;
+        }
+        const qsizetype c = chercherCharset(t, p.fin);
+        return p.fin < h.debut && h.debut < c ? -1 : c;
+    }
+    if (h.debut == -1) {
+        const qsizetype c = chercherCharset(t, 0);
+        if (c == -1) return -1;
+        const qsizetype second = chercherCharset(t, c + kCharsetOctets.size());
+        return second != -1 ? second : c;
+    }
+    const qsizetype c = chercherCharset(t, h.fin);
+    return h.fin < p.debut && p.debut < c ? -1 : c;
+}
+
 } // namespace
 
 Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
@@ -153,6 +245,34 @@ Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QSt
                                   travail[v] == u'\t' || travail[v] == u'\r' || travail[v] == u'\n'))
         ++v;
     return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(travail, v)));
+}
+
+Encodage ChercheEncodOctets(const QList<Encodage>& encodFich, bool wantHtml, QByteArrayView text,
+                            QByteArrayView fallbackText) {
+    QByteArrayView travail = text;
+    qsizetype c = parametreDeLaPartieOctets(wantHtml, text);
+    if (c == -1) {
+        travail = fallbackText;
+        c = chercherCharset(fallbackText, 0);
+    }
+    if (c == -1) return EncodageLatin1();
+
+    qsizetype v = c + kCharsetOctets.size();
+    for (const QByteArrayView prefix : {"=3d\"", "3d\"", "=3d", "3d", "\""}) {
+        if (estALaPlace(travail, v, prefix)) {
+            v += prefix.size();
+            break;
+        }
+    }
+    while (v < travail.size() && (travail[v] == '\'' || travail[v] == '"' || travail[v] == ' ' ||
+                                  travail[v] == '\t' || travail[v] == '\r' || travail[v] == '\n'))
+        ++v;
+    qsizetype fin = v;
+    while (fin < travail.size() && caractereDeNom(QChar(uchar(travail[fin]))))
+        ++fin;
+    // Name characters are ASCII: the name is the same as text.
+    const QString nom = QString::fromLatin1(travail.sliced(v, fin - v));
+    return encodageOuLatin1(encodFich, PositionCharset(encodFich, nomA(nom, 0)));
 }
 
 Encodage CherchEncod2(const QList<Encodage>& encodFich, QStringView text) {

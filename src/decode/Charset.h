@@ -4,6 +4,7 @@
 
 #include "decode/Encodings.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -17,6 +18,10 @@ namespace qm::decode {
 // text has no such parameter for the part.
 Encodage ChercheEncod(const QList<Encodage>& encodFich, bool wantHtml, const QString& text,
                       const QString& fallbackText);
+// The same in a message's bytes, each byte the Latin-1 character it stands for: the answer ChercheEncod
+// gives for QString::fromLatin1 of both, without making a text of a message of megabytes.
+Encodage ChercheEncodOctets(const QList<Encodage>& encodFich, bool wantHtml, QByteArrayView text,
+                            QByteArrayView fallbackText);
 
 // The encoding that a header value, a sender text or an encoded word names: the charset of its first
 // encoded word when there is one, else the first entry of the list whose internet name stands in the

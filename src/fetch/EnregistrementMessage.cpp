@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -35,18 +36,20 @@ std::optional<decode::Encodage> charsetDeclare(const ContexteMessage& ctx, const
     return ctx.EncodFich[pos];
 }
 
-// The message's texts a body part's charset is looked for in when it declares none the list knows: the
-// message as written back (Source), and for the plain part, failing that, as received (RawSource).
+// The message's bytes a body part's charset is looked for in when it declares none the list knows: the
+// message as written back (Source), and for the plain part, failing that, as received (RawSource). Looked
+// for in the bytes, never in a text made of them: a message of megabytes would hold the window that long.
 struct TextesMessage {
-    QString source;
-    QString brut;
+    QByteArrayView source;
+    QByteArrayView brut;
 };
 
-// That charset; else the one a content-type field in the message's texts names.
+// That charset; else the one a content-type field in the message names.
 decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& declare, bool html,
                                  const TextesMessage& textes) {
     if (const std::optional<decode::Encodage> e = charsetDeclare(ctx, declare)) return *e;
-    return decode::ChercheEncod(ctx.EncodFich, html, textes.source, html ? QString() : textes.brut);
+    return decode::ChercheEncodOctets(ctx.EncodFich, html, textes.source,
+                                      html ? QByteArrayView() : textes.brut);
 }
 
 // A part's bytes in its declared charset; undeclared, valid UTF-8 is taken for what it is.
@@ -98,19 +101,53 @@ QString corpsTexte(const platform::EmailMessage& m, const TextesMessage& textes,
 } // namespace
 
 int NbLignesCorps(const QByteArray& texte) {
-    QByteArray t = texte;
-    t.replace("\r\n", "\n");
-    t.replace('\r', '\n');
+    // Line ends are CR LF, LF, or CR alone, a CR LF being one: read where they stand, never in a copy of
+    // a header of megabytes made uniform.
+    const char* const d = texte.constData();
+    const qsizetype n = texte.size();
+    const auto finDeLigne = [d, n](qsizetype i) { return i < n && (d[i] == '\r' || d[i] == '\n'); };
+    const auto apres = [d, n](qsizetype i) {
+        return d[i] == '\r' && i + 1 < n && d[i + 1] == '\n' ? i + 2 : i + 1;
+    };
+    // The next CR and the next LF, each looked for once across the text.
+    qsizetype cr = -1, lf = -1;
+    const auto suivante = [&](qsizetype i) {
+        const auto chercher = [&](qsizetype& pos, char c) {
+            if (pos < i) {
+                const void* p = i < n ? std::memchr(d + i, c, size_t(n - i)) : nullptr;
+                pos = p ? static_cast<const char*>(p) - d : n;
+            }
+        };
+        chercher(cr, '\r');
+        chercher(lf, '\n');
+        return std::min(cr, lf);
+    };
     qsizetype debut = -1;
-    if (t.startsWith('\n'))
-        debut = 1;
-    else if (const qsizetype vide = t.indexOf("\n\n"); vide != -1)
-        debut = vide + 2;
-    if (debut == -1 || debut >= t.size()) return 0;
-    const QByteArrayView corps = QByteArrayView(t).sliced(debut);
-    qsizetype n = corps.count('\n');
-    if (!corps.endsWith('\n')) ++n;
-    return int(std::min<qsizetype>(n, std::numeric_limits<int>::max()));
+    if (finDeLigne(0)) {
+        debut = apres(0);
+    } else {
+        for (qsizetype i = suivante(0); i < n; i = suivante(apres(i))) {
+            if (const qsizetype j = apres(i); finDeLigne(j)) {
+                debut = apres(j);
+                break;
+            }
+        }
+    }
+    if (debut == -1 || debut >= n) return 0;
+    qsizetype lignes = 0;
+    for (qsizetype i = debut; i < n; ++i)
+        lignes += d[i] == '\n' || (d[i] == '\r' && !(i + 1 < n && d[i + 1] == '\n'));
+    if (!finDeLigne(n - 1)) ++lignes;
+    return int(std::min<qsizetype>(lignes, std::numeric_limits<int>::max()));
+}
+
+qsizetype FinEnTete(QByteArrayView texte) {
+    // Found by its line feeds, which memchr finds fast: a 4-byte pattern is looked for a few bytes at a
+    // time, milliseconds across a header of megabytes.
+    for (qsizetype lf = texte.indexOf('\n', 3); lf >= 0; lf = texte.indexOf('\n', lf + 1)) {
+        if (texte[lf - 1] == '\r' && texte[lf - 2] == '\n' && texte[lf - 3] == '\r') return lf - 3;
+    }
+    return -1;
 }
 
 QStringList NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
@@ -126,10 +163,39 @@ QStringList NomsPiecesJointes(const QList<platform::EmailAttachment>& pieces) {
     return noms;
 }
 
+namespace {
+
+// The raw values of From, Subject, To and Cc, one byte a character.
+struct ValeursEntetes {
+    QByteArray De, Objet, DestA, DestCC;
+
+    explicit ValeursEntetes(const platform::EmailMessage& m)
+        : De(m.headerBytes("From")), Objet(m.headerBytes("Subject")), DestA(m.headerBytes("To")),
+          DestCC(m.headerBytes("Cc")) {}
+    qsizetype taille() const { return De.size() + Objet.size() + DestA.size() + DestCC.size(); }
+};
+
+// Their texts, the subject left empty when it is: the work reads nothing but its arguments and the
+// tables, which nothing changes meanwhile, so that it may be done off the interface thread.
+EntetesJugees decoderValeurs(const ValeursEntetes& v, const QList<decode::Encodage>& encodFich,
+                             const decode::CodeTable& codes) {
+    return {TexteExpediteur(QString::fromLatin1(v.De), encodFich, codes),
+            DecoderMotsCodes(QString::fromLatin1(v.Objet), encodFich, codes),
+            TexteExpediteur(QString::fromLatin1(v.DestA), encodFich, codes),
+            TexteExpediteur(QString::fromLatin1(v.DestCC), encodFich, codes)};
+}
+
+// The subject as the list shows it (see CreerSujet): the program's own text, read on the interface thread.
+EntetesJugees avecSujet(EntetesJugees e) {
+    if (e.Objet.isEmpty()) e.Objet = Localisation::Txt_AucunObj();
+    return e;
+}
+
+} // namespace
+
 EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode::Encodage>& encodFich,
                              const decode::CodeTable& codes) {
-    return {TexteExpediteur(m.From(), encodFich, codes), CreerSujet(m.Subject(), encodFich, codes),
-            TexteExpediteur(m.To(), encodFich, codes), TexteExpediteur(m.Cc(), encodFich, codes)};
+    return avecSujet(decoderValeurs(ValeursEntetes(m), encodFich, codes));
 }
 
 int LignesTop(int nbLignChargees) {
@@ -141,7 +207,7 @@ QByteArray couperCorps(const QByteArray& texte, int k) {
     qsizetype fin = -1;
     if (texte.startsWith("\r\n"))
         fin = 2;
-    else if (const qsizetype vide = texte.indexOf("\r\n\r\n"); vide >= 0)
+    else if (const qsizetype vide = FinEnTete(texte); vide >= 0)
         fin = vide + 4;
     if (fin < 0) return texte;
     for (int i = 0; i < k && fin < texte.size(); ++i) {
@@ -192,7 +258,7 @@ void FicheParEtapes::EntetesDe(const platform::EmailMessage& autre, const Entete
     // The decoded texts are those of the raw values alone, with the same tables. The same header, byte for
     // byte, holds the same values; else each is compared.
     const auto entete = [](const QByteArray& texte) {
-        const qsizetype fin = texte.indexOf("\r\n\r\n");
+        const qsizetype fin = FinEnTete(texte);
         return QByteArrayView(texte).first(fin < 0 ? texte.size() : fin);
     };
     const auto meme = [&](const char* nom) { return m_m.headerBytes(nom) == autre.headerBytes(nom); };
@@ -208,15 +274,22 @@ bool FicheParEtapes::Etape() {
         // in: a failure leaves none half set.
         switch (m_etape++) {
         case 0: {
-            EntetesJugees entetes = m_entetes ? *std::exchange(m_entetes, std::nullopt)
-                                              : DecoderEntetes(m_m, m_ctx.EncodFich, m_ctx.Codes);
-            m_e.De = std::move(entetes.De);
-            m_e.Objet = std::move(entetes.Objet);
-            m_e.EmailDestA = std::move(entetes.DestA);
-            m_e.EmailDestCC = std::move(entetes.DestCC);
-            // Thousands of records are kept for the whole run: no text holds room it does not use.
-            for (QString* t : {&m_e.De, &m_e.Objet, &m_e.EmailDestA, &m_e.EmailDestCC})
-                t->squeeze();
+            if (m_entetes) {
+                prendreEntetes(*std::exchange(m_entetes, std::nullopt));
+                return true;
+            }
+            ValeursEntetes valeurs(m_m);
+            if (valeurs.taille() <= kDecodageSurPlace) {
+                prendreEntetes(avecSujet(decoderValeurs(valeurs, m_ctx.EncodFich, m_ctx.Codes)));
+                return true;
+            }
+            // A header of megabytes is decoded on the pool while the next steps run (here it held the
+            // window for tens of milliseconds, longer under load). The work has its own copies of the
+            // values and tables.
+            m_entetesDecodees = std::make_unique<platform::Calcul<EntetesJugees>>(
+                [valeurs = std::move(valeurs), encod = m_ctx.EncodFich, codes = m_ctx.Codes] {
+                    return decoderValeurs(valeurs, encod, codes);
+                });
             return true;
         }
         case 1:
@@ -224,25 +297,20 @@ bool FicheParEtapes::Etape() {
             m_source = m_m.sourceBytes();
             return true;
         case 2:
-            // As text, only where a body's charset must be looked for in it.
-            if ((!m_m.htmlBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.htmlCharset())) ||
-                (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset())))
-                m_texteSource = QString::fromLatin1(m_source);
+            m_e.EmailTHtml = corpsHtml(m_m, {m_source, m_m.rawBytes()}, m_ctx);
             return true;
         case 3:
-            // As received, only where a plain part's charset may be looked for there.
-            if (!m_m.plainTextBytes().isEmpty() && !charsetDeclare(m_ctx, m_m.plainTextCharset()))
-                m_texteBrut = m_m.RawSource();
-            return true;
-        case 4:
-            m_e.EmailTHtml = corpsHtml(m_m, {m_texteSource, m_texteBrut}, m_ctx);
-            return true;
-        case 5:
-            m_e.EmailPText = corpsTexte(m_m, {m_texteSource, m_texteBrut}, m_ctx);
-            m_texteSource.clear();
-            m_texteBrut.clear();
+            m_e.EmailPText = corpsTexte(m_m, {m_source, m_m.rawBytes()}, m_ctx);
             return true;
         default: {
+            if (m_entetesDecodees) {
+                // Looked in on for a moment at each step until they come: the caller gives way meanwhile.
+                if (!m_entetesDecodees->attendre(kTrancheMs)) {
+                    --m_etape;
+                    return true;
+                }
+                prendreEntetes(avecSujet(std::exchange(m_entetesDecodees, nullptr)->prendre()));
+            }
             m_e.EmailDate = Date_fd(m_ctx.Etat, m_m.Date());
             const qint64 octets = !m_source.isEmpty() ? m_source.size() : m_m.rawBytes().size();
             m_e.EmailTaille = {octets, NbLignesCorps(m_m.rawBytes()) >= m_fiche.NbLignChargees};
@@ -259,9 +327,18 @@ bool FicheParEtapes::Etape() {
     }
     m_etape = -1;
     m_source.clear();
-    m_texteSource.clear();
-    m_texteBrut.clear();
+    m_entetesDecodees.reset();
     return false;
+}
+
+void FicheParEtapes::prendreEntetes(EntetesJugees entetes) {
+    m_e.De = std::move(entetes.De);
+    m_e.Objet = std::move(entetes.Objet);
+    m_e.EmailDestA = std::move(entetes.DestA);
+    m_e.EmailDestCC = std::move(entetes.DestCC);
+    // Thousands of records are kept for the whole run: no text holds room it does not use.
+    for (QString* t : {&m_e.De, &m_e.Objet, &m_e.EmailDestA, &m_e.EmailDestCC})
+        t->squeeze();
 }
 
 int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest) {

@@ -5,6 +5,7 @@
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
 #include "filter/SpamTest.h"
+#include "platform/Calcul.h"
 #include "platform/EmailMessage.h"
 #include "store/MessageRecord.h"
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -57,6 +59,9 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
 // The body lines a TOP asks of each message: the count the user set, at least 20.
 int LignesTop(int nbLignChargees);
 
+// Where the first empty line of a text with CR LF line ends starts (its "\r\n\r\n"), or -1.
+qsizetype FinEnTete(QByteArrayView texte);
+
 // A TOP answer as a server that obeys TOP with k body lines gives it: cut after its first k body lines.
 // A text without an empty line is all header and stays whole, as does any text for a negative k (no
 // count asked). The fetch cuts what it lists by it, and
@@ -64,10 +69,12 @@ int LignesTop(int nbLignChargees);
 // asked. The text is the POP3 client's, CR LF line ends.
 QByteArray couperCorps(const QByteArray& texte, int k);
 
-// CreerTabEmail in steps (the header's texts, the message written back and read as text, each body, the
-// rest), so that a caller on the interface thread can give way between them: a hostile message holds the
-// window once a step. The message and the context must outlive it; the record is the one CreerTabEmail
-// makes.
+// CreerTabEmail in steps (the header's texts, the message written back, each body, the rest), so that a
+// caller on the interface thread can give way between them: no step holds the window long, whatever the
+// message. Header texts of megabytes are decoded off the interface thread while the other steps run; the
+// last step waits for them a moment at a time, and is done again until they have come. The message and
+// the context must outlive it (not the work off the thread, which holds copies); the record is the one
+// CreerTabEmail makes.
 class FicheParEtapes {
 public:
     FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
@@ -80,15 +87,21 @@ public:
     const MessageRecord& Fiche() const { return m_fiche; }
 
 private:
+    // Values of more characters than this are decoded off the interface thread; the step that waits for
+    // them waits this long at most before it gives the caller its turn.
+    static constexpr qsizetype kDecodageSurPlace = 128 * 1024;
+    static constexpr int kTrancheMs = 2;
+
+    void prendreEntetes(EntetesJugees entetes);
+
     const platform::EmailMessage& m_m;
     ContexteMessage m_ctx;
     MessageRecord m_fiche; // what a message that cannot be read gives, until the record is whole
     MessageRecord m_e;     // the values so far
     std::optional<EntetesJugees> m_entetes;
-    QByteArray m_source;   // the message written back
-    QString m_texteSource; // the same as text, and the message as received, where a body's charset is
-    QString m_texteBrut;   // looked for in them
-    int m_etape = 0;       // the next step; -1: done
+    std::unique_ptr<platform::Calcul<EntetesJugees>> m_entetesDecodees; // under way off the thread
+    QByteArray m_source;                                                // the message written back
+    int m_etape = 0;                                                    // the next step; -1: done
 };
 
 // Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and

@@ -3,6 +3,7 @@
 #include "fetch/Releve.h"
 
 #include "fetch/EnregistrementMessage.h"
+#include "platform/Calcul.h"
 #include "platform/Clock.h"
 #include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
@@ -323,13 +324,28 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
     co_await AttendreReponse(attente);
     Relecture r;
     if (!S().ReceptEnCours && S().Relue) {
-        // Parsed here, a step of its own after the answer's: a long message holds the window once.
-        r = {std::make_shared<const platform::EmailMessage>(platform::EmailMessage::parse(*S().Relue)),
-             S().NumeroRelu};
+        const QByteArray lu = *S().Relue;
+        const int numero = S().NumeroRelu;
+        S().Relue.reset();
+        S().ReceptEnCours = false;
+        std::optional<platform::EmailMessage> m = co_await Analyser(lu);
+        if (m) r = {std::make_shared<const platform::EmailMessage>(std::move(*m)), numero};
+        co_return r;
     }
     S().Relue.reset();
     S().ReceptEnCours = false;
     co_return r;
+}
+
+QCoro::Task<std::optional<platform::EmailMessage>> Releve::Analyser(QByteArray lu) {
+    // A short message is parsed at once, in less time than a wait would take.
+    if (lu.size() <= kAnalyseSurPlace) co_return platform::EmailMessage::parse(lu);
+    // A long one on the pool: parsed here it held the window for tens of milliseconds. It parses its own
+    // copy of the bytes, GMime objects of its own, nothing the interface thread holds.
+    // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
+    const platform::Calcul<platform::EmailMessage> calcul([lu] { return platform::EmailMessage::parse(lu); });
+    std::optional<platform::EmailMessage> m = co_await platform::Attendre(Actif(), calcul);
+    co_return m;
 }
 
 ContexteMessage Releve::Contexte() const {

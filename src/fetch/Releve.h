@@ -13,6 +13,7 @@
 #include "fetch/SessionPurge.h"
 #include "platform/CoopThread.h"
 #include "platform/Differe.h"
+#include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
 #include "run/Requests.h"
 
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -194,6 +196,10 @@ private:
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);
+    // Parses a message read again; nothing when the worker is abandoned meanwhile. Past this size, off
+    // the interface thread.
+    static constexpr qsizetype kAnalyseSurPlace = 128 * 1024;
+    QCoro::Task<std::optional<platform::EmailMessage>> Analyser(QByteArray lu);
     // Ends the connection after an error: QUIT when it is established (true), else marks it down when
     // the link is gone; montrer: the status line says so.
     bool FinirConnexion(bool montrer);

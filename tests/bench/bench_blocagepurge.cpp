@@ -6,11 +6,13 @@
 // time the interface thread did not turn. Each deletion reads the message again, makes a record of it and
 // runs the spam test on both sides: those steps must give way as a fetch's listing does. Cases:
 //   sujet_3_Mo_ids / sujet_3_Mo_sans_ids: a 3 MB subject of encoded words, folded, with and without ids;
+//   sujet_3_Mo_recode: the same with ids, from a server that serves the purge the subject's encoded words
+//     in Q where the fetch read them in B (the same text once decoded): its header is decoded again;
 //   corps_2000_lignes: 2,000 body lines asked and read, ids, no Message-ID;
 //   longs_200_lignes: 40 long messages read at 200 lines, ids.
 // Figures: over five purges of each case, the longest stall of all and the median of each purge's longest,
-// and the wall time a deletion. Bound: 50 ms for the longest stall of all. Cases named as arguments run
-// alone.
+// and the wall time a deletion. Bound: 15 ms for the longest stall of all, on an idle machine. Cases
+// named as arguments run alone.
 //
 // Run it by hand from a release build (a sanitizer build's timings mean nothing):
 //     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -36,7 +38,7 @@ using namespace qm;
 
 namespace {
 
-constexpr double kBorneMs = 50.0;
+constexpr double kBorneMs = 15.0;
 constexpr int kTours = 5;
 constexpr qsizetype kTrois = 3 * 1024 * 1024;
 
@@ -46,6 +48,7 @@ struct Cas {
     bool ids;
     QString lignes; // the line-count field
     std::function<QByteArray(int)> texte;
+    std::function<QByteArray(int)> relu = nullptr; // the text the server gives once the fetch is done
 };
 
 QByteArray lignesNumerotees(int n) {
@@ -55,8 +58,11 @@ QByteArray lignesNumerotees(int n) {
     return t;
 }
 
-// A subject of encoded words folded over lines of about 1,000 bytes, as a message's header holds it.
-QByteArray sujetTroisMo(int no) {
+// A subject of encoded words folded over lines of about 1,000 bytes, as a message's header holds it; in Q,
+// the same words, each the same text ("café crème").
+QByteArray sujetTroisMo(int no, bool q = false) {
+    if (q)
+        return sujetTroisMo(no).replace("=?utf-8?B?Y2Fmw6kgY3LDqG1l?=", "=?utf-8?Q?caf=C3=A9_cr=C3=A8me?=");
     QByteArray s = "Subject: Offre " + QByteArray::number(no);
     QByteArray ligne;
     while (s.size() < kTrois) {
@@ -81,6 +87,9 @@ const Cas kCas[] = {
      [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
     {"sujet_3_Mo_sans_ids", 3, false, QStringLiteral("20"),
      [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
+    {"sujet_3_Mo_recode", 3, true, QStringLiteral("20"),
+     [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); },
+     [](int no) { return lettre(no, sujetTroisMo(no, true), true, "Viagra\r\n" + lignesNumerotees(30)); }},
     {"corps_2000_lignes", 5, true, QStringLiteral("2000"),
      [](int no) {
          return lettre(no, "Subject: Offre " + QByteArray::number(no) + "\r\n", false,
@@ -114,6 +123,10 @@ Tour tour(const Cas& c) {
         tous << i;
     b.releverPuisMarquer(c.messages, tous, false, 600000);
     if (b.State.Liste.rowCount() != c.messages) return {};
+    if (c.relu) {
+        for (int no = 1; no <= c.messages; ++no)
+            s.reecrire(no, c.relu(no));
+    }
     test::Sonde sonde;
     QElapsedTimer t;
     t.start();

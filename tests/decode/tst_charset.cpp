@@ -153,6 +153,112 @@ private Q_SLOTS:
         QFETCH(QString, fallback);
         QFETCH(QString, attendu);
         QCOMPARE(ChercheEncod(liste(), wantHtml, text, fallback).NomAffiche, attendu);
+        // A message's bytes get the answer of their text.
+        QCOMPARE(ChercheEncodOctets(liste(), wantHtml, text.toLatin1(), fallback.toLatin1()).NomAffiche,
+                 attendu);
+    }
+
+    // Bytes over 127 are the Latin-1 characters of the text: the search in bytes answers as the one in text.
+    void octetsCommeTexte_data() {
+        QTest::addColumn<bool>("wantHtml");
+        QTest::addColumn<QByteArray>("octets");
+        QTest::addColumn<QByteArray>("repli");
+        QTest::addColumn<QString>("attendu");
+
+        const QByteArray p = "Content-Type: text/plain; ";
+        QTest::newRow("8-bit header text before the field")
+            << false
+            << "Subject: caf\xe9 cr\xe8me \xb5\xff\r\n" + p + "charset=koi8-r\r\n\r\nprix 10 \x80\r\n"
+            << QByteArray() << "KOI8_R";
+        QTest::newRow("a Latin-1 capital inside the word is not the word")
+            << false << p + "ch\xc1rset=koi8-r\r\n"
+            << QByteArray() << "ISOLatin1";
+        QTest::newRow("a Latin-1 letter ends the name") << false << p + "charset=koi8-r\xe9\r\n"
+                                                        << QByteArray() << "KOI8_R";
+        QTest::newRow("a Latin-1 letter in the type is another type")
+            << true
+            << QByteArray("Content-Type: text/ht\xcdml; charset=koi8-r\r\n\r\nx\r\n--b\r\n"
+                          "Content-Type: text/html; charset=windows-1251\r\n")
+            << QByteArray() << "WindowsCyrillic";
+        // The HTML part comes first: a field not read as its own makes the plain part's parameter the one.
+        const auto htmlPlie = [](const QByteArray& pli) {
+            return "Content-Type:" + pli +
+                   "text/html; charset=windows-1251\r\n\r\n<p>\xe9</p>\r\n--b\r\n"
+                   "Content-Type: text/plain; charset=koi8-r\r\n";
+        };
+        QTest::newRow("HTML field folded with CR LF")
+            << true << htmlPlie("\r\n\t") << QByteArray() << "WindowsCyrillic";
+        QTest::newRow("HTML field folded with LF alone")
+            << true << htmlPlie("\n ") << QByteArray() << "WindowsCyrillic";
+        QTest::newRow("HTML field folded with CR alone")
+            << true << htmlPlie(" \r ") << QByteArray() << "WindowsCyrillic";
+        QTest::newRow("a line end without a blank after it ends the field")
+            << true << htmlPlie("\r\n") << QByteArray() << "KOI8_R";
+        QTest::newRow("two line ends end the field")
+            << true << htmlPlie("\r\n\r\n ") << QByteArray() << "KOI8_R";
+        QTest::newRow("fallback with 8-bit bytes")
+            << false << QByteArray("Content-Type: text/html; charset=utf-8\r\n\r\n<p>\xe9</p>")
+            << QByteArray("caf\xe9\r\nContent-Type: text/plain; charset=windows-1252\r\n\r\nprix 10 \x80")
+            << "WindowsLatin1";
+        QTest::newRow("none, 8-bit bytes only")
+            << false << QByteArray("\x80\xff\xe9\r\n\r\n\xc9") << QByteArray("\xb5") << "ISOLatin1";
+        QTest::newRow("none, empty") << true << QByteArray() << QByteArray() << "ISOLatin1";
+    }
+    void octetsCommeTexte() {
+        QFETCH(bool, wantHtml);
+        QFETCH(QByteArray, octets);
+        QFETCH(QByteArray, repli);
+        QFETCH(QString, attendu);
+        QCOMPARE(ChercheEncod(liste(), wantHtml, QString::fromLatin1(octets), QString::fromLatin1(repli))
+                     .NomAffiche,
+                 attendu);
+        QCOMPARE(ChercheEncodOctets(liste(), wantHtml, octets, repli).NomAffiche, attendu);
+    }
+
+    // Jumbles of what both searches look for, with Latin-1 letters among them: the same answer each time.
+    void octetsCommeTexteAuHasard() {
+        const QList<QByteArray> morceaux{"charset=",
+                                         "CHARSET=",
+                                         "=3D",
+                                         "3d",
+                                         "\"",
+                                         "'",
+                                         "\r\n",
+                                         "\r",
+                                         "\n",
+                                         " ",
+                                         "\t",
+                                         "Content-Type:",
+                                         "content-TYPE:",
+                                         "text/html",
+                                         "TEXT/Plain",
+                                         "text/plain",
+                                         "koi8-r",
+                                         "utf-8",
+                                         ".",
+                                         ";",
+                                         "\xe9",
+                                         "\xc9",
+                                         "\xff",
+                                         "\xb5",
+                                         "\x80",
+                                         "\r\n ",
+                                         "\r ",
+                                         "\n\t",
+                                         "\r\n\t"};
+        QRandomGenerator alea(20250311);
+        for (int essai = 0; essai < 20000; ++essai) {
+            QByteArray t, r;
+            for (int k = alea.bounded(14); k > 0; --k)
+                t += morceaux[alea.bounded(int(morceaux.size()))];
+            for (int k = alea.bounded(4); k > 0; --k)
+                r += morceaux[alea.bounded(int(morceaux.size()))];
+            const bool html = alea.bounded(2);
+            const QString attendu =
+                ChercheEncod(liste(), html, QString::fromLatin1(t), QString::fromLatin1(r)).NomAffiche;
+            QVERIFY2(ChercheEncodOctets(liste(), html, t, r).NomAffiche == attendu,
+                     qPrintable(QString::fromLatin1(t + " | " + r)));
+        }
     }
 
     void cherchEncod2_data() {

@@ -9,6 +9,7 @@
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 
+#include <QRandomGenerator>
 #include <tuple>
 
 using namespace qm;
@@ -183,6 +184,16 @@ private Q_SLOTS:
                    "Content-Transfer-Encoding: quoted-printable\n\n"
                    "<i>=C3=A9t=C3=A9</i>\n--b1--\n")
             << u"été =3D\n"_qs << u"été"_qs;
+        // A plain part that declares no charset is read in the one the message names elsewhere as it came
+        // (here the HTML part's, ahead of it): read as Latin-1, the euro sign became U+0080.
+        QTest::newRow("plain, undeclared, the charset named elsewhere in the message")
+            << top(QByteArray(kEnTetes) + "MIME-Version: 1.0\n"
+                                          "Content-Type: multipart/alternative; boundary=b1\n\n"
+                                          "--b1\nContent-Type: text/html; charset=windows-1252\n"
+                                          "Content-Transfer-Encoding: 8bit\n\n<p>prix 10 \x80</p>\n"
+                                          "--b1\nContent-Type: text/plain\nContent-Transfer-Encoding: "
+                                          "8bit\n\nprix 10 \x80\n--b1--\n")
+            << u"prix 10 €"_qs << u"\n\nprix 10 €\n\n"_qs;
         // Without a byte-order mark, UTF-16 is big-endian: read little-endian, "Zoé" became "婀漀\ue900".
         QTest::newRow("plain, UTF-16 without a mark")
             << top(QByteArray(kEnTetes) + "Content-Type: text/plain; charset=utf-16\n"
@@ -311,6 +322,36 @@ private Q_SLOTS:
         QCOMPARE(f.Fiche().EmailPText.texte(), attendu.EmailPText.texte());
     }
 
+    // A subject of megabytes is decoded off the interface thread: the record is the one decoded in place,
+    // and a server that writes its words in Q where the fetch read B gives the same texts.
+    void enTeteDeMegaoctets() {
+        const auto lettre = [](bool q) {
+            QByteArray t =
+                "From: =?utf-8?Q?Andr=C3=A9?= <a@example.net>\r\nTo: me@example.com\r\nSubject: Offre";
+            for (int ligne = 0; ligne < 600; ++ligne) {
+                for (int mot = 0; mot < 35; ++mot)
+                    t += q ? " =?utf-8?Q?caf=C3=A9_cr=C3=A8me?=" : " =?utf-8?B?Y2Fmw6kgY3LDqG1l?=";
+                t += "\r\n";
+            }
+            return t + "Message-ID: <p1@example.org>\r\n\r\nViagra\r\n";
+        };
+        const fetch::ContexteMessage ctx{m_encod, m_codes, m_etat};
+        const platform::EmailMessage b = platform::EmailMessage::parse(lettre(false));
+        const platform::EmailMessage q = platform::EmailMessage::parse(lettre(true));
+        const EntetesJugees surPlace = fetch::DecoderEntetes(b, m_encod, m_codes);
+        QVERIFY(surPlace.Objet.startsWith(u"Offre café crèmecafé crème"_qs));
+        for (const platform::EmailMessage* m : {&b, &q}) {
+            fetch::FicheParEtapes f(*m, 3, 7, 20, ctx);
+            while (f.Etape()) {
+            }
+            const EntetesJugees e = f.Fiche().Entetes();
+            QCOMPARE(e.Objet, surPlace.Objet);
+            QCOMPARE(e.De, surPlace.De);
+            QCOMPARE(e.DestA, surPlace.DestA);
+            QCOMPARE(f.Fiche().EmailPText.texte(), u"Viagra\n"_qs);
+        }
+    }
+
     void date() {
         const MessageRecord r = record(top(QByteArray(kEnTetes) + "\nbody\n"));
         QCOMPARE(r.EmailDate.toUTC(), QDateTime(QDate(2024, 3, 12), QTime(9, 11, 12), Qt::UTC));
@@ -349,12 +390,61 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray("A: 1\n\n") << 0;
         QTest::newRow("no headers") << QByteArray("\none\n") << 1;
         QTest::newRow("nothing") << QByteArray() << 0;
+        // A CR LF is one line end, a CR or an LF alone another.
+        QTest::newRow("CR, then CR LF: an empty line") << QByteArray("A: 1\r\r\none\r\n") << 1;
+        QTest::newRow("LF, then CR: an empty line") << QByteArray("A: 1\n\rone\rtwo") << 2;
+        QTest::newRow("CR LF split by nothing else is not two") << QByteArray("A: 1\r\nB: 2\r\n") << 0;
+        QTest::newRow("mixed ends in the body") << QByteArray("A: 1\r\n\r\none\rtwo\nthree\r\nfour") << 4;
+        QTest::newRow("empty line first, CR LF") << QByteArray("\r\none\r\n") << 1;
     }
 
     void bodyLines() {
         QFETCH(QByteArray, text);
         QFETCH(int, lines);
         QCOMPARE(fetch::NbLignesCorps(text), lines);
+    }
+
+    // Texts of letters and line ends of every kind: the count is that of the text with its line ends made
+    // LF, its body after the first empty line.
+    void bodyLinesAuHasard() {
+        const auto reference = [](QByteArray t) {
+            t.replace("\r\n", "\n");
+            t.replace('\r', '\n');
+            qsizetype debut = -1;
+            if (t.startsWith('\n'))
+                debut = 1;
+            else if (const qsizetype vide = t.indexOf("\n\n"); vide != -1)
+                debut = vide + 2;
+            if (debut == -1 || debut >= t.size()) return 0;
+            const QByteArray corps = t.mid(debut);
+            return int(corps.count('\n') + (corps.endsWith('\n') ? 0 : 1));
+        };
+        QRandomGenerator alea(4242);
+        const char morceaux[] = {'a', ':', '\r', '\n'};
+        for (int essai = 0; essai < 20000; ++essai) {
+            QByteArray t;
+            for (int k = alea.bounded(16); k > 0; --k)
+                t += morceaux[alea.bounded(4)];
+            QVERIFY2(fetch::NbLignesCorps(t) == reference(t), t.toPercentEncoding().constData());
+        }
+    }
+
+    void finEnTete_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qsizetype>("fin");
+        QTest::newRow("after the fields") << QByteArray("A: 1\r\nB: 2\r\n\r\nbody\r\n") << qsizetype(10);
+        QTest::newRow("at the start") << QByteArray("\r\n\r\nbody") << qsizetype(0);
+        QTest::newRow("the first of two") << QByteArray("A\r\n\r\nB\r\n\r\n") << qsizetype(1);
+        QTest::newRow("LF ends are not it") << QByteArray("A: 1\n\nbody\r\n\r") << qsizetype(-1);
+        QTest::newRow("CR LF LF CR LF") << QByteArray("A\r\n\n\r\n\r\n") << qsizetype(4);
+        QTest::newRow("cut before its end") << QByteArray("A: 1\r\n\r") << qsizetype(-1);
+        QTest::newRow("nothing") << QByteArray() << qsizetype(-1);
+    }
+    void finEnTete() {
+        QFETCH(QByteArray, text);
+        QFETCH(qsizetype, fin);
+        QCOMPARE(fetch::FinEnTete(text), fin);
+        QCOMPARE(fetch::FinEnTete(text), text.indexOf("\r\n\r\n"));
     }
 
     // The mark counts body lines: long headers with a short body were marked as cut.

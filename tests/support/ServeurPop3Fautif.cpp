@@ -1,5 +1,6 @@
 #include "support/ServeurPop3Fautif.h"
 
+#include "fetch/EnregistrementMessage.h"
 #include "fetch/SessionPop3.h"
 #include "platform/Pop3Socket.h"
 
@@ -77,7 +78,9 @@ void ServeurPop3Fautif::retirer(int no) {
 
 // What TOP gives of a text: its header and its first k body lines.
 QByteArray ServeurPop3Fautif::premieresLignes(const QByteArray& texte, int k) {
-    qsizetype fin = texte.indexOf("\r\n\r\n");
+    // The server runs on the interface thread of the benchmarks that time its stalls: a header of megabytes
+    // is gone over at memchr's pace.
+    qsizetype fin = fetch::FinEnTete(texte);
     if (fin < 0) return texte;
     fin += 4;
     for (int i = 0; i < k && fin < texte.size(); ++i)
