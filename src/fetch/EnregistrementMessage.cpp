@@ -279,7 +279,7 @@ bool FicheParEtapes::Etape() {
                 return true;
             }
             ValeursEntetes valeurs(m_m);
-            if (valeurs.taille() <= kDecodageSurPlace) {
+            if (valeurs.taille() <= platform::kCalculSurPlace) {
                 prendreEntetes(avecSujet(decoderValeurs(valeurs, m_ctx.EncodFich, m_ctx.Codes)));
                 return true;
             }
@@ -305,7 +305,7 @@ bool FicheParEtapes::Etape() {
         default: {
             if (m_entetesDecodees) {
                 // Looked in on for a moment at each step until they come: the caller gives way meanwhile.
-                if (!m_entetesDecodees->attendre(kTrancheMs)) {
+                if (!m_entetesDecodees->attendre(platform::kTrancheCalculMs)) {
                     --m_etape;
                     return true;
                 }

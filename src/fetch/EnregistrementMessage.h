@@ -87,11 +87,6 @@ public:
     const MessageRecord& Fiche() const { return m_fiche; }
 
 private:
-    // Values of more characters than this are decoded off the interface thread; the step that waits for
-    // them waits this long at most before it gives the caller its turn.
-    static constexpr qsizetype kDecodageSurPlace = 128 * 1024;
-    static constexpr int kTrancheMs = 2;
-
     void prendreEntetes(EntetesJugees entetes);
 
     const platform::EmailMessage& m_m;

@@ -339,7 +339,7 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
 
 QCoro::Task<std::optional<platform::EmailMessage>> Releve::Analyser(QByteArray lu) {
     // A short message is parsed at once, in less time than a wait would take.
-    if (lu.size() <= kAnalyseSurPlace) co_return platform::EmailMessage::parse(lu);
+    if (lu.size() <= platform::kCalculSurPlace) co_return platform::EmailMessage::parse(lu);
     // A long one on the pool: parsed here it held the window for tens of milliseconds. It parses its own
     // copy of the bytes, GMime objects of its own, nothing the interface thread holds.
     // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.

@@ -196,9 +196,8 @@ private:
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);
-    // Parses a message read again; nothing when the worker is abandoned meanwhile. Past this size, off
-    // the interface thread.
-    static constexpr qsizetype kAnalyseSurPlace = 128 * 1024;
+    // Parses a message read again; nothing when the worker is abandoned meanwhile. Past
+    // platform::kCalculSurPlace bytes, off the interface thread.
     QCoro::Task<std::optional<platform::EmailMessage>> Analyser(QByteArray lu);
     // Ends the connection after an error: QUIT when it is established (true), else marks it down when
     // the link is gone; montrer: the status line says so.

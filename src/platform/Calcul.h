@@ -22,6 +22,11 @@ namespace qm::platform {
 // Runs travail on the pool. Called from the interface thread.
 void lancerCalcul(std::function<void()> travail);
 
+// Work on this many bytes or characters, or fewer, is done in place: it takes less time than a wait.
+constexpr qsizetype kCalculSurPlace = 128 * 1024;
+// How long a step that looks in on a computation waits for it before it gives its caller its turn.
+constexpr int kTrancheCalculMs = 2;
+
 template <class T> class Calcul {
 public:
     explicit Calcul(std::function<T()> fonction) : m_etat(std::make_shared<Etat>()) {

@@ -56,7 +56,7 @@ QList<QByteArray> lignesCorps(const QByteArray& texte) {
     qsizetype debut = -1;
     if (texte.startsWith("\r\n"))
         debut = 2;
-    else if (const qsizetype fin = texte.indexOf("\r\n\r\n"); fin >= 0)
+    else if (const qsizetype fin = fetch::FinEnTete(texte); fin >= 0)
         debut = fin + 4;
     if (debut < 0 || debut >= texte.size()) return {};
     QList<QByteArray> lignes = texte.mid(debut).split('\n');
@@ -90,7 +90,7 @@ QString messageId(const platform::EmailMessage& m) {
 
 qsizetype octetsEntete(const QByteArray& texte) {
     if (texte.startsWith("\r\n")) return 2;
-    const qsizetype fin = texte.indexOf("\r\n\r\n");
+    const qsizetype fin = fetch::FinEnTete(texte);
     return fin < 0 ? texte.size() : fin + 4;
 }
 
@@ -190,11 +190,26 @@ bool ReverifParEtapes::Etape() {
         case 0:
             r = premiere();
             break;
-        case 1:
-            // The listed message with every value held, read again from the record's bytes.
-            m_listee = m_fiche->EmailNo->full();
+        case 1: {
+            // The listed message with every value held, read again from the record's bytes: past a size,
+            // on the pool, where parsing megabytes holds no window.
+            const QByteArray brut = m_fiche->EmailNo->rawBytes();
+            if (brut.size() <= platform::kCalculSurPlace)
+                m_listee = m_fiche->EmailNo->full();
+            else
+                m_lecture = std::make_unique<platform::Calcul<platform::EmailMessage>>(
+                    [brut] { return platform::EmailMessage::parse(brut); });
             break;
+        }
         case 2:
+            if (m_lecture) {
+                // Looked in on for a moment at each step until it comes: the caller gives way meanwhile.
+                if (!m_lecture->attendre(platform::kTrancheCalculMs)) {
+                    m_etape = 2;
+                    return true;
+                }
+                m_listee = std::exchange(m_lecture, nullptr)->prendre();
+            }
             // Made into a record as the fetch made the listed one, from the same lines; a header read back
             // as listed needs its texts decoded no second time.
             m_etapes.emplace(*m_r.relue.message, m_r.relue.numero, m_fiche->CompteId, m_fiche->NbLignChargees,
@@ -248,6 +263,7 @@ bool ReverifParEtapes::Etape() {
     m_etape = -1;
     m_etapes.reset();
     m_listee.reset();
+    m_lecture.reset();
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/SessionPurge.h"
+#include "platform/Calcul.h"
 #include "store/MessageRecord.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -105,6 +107,8 @@ private:
     Reverification m_r;
     std::optional<MessageRecord> m_fiche; // the record as the check found it
     std::optional<platform::EmailMessage> m_listee;
+    // The listed message of megabytes, read again off the interface thread.
+    std::unique_ptr<platform::Calcul<platform::EmailMessage>> m_lecture;
     std::optional<fetch::FicheParEtapes> m_etapes;
     MessageRecord m_ficheRelue;
     std::optional<Verdict> m_avant;

@@ -429,6 +429,26 @@ private Q_SLOTS:
             return c;
         }() << Reverif::Confirme;
 
+        // A header of megabytes: the listed message is read again, and the re-read made a record, off the
+        // interface thread; the outcome is the same.
+        const QByteArray sujetLong = "Weekly news " + QByteArray("=?UTF-8?B?Y2Fmw6k=?= ").repeated(20000);
+        const QByteArray grand = texte("Ann <ann@example.org>", sujetLong, "<m2@example.org>", 30);
+        QTest::newRow("a subject of 400 KB, the same message") << [&] {
+            Cas c = cas(grand);
+            c.liste = grand;
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("a subject of 400 KB, another Message-ID") << [&] {
+            Cas c = cas(QByteArray(grand).replace("<m2@", "<m3@"));
+            c.liste = grand;
+            return c;
+        }() << Reverif::MessageIdDifferent;
+        QTest::newRow("a subject of 400 KB, a word more at its end") << [&] {
+            Cas c = cas(QByteArray(grand).replace("\r\nMessage-ID", " more\r\nMessage-ID"));
+            c.liste = grand;
+            return c;
+        }() << Reverif::Objet;
+
         // Numbers.
         QTest::newRow("answered for another number, guard on") << [&] {
             Cas c = cas(kListe);
@@ -526,8 +546,11 @@ private Q_SLOTS:
                 bool change = false;
                 w.ficheDeLaLigne = [&] { return change && vide ? nullptr : &ligne; };
                 purge::ReverifParEtapes e(w);
-                for (int i = 0; i < k; ++i)
-                    QVERIFY(e.Etape());
+                // Work done on the pool is looked in on as many times as it takes.
+                bool fini = false;
+                for (int i = 0; i < k && !fini; ++i)
+                    fini = !e.Etape();
+                if (fini) continue;
                 change = true;
                 ligne.Decision = Verdict::Connu;
                 while (e.Etape()) {
