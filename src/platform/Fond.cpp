@@ -1,23 +1,17 @@
 #include "platform/Fond.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
+#include "platform/PoolApplication.h"
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace qm::platform {
 namespace {
-// One thread; the application owns it and waits for it when it ends. Made again should an application
-// come after the one that owned it.
+// One thread: jobs run one after the other.
 QThreadPool& pool() {
     static QPointer<QThreadPool> p;
-    if (!p) {
-        p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-    }
-    return *p;
+    return poolApplication(p, 1);
 }
 } // namespace
 

@@ -78,6 +78,31 @@ bool memeAdresse(const platform::EmailMessage& listee, const platform::EmailMess
     return filter::MemeTexte(adresse(relue), adresse(listee));
 }
 
+// The bytes of a message text's header block, its empty line with it; the whole text when it has none.
+qsizetype octetsEntete(const QByteArray& texte) {
+    if (texte.startsWith("\r\n")) return 2;
+    const qsizetype fin = fetch::FinEnTete(texte);
+    return fin < 0 ? texte.size() : fin + 4;
+}
+
+// The body's size: the server's size of the whole message less the header block read, which a server
+// that writes its own header lines leaves alone; none when the server told no size (-1).
+std::optional<qint64> tailleCorps(qint64 tailleServeur, const QByteArray& texte) {
+    if (tailleServeur < 0) return std::nullopt;
+    return tailleServeur - octetsEntete(texte);
+}
+
+// What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
+// decoded text, letter case aside as the spam test sets it aside; Confirme or the first difference.
+Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
+    using filter::MemeTexte;
+    if (!MemeTexte(relue.De, listee.De)) return Reverif::Expediteur;
+    if (!MemeTexte(relue.Objet, listee.Objet)) return Reverif::Objet;
+    if (!MemeTexte(relue.DestA, listee.DestA) || !MemeTexte(relue.DestCC, listee.DestCC))
+        return Reverif::Destinataires;
+    return Reverif::Confirme;
+}
+
 } // namespace
 
 QString messageId(const platform::EmailMessage& m) {
@@ -86,26 +111,6 @@ QString messageId(const platform::EmailMessage& m) {
     if (dedans.startsWith(QLatin1Char('<')) && dedans.endsWith(QLatin1Char('>')))
         dedans = dedans.sliced(1, dedans.size() - 2);
     return dedans.trimmed().isEmpty() ? QString() : id;
-}
-
-qsizetype octetsEntete(const QByteArray& texte) {
-    if (texte.startsWith("\r\n")) return 2;
-    const qsizetype fin = fetch::FinEnTete(texte);
-    return fin < 0 ? texte.size() : fin + 4;
-}
-
-std::optional<qint64> tailleCorps(qint64 tailleServeur, const QByteArray& texte) {
-    if (tailleServeur < 0) return std::nullopt;
-    return tailleServeur - octetsEntete(texte);
-}
-
-Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
-    using filter::MemeTexte;
-    if (!MemeTexte(relue.De, listee.De)) return Reverif::Expediteur;
-    if (!MemeTexte(relue.Objet, listee.Objet)) return Reverif::Objet;
-    if (!MemeTexte(relue.DestA, listee.DestA) || !MemeTexte(relue.DestCC, listee.DestCC))
-        return Reverif::Destinataires;
-    return Reverif::Confirme;
 }
 
 int lignesARelire(const MessageRecord& fiche) {

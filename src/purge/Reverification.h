@@ -124,22 +124,11 @@ Reverif Reverifier(const Reverification& r);
 // empty line, each line without its end.
 QList<QByteArray> lignesCorps(const QByteArray& texte);
 
-// The bytes of a message text's header block, its empty line with it; the whole text when it has none.
-qsizetype octetsEntete(const QByteArray& texte);
-
-// The body's size: the server's size of the whole message less the header block read, which a server
-// that writes its own header lines leaves alone; none when the server told no size (-1).
-std::optional<qint64> tailleCorps(qint64 tailleServeur, const QByteArray& texte);
-
 // The lines a re-read of the record's message asks, as many as its fetch asked: the message is known
 // again by all the fetch read of it, and judged again from as much (both cut by fetch::couperCorps).
 int lignesARelire(const MessageRecord& fiche);
 
 // A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
 QString messageId(const platform::EmailMessage& m);
-
-// What the verdict read and the list showed: the sender (name and address), the subject, To and Cc, as
-// decoded text, letter case aside as the spam test sets it aside; Confirme or the first difference.
-Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue);
 
 } // namespace qm::purge
