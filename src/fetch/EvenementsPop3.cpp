@@ -200,9 +200,8 @@ void Releve::TCPSocketPop3_Tailles(const QMap<int, qint64>& tailles) {
     if (S().AttenteListe && S().ConnectEnCours && CpteActuel >= 0) {
         S().AttenteListe = false;
         // A list that leaves a message out, or numbers one the mailbox does not hold, is in doubt as a
-        // whole: no sizes, and nothing asked again.
+        // whole: no sizes; the purge asks each message's own.
         S().TaillesSession = ListeEntiere(tailles, S().NbMessagesSession) ? tailles : QMap<int, qint64>();
-        S().TaillesRecues = true;
         S().ConnectEnCours = false;
         ReprendreWorker();
     }
@@ -286,25 +285,23 @@ void Releve::TCPSocketPop3_ServerError(int code, const QString& text) {
         return;
     }
     if (S().AttenteListe && (code == Pop3Socket::ErrAutre || code == Pop3Socket::ErrTaillesIllisibles)) {
-        // No sizes: the session goes on without them. A list that cannot be read gives none in this
-        // session; after a refusal, the purge may still ask a message's own.
+        // No sizes: the session goes on without them, and the purge asks each message's own.
         S().AttenteListe = false;
-        S().TaillesRecues = code == Pop3Socket::ErrTaillesIllisibles;
         S().ConnectEnCours = false;
+        ReprendreWorker();
+        DerServeurTicks = platform::ticks();
+        return;
+    }
+    if (S().AttenteTaille && (code == Pop3Socket::ErrAutre || code == Pop3Socket::ErrTaillesIllisibles)) {
+        // Refused or unreadable: the purge is told no size, and judges by that; the session goes on.
+        S().AttenteTaille = false;
+        S().ReceptEnCours = false;
         ReprendreWorker();
         DerServeurTicks = platform::ticks();
         return;
     }
     if (code == Pop3Socket::ErrTaillesIllisibles) {
         // Its wait was already ended (a stop, another error): nothing to report.
-        DerServeurTicks = platform::ticks();
-        return;
-    }
-    if (S().AttenteTaille && code == Pop3Socket::ErrAutre) {
-        // The purge is told no size, and judges by that; the session goes on.
-        S().AttenteTaille = false;
-        S().ReceptEnCours = false;
-        ReprendreWorker();
         DerServeurTicks = platform::ticks();
         return;
     }

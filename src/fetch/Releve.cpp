@@ -374,8 +374,9 @@ QCoro::Task<int> Releve::Compter() {
 }
 
 QCoro::Task<qint64> Releve::Mesurer(int numero) {
-    // The session's size list, asked once at its start, holds for the whole session.
-    if (S().TaillesRecues) co_return S().TaillesSession.value(numero, -1);
+    // The session's size list, asked once at its start, holds for the whole session; where it gave no
+    // size of that message (refused, unreadable, leaving it out), the message's own is asked.
+    if (const auto t = S().TaillesSession.constFind(numero); t != S().TaillesSession.cend()) co_return *t;
     S().TailleMesuree = -1;
     if (S().Connecte && !S().DeconnectEnCours && numero > 0) {
         S().ReceptEnCours = true;
@@ -389,10 +390,6 @@ QCoro::Task<qint64> Releve::Mesurer(int numero) {
     S().ReceptEnCours = false;
     S().AttenteTaille = false;
     co_return taille;
-}
-
-qint64 Releve::TailleListee(int numero) const {
-    return m_s && m_s->TaillesRecues ? m_s->TaillesSession.value(numero, -1) : -1;
 }
 
 QCoro::Task<> Releve::RapporterErreur() {

@@ -114,7 +114,6 @@ public:
     QCoro::Task<> Supprimer(int numero) override;
     QCoro::Task<int> Compter() override;
     QCoro::Task<qint64> Mesurer(int numero) override;
-    qint64 TailleListee(int numero) const override;
     qint64 DerniereActivite() const override { return DerServeurTicks; }
     const QMap<int, QString>* IdsSession() const override;
     bool IdsAuReleve(quint64 compteId) const override { return !Uidls.value(compteId).isEmpty(); }

@@ -62,12 +62,11 @@ public:
     // The ids the server gave, and whether it gave its list at all (a server that refuses UIDL gives none).
     QMap<int, QString> UidlsSession;
     bool UidlsRecus = false;
-    // Without ids, the fetch and the purge ask every message's size (LIST) once; the sizes the server gave,
-    // by number, and whether it gave its list.
+    // With ids and without, the fetch and the purge ask every message's size (LIST) once; the sizes the
+    // server gave, by number (none when it refused the list, or gave one that cannot be read or is in doubt).
     bool AttenteListe = false;
     QMap<int, qint64> TaillesSession;
-    bool TaillesRecues = false;
-    // A purge's LIST n: awaited, and the size it gave (-1: none).
+    // A purge's LIST n, for a message the list gave no size of: awaited, and the size it gave (-1: none).
     bool AttenteTaille = false;
     qint64 TailleMesuree = -1;
     // The count the server gave (-1: not asked).

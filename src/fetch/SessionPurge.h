@@ -50,10 +50,9 @@ public:
     virtual QCoro::Task<> Supprimer(int numero) = 0;
     // STAT: the count, or -1 when none was told.
     virtual QCoro::Task<int> Compter() = 0;
-    // LIST numero: the message's size in bytes, or -1 when none was told (a refusal ends no session).
+    // The message's size in bytes: the one this session's size list gave, else its own LIST numero;
+    // -1 when none was told (a refusal or an unreadable answer ends no session).
     virtual QCoro::Task<qint64> Mesurer(int numero) = 0;
-    // The size this session's one size list gave the message, asking nothing; -1 when it gave none.
-    virtual qint64 TailleListee(int numero) const = 0;
 
     // The link is up.
     virtual bool EnLigne() const = 0;

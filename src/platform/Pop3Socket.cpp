@@ -8,6 +8,10 @@ namespace qm::platform {
 
 namespace {
 
+bool blanc(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // "+OK", "+OK text", "-ERR", "-ERR text": the text after the indicator, or null when ligne is neither.
 bool statut(const QByteArray& ligne, const QByteArray& indicateur, QByteArray* texte) {
     if (!ligne.startsWith(indicateur)) return false;
@@ -15,7 +19,7 @@ bool statut(const QByteArray& ligne, const QByteArray& indicateur, QByteArray* t
         *texte = QByteArray();
         return true;
     }
-    if (ligne.at(indicateur.size()) != ' ') return false;
+    if (!blanc(ligne.at(indicateur.size()))) return false;
     *texte = ligne.mid(indicateur.size() + 1);
     return true;
 }
@@ -31,10 +35,6 @@ bool nombre(const QByteArray& texte, int* n) {
     if (v > std::numeric_limits<int>::max()) return false;
     *n = int(v);
     return true;
-}
-
-bool blanc(char c) {
-    return c == ' ' || c == '\t';
 }
 
 // "n word", the form of each line of a UIDL or LIST answer: a number, then a word that holds no blank;
@@ -441,10 +441,14 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
         return faute(ErrReponse, QStringLiteral("Invalid STAT reply: %1").arg(texteServeur(ligne.left(200))));
     if (c.cmd == Cmd::Uidl && !(ligneUidl(texte, &n, &uid) && n == c.n))
         return faute(ErrReponse, QStringLiteral("Invalid UIDL reply: %1").arg(texteServeur(ligne.left(200))));
-    if (c.cmd == Cmd::List && !(ligneList(texte, &n, &taille) && n == c.n))
-        return faute(ErrReponse, QStringLiteral("Invalid LIST reply: %1").arg(texteServeur(ligne.left(200))));
     m_file.removeFirst();
     m_enVol = false;
+    if (c.cmd == Cmd::List && !(ligneList(texte, &n, &taille) && n == c.n)) {
+        // One line read whole: the session stays in step, and only that size is unknown.
+        Q_EMIT ServerError(ErrTaillesIllisibles,
+                           QStringLiteral("Invalid LIST reply: %1").arg(texteServeur(ligne.left(200))));
+        return true;
+    }
     switch (c.cmd) {
     case Cmd::Pass:
     case Cmd::Apop:

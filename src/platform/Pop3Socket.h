@@ -41,7 +41,8 @@ public:
     static constexpr int ErrSansMdp = 206;   // no password to log in with: nothing was sent
     // The id list (UIDL) cannot be read; the session goes on, as after a refusal.
     static constexpr int ErrIdsIllisibles = 207;
-    // The size list (LIST) cannot be read; the session goes on without sizes.
+    // The size list (LIST), or a message's own size (LIST n), cannot be read; the session goes on
+    // without them.
     static constexpr int ErrTaillesIllisibles = 208;
     static constexpr int ErrFluxBase = Flux::ErrBase; // + QAbstractSocket::SocketError: the stream failed
 

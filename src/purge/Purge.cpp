@@ -116,12 +116,10 @@ QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
 
 QCoro::Task<> Purge::Mesurer(const MessageRecord& fiche, int numero) {
     m_taille = -1;
+    // Without a size at fetch there is nothing to compare it with.
     if (fiche.TailleServeur < 0) co_return;
-    // With ids, the session's one list or nothing: an unknown size there keeps no message.
-    if (!fiche.Uidl.isEmpty())
-        m_taille = m_m.Session.TailleListee(numero);
-    else
-        m_taille = co_await m_m.Session.Mesurer(numero);
+    // With ids and without: the session's list, or else the message's own LIST n.
+    m_taille = co_await m_m.Session.Mesurer(numero);
 }
 
 QCoro::Task<Reverif> Purge::Juger(int row, int rang, int demande, But but) {

@@ -144,8 +144,6 @@ Reverif ReverifParEtapes::marques() const {
     const MessageRecord& f = *m_fiche;
     const platform::EmailMessage& listee = *m_listee;
     const platform::EmailMessage& relue = *m_r.relue.message;
-    const std::optional<qint64> avant = tailleCorps(f.TailleServeur, listee.rawBytes());
-    const std::optional<qint64> maintenant = tailleCorps(m_r.tailleSession, relue.rawBytes());
     const QString id = messageId(listee);
     if (!f.Uidl.isEmpty()) {
         // The id seen at fetch must be the one this session gives at that number; a list refused, empty
@@ -153,20 +151,22 @@ Reverif ReverifParEtapes::marques() const {
         if (!m_r.uidlsSession || !m_r.uidlsSession->contains(m_r.demande)) return Reverif::UidlManquant;
         if (m_r.uidlsSession->value(m_r.demande) != f.Uidl) return Reverif::UidlDifferent;
         if (messageId(relue) != id) return Reverif::MessageIdDifferent;
+        // A real Message-ID names the message: no size is needed, and no fault of a size list keeps it.
         if (!id.isEmpty()) return Reverif::Confirme;
-        if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
-        // A size list may be refused or unreadable while the ids stand: an unknown size keeps nothing.
-        if (avant && maintenant && *avant != *maintenant) return Reverif::TailleDifferente;
-        return Reverif::Confirme;
-    }
-    // A server that gives ids gave none for this message at fetch: left out of a partial list, it is not
-    // deleted. Where only its presence is asked, ids the fetch did not see have nothing to agree with.
-    if (m_r.but == But::Suppression &&
-        (m_r.uidlsAuReleve || (m_r.uidlsSession && !m_r.uidlsSession->isEmpty())))
+    } else if (m_r.but == But::Suppression &&
+               (m_r.uidlsAuReleve || (m_r.uidlsSession && !m_r.uidlsSession->isEmpty()))) {
+        // A server that gives ids gave none for this message at fetch: left out of a partial list, it is
+        // not deleted. Where only its presence is asked, ids the fetch did not see have nothing to agree
+        // with.
         return Reverif::SansUidlIncertain;
-    if (messageId(relue) != id) return Reverif::MessageIdDifferent;
+    } else if (messageId(relue) != id) {
+        return Reverif::MessageIdDifferent;
+    }
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
-    // Twins alike in all the fetch read of them differ past it, in their size.
+    // Twins alike in all the fetch read of them differ past it, in their size; without a size either
+    // time, nothing tells them apart.
+    const std::optional<qint64> avant = tailleCorps(f.TailleServeur, listee.rawBytes());
+    const std::optional<qint64> maintenant = tailleCorps(m_r.tailleSession, relue.rawBytes());
     if (!avant) return Reverif::TailleInconnue;
     if (!maintenant) return Reverif::TailleManquante;
     if (*avant != *maintenant) return Reverif::TailleDifferente;

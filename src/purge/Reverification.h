@@ -44,9 +44,10 @@ enum class Reverif {
     SansUidlIncertain,  // no id for this message although the server gives ids: nothing can prove it
     MessageIdDifferent, // the Message-ID differs, or only one of the two has one
     CorpsDifferent,     // a body line the fetch read differs, or is missing
-    // The body's size (the server's size less the header block read), where it is part of the proof:
-    TailleInconnue,   // no ids, and the fetch knew no size of the message
-    TailleManquante,  // no ids, and this session gives no size of it
+    // The body's size (the server's size less the header block read), part of the proof without ids, and
+    // with ids for a message without a Message-ID:
+    TailleInconnue,   // the fetch knew no size of the message
+    TailleManquante,  // this session gives no size of it
     TailleDifferente, // the body's size differs from the one at fetch
     VerdictDifferent, // the spam test gives the message read again another verdict than the listed one
 };
@@ -81,7 +82,7 @@ struct Reverification {
     // message is deleted.
     std::function<Verdict(const MessageRecord&)> juger;
     std::optional<QMap<int, QString>> uidlsSession; // this session's id list; none when refused
-    qint64 tailleSession = -1;                      // the size this session's LIST gave; -1: none
+    qint64 tailleSession = -1;                      // its size in this session (LIST, or LIST n); -1: none
     bool uidlsAuReleve = false;                     // the fetch's id list of the account held ids
     bool pasSuppSiIdDiff = true;                    // "Ne pas supprimer message si ID ≠"
 };

@@ -330,31 +330,32 @@ private Q_SLOTS:
         QCOMPARE(b.journal.codes(), evenements);
     }
 
-    // A size is told only as the server wrote it for the number asked: any other answer is a fault that
-    // ends the session, never a size of 0 nor another message's.
+    // A size is told only as the server wrote it for the number asked, never a size of 0 nor another
+    // message's. A +OK line that says no size is told as an unreadable size, and the session goes on;
+    // a line that is neither +OK nor -ERR ends it.
     void tailles_data() {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QStringList>("evenements");
         const QStringList un{"A:LIST 2", "C:LIST 2"};
         const QStringList tous{"A:LIST", "C:LIST", "S:+OK 2 messages (320 octets)"};
+        const QStringList illisible{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles)};
         QTest::newRow("LIST n") << un + QStringList{"S:+OK 2 4521"} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a note after the size")
             << un + QStringList{"S:+OK 2 4521 (unread)"} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a size of 0 written as such")
             << un + QStringList{"S:+OK 2 0"} << QStringList{"Size 2 0"};
-        QTest::newRow("LIST n answered for another message")
-            << un + QStringList{"S:+OK 3 4521"} << QStringList{"Error 200"};
-        QTest::newRow("LIST n without a size") << un + QStringList{"S:+OK 2"} << QStringList{"Error 200"};
-        QTest::newRow("LIST n without anything") << un + QStringList{"S:+OK"} << QStringList{"Error 200"};
-        QTest::newRow("LIST n, a negative size")
-            << un + QStringList{"S:+OK 2 -4521"} << QStringList{"Error 200"};
-        QTest::newRow("LIST n, letters in the size")
-            << un + QStringList{"S:+OK 2 45x1"} << QStringList{"Error 200"};
+        QTest::newRow("LIST n answered for another message") << un + QStringList{"S:+OK 3 4521"} << illisible;
+        QTest::newRow("LIST n without a size") << un + QStringList{"S:+OK 2"} << illisible;
+        QTest::newRow("LIST n without anything") << un + QStringList{"S:+OK"} << illisible;
+        QTest::newRow("LIST n, a negative size") << un + QStringList{"S:+OK 2 -4521"} << illisible;
+        QTest::newRow("LIST n, letters in the size") << un + QStringList{"S:+OK 2 45x1"} << illisible;
         // Blanks as the UIDL lines take them: any run, spaces or tabs, before the size and after it.
         QTest::newRow("LIST n, two blanks")
             << un + QStringList{"S:+OK 2  4521"} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, two blanks after +OK")
             << un + QStringList{"S:+OK  2 4521"} << QStringList{"Size 2 4521"};
+        QTest::newRow("LIST n, a tab after +OK")
+            << un + QStringList{"S:+OK\t2 4521"} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a tab after +OK and blanks after the size")
             << un + QStringList{"S:+OK \t2 4521  "} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a tab before the size")
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QTest::newRow("LIST n, a blank after the size and nothing more")
             << un + QStringList{"S:+OK 2 4521 "} << QStringList{"Size 2 4521"};
         QTest::newRow("LIST n, a size past any file")
-            << un + QStringList{"S:+OK 2 1234567890123456789"} << QStringList{"Error 200"};
+            << un + QStringList{"S:+OK 2 1234567890123456789"} << illisible;
         QTest::newRow("LIST n, garbage") << un + QStringList{"S:what size?"} << QStringList{"Error 200"};
         QTest::newRow("LIST n refused")
             << un + QStringList{"S:-ERR no such message"} << QStringList{"Error 0 no such message"};
@@ -375,7 +376,6 @@ private Q_SLOTS:
             << QStringList{"Sizes 1=120,2=200,3=300"};
         QTest::newRow("LIST, empty mailbox") << tous + QStringList{"S:."} << QStringList{"Sizes "};
         // A size list that cannot be read is told as such; the session goes on (listeTaillesIllisible).
-        const QStringList illisible{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles)};
         QTest::newRow("LIST, a line without a size")
             << tous + QStringList{"S:1 120", "S:2", "S:."} << illisible;
         QTest::newRow("LIST, a negative size") << tous + QStringList{"S:1 -120", "S:."} << illisible;
@@ -397,13 +397,19 @@ private Q_SLOTS:
         QCOMPARE(b.client.IsConnected(), !evenements.constLast().startsWith("Error 200"));
     }
 
-    // A size list that cannot be read ends nothing: the next command is sent and answered, and QUIT ends
-    // the session.
+    // A size list, or a message's size, that cannot be read ends nothing: the next command is sent and
+    // answered, and QUIT ends the session.
+    void listeTaillesIllisible_data() {
+        QTest::addColumn<QStringList>("liste");
+        QTest::newRow("LIST") << QStringList{"A:LIST", "C:LIST", "S:+OK", "S:1 120", "S:2 123x", "S:."};
+        QTest::newRow("LIST n") << QStringList{"A:LIST 2", "C:LIST 2", "S:+OK 2 -120"};
+    }
     void listeTaillesIllisible() {
+        QFETCH(QStringList, liste);
         Banc b;
         b.connecter();
-        const QString ecart = jouer(b, {"A:LIST", "C:LIST", "S:+OK", "S:1 120", "S:2 123x", "S:.", "A:STAT",
-                                        "C:STAT", "S:+OK 2 20", "A:QUIT", "C:QUIT", "S:+OK bye"});
+        const QString ecart =
+            jouer(b, liste + QStringList{"A:STAT", "C:STAT", "S:+OK 2 20", "A:QUIT", "C:QUIT", "S:+OK bye"});
         QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
         QCOMPARE(b.journal.codes(),
                  (QStringList{QStringLiteral("Error %1").arg(Pop3Socket::ErrTaillesIllisibles), "Count 2",

@@ -298,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(b.historique, histo);
         QCOMPARE(vuContenant(b, nonConfirmees()), histo == incertainDe(1));
         QVERIFY(b.runs.TampAlerte.isEmpty());
-        // The sizes come in one list a session; a number's own is asked only when that list is refused.
+        // The sizes come in one list a session; a number's own is asked only when that list gives none.
         QVERIFY2(s.lignes.count("LIST") == 2, qPrintable(b.etat(s.lignes)));
         QVERIFY2(s.lignes.count("LIST 1") == (refusList > 0 && !(quit == int(Faute::Refus)) ? 1 : 0),
                  qPrintable(b.etat(s.lignes)));

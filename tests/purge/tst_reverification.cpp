@@ -138,18 +138,29 @@ private Q_SLOTS:
             c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
             return c;
         }() << Reverif::CorpsDifferent;
-        // Counted as none, both are known by the lines read; no size is asked with ids.
-        QTest::newRow("the same id, Message-IDs <> and < >, the same lines, no size at fetch") << [&] {
-            Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "< >", 30));
-            c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
-            return c;
-        }() << Reverif::Confirme;
-        QTest::newRow("the same id, a Message-ID <> now, none at fetch, the same lines, no size at fetch") <<
-            [&] {
-                Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
-                c.liste = listeSansId;
-                return c;
-            }() << Reverif::Confirme;
+        // Counted as none, both are known by the lines read and the body's size.
+        for (const bool taille : {true, false}) {
+            QTest::addRow("the same id, Message-IDs <> and < >, the same lines, %s",
+                          taille ? "sizes" : "no size at fetch")
+                <<
+                [&] {
+                    Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "< >", 30));
+                    c.liste = texte("Ann <ann@example.org>", "Weekly news", "<>", 30);
+                    c.tailleAuReleve = taille;
+                    return c;
+                }()
+                << (taille ? Reverif::Confirme : Reverif::TailleInconnue);
+            QTest::addRow("the same id, a Message-ID <> now, none at fetch, the same lines, %s",
+                          taille ? "sizes" : "no size at fetch")
+                <<
+                [&] {
+                    Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<>", 30));
+                    c.liste = listeSansId;
+                    c.tailleAuReleve = taille;
+                    return c;
+                }()
+                << (taille ? Reverif::Confirme : Reverif::TailleInconnue);
+        }
         QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
             Cas c = cas(jumeauSansId);
             c.liste = listeSansId;
@@ -160,9 +171,9 @@ private Q_SLOTS:
             c.liste = listeSansId;
             return c;
         }() << Reverif::CorpsDifferent;
-        // With ids the size is no proof: an mbox server writes status and id lines into each message
-        // after the session that first saw it, and a LIST may be refused or unreadable. A twin longer past
-        // the lines read is judged, last, from all the fetch would read of it, as the listed one.
+        // Without a Message-ID, ids prove little (built from the place, or given again to a newcomer): the
+        // body's size is needed too, known at fetch and now. An mbox server's status and id lines change
+        // the whole size, not the body's.
         const auto idsTailles = [&](const QByteArray& relu) {
             Cas c = cas(relu);
             c.liste = listeSansId;
@@ -186,22 +197,47 @@ private Q_SLOTS:
             << idsTailles(texte("Ann <ann@example.org>", "Weekly news", "", 31)
                               .replace("To: me", "Status: RO\r\nX-UIDL: u2\r\nTo: me"))
             << Reverif::TailleDifferente;
-        QTest::newRow("the same id, no Message-ID, no size at fetch") << [&] {
-            Cas c = idsTailles(listeSansId);
-            c.tailleAuReleve = false;
-            return c;
-        }() << Reverif::Confirme;
-        QTest::newRow("the same id, no Message-ID, no size in this session") << [&] {
-            Cas c = idsTailles(listeSansId);
-            c.tailleSession = false;
-            return c;
-        }() << Reverif::Confirme;
+        // No size either time keeps it, the listed message as well as a newcomer of another body size:
+        // the fetch's LIST refused, or this session's LIST refused or unreadable and LIST n refused too.
+        const QByteArray nouveauSansId = texte("Ann <ann@example.org>", "Weekly news", "", 31);
+        for (const bool nouveau : {false, true}) {
+            const QByteArray relu = nouveau ? nouveauSansId : listeSansId;
+            const char* qui = nouveau ? "a newcomer a line longer" : "the same message";
+            QTest::addRow("the same id, no Message-ID, %s, no size at fetch", qui) << [&] {
+                Cas c = idsTailles(relu);
+                c.tailleAuReleve = false;
+                return c;
+            }() << Reverif::TailleInconnue;
+            QTest::addRow("the same id, no Message-ID, %s, no size in this session", qui) << [&] {
+                Cas c = idsTailles(relu);
+                c.tailleSession = false;
+                return c;
+            }() << Reverif::TailleManquante;
+            QTest::addRow("the same id, no Message-ID, %s, no size either time", qui) << [&] {
+                Cas c = idsTailles(relu);
+                c.tailleAuReleve = false;
+                c.tailleSession = false;
+                return c;
+            }() << Reverif::TailleInconnue;
+        }
 
+        // A real Message-ID needs no size: no fault of a size list keeps it.
         QTest::newRow("the same id and Message-ID, a line longer: no size needed") << [&] {
             Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31));
             c.tailleAuReleve = true;
             return c;
         }() << Reverif::Confirme;
+        for (const bool releve : {false, true})
+            QTest::addRow("the same id and Message-ID, no size %s",
+                          releve ? "in this session" : "either time")
+                <<
+                [&] {
+                    Cas c = cas(kListe);
+                    c.tailleAuReleve = releve;
+                    c.tailleSession = false;
+                    return c;
+                }()
+                << Reverif::Confirme;
         QTest::newRow("the same id and Message-ID, a header line added and the body rebuilt")
             << cas(QByteArray(kListe)
                        .replace("To: me", "Status: RO\r\nTo: me")
@@ -271,6 +307,9 @@ private Q_SLOTS:
         QTest::newRow("no ids, sizes: a line more past the lines the fetch read")
             << tailles(texte("Ann <ann@example.org>", "Weekly news", "<m2@example.org>", 31))
             << Reverif::TailleDifferente;
+        // Only the Message-ID tells them apart: same length, so the same sizes and the same lines.
+        QTest::newRow("no ids, sizes: only the Message-ID differs")
+            << tailles(QByteArray(kListe).replace("<m2@", "<m3@")) << Reverif::MessageIdDifferent;
         QTest::newRow("no ids, a size at fetch, none in this session") << [&] {
             Cas c = tailles(kListe);
             c.tailleSession = false;

@@ -249,7 +249,7 @@ private Q_SLOTS:
             << QStringList{"m1", "m2", "m4"};
         QTest::newRow("a status line added and the MIME layout rebuilt: deleted by its Message-ID")
             << int(Ids::Uniques) << true << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
-        // With ids the size is no proof: a line added changes it, as an mbox server's store does.
+        // A status line added, as an mbox server's store does, changes the whole size, not the body's.
         QTest::newRow("a status line added, no Message-ID, the same body: deleted by its lines")
             << int(Ids::Uniques) << false << false << int(Changement::Reecrit) << QStringList{"m1", "m3"};
         QTest::newRow("unique ids, no Message-ID, a banner, nothing changed")
@@ -373,8 +373,8 @@ private Q_SLOTS:
         for (const bool verif : {false, true})
             ligne(Ids::Uniques, "an empty id list", Sosie::ListeIdsVide, verif, Apres::Rien, true,
                   "nothing changed");
-        // None of these has a Message-ID; with ids the size is no proof, so a header line added or written
-        // again, which changes it, still deletes, as with a Message-ID (jugeDeNouveau).
+        // None of these has a Message-ID: a header line added or written again changes the whole size,
+        // not the body's, so the message still goes, as with a Message-ID (jugeDeNouveau).
         ligne(Ids::Hex, "ids in bare hex", Sosie::NomExpediteur, false, Apres::EnTeteAjoutee, true,
               "a header line added, another size");
         ligne(Ids::Hachees, "ids hashed from the place", Sosie::MessageIdVide, true, Apres::EnTeteAjoutee,
@@ -448,9 +448,9 @@ private Q_SLOTS:
 
     // The re-check judges again: the message read back, made into a record as the fetch makes one from as
     // many lines, must get from the spam test the verdict the listed one gets, both judged with the lists
-    // and the recipient check of now; a verdict set by hand stands. With ids the size is no proof. Ids
-    // here follow the place, and another client deletes between the fetch and the purge; the fetch reads
-    // 30 lines.
+    // and the recipient check of now; a verdict set by hand stands. Without a Message-ID, the body's size
+    // is part of the proof, with ids too. Ids here follow the place, and another client deletes between
+    // the fetch and the purge; the fetch reads 30 lines.
     void jugeDeNouveau_data() {
         QTest::addColumn<Juge>("juge");
         const QByteArray tete =
@@ -658,71 +658,119 @@ private Q_SLOTS:
                  qPrintable(b.etat(s.lignes)));
     }
 
-    // With ids the size is no proof. Whatever the size list becomes, at the fetch or at the purge (refused,
-    // unreadable, leaving messages out, a note after each size), and though the server writes a status
-    // line into each message after the fetch (as mbox servers do), the spam with ids is deleted at the
-    // first purge, with a Message-ID and without; no message's own size is asked. Without ids, a note after
-    // each size is read as RFC 1939 allows it. m1 is known; m2 (no Message-ID) and m3 are marked.
-    void taillesSansPreuveAvecIds_data() {
+    // Ids that follow the place ("001"): a newcomer at a removed spam's place takes its id. A message
+    // without a Message-ID is then known again by its body's size too, at fetch and now: from the
+    // session's size list, or from its own LIST n where the list gave none (refused, unreadable, a number
+    // twice, leaving it out). No size either time keeps it, and the run stops with the alert. A real
+    // Message-ID needs no size: no fault of a size list keeps it. The server writes a status line into
+    // each message once the fetch has seen it, as mbox servers do. m1 is known; m2 is marked.
+    void taillesAvecIds_data() {
         QTest::addColumn<bool>("ids");
-        QTest::addColumn<bool>("auReleve"); // the fault is at the fetch's LIST, else at the purge's
-        QTest::addColumn<int>("faute");
-        const std::pair<Faute, const char*> fautes[] = {
-            {Faute::Refus, "refused"},
-            {Faute::TailleX, "a size followed by a letter"},
-            {Faute::TailleFausse, "negative sizes"},
-            {Faute::ListeImpaire, "messages left out"},
-            {Faute::LigneFausse, "a line that does not parse"},
-            {Faute::TailleTab, "a tab and a note after each size"}};
-        for (const auto& [faute, nom] : fautes)
-            for (const bool auReleve : {true, false})
-                QTest::addRow("ids, the size list at %s: %s", auReleve ? "fetch" : "purge", nom)
-                    << true << auReleve << int(faute);
-        QTest::newRow("ids, every size list whole") << true << true << int(Faute::Aucune);
+        QTest::addColumn<int>("fauteReleve");  // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");   // at the purge's LIST
+        QTest::addColumn<bool>("refusNumero"); // the purge's LIST n refused too
+        QTest::addColumn<bool>("messageId");   // m2 has a Message-ID
+        QTest::addColumn<bool>("nouveau");     // another client removes m2, a newcomer of another size comes
+        QTest::addColumn<bool>("supprime");    // the purge deletes what stands at m2's place
+        QTest::addColumn<int>("listesN");      // the LIST n the purge asks
+        struct Faute_ {
+            const char* nom;
+            Faute releve;
+            Faute purge;
+            bool refusNumero;
+        };
+        const Faute_ fautes[] = {
+            {"sizes known", Faute::Aucune, Faute::Aucune, false},
+            {"the purge's LIST refused, LIST n answers", Faute::Aucune, Faute::Refus, false},
+            {"LIST and LIST n refused", Faute::Aucune, Faute::Refus, true},
+            {"the purge's LIST unreadable", Faute::Aucune, Faute::TailleX, false},
+            {"the purge's LIST with negative sizes", Faute::Aucune, Faute::TailleFausse, false},
+            {"the purge's LIST naming a number twice", Faute::Aucune, Faute::LigneAjoutee, false},
+            {"the purge's LIST leaving it out", Faute::Aucune, Faute::ListeImpaire, false},
+            {"the purge's LIST with a tab and a note after each size", Faute::Aucune, Faute::TailleTab,
+             false},
+            {"the fetch's LIST refused", Faute::Refus, Faute::Aucune, false},
+            {"the fetch's LIST unreadable", Faute::TailleX, Faute::Aucune, false},
+            {"the fetch's LIST with a tab and a note after each size", Faute::TailleTab, Faute::Aucune,
+             false}};
+        for (const Faute_& f : fautes) {
+            const bool tailleReleve = f.releve == Faute::Aucune || f.releve == Faute::TailleTab;
+            const bool listePurge = f.purge == Faute::Aucune || f.purge == Faute::TailleTab;
+            const int listesN = tailleReleve && !listePurge ? 1 : 0;
+            const bool tailles = tailleReleve && !f.refusNumero;
+            QTest::addRow("ids, %s, a newcomer", f.nom) << true << int(f.releve) << int(f.purge)
+                                                        << f.refusNumero << false << true << false << listesN;
+            QTest::addRow("ids, %s, no Message-ID", f.nom)
+                << true << int(f.releve) << int(f.purge) << f.refusNumero << false << false << tailles
+                << listesN;
+            QTest::addRow("ids, %s, a Message-ID", f.nom)
+                << true << int(f.releve) << int(f.purge) << f.refusNumero << true << false << true << listesN;
+        }
+        // Without ids, every message needs its size, and a list of sizes followed by notes gives them.
         for (const bool auReleve : {true, false})
-            QTest::addRow("no ids, the size list at %s: a tab and a note after each size",
+            QTest::addRow("no ids, the %s's LIST with a tab and a note after each size",
                           auReleve ? "fetch" : "purge")
-                << false << auReleve << int(Faute::TailleTab);
+                << false << int(auReleve ? Faute::TailleTab : Faute::Aucune)
+                << int(auReleve ? Faute::Aucune : Faute::TailleTab) << false << true << false << true << 0;
     }
-    void taillesSansPreuveAvecIds() {
+    void taillesAvecIds() {
         QFETCH(bool, ids);
-        QFETCH(bool, auReleve);
-        QFETCH(int, faute);
+        QFETCH(int, fauteReleve);
+        QFETCH(int, fautePurge);
+        QFETCH(bool, refusNumero);
+        QFETCH(bool, messageId);
+        QFETCH(bool, nouveau);
+        QFETCH(bool, supprime);
+        QFETCH(int, listesN);
         Serveur s(0);
+        s.ids = Serveur::Ids::Zeros;
         s.sansUidl = !ids;
+        s.ligneAjoutee = "1 99";
         const QByteArray tete =
             "From: Ann <ann@example.org>\r\nTo: me@example.org\r\nSubject: Weekly news\r\n";
+        // The fetch reads 30 lines: the newcomer is alike in all of them, and longer past them.
+        const QByteArray corps = lignesNumerotees(30) + "Viagra at half price\r\n";
         const QList<QByteArray> lettres{lettre(tete, "<m1@example.org>", "Hello from our list\r\n"),
-                                        lettre(tete, {}, "Viagra at half price\r\n" + lignesNumerotees(3)),
-                                        lettre(tete, "<m3@example.org>", "Viagra again\r\n")};
+                                        lettre(tete, messageId ? "<m2@example.org>" : "", corps)};
         for (const QByteArray& l : lettres)
             s.ajouterTexte(l);
-        if (auReleve) s.pieger(Etape::List, Faute(faute));
+        s.pieger(Etape::List, Faute(fauteReleve));
         Banc b(Banc::Histoire::Numero);
+        b.cible.nbLignes = QStringLiteral("30");
         b.State.MotsBloquer << QStringLiteral("viagra");
         b.State.MotsPasser << QStringLiteral("our list");
-        b.releverPuisMarquer(3, {1, 2}, true);
+        b.releverPuisMarquer(2, {1}, true);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(b.State.Liste.record(1)->Uidl.isEmpty(), !ids);
+        const bool tailleReleve =
+            Faute(fauteReleve) == Faute::Aucune || Faute(fauteReleve) == Faute::TailleTab;
+        QCOMPARE(b.State.Liste.record(1)->TailleServeur, tailleReleve ? qint64(s.taille(2)) : qint64(-1));
 
-        s.pieger(Etape::List, auReleve ? Faute::Aucune : Faute(faute));
         // The store's copies gain a status line once the fetch's session has seen them.
-        for (int no = 1; ids && no <= 3; ++no)
+        for (int no = 1; no <= 2; ++no)
             s.reecrire(no,
                        QByteArray(lettres[no - 1]).replace("\r\nSubject: ", "\r\nStatus: RO\r\nSubject: "));
+        if (nouveau) {
+            s.retirer(2);
+            s.ajouterTexte(lettre(tete, {}, corps + "Sent by our list\r\n"));
+        }
+        s.pieger(Etape::List, Faute(fautePurge));
+        if (refusNumero) {
+            s.uneFois = true;
+            s.puis(Etape::List, Faute::Refus, 2);
+        }
         s.lignes.clear();
         b.runs.BevBtnPurgAct(false);
         QVERIFY(b.attendreRepos(kBorneMs));
 
-        QVERIFY2(s.boite() == QStringList{"m1"}, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
-        QCOMPARE(b.historique, QStringLiteral("H:2\nH:3\n"));
-        QCOMPARE(deles(s), 2);
-        QVERIFY2(b.runs.TampAlerte.isEmpty(), qPrintable(b.runs.TampAlerte.join(" ")));
+        const QStringList restent = supprime ? QStringList{"m1"} : QStringList{"m1", "m2"};
+        QVERIFY2(s.boite() == restent, qPrintable(s.boite().join(",") + "\n" + b.etat(s.lignes)));
+        QCOMPARE(b.historique, supprime ? QStringLiteral("H:2\n") : QString());
+        QCOMPARE(deles(s), supprime ? 1 : 0);
+        QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
-        QVERIFY2(std::none_of(s.lignes.cbegin(), s.lignes.cend(),
-                              [](const QByteArray& l) { return l.startsWith("LIST "); }),
-                 qPrintable(b.etat(s.lignes)));
+        QCOMPARE(int(s.lignes.count("LIST 2")), listesN);
     }
 
     // A server that sends more body lines than TOP asks is read as one that obeys: the fetch lists, shows
@@ -878,36 +926,41 @@ private Q_SLOTS:
     // Without ids, two messages from Ann, "Weekly news", no Message-ID, alike in all the fetch read (the
     // header and 30 lines), differing only further down, so in size. The first is marked.
     void sosiesAuDelaDesLignesLues_data() {
-        QTest::addColumn<int>("fauteReleve");  // at the fetch's LIST
-        QTest::addColumn<int>("fautePurge");   // at the purge's LIST, asked once as its session opens
-        QTest::addColumn<bool>("refusNumero"); // the purge's LIST n refused as well
-        QTest::addColumn<bool>("remplacee");   // another client deletes the first, then a message comes
+        QTest::addColumn<int>("fauteReleve"); // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");  // at the purge's LIST, asked once as its session opens
+        QTest::addColumn<int>("fauteNumero"); // at the purge's LIST n
+        QTest::addColumn<bool>("remplacee");  // another client deletes the first, then a message comes
         QTest::addColumn<QStringList>("restent");
         QTest::addColumn<int>("listes");    // the LIST n the purge asks
         QTest::addColumn<bool>("supprime"); // the purge deleted the first
         const int aucune = int(Faute::Aucune);
         const int refus = int(Faute::Refus);
         QTest::newRow("nothing changed: deleted")
-            << aucune << aucune << false << false << QStringList{"m2"} << 0 << true;
+            << aucune << aucune << aucune << false << QStringList{"m2"} << 0 << true;
         QTest::newRow("the look-alike moved up, the count made good again: its size differs")
-            << aucune << aucune << false << true << QStringList{"m2", "m3"} << 0 << false;
+            << aucune << aucune << aucune << true << QStringList{"m2", "m3"} << 0 << false;
         // The lines read are alike in both: without a size from the fetch, nothing proves which is which.
         QTest::newRow("LIST refused at fetch: no size to compare, kept")
-            << refus << aucune << false << false << QStringList{"m1", "m2"} << 0 << false;
+            << refus << aucune << aucune << false << QStringList{"m1", "m2"} << 0 << false;
+        // Where the purge's size list gives none, the message's own LIST n does; without it, kept.
+        const int negative = int(Faute::TailleFausse);
         QTest::newRow("the size list refused at purge: LIST n gives the size")
-            << aucune << refus << false << false << QStringList{"m2"} << 1 << true;
+            << aucune << refus << aucune << false << QStringList{"m2"} << 1 << true;
         QTest::newRow("no size at all at purge, a size kept at fetch")
-            << aucune << refus << true << false << QStringList{"m1", "m2"} << 1 << false;
-        // A size list that cannot be read gives no sizes and nothing more (no LIST n): kept, and told.
-        QTest::newRow("a negative size at purge")
-            << aucune << int(Faute::TailleFausse) << false << false << QStringList{"m1", "m2"} << 0 << false;
-        QTest::newRow("a size followed by a letter at purge")
-            << aucune << int(Faute::TailleX) << false << false << QStringList{"m1", "m2"} << 0 << false;
+            << aucune << refus << refus << false << QStringList{"m1", "m2"} << 1 << false;
+        QTest::newRow("a negative size at purge: LIST n gives the size")
+            << aucune << negative << aucune << false << QStringList{"m2"} << 1 << true;
+        QTest::newRow("a size followed by a letter at purge: LIST n gives the size")
+            << aucune << int(Faute::TailleX) << aucune << false << QStringList{"m2"} << 1 << true;
+        QTest::newRow("a negative size at purge, and from LIST n")
+            << aucune << negative << negative << false << QStringList{"m1", "m2"} << 1 << false;
+        QTest::newRow("the look-alike moved up, the size list unreadable: LIST n gives its size")
+            << aucune << int(Faute::TailleX) << aucune << true << QStringList{"m2", "m3"} << 1 << false;
     }
     void sosiesAuDelaDesLignesLues() {
         QFETCH(int, fauteReleve);
         QFETCH(int, fautePurge);
-        QFETCH(bool, refusNumero);
+        QFETCH(int, fauteNumero);
         QFETCH(bool, remplacee);
         QFETCH(QStringList, restent);
         QFETCH(int, listes);
@@ -926,9 +979,9 @@ private Q_SLOTS:
             s.ajouter("Bob <bob@example.org>", "Hi", {}, "hello\r\n");
         }
         s.pieger(Etape::List, Faute(fautePurge));
-        if (refusNumero) {
+        if (Faute(fauteNumero) != Faute::Aucune) {
             s.uneFois = true;
-            s.puis(Etape::List, Faute::Refus, 2);
+            s.puis(Etape::List, Faute(fauteNumero), 2);
         }
         s.lignes.clear();
         b.runs.BevBtnPurgAct(false);
