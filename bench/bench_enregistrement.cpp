@@ -4,7 +4,8 @@
 // an attachment (message/rfc822), and a message that is itself one forwarded message. For each, the
 // processor time of building the record from the TOP answer (parsing, decoding, the bodies), five times:
 // the median against 200 ms, the bound of the header's decoding alone (bench_entetes, 100 ms) and as
-// much for reading the message's 3 MB.
+// much for reading the message's 3 MB. It is the whole process's time: the record's work on the pool (a
+// header of megabytes is decoded there) counts as much as the calling thread's.
 //
 // Run by hand from a release build: tools/run-bench, or
 //     build/bench/bench/bench_enregistrement [--taille=N] [name-part...]
@@ -35,9 +36,10 @@ namespace {
 constexpr double kBorneMs = 200.0;
 constexpr int kFois = 5;
 
+// Every thread's: the work counts wherever it runs.
 double cpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 

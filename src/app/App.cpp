@@ -647,29 +647,50 @@ Fncts::ResultatFichier App::EcrireHist(const QString& file, const QByteArray& en
 }
 
 void App::HistSauver(const QString& file, const QByteArray& encoding) {
+    // After a purge's write still under way (a quit that did not wait for the run): written after it.
+    PrendreEcritureHist();
     if (m_histLoadFailed && file == FichierHistorique()) return; // keep what could not be read
     const Fncts::ResultatFichier result = EcrireHist(file, encoding);
     if (!result) Fncts::SignalerEchecFichier(result.erreur);
 }
 
-bool App::HistInscrire(const QString& entrees) {
+purge::EcritureHist App::HistInscrire(const QString& entrees) {
+    PrendreEcritureHist();
     // A history that could not be read is never written over: no deletion can then have its entry.
-    const QString file = FichierHistorique();
-    if (m_histLoadFailed || file.isEmpty()) return false;
+    if (m_histLoadFailed || FichierHistorique().isEmpty()) return {};
     m_histAvantPurge = Settings.HistMessSupp;
-    Settings.HistMessSupp += entrees;
-    m_histProtege = entrees.size();
-    if (EcrireHist(file, Fncts::DefAppEncod)) return true;
-    Settings.HistMessSupp = std::exchange(m_histAvantPurge, {});
-    m_histProtege = 0;
-    return false;
+    return EcrireHistAuCalcul(Settings.HistMessSupp, entrees, false);
 }
 
-void App::HistConfirmer(const QString& entrees) {
-    Settings.HistMessSupp = std::exchange(m_histAvantPurge, {}) + entrees;
-    m_histProtege = entrees.size();
-    // Not told here, in the middle of the run: the save at its end tries again and tells.
-    (void)EcrireHist(FichierHistorique(), Fncts::DefAppEncod);
+purge::EcritureHist App::HistConfirmer(const QString& entrees) {
+    PrendreEcritureHist();
+    return EcrireHistAuCalcul(std::exchange(m_histAvantPurge, {}), entrees, true);
+}
+
+purge::EcritureHist App::EcrireHistAuCalcul(QString avant, const QString& entrees, bool confirmation) {
+    // The texts are shared with the pool, not copied: the history in memory changes only once the end
+    // is taken in, here.
+    auto texte = std::make_shared<QString>();
+    const quint64 numero = ++m_numeroEcritureHist;
+    m_ecritureHist = EcritureHistEnCours{store::HistSauverAuCalcul(FichierHistorique(), Fncts::DefAppEncod,
+                                                                   std::move(avant), entrees,
+                                                                   Settings.HistMaxTaille, texte),
+                                         texte, entrees.size(), confirmation, numero};
+    return {m_ecritureHist->calcul, [this, numero](bool) { PrendreEcritureHist(numero); }};
+}
+
+void App::PrendreEcritureHist(quint64 numero) {
+    if (!m_ecritureHist || (numero != 0 && m_ecritureHist->numero != numero)) return;
+    EcritureHistEnCours e = std::move(*m_ecritureHist);
+    m_ecritureHist.reset();
+    if (e.calcul.prendre() || e.confirmation) {
+        Settings.HistMessSupp = std::move(*e.texte);
+        m_histProtege = e.protege;
+    } else {
+        // Not written: the history stays as it was, and no purge's entries wait to be settled.
+        m_histAvantPurge.clear();
+        m_histProtege = 0;
+    }
 }
 
 QString App::DossierApplications() {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAbstractItemView;
@@ -264,8 +265,8 @@ public:
     void SatellitesAuChargement() override;
     void RePosSatellites() override { Q_EMIT SatellitesRePos(); }
     void EcritureHistorique(bool enCours) override { WlogEcrEnCours = enCours; }
-    bool HistInscrire(const QString& entrees) override;
-    void HistConfirmer(const QString& entrees) override;
+    purge::EcritureHist HistInscrire(const QString& entrees) override;
+    purge::EcritureHist HistConfirmer(const QString& entrees) override;
     void CocherWinProgMenu(bool checked) override;
 
     // --- SourceCpteMess: what the count windows ask of the program ---
@@ -311,6 +312,23 @@ private:
     // last purge's entries at its end, which no cut removes.
     QString m_histAvantPurge;
     qsizetype m_histProtege = 0;
+    // A purge's write of the history under way on the pool, until its end is taken in: the history it
+    // leaves, cut, and whether that stays in memory even unwritten (a confirmation does: the save at the
+    // run's end tries again).
+    struct EcritureHistEnCours {
+        platform::Calcul<bool> calcul;
+        std::shared_ptr<QString> texte;
+        qsizetype protege = 0;
+        bool confirmation = false;
+        quint64 numero = 0;
+    };
+    std::optional<EcritureHistEnCours> m_ecritureHist;
+    quint64 m_numeroEcritureHist = 0;
+    // Begins the write of avant followed by entrees, the entries protected from the cut.
+    purge::EcritureHist EcrireHistAuCalcul(QString avant, const QString& entrees, bool confirmation);
+    // Waits for the write under way (numero's, or any with 0), then takes its end in: the history file is
+    // written in order, and what is in memory is what was written.
+    void PrendreEcritureHist(quint64 numero = 0);
     // Writes the history to file, cut to its cap.
     Fncts::ResultatFichier EcrireHist(const QString& file, const QByteArray& encoding);
     std::unique_ptr<purge::ServicesLog> m_servicesLog;

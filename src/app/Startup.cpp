@@ -4,12 +4,14 @@
 #include "app/InstalledResources.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/Fond.h"
 #include "platform/LocalizedStrings.h"
 #include "status/WinCpteMess.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace qm {
 namespace Demarrage {
@@ -31,7 +33,13 @@ void TraductionQt() {
 }
 } // namespace Demarrage
 
+namespace {
+// The session ended before the main window was made: it quits as soon as it is.
+bool g_arretAvantFenetre = false;
+} // namespace
+
 std::unique_ptr<App> Demarrer() {
+    g_arretAvantFenetre = false;
     Fncts::InitModule();
     Demarrage::Etape(QStringLiteral("InitModule"));
     Demarrage::TraductionQt();
@@ -48,19 +56,26 @@ std::unique_ptr<App> Demarrer() {
     app->Event_Opening();
     WinMain::instance();
     Demarrage::Etape(QStringLiteral("WinMain"));
+    if (std::exchange(g_arretAvantFenetre, false)) WinMain::instance().ArretSysteme();
     return app;
 }
 
 void ArretSysteme() {
     // A logout or a shutdown waits on the program: no box from now on may hold it.
     platform::Dialogs::stopShowing();
-    if (WinMain::exists())
+    if (WinMain::exists()) {
         WinMain::instance().ArretSysteme();
-    else
-        QCoreApplication::exit(0);
+        return;
+    }
+    // A box of the opening holds the start: closed, the start goes on to the main window, which then
+    // quits in order. Ending the event loop instead would be lost: the main loop has not begun yet.
+    g_arretAvantFenetre = true;
+    platform::Dialogs::closeAll();
 }
 
 void Terminer(std::unique_ptr<App>& app) {
+    // Work ahead of need never holds up the end (a logout waits on it).
+    platform::abandonnerFond();
     WinCpteMess::ReleaseAll();
     WinMain::release();
     app.reset();

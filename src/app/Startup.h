@@ -26,8 +26,8 @@ std::unique_ptr<App> Demarrer();
 // After the event loop: the windows, then the application object.
 void Terminer(std::unique_ptr<App>& app);
 // The session ends or the system shuts down: no dialog is shown any more (each one's text goes to
-// standard error), then the main window's orderly quit, or the event loop's end when there is no main
-// window yet.
+// standard error), then the main window's orderly quit, at once or, during the opening, as soon as the
+// main window is made.
 void ArretSysteme();
 
 } // namespace qm

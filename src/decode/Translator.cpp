@@ -18,6 +18,12 @@ namespace {
 
 const QString kEol = QStringLiteral("\n");
 
+// Asked between short steps by work done ahead of need: true when it must give up (none: never).
+using Abandon = bool (*)();
+bool abandonne(Abandon abandon) {
+    return abandon != nullptr && abandon();
+}
+
 char16_t fold(char16_t c) {
     // Codes are ASCII: most units looked at are, and their folding is a lower case.
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
@@ -117,14 +123,17 @@ public:
         m_steps.push_back(std::move(step));
     }
 
-    // Marks the characters that can be part of a code, or begin one.
-    void finish() {
+    // Marks the characters that can be part of a code, or begin one. False when given up part way: the
+    // engine is then unusable.
+    bool finish(Abandon abandon) {
+        if (abandonne(abandon)) return false;
         m_exact.seal();
         m_folded.seal();
         // A replacement completes only codes of later steps, which may be shorter than the longest.
         m_maxLaterLen.assign(m_steps.size(), 0);
         for (size_t id = m_steps.size(); id-- > 1;)
             m_maxLaterLen[id - 1] = std::max(m_maxLaterLen[id], m_steps[id].search.size());
+        if (abandonne(abandon)) return false;
         std::vector<uint8_t> foldedMarks(0x10000, 0);
         for (const Step& step : m_steps) {
             auto& marks = step.ignoreCase ? foldedMarks : m_class;
@@ -137,6 +146,7 @@ public:
         std::vector<uint8_t> folders(0x10000, 0);
         if (!m_folded.empty()) {
             for (int c = 0; c < 0x10000; ++c) {
+                if (c % 0x1000 == 0 && abandonne(abandon)) return false;
                 const char16_t f = fold(char16_t(c));
                 m_class[c] |= foldedMarks[f];
                 if (folders[f] < 2) ++folders[f];
@@ -150,6 +160,7 @@ public:
                                                      [&](QChar c) { return m_class[c.unicode()] & kPart; });
         }
         for (size_t id = 0; id < m_steps.size(); ++id) {
+            if (abandonne(abandon)) return false;
             const QString& repl = m_steps[id].repl;
             bool alone = true;
             for (qsizetype k = 0; k < repl.size(); ++k) {
@@ -162,6 +173,7 @@ public:
         }
         m_shrinking = std::all_of(m_steps.cbegin(), m_steps.cend(),
                                   [](const Step& step) { return step.repl.size() <= step.search.size(); });
+        return true;
     }
 
     QString apply(QString text) const { return m_encode ? encode(text) : decode(std::move(text)); }
@@ -597,11 +609,13 @@ private:
     bool m_shrinking = true;              // no replacement longer than its code
 };
 
-std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
+// Null when given up.
+std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode, Abandon abandon) {
     auto engine = std::make_shared<Engine>(mode == kCarVersQp || mode == kCarVersHtml);
     const qsizetype last = table.rowCount() - 1;
     if (mode == kCarVersQp || mode == kCarVersHtml) {
         for (qsizetype r = 0; r <= last - 3; ++r) {
+            if (abandonne(abandon)) return nullptr;
             const QString& c = table.Ascii[r];
             if (c.isEmpty()) continue;
             if (mode == kCarVersHtml && !table.Chtml[r].isEmpty())
@@ -616,6 +630,7 @@ std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
             if (!code.isEmpty()) engine->addStep(code, table.Ascii[r], code.startsWith(QLatin1String("&#")));
         };
         for (qsizetype r = 3; r <= last; ++r) {
+            if (abandonne(abandon)) return nullptr;
             if (mode != kHtmlVersCar && !table.Mime[r].isEmpty())
                 engine->addStep(table.Mime[r], table.Ascii[r], true);
             if (mode != kQpVersCar) {
@@ -624,14 +639,15 @@ std::shared_ptr<const Engine> buildEngine(const CodeTable& table, int mode) {
             }
         }
     }
-    engine->finish();
+    if (!engine->finish(abandon)) return nullptr;
     return engine;
 }
 
 // Compiling a table takes longer than decoding a message, so the last few compiled tables are kept.
 // A table is recognised by the data of its four lists: a list that has been changed since no longer
 // shares it, and the kept copy keeps the old data alive, so a match is always the same content.
-std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
+// Null only when given up (abandon).
+std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode, Abandon abandon = nullptr) {
     struct Entry {
         CodeTable table;
         int mode = 0;
@@ -655,7 +671,8 @@ std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode) {
         if (auto engine = trouve()) return engine;
     }
     // Built outside the lock: a thread that compiles ahead never holds up the one that needs a table now.
-    std::shared_ptr<const Engine> engine = buildEngine(table, mode);
+    std::shared_ptr<const Engine> engine = buildEngine(table, mode, abandon);
+    if (!engine) return nullptr;
     Entry oubliee; // freed once the lock is let go
     {
         std::lock_guard guard(lock);
@@ -699,7 +716,7 @@ void PreparerDecodage(const CodeTable& table) {
     if (table.rowCount() == 0) return;
     platform::enFond([table] {
         for (const int mode : {kQpHtmlVersCar, kHtmlVersCar})
-            engineFor(table, mode);
+            if (!engineFor(table, mode, platform::fondAbandonne)) return;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "decode/Translator.h"
 #include "fetch/DatesMessages.h"
 #include "fetch/Sujet.h"
+#include "platform/Trace.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_dialogs.h"
@@ -185,6 +186,19 @@ EntetesJugees decoderValeurs(const ValeursEntetes& v, const QList<decode::Encoda
             TexteExpediteur(QString::fromLatin1(v.DestCC), encodFich, codes)};
 }
 
+// Room a text holds past its characters, given back where it is its own: a text shared with another
+// record (a header read back as listed) is squeezed by a copy, which would take megabytes of new memory.
+template <class T> void serrer(T& t) {
+    if (t.capacity() > t.size() && t.isDetached()) t.squeeze();
+}
+
+// Thousands of records are kept for the whole run: no text holds room it does not use.
+EntetesJugees serrees(EntetesJugees e) {
+    for (QString* t : {&e.De, &e.Objet, &e.DestA, &e.DestCC})
+        serrer(*t);
+    return e;
+}
+
 // The subject as the list shows it (see CreerSujet): the program's own text, read on the interface thread.
 EntetesJugees avecSujet(EntetesJugees e) {
     if (e.Objet.isEmpty()) e.Objet = Localisation::Txt_AucunObj();
@@ -221,9 +235,9 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
                             const ContexteMessage& ctx) {
     std::optional<platform::EmailMessage> m;
     try {
-        // The client's buffer grew line by line: the record keeps the bytes in one of their own size.
+        // The record keeps the bytes in one of their own size (the client gives its answer so).
         QByteArray reponse = reponseTop;
-        reponse.squeeze();
+        serrer(reponse);
         m = platform::EmailMessage::parse(reponse);
     } catch (...) {
         m.reset();
@@ -269,6 +283,10 @@ void FicheParEtapes::EntetesDe(const platform::EmailMessage& autre, const Entete
 
 bool FicheParEtapes::Etape() {
     if (m_etape < 0) return false;
+    static const char* const kNoms[] = {"record: the header's texts", "record: the source",
+                                        "record: the HTML body", "record: the plain body",
+                                        "record: the rest"};
+    const platform::EtapeTracee trace(kNoms[std::min<size_t>(size_t(m_etape), std::size(kNoms) - 1)]);
     try {
         // The values are worked out in a record of their own, which becomes the record only once all are
         // in: a failure leaves none half set.
@@ -288,7 +306,7 @@ bool FicheParEtapes::Etape() {
             // values and tables.
             m_entetesDecodees = std::make_unique<platform::Calcul<EntetesJugees>>(
                 [valeurs = std::move(valeurs), encod = m_ctx.EncodFich, codes = m_ctx.Codes] {
-                    return decoderValeurs(valeurs, encod, codes);
+                    return serrees(decoderValeurs(valeurs, encod, codes));
                 });
             return true;
         }
@@ -336,9 +354,8 @@ void FicheParEtapes::prendreEntetes(EntetesJugees entetes) {
     m_e.Objet = std::move(entetes.Objet);
     m_e.EmailDestA = std::move(entetes.DestA);
     m_e.EmailDestCC = std::move(entetes.DestCC);
-    // Thousands of records are kept for the whole run: no text holds room it does not use.
     for (QString* t : {&m_e.De, &m_e.Objet, &m_e.EmailDestA, &m_e.EmailDestCC})
-        t->squeeze();
+        serrer(*t);
 }
 
 int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest) {

@@ -11,6 +11,7 @@
 #include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
 #include "platform/Sound.h"
+#include "platform/Trace.h"
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
 #include "store/PrefsValues.h"
@@ -220,15 +221,16 @@ void Releve::TCPSocketPop3_Taille(int n, qint64 taille) {
 }
 
 void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
+    const platform::EtapeTracee trace("fetch: the TOP answer");
     DerServeurTicks = platform::ticks();
     if (!S().ReceptEnCours || Fncts::ArretUrg || S().DeconnectEnCours || !Compte()) return;
     if (m_m.Runs.SupprOn) {
         if (AffIDs) AffIDs(IdMessage, n);
         // The purge decides, with everything the fetch and this session know of the message.
         if (n != IdMessage) m_m.Runs.ErreurID = true;
-        // Cut as the fetch cuts what it lists: a server that sends more than asked is read as one that
-        // obeys TOP.
-        S().Relue = couperCorps(text, S().LignesTop);
+        // Cut as the fetch cuts what it lists (a server that sends more than asked is read as one that
+        // obeys TOP) where it is parsed: a cut of megabytes is a copy.
+        S().Relue = text;
         S().NumeroRelu = n;
         ReprendreWorker();
         S().ReceptEnCours = false;

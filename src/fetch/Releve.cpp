@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/EmailMessage.h"
 #include "platform/Pop3Socket.h"
+#include "platform/Trace.h"
 #include "run/ControleRuns.h"
 #include "run/Requests.h"
 #include "store/MainState.h"
@@ -328,7 +329,7 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
         const int numero = S().NumeroRelu;
         S().Relue.reset();
         S().ReceptEnCours = false;
-        std::optional<platform::EmailMessage> m = co_await Analyser(lu);
+        std::optional<platform::EmailMessage> m = co_await Analyser(lu, S().LignesTop);
         if (m) r = {std::make_shared<const platform::EmailMessage>(std::move(*m)), numero};
         co_return r;
     }
@@ -337,13 +338,17 @@ QCoro::Task<Relecture> Releve::Relire(int numero, int lignes, int attente) {
     co_return r;
 }
 
-QCoro::Task<std::optional<platform::EmailMessage>> Releve::Analyser(QByteArray lu) {
-    // A short message is parsed at once, in less time than a wait would take.
-    if (lu.size() <= platform::kCalculSurPlace) co_return platform::EmailMessage::parse(lu);
+QCoro::Task<std::optional<platform::EmailMessage>> Releve::Analyser(QByteArray lu, int lignes) {
+    // A short message is cut and parsed at once, in less time than a wait would take.
+    if (lu.size() <= platform::kCalculSurPlace) {
+        const platform::EtapeTracee trace("fetch: the re-read parsed");
+        co_return platform::EmailMessage::parse(couperCorps(lu, lignes));
+    }
     // A long one on the pool: parsed here it held the window for tens of milliseconds. It parses its own
     // copy of the bytes, GMime objects of its own, nothing the interface thread holds.
     // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
-    const platform::Calcul<platform::EmailMessage> calcul([lu] { return platform::EmailMessage::parse(lu); });
+    const platform::Calcul<platform::EmailMessage> calcul(
+        [lu, lignes] { return platform::EmailMessage::parse(couperCorps(lu, lignes)); });
     std::optional<platform::EmailMessage> m = co_await platform::Attendre(Actif(), calcul);
     co_return m;
 }

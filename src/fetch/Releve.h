@@ -195,9 +195,9 @@ private:
     }
     QCoro::Task<> Demander(run::MainThreadRequest request);
     QCoro::Task<> Sleep(int ms);
-    // Parses a message read again; nothing when the worker is abandoned meanwhile. Past
-    // platform::kCalculSurPlace bytes, off the interface thread.
-    QCoro::Task<std::optional<platform::EmailMessage>> Analyser(QByteArray lu);
+    // Cuts a message read again to the lines asked (couperCorps) and parses it; nothing when the worker is
+    // abandoned meanwhile. Past platform::kCalculSurPlace bytes, off the interface thread.
+    QCoro::Task<std::optional<platform::EmailMessage>> Analyser(QByteArray lu, int lignes);
     // Ends the connection after an error: QUIT when it is established (true), else marks it down when
     // the link is gone; montrer: the status line says so.
     bool FinirConnexion(bool montrer);

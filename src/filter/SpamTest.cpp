@@ -49,11 +49,16 @@ const AccountRecord* accountOf(const MainState& state, const MessageRecord& mess
 using Genre = MainState::Mark::Genre;
 
 // Lower case one UTF-16 unit at a time: the length stays, so a place in the lowered text is the same
-// place in the text.
+// place in the text. ASCII, most of any header, without a call.
+char16_t minuscule(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return QChar(c).toLower().unicode();
+}
+
 QString minuscules(const QString& text) {
     QString out = text;
     for (QChar& c : out)
-        c = c.toLower();
+        c = QChar(minuscule(c.unicode()));
     return out;
 }
 
@@ -68,11 +73,32 @@ struct Trouve {
     qsizetype len = 0;
 };
 
-// The first of the addresses (in their order) that the text holds, and where.
-Trouve premiereAdresse(const QStringList& adresses, const QString& text) {
-    const QString low = minuscules(text);
-    for (const QString& address : adresses)
-        if (const qsizetype at = low.indexOf(address); at >= 0) return {at, address.size()};
+// The first of the addresses (in their order) that the text holds, and where. The text is lowered a
+// stretch at a time, each stretch reaching an address's length less one into the next, so that an address
+// across two is found in the first: a header of megabytes is not copied whole.
+Trouve premiereAdresse(const QStringList& adresses, QStringView text) {
+    constexpr qsizetype kTranche = 64 * 1024;
+    QString low;
+    for (const QString& address : adresses) {
+        if (address.isEmpty()) return {0, 0};
+        for (qsizetype debut = 0; debut < text.size(); debut += kTranche) {
+            const qsizetype n = std::min(text.size() - debut, kTranche + address.size() - 1);
+            low.resize(n);
+            char16_t* d = reinterpret_cast<char16_t*>(low.data());
+            const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16()) + debut;
+            // ASCII lowered in one pass the compiler can vectorise; the rest, seldom, unit by unit.
+            char16_t ou = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = s[i];
+                d[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+                ou |= c;
+            }
+            for (qsizetype i = 0; ou >= 0x80 && i < n; ++i)
+                if (s[i] >= 0x80) d[i] = minuscule(s[i]);
+            if (const qsizetype at = low.indexOf(address); at >= 0) return {debut + at, address.size()};
+            if (debut + n >= text.size()) break;
+        }
+    }
     return {};
 }
 

@@ -134,10 +134,12 @@ public:
     virtual void SatellitesAuChargement() {}
     // Up while the purge appends to the history: the history window does not load it meanwhile.
     virtual void EcritureHistorique(bool enCours) = 0;
-    // A purge's entries, written to the history file before its deletions are asked: true only once they
-    // are on disk. HistConfirmer then puts in their place what the session's end showed, and writes.
-    virtual bool HistInscrire(const QString& entrees) = 0;
-    virtual void HistConfirmer(const QString& entrees) = 0;
+    // A purge's entries, written to the history file before its deletions are asked: the write begun on
+    // the pool from a snapshot of the history, whose end the purge awaits (nothing begun when the history
+    // cannot be written). HistConfirmer then puts in their place what the session's end showed, and
+    // writes. The history's state changes only when their end is taken in (EcritureHist::fin).
+    virtual purge::EcritureHist HistInscrire(const QString& entrees) = 0;
+    virtual purge::EcritureHist HistConfirmer(const QString& entrees) = 0;
     // The Window menu's check mark for the main window.
     virtual void CocherWinProgMenu(bool checked) = 0;
     // A worker's requests for the satellite windows (fetch details, connection, history), handed to them.

@@ -34,12 +34,14 @@ void WinMain::BrancherReleve() {
         std::make_unique<purge::Purge>(purge::Purge::Moyens{State, Runs, Requetes, *Session, ThreadSuppMess});
     Purge->ValSlidPause = [this] { return ValSlidPause(); };
     Purge->InscrireHistorique = [this](const QString& text) { return m_app.HistInscrire(text); };
-    Purge->ConfirmerHistorique = [this](const QString& text) { m_app.HistConfirmer(text); };
+    Purge->ConfirmerHistorique = [this](const QString& text) { return m_app.HistConfirmer(text); };
     Purge->EcritureHistorique = [this](bool enCours) { m_app.EcritureHistorique(enCours); };
-    // The sender and subject as the list shows them, the rest from the message's record.
-    Purge->FaireHist = [this](int row) {
+    // The sender and subject as the list shows them, the rest from the message's record; made on the pool
+    // from what is taken here.
+    Purge->FaireHist = [this](int row) -> std::function<QString()> {
         const MessageRecord* r = State.Liste.record(row);
-        return r ? purge::FaireHist(*r, State) : QString();
+        if (!r) return {};
+        return [source = purge::PreparerHist(*r, State)] { return purge::FaireHist(source); };
     };
     Runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return Purge->SuppMessTsCptes(); };
 }

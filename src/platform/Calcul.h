@@ -16,11 +16,19 @@
 #include <mutex>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <type_traits>
 
 namespace qm::platform {
 
 // Runs travail on the pool. Called from the interface thread.
 void lancerCalcul(std::function<void()> travail);
+
+// Lets go of a value of megabytes (a message, a record) on the pool: its memory is given back there, not
+// while the window waits. The value must hold alone what it frees, or share it only as Qt's shared texts
+// and shared_ptr do (counts that any thread may drop).
+template <class T> void lacherAuCalcul(T&& valeur) {
+    lancerCalcul([v = std::make_shared<std::decay_t<T>>(std::forward<T>(valeur))] {});
+}
 
 // Work on this many bytes or characters, or fewer, is done in place: it takes less time than a wait.
 constexpr qsizetype kCalculSurPlace = 128 * 1024;

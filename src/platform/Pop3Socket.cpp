@@ -1,7 +1,11 @@
 #include "platform/Pop3Socket.h"
 
+#include "platform/Trace.h"
+
 #include <QCryptographicHash>
 #include <QPointer>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace qm::platform {
@@ -258,6 +262,7 @@ void Pop3Socket::fermerLien() {
     m_enVol = false;
     m_multiLigne = false;
     m_corps.clear();
+    m_tailleCorps = 0;
     m_tampon.clear();
     m_debut = m_scan = 0;
     m_flux->abort();
@@ -288,13 +293,15 @@ void Pop3Socket::surDeconnecte() {
     m_enVol = false;
     m_multiLigne = false;
     m_corps.clear();
+    m_tailleCorps = 0;
     m_tampon.clear();
     m_debut = m_scan = 0;
     Q_EMIT Disconnected();
 }
 
 void Pop3Socket::surLecture() {
-    const QByteArray recu = m_flux->readAll();
+    const EtapeTracee trace("POP3: the bytes read");
+    QByteArray recu = m_flux->readAll();
     if (m_etat != Etat::Accueil && m_etat != Etat::Session) return;
     if (recu.isEmpty()) return;
     QPointer<Pop3Socket> garde(this);
@@ -302,29 +309,59 @@ void Pop3Socket::surLecture() {
     // Told before the lines are read: a server slow to end its answer is still alive.
     Q_EMIT DonneesRecues();
     if (!garde || gen != m_generation) return;
-    m_tampon.append(recu);
+    // The bytes are read where they came, never added to: the answer under way may hold them. A line begun
+    // in the last bytes is completed on its own, with the first line of these.
+    if (!m_tampon.isEmpty()) {
+        const qsizetype lf = recu.indexOf('\n');
+        m_tampon.append(lf < 0 ? QByteArrayView(recu) : QByteArrayView(recu).first(lf + 1));
+        if (lf < 0) {
+            (void)lireLignes();
+            return;
+        }
+        if (!lireLignes()) return;
+        m_tampon = std::move(recu);
+        m_debut = m_scan = lf + 1;
+    } else {
+        m_tampon = std::move(recu);
+        m_debut = m_scan = 0;
+    }
+    (void)lireLignes();
+}
+
+bool Pop3Socket::lireLignes() {
+    QPointer<Pop3Socket> garde(this);
+    const quint64 gen = m_generation;
     for (;;) {
         const qsizetype fin = m_tampon.indexOf('\n', m_scan);
         if (fin < 0) {
             m_scan = m_tampon.size();
-            const qsizetype borne = m_multiLigne ? m_reponseMax - m_corps.size() : m_ligneMax;
+            const qsizetype borne = m_multiLigne ? m_reponseMax - m_tailleCorps : m_ligneMax;
             if (m_tampon.size() - m_debut > borne) {
                 faute(ErrTropLong, QStringLiteral("Server line over %1 bytes").arg(borne));
-                return;
+                return false;
             }
             break;
         }
-        QByteArray ligne = m_tampon.mid(m_debut, fin - m_debut);
+        const qsizetype debut = m_debut;
+        const bool cr = fin > debut && m_tampon.at(fin - 1) == '\r';
+        const qsizetype taille = fin - debut - (cr ? 1 : 0);
         m_debut = m_scan = fin + 1;
-        if (ligne.endsWith('\r')) ligne.chop(1);
-        if (!traiterLigne(ligne)) return;
-        if (!garde || gen != m_generation) return;
+        // A line of a multi-line answer goes to it from where it lies: a TOP answer of megabytes is
+        // thousands of lines, and nothing but its end changes what is under way.
+        if (m_multiLigne && m_etat == Etat::Session && !(taille == 1 && m_tampon.at(debut) == '.')) {
+            if (!ajouterAuCorps(m_tampon, debut, taille, cr)) return false;
+            continue;
+        }
+        if (!traiterLigne(QByteArray(m_tampon.constData() + debut, taille))) return false;
+        if (!garde || gen != m_generation) return false;
         envoyerSuivante();
     }
-    // Consumed bytes go in one step, so that many short lines cost no more than one pass.
+    // Consumed bytes go in one step, so that many short lines cost no more than one pass; the line begun
+    // stays alone, copied out of bytes the answer may hold (so that it is added to freely).
     m_tampon.remove(0, m_debut);
     m_scan -= m_debut;
     m_debut = 0;
+    return true;
 }
 
 bool Pop3Socket::traiterLigne(const QByteArray& ligne) {
@@ -432,6 +469,7 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
     if (c.cmd == Cmd::Top || c.cmd == Cmd::UidlAll || c.cmd == Cmd::ListAll) {
         m_multiLigne = true;
         m_corps.clear();
+        m_tailleCorps = 0;
         return true;
     }
     int n = 0;
@@ -473,11 +511,12 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
 }
 
 bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
-    if (ligne == ".") {
+    if (ligne != ".") return ajouterAuCorps(ligne, 0, ligne.size(), false);
+    {
         const Commande c = m_file.takeFirst();
         m_enVol = false;
         m_multiLigne = false;
-        const QByteArray corps = std::exchange(m_corps, QByteArray());
+        const QByteArray corps = joindreCorps();
         if (c.cmd == Cmd::Top) {
             Q_EMIT TopLinesRetrieved(c.n, corps);
             return true;
@@ -520,13 +559,66 @@ bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
         Q_EMIT UidlListReceived(uids);
         return true;
     }
+}
+
+bool Pop3Socket::ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsizetype taille, bool crlf) {
     // A line that begins with the terminator's dot was sent with one more.
-    const qsizetype saut = ligne.startsWith('.') ? 1 : 0;
-    if (m_corps.size() + ligne.size() - saut + 2 > m_reponseMax)
+    if (taille > 0 && octets.at(debut) == '.') {
+        ++debut;
+        --taille;
+    }
+    if (m_tailleCorps + taille + 2 > m_reponseMax)
         return faute(ErrTropLong, QStringLiteral("Server answer over %1 bytes").arg(m_reponseMax));
-    m_corps.append(ligne.constData() + saut, ligne.size() - saut);
-    m_corps.append("\r\n");
+    m_tailleCorps += taille + 2;
+    // The line and its CR LF as they lie, with the lines before it when it follows them; a line that came
+    // with another line end is given CR LF.
+    static const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+    const auto ajouter = [this](const QByteArray& o, qsizetype d, qsizetype t) {
+        if (!m_corps.isEmpty()) {
+            Morceau& dernier = m_corps.last();
+            if (dernier.octets.constData() == o.constData() && dernier.debut + dernier.taille == d) {
+                dernier.taille += t;
+                return;
+            }
+        }
+        m_corps.append({o, d, t});
+    };
+    if (crlf) {
+        ajouter(octets, debut, taille + 2);
+    } else {
+        ajouter(octets, debut, taille);
+        ajouter(kCrLf, 0, 2);
+    }
     return true;
+}
+
+QByteArray Pop3Socket::joindreCorps() {
+    QList<Morceau> morceaux = std::exchange(m_corps, {});
+    const qsizetype taille = std::exchange(m_tailleCorps, 0);
+    if (morceaux.size() == 1) {
+        // The answer lies whole in the bytes of one read: it is those bytes, not a copy, once what follows
+        // it there (the start of another answer) is taken out of them.
+        Morceau m = morceaux.takeFirst();
+        if (m.octets.constData() == m_tampon.constData()) {
+            m_tampon = m_tampon.sliced(m_debut);
+            m_scan -= m_debut;
+            m_debut = 0;
+        }
+        if (m.octets.isDetached()) {
+            m.octets.remove(0, m.debut);
+            m.octets.truncate(m.taille);
+            return std::move(m.octets);
+        }
+        morceaux = {m};
+    }
+    // Copied once, into room of its size.
+    QByteArray corps(taille, Qt::Uninitialized);
+    char* d = corps.data();
+    for (const Morceau& m : morceaux) {
+        std::memcpy(d, m.octets.constData() + m.debut, size_t(m.taille));
+        d += m.taille;
+    }
+    return corps;
 }
 
 } // namespace qm::platform

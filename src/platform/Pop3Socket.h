@@ -144,6 +144,13 @@ private:
     bool traiterAccueil(const QByteArray& ligne);
     bool traiterReponse(const QByteArray& ligne);
     bool traiterCorps(const QByteArray& ligne);
+    // Reads the whole lines of m_tampon from m_debut; false when the client must stop reading.
+    bool lireLignes();
+    // A line of a multi-line answer, as it lies in octets (taille bytes from debut, its line end left out;
+    // crlf: CR LF follows it there), dot-stuffing undone.
+    bool ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsizetype taille, bool crlf);
+    // The answer made whole, its pieces let go.
+    QByteArray joindreCorps();
     void ajouter(Cmd cmd, const QByteArray& ligne, int n = 0);
     // A command on one message number, refused (later, as an error) for a number below 1.
     void ajouterNumero(Cmd cmd, const QByteArray& word, int n);
@@ -171,7 +178,14 @@ private:
     bool m_quitRepondu = false; // and its answer came
     bool m_enVol = false;       // the head of m_file was sent and awaits its answer
     bool m_multiLigne = false;  // the head's +OK came, its lines follow
-    QByteArray m_corps;
+    // The answer under way: pieces of the bytes read (held, not copied), joined once at its end.
+    struct Morceau {
+        QByteArray octets;
+        qsizetype debut = 0;
+        qsizetype taille = 0;
+    };
+    QList<Morceau> m_corps;
+    qsizetype m_tailleCorps = 0;
     QByteArray m_tampon;
     qsizetype m_debut = 0; // first unread byte of m_tampon
     qsizetype m_scan = 0;  // m_tampon holds no line end before this

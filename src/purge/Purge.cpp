@@ -5,6 +5,7 @@
 
 #include "fetch/SessionPurge.h"
 #include "filter/SpamTest.h"
+#include "platform/Calcul.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/EmailMessage.h"
@@ -110,6 +111,10 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
 }
 
 QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
+    // The last message read again, of megabytes maybe, is let go on the pool: unmapped here, it would
+    // hold the window.
+    if (m_relue.message && m_relue.message->rawBytes().size() > platform::kCalculSurPlace)
+        platform::lacherAuCalcul(std::exchange(m_relue, {}));
     m_relue = co_await m_m.Session.Relire(numero, lignes, Pause() * 15 + 60);
     co_return m_relue.message != nullptr;
 }
@@ -212,18 +217,31 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
     if (echec || Fncts::ArretUrg) co_return;
 
     // Pass 2: every entry is on disk, marked as not yet confirmed, before the first DELE; the session's
-    // end then settles them. Highest number first.
+    // end then settles them. The entries are made and the history written on the pool, from copies taken
+    // here, while the window turns: a stranger's subject of megabytes and the file's sync hold no window.
+    QList<std::function<QString()>> faire;
+    for (const int numero : std::as_const(confirmes))
+        faire.append(FaireHist ? FaireHist(numero + start - 1) : std::function<QString()>());
+    std::function<Entrees()> travail = [faire = std::move(faire),
+                                        marque = Localisation::Txt_HistMarqueNonConfirmee()] {
+        Entrees e;
+        for (const std::function<QString()>& f : faire)
+            e.blocs.append(f ? f() : QString());
+        e.texte = JoindreEntrees(e.blocs, marque);
+        return e;
+    };
+    const std::optional<Entrees> entrees = co_await Calculer(std::move(travail));
+    // Stopped while they were made: nothing is written, nothing deleted.
+    if (!entrees || Fncts::ArretUrg) co_return;
     QList<Bloc> blocs;
-    QString texte;
-    for (const int numero : std::as_const(confirmes)) {
-        const int row = numero + start - 1;
-        blocs.append({numero, row, FaireHist ? FaireHist(row) : QString()});
-        if (!blocs.constLast().texte.isEmpty()) texte += MarquerNonConfirmee(blocs.constLast().texte);
-    }
-    if (!texte.isEmpty()) {
+    for (qsizetype k = 0; k < confirmes.size(); ++k)
+        blocs.append({confirmes[k], confirmes[k] + start - 1, entrees->blocs.value(k)});
+    if (!entrees->texte.isEmpty()) {
         if (EcritureHistorique) EcritureHistorique(true);
-        const bool inscrit = InscrireHistorique && InscrireHistorique(texte);
+        EcritureHist ecriture = InscrireHistorique ? InscrireHistorique(entrees->texte) : EcritureHist();
+        const bool inscrit = co_await Ecrire(std::move(ecriture));
         if (EcritureHistorique) EcritureHistorique(false);
+        if (m_m.Thread.abandonne()) co_return;
         if (!inscrit) {
             // Not one DELE was sent: the QUIT that follows deletes nothing.
             AlerteHistorique(nom);
@@ -234,6 +252,12 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
     }
     m_blocs = blocs;
     m_inscrit = true;
+    // Stopped while they were written: nothing is deleted, and the session's end takes them out again.
+    if (Fncts::ArretUrg) {
+        m_majCompte = false;
+        co_return;
+    }
+    // Highest number first.
     for (int k = int(confirmes.size()) - 1; k >= 0; --k)
         co_await s.Supprimer(confirmes[k]);
     m_majCompte = s.EnLigne() && !Fncts::ArretUrg && m_m.State.NbTsMessMem > 0;
@@ -354,23 +378,58 @@ QCoro::Task<> Purge::ValiderHistorique() {
     }
     // The entries written before the deletions become those of the deletions done; where that is still
     // unknown they stay, marked (a message gone without its entry is the worse loss), and the user is told
-    // they may name messages still on the server.
-    QString texte;
-    for (const Bloc& b : std::as_const(c.partis))
-        if (!b.texte.isEmpty()) texte += c.incertain ? MarquerNonConfirmee(b.texte) : b.texte;
+    // they may name messages still on the server. Entries of megabytes are joined on the pool.
+    QList<QString> partis;
+    qsizetype taille = 0;
+    for (const Bloc& b : std::as_const(c.partis)) {
+        partis.append(b.texte);
+        taille += b.texte.size();
+    }
+    const QString marque = c.incertain ? Localisation::Txt_HistMarqueNonConfirmee() : QString();
+    std::optional<QString> joint;
+    if (taille <= platform::kCalculSurPlace) {
+        joint = JoindreEntrees(partis, marque);
+    } else {
+        std::function<QString()> joindre = [partis, marque] { return JoindreEntrees(partis, marque); };
+        joint = co_await Calculer(std::move(joindre));
+    }
+    // Abandoned: the entries written stay as they are, marked.
+    if (!joint) co_return;
+    const QString texte = std::move(*joint);
     if (c.incertain) {
         m_m.Runs.SuppNonConfirmees.append(m_nom);
         co_await Demander<run::req::Infos>(
             Localisation::StatusPhase(Localisation::Txt_SuppNonConfirmees, m_nom));
     }
     if (EcritureHistorique) EcritureHistorique(true);
-    if (std::exchange(m_enAttente, false) && ConfirmerHistorique) ConfirmerHistorique(texte);
-    co_await Demander<run::req::AjoutHist>(texte);
+    if (std::exchange(m_enAttente, false) && ConfirmerHistorique) {
+        EcritureHist ecriture = ConfirmerHistorique(texte);
+        // Not told here, in the middle of the run: the save at its end tries again and tells.
+        (void)co_await Ecrire(std::move(ecriture));
+    }
+    if (!m_m.Thread.abandonne()) co_await Demander<run::req::AjoutHist>(texte);
     if (EcritureHistorique) EcritureHistorique(false);
     // What the mailbox holds is not known after an unconfirmed end: the remembered count is let go.
     m_m.State.NbTsMessMem = m_majCompte && !c.incertain
                                 ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size()))
                                 : 0;
+}
+
+template <class T> QCoro::Task<std::optional<T>> Purge::Calculer(std::function<T()> travail) {
+    // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
+    const platform::Calcul<T> calcul(std::move(travail));
+    std::optional<T> r = co_await platform::Attendre(m_m.Thread, calcul);
+    co_return r;
+}
+
+QCoro::Task<bool> Purge::Ecrire(EcritureHist ecriture) {
+    if (!ecriture.calcul) co_return false;
+    // A stop does not end the wait: what is begun ends, and the worker sees what it did.
+    const platform::Calcul<bool> calcul = *ecriture.calcul;
+    const std::optional<bool> ecrit = co_await platform::Attendre(m_m.Thread, calcul);
+    if (!ecrit) co_return false;
+    if (ecriture.fin) ecriture.fin(*ecrit);
+    co_return *ecrit;
 }
 
 } // namespace qm::purge

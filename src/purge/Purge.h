@@ -7,6 +7,7 @@
 // finds out, and what still cannot be told is written and the user told.
 
 #include "fetch/SessionPurge.h"
+#include "purge/Historique.h"
 #include "purge/Reverification.h"
 #include "run/Requests.h"
 
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace qm {
@@ -43,15 +45,19 @@ public:
     explicit Purge(Moyens moyens, QObject* parent = nullptr);
     ~Purge() override;
 
-    // The history block of the message on a list row; without it, no block is written.
-    std::function<QString(int row)> FaireHist;
-    // The history of removed messages, on disk before any deletion can happen: InscrireHistorique appends
-    // the entries of the deletions about to be asked and writes the file at once, true only when it is
-    // written; ConfirmerHistorique then replaces them with what the end of the session showed (the
-    // entries of the deletions done, each marked when that is only presumed) and writes the file again.
-    // The flag is up meanwhile, so the history window does not load a history being written.
-    std::function<bool(const QString&)> InscrireHistorique;
-    std::function<void(const QString&)> ConfirmerHistorique;
+    // The history block of the message on a list row: called where the list lives, it takes what the
+    // block is made from (copies, as PreparerHist does) and returns the making of it, which runs on the
+    // pool and reads nothing else. Without it, or with an empty one, no block is written.
+    std::function<std::function<QString()>(int row)> FaireHist;
+    // The history of removed messages, on disk before any deletion can happen. Both begin a write of the
+    // history file on the pool and return at once (EcritureHist); the worker awaits its end, the window
+    // turning meanwhile, then hands it to its fin. InscrireHistorique appends the entries of the
+    // deletions about to be asked: not one is asked unless it is written. ConfirmerHistorique then
+    // replaces them with what the end of the session showed (the entries of the deletions done, each
+    // marked when that is only presumed). The flag is up meanwhile, so the history window does not load
+    // a history being written.
+    std::function<EcritureHist(const QString&)> InscrireHistorique;
+    std::function<EcritureHist(const QString&)> ConfirmerHistorique;
     std::function<void(bool)> EcritureHistorique;
     std::function<int()> ValSlidPause;
 
@@ -122,6 +128,17 @@ private:
     QCoro::Task<purge::Reverif> Juger(int row, int rang, int demande, But but);
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
+    // Work on texts of megabytes, done on the pool while the worker gives way; nothing when the worker
+    // was abandoned meanwhile.
+    template <class T> QCoro::Task<std::optional<T>> Calculer(std::function<T()> travail);
+    // A write of the history, awaited while the window turns, then handed to its fin. False when nothing
+    // was written, or when the worker was abandoned meanwhile: its end is then its owner's to take.
+    QCoro::Task<bool> Ecrire(EcritureHist ecriture);
+    // The blocks of the account's confirmed messages, and all of them joined, each marked as unconfirmed.
+    struct Entrees {
+        QList<QString> blocs;
+        QString texte;
+    };
     // A session whose end is unknown: a new one tells whether its deletions were all done.
     QCoro::Task<Constat> Constater(QList<Bloc> acquittes);
 };

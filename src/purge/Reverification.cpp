@@ -2,6 +2,7 @@
 
 #include "filter/SpamTest.h"
 #include "platform/EmailMessage.h"
+#include "platform/Trace.h"
 #include "store/MessageRecord.h"
 
 #include <utility>
@@ -188,6 +189,17 @@ Reverif ReverifParEtapes::finale() const {
 
 bool ReverifParEtapes::Etape() {
     if (m_etape < 0) return false;
+    // Named for a benchmark that tells which step holds the window.
+    static const char* const kNoms[] = {"re-check: the row",
+                                        "re-check: the listed message",
+                                        "re-check: the re-read's record",
+                                        "re-check: the record's steps",
+                                        "re-check: the texts",
+                                        "re-check: the marks",
+                                        "re-check: test of the listed",
+                                        "re-check: test of the re-read",
+                                        "re-check: the row again"};
+    const platform::EtapeTracee trace(kNoms[std::min<size_t>(size_t(m_etape), std::size(kNoms) - 1)]);
     Reverif r = Reverif::Confirme;
     bool fin = false;
     try {
@@ -267,6 +279,12 @@ bool ReverifParEtapes::Etape() {
     m_resultat = r;
     m_etape = -1;
     m_etapes.reset();
+    // The listed message read again, and the re-read's record, are let go on the pool when they are of
+    // megabytes: unmapped here, they would hold the window.
+    if (m_listee && m_listee->rawBytes().size() > platform::kCalculSurPlace) {
+        platform::lacherAuCalcul(std::move(*m_listee));
+        platform::lacherAuCalcul(std::exchange(m_ficheRelue, {}));
+    }
     m_listee.reset();
     m_lecture.reset();
     return false;

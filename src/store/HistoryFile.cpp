@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -132,22 +133,34 @@ std::vector<Morceau> decouper(const QString& hist) {
     return morceaux;
 }
 
-QString marque(qsizetype enPlus) {
-    return Localisation::Compose(Localisation::Txt_TexteCoupe, {QString::number(enPlus)});
-}
+// The texts the cut writes (its mark) and looks for (the Cc line's label), in the current language: read
+// where the texts live, before a cut made elsewhere.
+struct TextesCoupe {
+    QString modeleMarque; // the mark, kSentinelle standing for its count
+    QString destCc;
+    static inline const QString kSentinelle = QString(QChar(0xE000));
+
+    static TextesCoupe courants() {
+        return {Localisation::Compose(Localisation::Txt_TexteCoupe, {kSentinelle}),
+                Localisation::StText_DestCc()};
+    }
+    QString marque(qsizetype enPlus) const {
+        return QString(modeleMarque).replace(kSentinelle, QString::number(enPlus));
+    }
+};
 
 // A line cut to that many bytes, the mark at its end.
-QString raccourcirLigne(QStringView ligne, qint64 budget) {
+QString raccourcirLigne(QStringView ligne, qint64 budget, const TextesCoupe& textes) {
     if (octetsUtf8(ligne) <= budget) return ligne.toString();
-    const qint64 place = budget - octetsUtf8(marque(nbCaracteres(ligne)));
+    const qint64 place = budget - octetsUtf8(textes.marque(nbCaracteres(ligne)));
     const QStringView debut = debutTenant(ligne, std::max<qint64>(place, 0));
-    return debut.toString() + marque(nbCaracteres(ligne) - nbCaracteres(debut));
+    return debut.toString() + textes.marque(nbCaracteres(ligne) - nbCaracteres(debut));
 }
 
 // The piece brought to about `budget` bytes from its whole text. An entry keeps its labelled lines
 // (each cut at its end when together they would take over half of it), the start of its body, a line
 // with the mark and its closing row; a line with no row keeps its start and the mark.
-void raccourcir(Morceau& m, const QString& hist, qint64 budget) {
+void raccourcir(Morceau& m, const QString& hist, qint64 budget, const TextesCoupe& textes) {
     const QStringView t = QStringView(hist).sliced(m.debut, m.fin - m.debut);
     const bool entree = m.rangee >= 0;
     const QStringView contenu = entree ? t.first(m.rangee - m.debut) : t;
@@ -166,8 +179,7 @@ void raccourcir(Morceau& m, const QString& hist, qint64 budget) {
             debuts.push_back(finTete);
             finTete = apresFinDeLigne(contenu, finDeLigne(contenu, finTete));
         }
-        const bool cc =
-            debuts.size() > 3 && contenu.sliced(debuts[3]).startsWith(Localisation::StText_DestCc());
+        const bool cc = debuts.size() > 3 && contenu.sliced(debuts[3]).startsWith(textes.destCc);
         const std::size_t nbTete = cc ? 7 : 6;
         if (debuts.size() > nbTete) {
             finTete = debuts[nbTete];
@@ -185,7 +197,7 @@ void raccourcir(Morceau& m, const QString& hist, qint64 budget) {
             const QStringView ligne = contenu.sliced(debuts[i], suivante - debuts[i]);
             const QStringView nue = sansFinDeLigne(ligne);
             const QStringView finLigne = ligne.sliced(nue.size());
-            texte += raccourcirLigne(nue, parLigne - octetsUtf8(finLigne));
+            texte += raccourcirLigne(nue, parLigne - octetsUtf8(finLigne), textes);
             texte += finLigne;
         }
     }
@@ -199,12 +211,12 @@ void raccourcir(Morceau& m, const QString& hist, qint64 budget) {
         const QStringView nu = sansFinDeLigne(corps);
         const QStringView finale = corps.sliced(nu.size());
         const QString apresMarque = finale.isEmpty() && entree ? fin : finale.toString();
-        const qint64 place = budgetCorps - 2 * octetsUtf8(fin) - octetsUtf8(marque(nbCaracteres(nu)));
+        const qint64 place = budgetCorps - 2 * octetsUtf8(fin) - octetsUtf8(textes.marque(nbCaracteres(nu)));
         QStringView debut = sansFinDeLigne(debutTenant(nu, std::max<qint64>(place, 0)));
         // A cut line of exactly 89 asterisks would pass for the end of an entry.
         const qsizetype derniere = std::max(debut.lastIndexOf(u'\n'), debut.lastIndexOf(u'\r')) + 1;
         if (debut.sliced(derniere) == kRangee) debut.chop(1);
-        texte += debut.toString() + fin + marque(nbCaracteres(nu) - nbCaracteres(debut)) + apresMarque;
+        texte += debut.toString() + fin + textes.marque(nbCaracteres(nu) - nbCaracteres(debut)) + apresMarque;
     }
     texte += rangee;
     m.octets = octetsUtf8(texte);
@@ -262,9 +274,7 @@ Fncts::ResultatFichier echecEcriture() {
     return {Fncts::TexteErreurInterne({QStringLiteral("HistSauver, problem while writing file!")})};
 }
 
-} // namespace
-
-void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege) {
+void couper(QString& hist, qint32 histMaxTaille, qsizetype protege, const TextesCoupe& textes) {
     const qint64 cap = qint64(histMaxTaille) * 1000;
     if (octetsUtf8(hist) <= cap) return;
 
@@ -280,7 +290,7 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege) {
     for (Morceau& m : morceaux) {
         if (m.octets <= cap) continue;
         total -= m.octets;
-        raccourcir(m, hist, cap / 2);
+        raccourcir(m, hist, cap / 2, textes);
         total += m.octets;
     }
 
@@ -309,7 +319,7 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege) {
             reste -= tailles[i];
         }
         for (qsizetype i = premier; i < qsizetype(morceaux.size()); ++i)
-            if (morceaux[i].octets > part) raccourcir(morceaux[i], hist, part);
+            if (morceaux[i].octets > part) raccourcir(morceaux[i], hist, part, textes);
     }
 
     QString garde;
@@ -318,6 +328,23 @@ void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege) {
         garde += m.raccourci ? QStringView(*m.raccourci) : QStringView(hist).sliced(m.debut, m.fin - m.debut);
     }
     hist = std::move(garde);
+}
+
+Fncts::ResultatFichier sauver(const QString& path, const QByteArray& encoding, QString& hist,
+                              qint32 histMaxTaille, qsizetype protege, const TextesCoupe& textes) {
+    couper(hist, histMaxTaille, protege, textes);
+    // Encoded before the file is opened: text the encoding cannot hold must not replace a good file.
+    const std::optional<QByteArray> octets = encoderTout(hist, encoding);
+    if (!octets) return echecEcriture();
+    // Owner-only: the history keeps the senders and subjects of removed mail.
+    if (!platform::FileIO::writeFile(path, *octets, platform::FileIO::kOwnerOnly)) return echecEcriture();
+    return {};
+}
+
+} // namespace
+
+void CouperHistorique(QString& hist, qint32 histMaxTaille, qsizetype protege) {
+    couper(hist, histMaxTaille, protege, TextesCoupe::courants());
 }
 
 ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QString& hist) {
@@ -339,13 +366,30 @@ ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QStr
 
 Fncts::ResultatFichier HistSauver(const QString& path, const QByteArray& encoding, QString& hist,
                                   qint32 histMaxTaille, qsizetype protege) {
-    CouperHistorique(hist, histMaxTaille, protege);
-    // Encoded before the file is opened: text the encoding cannot hold must not replace a good file.
-    const std::optional<QByteArray> octets = encoderTout(hist, encoding);
-    if (!octets) return echecEcriture();
-    // Owner-only: the history keeps the senders and subjects of removed mail.
-    if (!platform::FileIO::writeFile(path, *octets, platform::FileIO::kOwnerOnly)) return echecEcriture();
-    return {};
+    return sauver(path, encoding, hist, histMaxTaille, protege, TextesCoupe::courants());
+}
+
+platform::Calcul<bool> HistSauverAuCalcul(const QString& path, const QByteArray& encoding, QString base,
+                                          QString ajout, qint32 histMaxTaille,
+                                          std::shared_ptr<QString> texte) {
+    // The texts the cut writes are read here: the pool reads only its own copies.
+    return platform::Calcul<bool>([path, encoding, base = std::move(base), ajout = std::move(ajout),
+                                   histMaxTaille, texte = std::move(texte),
+                                   textes = TextesCoupe::courants()] {
+        QString hist;
+        bool ecrit = false;
+        try {
+            hist.reserve(base.size() + ajout.size());
+            hist += base;
+            hist += ajout;
+            ecrit = bool(sauver(path, encoding, hist, histMaxTaille, ajout.size(), textes));
+        } catch (const std::bad_alloc&) {
+            // Too big to be joined: not written, and the caller keeps what it had.
+            hist = base;
+        }
+        if (texte) *texte = std::move(hist);
+        return ecrit;
+    });
 }
 
 } // namespace qm::store

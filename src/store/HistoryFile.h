@@ -4,10 +4,12 @@
 //
 // The history is a run of entries, oldest first, each ending with a row of 89 asterisks and a line end.
 
+#include "platform/Calcul.h"
 #include "util/fncts_files.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace qm::store {
 
@@ -43,5 +45,14 @@ ChargementHist HistCharger(const QString& path, const QByteArray& encoding, QStr
 // to show (Fncts::SignalerEchecFichier).
 Fncts::ResultatFichier HistSauver(const QString& path, const QByteArray& encoding, QString& hist,
                                   qint32 histMaxTaille, qsizetype protege = 0);
+
+// The same save begun on the pool, for a write the window must not wait for (a purge's, with its sync):
+// the history is base followed by ajout, joined there (both are shared here, not copied), ajout the
+// protected part. The texts the cut writes are taken now. Once it is over, *texte holds the history as
+// cut, whether or not it was written (base alone when there was no room to join them); the result says
+// whether it is on disk.
+platform::Calcul<bool> HistSauverAuCalcul(const QString& path, const QByteArray& encoding, QString base,
+                                          QString ajout, qint32 histMaxTaille,
+                                          std::shared_ptr<QString> texte);
 
 } // namespace qm::store

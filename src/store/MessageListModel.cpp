@@ -1,5 +1,6 @@
 #include "store/MessageListModel.h"
 
+#include "platform/Calcul.h"
 #include "store/AccountRecord.h"
 #include "texts/Localisation.h"
 #include "util/fncts_borne.h"
@@ -355,7 +356,13 @@ void MessageListModel::regrouperParComptes() {
 
 void MessageListModel::libererUnPeu() {
     constexpr size_t kParTour = 300;
-    m_aLiberer.erase(m_aLiberer.end() - qsizetype(std::min(kParTour, m_aLiberer.size())), m_aLiberer.end());
+    const auto debut = m_aLiberer.end() - qsizetype(std::min(kParTour, m_aLiberer.size()));
+    // Their memory is given back on the pool: records of megabytes, unmapped here, would hold the window
+    // all the same.
+    std::vector<std::unique_ptr<Row>> lot(std::make_move_iterator(debut),
+                                          std::make_move_iterator(m_aLiberer.end()));
+    m_aLiberer.erase(debut, m_aLiberer.end());
+    platform::lacherAuCalcul(std::move(lot));
     if (m_aLiberer.empty()) {
         m_liberation.stop();
         m_aLiberer.shrink_to_fit();

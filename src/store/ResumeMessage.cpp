@@ -76,10 +76,15 @@ QString LignesResume(const MainState& state, const MessageRecord& e, const QStri
 }
 
 QString TrameResume(const MainState& state, const MessageRecord& e) {
-    return Morceaux(state, e, kLF, QLocale(), /*trame=*/true).pieces.texte();
+    return TrameResume(state, e, kLF, QLocale());
 }
 
-std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& trame) {
+QString TrameResume(const MainState& state, const MessageRecord& e, const QString& eol,
+                    const QLocale& locale) {
+    return Morceaux(state, e, eol, locale, /*trame=*/true).pieces.texte();
+}
+
+std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& trame, QStringView eol) {
     // Each value left out sat at the end of its line: before the frame's second line end for the
     // sender, then one line further each.
     const QStringView t(trame);
@@ -89,9 +94,9 @@ std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& tr
         p.taille += v.size();
     };
     qsizetype from = 0;
-    qsizetype fin = t.indexOf(QLatin1Char('\n'));
+    qsizetype fin = t.indexOf(eol);
     const auto valeur = [&](const QString& champ, qsizetype* place) {
-        fin = fin < 0 ? -1 : t.indexOf(QLatin1Char('\n'), fin + 1);
+        fin = fin < 0 ? -1 : t.indexOf(eol, fin + eol.size());
         if (fin < 0) return false;
         vue(t.mid(from, fin - from));
         if (place) *place = p.taille;

@@ -38,9 +38,14 @@ struct PiecesResume {
 // again without the date and labels worked out for each row, and without a second copy of a stranger's
 // megabyte subject.
 QString TrameResume(const MainState& state, const MessageRecord& e);
+// The same with the line ends and the date's locale given: a history entry's lines, taken where the
+// state and the texts are read, joined elsewhere.
+QString TrameResume(const MainState& state, const MessageRecord& e, const QString& eol,
+                    const QLocale& locale);
 
 // The lines of a record read from the frame it keeps, its own texts in their places; none when the
-// frame is not one TrameResume gave. The pieces read the frame and the record: both must outlive them.
-std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& trame);
+// frame is not one TrameResume gave (with the line end eol). The pieces read the frame and the record:
+// both must outlive them.
+std::optional<PiecesResume> LirePieces(const MessageRecord& e, const QString& trame, QStringView eol = u"\n");
 
 } // namespace qm

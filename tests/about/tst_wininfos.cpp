@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -274,8 +275,8 @@ private Q_SLOTS:
         test::useScratchFolders(home.path());
         platform::Dialogs::takeRecords();
         std::unique_ptr<App> app = Demarrer();
-        QVERIFY(QTest::qWaitFor([] { return WinInfos::exists() && box().isVisible(); }));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([] { return WinInfos::exists() && box().isVisible(); }, 60000));
+        test::laisserPasser(100);
         QVERIFY(!prefs::WinPrefs::exists() || !prefs::WinPrefs::instance().isVisible());
         QVERIFY(platform::Dialogs::takeRecords().isEmpty());
         QVERIFY(!Fncts::AinitProg);

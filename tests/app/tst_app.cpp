@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -107,7 +108,7 @@ private Q_SLOTS:
                 QVERIFY(app.Settings.HistMessSupp.isEmpty());
                 app.Settings.HistMessSupp = QStringLiteral("new entry\n");
                 // No purge can write its entries ahead of its deletions: it will delete nothing.
-                QVERIFY(!app.HistInscrire(QStringLiteral("purged\n")));
+                QVERIFY(!app.HistInscrire(QStringLiteral("purged\n")).terminer());
             });
         }
         QFile f(path);
@@ -142,9 +143,13 @@ private Q_SLOTS:
             app.Settings.HistMaxTaille = 2; // 2,000 bytes
             app.Settings.HistMessSupp =
                 entree(QStringLiteral("old 1"), 1) + entree(QStringLiteral("old 2"), 1);
-            QVERIFY(app.HistInscrire(QStringLiteral("unconfirmed\n") + grosse));
+            const QString avant = app.Settings.HistMessSupp;
+            purge::EcritureHist inscription = app.HistInscrire(QStringLiteral("unconfirmed\n") + grosse);
+            // Written on the pool: the history in memory is the written one only once that is taken in.
+            QCOMPARE(app.Settings.HistMessSupp, avant);
+            QVERIFY(inscription.terminer());
             QVERIFY(lire().contains(QStringLiteral("unconfirmed\nDate : x\nDe : a@example.org")));
-            app.HistConfirmer(grosse);
+            QVERIFY(app.HistConfirmer(grosse).terminer());
             QVERIFY(!lire().contains(QStringLiteral("unconfirmed")));
             QVERIFY(lire().contains(QStringLiteral("Objet : huge\n")));
         });
@@ -152,6 +157,30 @@ private Q_SLOTS:
         QVERIFY(fin.contains(QStringLiteral("Objet : huge\nTaille : 1 octets\nPièces jointes : aucune\n")));
         QVERIFY(fin.endsWith(rangee));
         QVERIFY(fin.toUtf8().size() <= 2000);
+    }
+
+    // A save of the history asked while a purge's write of it is under way (the quit does not wait for
+    // the run) waits for that write and writes after it, with its entries: the file never goes back to
+    // the history before them, and the purge's end of the write changes nothing more.
+    void aSaveDuringAPurgesWriteKeepsItsEntries() {
+        runProgramOnce([](App&, WinMain&) {});
+        const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        const auto lire = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        runProgramOnce([&](App& app, WinMain&) {
+            app.Settings.HistMessSupp = QStringLiteral("old\n");
+            purge::EcritureHist inscription = app.HistInscrire(QStringLiteral("new\n"));
+            app.HistSauver();
+            QCOMPARE(app.Settings.HistMessSupp, QStringLiteral("old\nnew\n"));
+            QCOMPARE(lire(), app.Settings.HistMessSupp);
+            QVERIFY(inscription.terminer());
+            QCOMPARE(app.Settings.HistMessSupp, QStringLiteral("old\nnew\n"));
+            QVERIFY(app.HistConfirmer(QString()).terminer());
+            QCOMPARE(app.Settings.HistMessSupp, QStringLiteral("old\n"));
+            QCOMPARE(lire(), app.Settings.HistMessSupp);
+        });
     }
 
     // A history with a line saved in Latin-1 (an older version, another editor) is read at start, with

@@ -18,6 +18,11 @@
 using namespace qm;
 using test::ProgrammeLance;
 
+namespace {
+// Only for what never comes (a start, a box, the end): a busy machine stretches them, never ends them.
+constexpr int kPlafond = 120000;
+} // namespace
+
 class TestArretSousBoite : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -39,11 +44,11 @@ private Q_SLOTS:
         const QString hist = QDir(p.dossierPrefs()).filePath(store::kNomFichierHist);
         QVERIFY(QDir().mkpath(hist));
 
-        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
-        QTest::qWait(2000); // the box is up
-        QVERIFY2(p.enCours(), qPrintable(p.sortie()));
+        QVERIFY2(p.demarrer(kPlafond), qPrintable(p.erreur()));
+        // The box is up: the start waits on it.
+        QVERIFY2(p.attendreAttente(kPlafond), qPrintable(p.sortie()));
         QVERIFY(p.signaler(signal));
-        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 20000), qPrintable(p.sortie()));
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, kPlafond), qPrintable(p.sortie()));
         QCOMPARE(p.statutFin(), QProcess::NormalExit);
         QVERIFY2(p.codeFin() == 0, qPrintable(p.sortie()));
         QVERIFY(QFileInfo(hist).isDir());
@@ -83,33 +88,33 @@ private Q_SLOTS:
                      "Objet : ancien\n" + QByteArray(89, '*') + "\n");
         const QMap<QString, QByteArray> avant = test::fichiers(dossier);
 
-        // Each save the quit tries passes through the folder, its failure then told by a box.
+        // Each save the quit tries passes through the folder, its failure then told by a box. The keys
+        // go once the program waits for them: the box is up then, or the keys were refused.
         QFileSystemWatcher veille({dossier});
         bool essai = false;
         connect(&veille, &QFileSystemWatcher::directoryChanged, this, [&essai] { essai = true; });
-        const auto attendreBoite = [&](const QList<quint32>& touches, int timeoutMs) {
+        const auto attendreBoite = [&](const QList<quint32>& touches) {
             essai = false;
-            return p.taper(touches) && QTest::qWaitFor([&] { return essai || !p.enCours(); }, timeoutMs) &&
-                   p.enCours();
+            if (!p.taper(touches) || !p.attendreAttente(kPlafond)) return false;
+            QCoreApplication::processEvents(); // the folder's news, sent before the program waited
+            return essai;
         };
 
-        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
+        QVERIFY2(p.demarrer(kPlafond), qPrintable(p.erreur()));
         QVERIFY(p.limiterFichiers(0));
         // The quit is refused until the start has completed.
-        QDeadlineTimer limite(30000);
-        while (!attendreBoite({ProgrammeLance::kToucheControle, 'q'}, 1500))
+        QDeadlineTimer limite(kPlafond);
+        while (!attendreBoite({ProgrammeLance::kToucheControle, 'q'}))
             QVERIFY2(p.enCours() && !limite.hasExpired(), qPrintable(p.sortie()));
-        for (int i = 0; i < reponses; ++i) {
-            QTest::qWait(1000);
-            QVERIFY2(attendreBoite({ProgrammeLance::kToucheEntree}, 10000), qPrintable(p.sortie()));
-        }
-        QTest::qWait(2000); // a box waits for the user, and keeps waiting
+        for (int i = 0; i < reponses; ++i)
+            QVERIFY2(attendreBoite({ProgrammeLance::kToucheEntree}), qPrintable(p.sortie()));
+        // A box waits for the user.
         QVERIFY2(p.enCours(), qPrintable(p.sortie()));
         QCOMPARE(test::fichiers(dossier), avant);
 
         for (int signal : signaux)
             QVERIFY(p.signaler(signal));
-        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 20000), qPrintable(p.sortie()));
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, kPlafond), qPrintable(p.sortie()));
         QCOMPARE(p.statutFin(), QProcess::NormalExit);
         QVERIFY2(p.codeFin() == 0, qPrintable(p.sortie()));
         QCOMPARE(test::fichiers(dossier), avant);

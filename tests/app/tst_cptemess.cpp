@@ -8,6 +8,7 @@
 #include "platform/Rectangle.h"
 #include "platform/Sound.h"
 #include "status/WinCpteMess.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!shown(true));
         WinCpteMessN& win = WinCpteMessN::instance();
         QTRY_COMPARE(counts(win), (QStringList{"1|" + w().State.Comptes[0].UserCpte, "2|Deux", "3|Trois"}));
-        QTest::qWait(20);
+        test::laisserPasser(20);
         QCOMPARE(win.NbReconstructions(), builds + 1);
         win.setGeometry(40, 80, 230, 170);
         w().SegButtCpteMess->click();

@@ -30,7 +30,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -48,6 +47,9 @@ using namespace qm;
 using test::ProgrammeLance;
 
 namespace {
+
+// Only for what never comes (a purge, a quit): a busy machine stretches them, never ends them.
+constexpr int kPlafond = 120000;
 
 const QString kAlice = QString::fromLatin1(test::Dovecot::kAlice);
 const QString kBob = QString::fromLatin1(test::Dovecot::kBob);
@@ -389,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(motsDePasse(dossier), (QStringList{m_pop.password(kAlice), m_pop.password(kBob)}));
 
         // The first run: fetch at start, purge following on its own, then the quit from the keyboard.
-        QVERIFY2(premier.demarrer(), qPrintable(premier.erreur()));
+        QVERIFY2(premier.demarrer(kPlafond), qPrintable(premier.erreur()));
         const int gardesAlice = int(idsGardes(boite, kAlice).size());
         const int gardesBob = int(idsGardes(boite, kBob).size());
         // Until both purges are done (or went too far); should it purge something else, the comparisons
@@ -400,10 +402,10 @@ private Q_SLOTS:
                             m_pop.messageCount(kBob) <= gardesBob) ||
                            !premier.enCours();
                 },
-                60000))
+                kPlafond))
             qWarning("the mailboxes did not come to their expected counts");
         QVERIFY2(premier.enCours(), qPrintable(diagnostic(premier)));
-        QVERIFY2(premier.quitter(), qPrintable(diagnostic(premier)));
+        QVERIFY2(premier.quitter(kPlafond), qPrintable(diagnostic(premier)));
         QCOMPARE(premier.statutFin(), QProcess::NormalExit);
         QVERIFY2(premier.codeFin() == 0, qPrintable(diagnostic(premier)));
 
@@ -435,12 +437,12 @@ private Q_SLOTS:
         const Courrier nouveau = tardif();
         m_pop.addMessage(nouveau.user, nouveau.raw);
         ProgrammeLance second(home);
-        QVERIFY2(second.demarrer(), qPrintable(second.erreur()));
+        QVERIFY2(second.demarrer(kPlafond), qPrintable(second.erreur()));
         if (!QTest::qWaitFor([&] { return m_pop.messageCount(kBob) <= gardesBob || !second.enCours(); },
-                             60000))
+                             kPlafond))
             qWarning("the new spam is still there");
         QVERIFY2(second.enCours(), qPrintable(diagnostic(second)));
-        QVERIFY2(second.quitter(), qPrintable(diagnostic(second)));
+        QVERIFY2(second.quitter(kPlafond), qPrintable(diagnostic(second)));
         QCOMPARE(second.statutFin(), QProcess::NormalExit);
         QVERIFY2(second.codeFin() == 0, qPrintable(diagnostic(second)));
 
@@ -496,7 +498,7 @@ private Q_SLOTS:
             w.PushButtRelever->click();
             QTRY_VERIFY_WITH_TIMEOUT(w.State.NbTousMess() == 1 && Fncts::DrapMenu &&
                                          !w.State.BtnReleverMessOn && !w.ThreadRelMess.isRunning(),
-                                     30000);
+                                     kPlafond);
             QCOMPARE(w.State.Liste.record(0)->Objet, question.objet);
             // The source pane shows the message fetched last, before any click.
             QVERIFY2(w.TxtAreaSource->toPlainText().contains(question.objet),
@@ -505,7 +507,8 @@ private Q_SLOTS:
             QTest::mouseClick(w.ListBoxMessages->viewport(), Qt::LeftButton, {}, ligne.center());
             QCOMPARE(w.State.Liste.selectedRows(), QList<int>{0});
             w.PushButtRepInApp->click();
-            QTRY_VERIFY(composer::WinMessage::exists() && composer::WinMessage::instance().isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                composer::WinMessage::exists() && composer::WinMessage::instance().isVisible(), kPlafond);
             composer::WinMessage& m = composer::WinMessage::instance();
             QCOMPARE(m.EditFieldDestEmail->text(), question.de);
             QVERIFY2(m.EditFieldObjet->text().endsWith(question.objet), qPrintable(m.EditFieldObjet->text()));
@@ -515,9 +518,9 @@ private Q_SLOTS:
             QTest::keyClick(m.TxtAreaMessage, Qt::Key_Home, Qt::ControlModifier);
             test::taper(m.TxtAreaMessage, QStringLiteral("Oui, à midi."));
             m.PushButtonSend->click();
-            QTRY_COMPARE_WITH_TIMEOUT(m_smtp.received().size(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_smtp.received().size(), 1, kPlafond);
             // The composer closes itself once the server took the message.
-            QTRY_VERIFY_WITH_TIMEOUT(!composer::WinMessage::exists(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!composer::WinMessage::exists(), kPlafond);
             QVERIFY(app.FileComposeur.isEmpty());
         });
         QCOMPARE(platform::Dialogs::takeRecords().size(), 0);
@@ -552,7 +555,7 @@ private Q_SLOTS:
         m_pop.addMessage(kAlice, spam.raw);
         const QDateTime prefsAvant = QFileInfo(fichier(store::kNomFichierPrefs)).lastModified();
 
-        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
+        QVERIFY2(p.demarrer(kPlafond), qPrintable(p.erreur()));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QStringList e = entrees(test::lire(fichier(store::kNomFichierHist)));
@@ -560,7 +563,7 @@ private Q_SLOTS:
                                  !e[0].startsWith(Localisation::Txt_HistMarqueNonConfirmee())) ||
                                 !p.enCours();
                      },
-                     60000),
+                     kPlafond),
                  qPrintable(diagnostic(p)));
         QVERIFY2(p.enCours(), qPrintable(diagnostic(p)));
         const QString entree = entrees(test::lire(fichier(store::kNomFichierHist))).value(0);
@@ -569,7 +572,7 @@ private Q_SLOTS:
         QVERIFY2(champ(entree, Localisation::StText_Exped()).contains(spam.de), qPrintable(entree));
 
         QVERIFY(p.signaler(SIGTERM));
-        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 30000), qPrintable(diagnostic(p)));
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, kPlafond), qPrintable(diagnostic(p)));
         QCOMPARE(p.statutFin(), QProcess::NormalExit);
         QVERIFY2(p.codeFin() == 0, qPrintable(diagnostic(p)));
         QCOMPARE(test::lire(fichier(filter::kFichierPasser)), QByteArray("claire@example.org\n"));
@@ -578,9 +581,9 @@ private Q_SLOTS:
         QCOMPARE(fichiersOuverts(dossier), QStringList());
     }
 
-    // The session ends (SIGHUP) while a fetch waits on a server that keeps the line open and says
-    // nothing: the fetch is stopped, the files saved, and the program ends with 0 long before any
-    // time limit of the fetch would have let the server go.
+    // The session ends (SIGHUP) while a fetch waits on a server that keeps the line open and never ends
+    // its greeting: the fetch would wait for ever, and never gives up on its own (no line dropped, none
+    // opened again); the stop ends it, the files are saved, and the program ends with 0.
     void theSessionsEndStopsARunningFetch() {
         QTcpServer muet;
         QVERIFY(muet.listen(QHostAddress::LocalHost));
@@ -591,9 +594,13 @@ private Q_SLOTS:
         });
         // A byte now and then: the fetch's watchdog never fires.
         QTimer goutte;
+        int gouttes = 0;
         connect(&goutte, &QTimer::timeout, this, [&] {
             for (QTcpSocket* s : std::as_const(lignes))
-                if (s->state() == QAbstractSocket::ConnectedState) s->write("+");
+                if (s->state() == QAbstractSocket::ConnectedState) {
+                    s->write("+");
+                    ++gouttes;
+                }
         });
         goutte.start(500);
 
@@ -606,18 +613,22 @@ private Q_SLOTS:
         lignes.clear(); // the set-up's own start fetched from it too
         const QDateTime prefsAvant = QFileInfo(fichier(store::kNomFichierPrefs)).lastModified();
 
-        QVERIFY2(p.demarrer(), qPrintable(p.erreur()));
-        QVERIFY2(QTest::qWaitFor([&] { return !lignes.isEmpty() || !p.enCours(); }, 60000),
+        QVERIFY2(p.demarrer(kPlafond), qPrintable(p.erreur()));
+        // The server has spoken on the program's line and the fetch waits for the rest.
+        gouttes = 0;
+        QVERIFY2(QTest::qWaitFor([&] { return gouttes > 0 || !p.enCours(); }, kPlafond),
                  qPrintable(diagnostic(p)));
         QVERIFY2(p.enCours(), qPrintable(diagnostic(p)));
-        QTest::qWait(1000);
+        // The fetch holds its line when the session ends.
+        QVERIFY(std::all_of(lignes.begin(), lignes.end(),
+                            [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; }));
+        const qsizetype ouvertes = lignes.size();
         QVERIFY(p.signaler(SIGHUP));
-        QElapsedTimer duree;
-        duree.start();
-        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, 30000), qPrintable(diagnostic(p)));
+        QVERIFY2(QTest::qWaitFor([&] { return !p.enCours(); }, kPlafond), qPrintable(diagnostic(p)));
         QCOMPARE(p.statutFin(), QProcess::NormalExit);
         QVERIFY2(p.codeFin() == 0, qPrintable(diagnostic(p)));
-        QVERIFY2(duree.elapsed() < 15000, qPrintable(QString::number(duree.elapsed())));
+        // Stopped, not ended on its own: no time limit dropped the line to try again.
+        QCOMPARE(lignes.size(), ouvertes);
         QCOMPARE(test::lire(fichier(filter::kFichierPasser)), QByteArray("claire@example.org\n"));
         QVERIFY(QFileInfo(fichier(store::kNomFichierPrefs)).lastModified() > prefsAvant);
         QTRY_VERIFY(std::all_of(lignes.begin(), lignes.end(),

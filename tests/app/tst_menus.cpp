@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "status/WinCpteMess.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "util/fncts_prefsfolder.h"
 #include "util/fncts_state.h"
@@ -450,8 +451,8 @@ private Q_SLOTS:
         QVERIFY(m_app->_AppleVMaJ_Action());
         QVERIFY(platform::Dialogs::takeRecords().isEmpty()); // nothing waited for
         QList<platform::Dialogs::Record> shown;
-        QTRY_VERIFY_WITH_TIMEOUT(!(shown += platform::Dialogs::takeRecords()).isEmpty(), 5000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!(shown += platform::Dialogs::takeRecords()).isEmpty(), 60000);
+        test::laisserPasser(200);
         shown += platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].message.message.startsWith(QStringLiteral("Impossible de vérifier")));

@@ -17,6 +17,7 @@
 #include "status/WinCpteMess.h"
 #include "status/WinDetails.h"
 #include "store/PrefsFile.h"
+#include "support/Attentes.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         if (controle == "menu du bouton Relever") w().PushButtRelever_ContextualMenuItemSelected(QVariant(1));
         if (controle == "bouton Relever du compteur") cpte().PushButtRel->click();
         if (controle == "relevé automatique") w().TimerRelAuto_Action();
-        QTest::qWait(50);
+        test::laisserPasser(50);
 
         QVERIFY(!runEnCours());
         QCOMPARE(releves.count() + purges.count(), 0);
@@ -230,7 +231,7 @@ private Q_SLOTS:
             for (QAbstractButton* c : std::initializer_list<QAbstractButton*>{
                      w().PushButtRelever, w().PushButtPurger, cpte().PushButtRel}) {
                 cliquer(c);
-                QTest::qWait(20);
+                test::laisserPasser(20);
             }
             QVERIFY(!runEnCours());
             QCOMPARE(releves.count() + purges.count(), 0);
@@ -298,7 +299,7 @@ private Q_SLOTS:
                                                      log.BoutonEnreg, log.BoutonFermer, cpte().PushButtShow})
             cliquer(b);
         QTest::keyClick(details.SliderPause->window()->windowHandle(), Qt::Key_Right);
-        QTest::qWait(20);
+        test::laisserPasser(20);
         QCOMPARE(details.CheckBoxPasSupp->isChecked(), garde);
         QCOMPARE(details.SliderPause->value(), pause);
         QVERIFY(log.isVisible());
@@ -346,7 +347,7 @@ private Q_SLOTS:
 
         *finir = true;
         QTRY_VERIFY(!w().ThreadRelMess.isRunning());
-        QTest::qWait(400); // past the run's end timer
+        test::laisserPasser(400); // past the run's end timer
         QVERIFY(!Fncts::DrapMenu);
         for (const char* idle : {"Fich_Relever", "Fich_Purger", "ApplePrefs", "AppleAPropos", "AideAide"})
             QVERIFY2(!itemsActifs().contains(idle), idle);
@@ -357,7 +358,7 @@ private Q_SLOTS:
             fermerPrefs();
         else
             about::WinInfos::instance().BoutonOk->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!runEnCours() && Fncts::DrapMenu, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!runEnCours() && Fncts::DrapMenu, 60000);
         QVERIFY(itemsActifs().contains("Fich_Relever"));
         QVERIFY(cpte().PushButtRel->isEnabled());
         QVERIFY(w().PushButtRelever->isEnabled());

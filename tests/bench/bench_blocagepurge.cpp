@@ -1,44 +1,66 @@
 // The purge's hold on the window: a timing, not a test, so CTest and CI never run it.
 //
-// A mailbox of hostile or long spam is fetched (not measured) from the scripted server, whose answers come
-// at once, every message is marked, then the mailbox is purged through the real run (run control, the
-// purge worker, the POP3 session and client), pause slider at 0, while a 1 ms probe records the longest
-// time the interface thread did not turn. Each deletion reads the message again, makes a record of it and
+// A mailbox of hostile or long spam is fetched (not measured) from a scripted server that runs on a thread
+// of its own and answers through the loopback (ServeurPop3Fil.h), every message is marked, then the
+// mailbox is purged through the real run (run control, the purge worker, the POP3 session, client and
+// socket, the history written as the main window has it written, to a scratch folder), pause slider at 0,
+// while a 1 ms probe (support/Sonde.h) times each stall of the interface thread: its wall time and the
+// thread's own running time within it. Each deletion reads the message again, makes a record of it and
 // runs the spam test on both sides: those steps must give way as a fetch's listing does. Cases:
 //   sujet_3_Mo_ids / sujet_3_Mo_sans_ids: a 3 MB subject of encoded words, folded, with and without ids;
 //   sujet_3_Mo_recode: the same with ids, from a server that serves the purge the subject's encoded words
 //     in Q where the fetch read them in B (the same text once decoded): its header is decoded again;
+//   a_3_Mo_recode: a To of 60,000 encoded names (3 MB), served to the purge in Q where the fetch read B,
+//     ids, the recipient check on (the account's address last in it);
 //   corps_2000_lignes: 2,000 body lines asked and read, ids, no Message-ID;
 //   longs_200_lignes: 40 long messages read at 200 lines, ids.
-// Figures: over five purges of each case, the longest stall of all and the median of each purge's longest,
-// and the wall time a deletion. Bound: 15 ms for the longest stall of all, on an idle machine. Cases
-// named as arguments run alone.
+// Figures, over five purges of each case: the longest stall of all and the median of each purge's longest
+// (wall time), the thread's running time within that longest stall, the longest running time of any stall
+// and the named step (platform::EtapeTracee) that ran most of it, the wall time a deletion, and the load
+// (1-minute average) at the end of the purges. Bounds, in every case: 15 ms of running time in any stall,
+// on the median of the five purges (each purge's longest; the longest of all is shown beside it: where the
+// host of a virtual machine takes its processor away without saying so, as here, that time counts as the
+// thread's, and one purge can be stretched); 50 ms for the longest stall's wall time while the load is
+// under 1 (above, it is shown, not judged: a busy machine stretches it). Cases named as arguments run
+// alone.
 //
 // Run it by hand from a release build (a sanitizer build's timings mean nothing):
 //     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 //     cmake --build build/rel --target bench_blocagepurge
 //     QT_QPA_PLATFORM=offscreen build/rel/tests/bench_blocagepurge [case...]
-// Exit status: 0 when the bound holds, 1 when it is over, 2 when it could not run.
+// Exit status: 0 when the bounds hold, 1 when one is over, 2 when it could not run.
 
 #include "../../bench/arguments.h"
+#include "ServeurPop3Fil.h"
 #include "support/BancScript.h"
-#include "support/ServeurPop3Fautif.h"
 #include "support/Sonde.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Trace.h"
+#include "purge/Historique.h"
+#include "store/HistoryFile.h"
 #include "store/MainState.h"
+#include "store/Settings.h"
+#include "util/fncts_state.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace qm;
 
 namespace {
 
-constexpr double kBorneMs = 15.0;
+constexpr double kBorneActiviteMs = 15.0;
+constexpr double kBorneMurMs = 50.0;
+constexpr double kChargeJugee = 1.0;
 constexpr int kTours = 5;
 constexpr qsizetype kTrois = 3 * 1024 * 1024;
 
@@ -49,6 +71,7 @@ struct Cas {
     QString lignes; // the line-count field
     std::function<QByteArray(int)> texte;
     std::function<QByteArray(int)> relu = nullptr; // the text the server gives once the fetch is done
+    bool verifDest = false;                        // the recipient check
 };
 
 QByteArray lignesNumerotees(int n) {
@@ -75,11 +98,28 @@ QByteArray sujetTroisMo(int no, bool q = false) {
     return s + ligne + "\r\n";
 }
 
-QByteArray lettre(int no, const QByteArray& sujet, bool messageId, const QByteArray& corps) {
-    QByteArray t = "From: Promo <promo@example.org>\r\nTo: me@example.com\r\n" + sujet +
-                   "Date: Tue, 1 Dec 2026 09:30:00 +0100\r\n";
+// A To of 60,000 names, each an encoded word (in B, or in Q) and an address, one a line, the account's
+// own address last: the recipient check reads it all.
+QByteArray aTroisMo(bool q) {
+    QByteArray t = "To: ";
+    for (int i = 1; i <= 60000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        t += (q ? "=?utf-8?Q?Cl=C3=A9ment_" + n : "=?utf-8?B?" + ("Clément " + n).toBase64()) + "?= <c" + n +
+             "@example.org>,\r\n ";
+    }
+    return t + "me@example.com\r\n";
+}
+
+QByteArray lettre(int no, const QByteArray& sujet, bool messageId, const QByteArray& corps,
+                  const QByteArray& a = "To: me@example.com\r\n") {
+    QByteArray t =
+        "From: Promo <promo@example.org>\r\n" + a + sujet + "Date: Tue, 1 Dec 2026 09:30:00 +0100\r\n";
     if (messageId) t += "Message-ID: <p" + QByteArray::number(no) + "@example.org>\r\n";
     return t + "\r\n" + corps;
+}
+
+QByteArray objet(int no) {
+    return "Subject: Offre " + QByteArray::number(no) + "\r\n";
 }
 
 const Cas kCas[] = {
@@ -90,32 +130,102 @@ const Cas kCas[] = {
     {"sujet_3_Mo_recode", 3, true, QStringLiteral("20"),
      [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); },
      [](int no) { return lettre(no, sujetTroisMo(no, true), true, "Viagra\r\n" + lignesNumerotees(30)); }},
+    {"a_3_Mo_recode", 3, true, QStringLiteral("20"),
+     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(false)); },
+     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(true)); },
+     true},
     {"corps_2000_lignes", 5, true, QStringLiteral("2000"),
-     [](int no) {
-         return lettre(no, "Subject: Offre " + QByteArray::number(no) + "\r\n", false,
-                       "Viagra\r\n" + lignesNumerotees(2500));
-     }},
+     [](int no) { return lettre(no, objet(no), false, "Viagra\r\n" + lignesNumerotees(2500)); }},
     {"longs_200_lignes", 40, true, QStringLiteral("200"),
-     [](int no) {
-         return lettre(no, "Subject: Offre " + QByteArray::number(no) + "\r\n", true,
-                       "Viagra\r\n" + lignesNumerotees(1000));
-     }},
+     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(1000)); }},
 };
+
+// The history as the main window has the purge write it: each block made on the pool from what is taken
+// where the list lives, and the file, in the scratch folder, written on the pool before the deletions and
+// again once their end is known, each write taken in once over, as the application does.
+struct Histoire {
+    QString fichier;
+    QString texte;      // the history in memory
+    QString avantPurge; // as it was before the purge's entries
+    struct Ecriture {
+        platform::Calcul<bool> calcul;
+        std::shared_ptr<QString> texte;
+        bool confirmation = false;
+        quint64 numero = 0;
+    };
+    std::optional<Ecriture> enCours;
+    quint64 numero = 0;
+
+    void prendre(quint64 n = 0) {
+        const platform::EtapeTracee etape("history: a write taken in");
+        if (!enCours || (n != 0 && enCours->numero != n)) return;
+        Ecriture e = std::move(*enCours);
+        enCours.reset();
+        if (e.calcul.prendre() || e.confirmation)
+            texte = std::move(*e.texte);
+        else
+            avantPurge.clear();
+    }
+    purge::EcritureHist ecrire(QString avant, const QString& entrees, bool confirmation) {
+        auto t = std::make_shared<QString>();
+        const quint64 n = ++numero;
+        enCours = Ecriture{store::HistSauverAuCalcul(fichier, Fncts::DefAppEncod, std::move(avant), entrees,
+                                                     AppSettings().HistMaxTaille, t),
+                           t, confirmation, n};
+        return {enCours->calcul, [this, n](bool) { prendre(n); }};
+    }
+};
+
+void brancherHistoire(test::BancScript& b, Histoire& h) {
+    b.purge.FaireHist = [&b](int row) -> std::function<QString()> {
+        const platform::EtapeTracee etape("history: an entry's source");
+        const MessageRecord* r = b.State.Liste.record(row);
+        if (!r) return {};
+        return [source = purge::PreparerHist(*r, b.State)] { return purge::FaireHist(source); };
+    };
+    b.purge.InscrireHistorique = [&h](const QString& entrees) {
+        const platform::EtapeTracee etape("history: the entries' write begun");
+        h.prendre();
+        h.avantPurge = h.texte;
+        return h.ecrire(h.texte, entrees, false);
+    };
+    b.purge.ConfirmerHistorique = [&h](const QString& entrees) {
+        const platform::EtapeTracee etape("history: the confirmation's write begun");
+        h.prendre();
+        return h.ecrire(std::exchange(h.avantPurge, {}), entrees, true);
+    };
+}
 
 struct Tour {
-    double blocageMs = -1; // the longest stall of the purge
-    double parDeleMs = -1; // its wall time a deletion
+    bool fait = false;
+    test::Sonde::Arret plusLong;  // the longest stall of the purge
+    test::Sonde::Arret plusActif; // the stall the thread ran longest in
+    double parDeleMs = -1;        // the purge's wall time a deletion
 };
 
-// One fetch, then one purge measured; -1 figures when it did not delete every message.
-Tour tour(const Cas& c) {
-    test::ServeurPop3Fautif s(0);
-    s.sansUidl = !c.ids;
+double charge() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+// One fetch, then one purge measured.
+Tour tour(const Cas& c, const QString& dossier) {
+    QList<QByteArray> textes;
     for (int no = 1; no <= c.messages; ++no)
-        s.ajouterTexte(c.texte(no));
-    // The history blocks name the message's number: what a history entry of a 3 MB subject costs to write
-    // is the history's, not the re-check's.
-    test::BancScript b(test::BancScript::Histoire::Numero);
+        textes << c.texte(no);
+    test::ServeurPop3Fil s(textes, c.ids);
+    if (s.port() == 0) return {};
+    test::BancScript b;
+    AccountRecord& compte = b.State.Comptes[0];
+    compte.ServerPOP = QStringLiteral("127.0.0.1");
+    compte.PortIn = s.port();
+    compte.UserEmail = QStringLiteral("me@example.com");
+    b.releve.VerifDest = [v = c.verifDest] { return v; };
+    Histoire h;
+    h.fichier = QDir(dossier).filePath(QStringLiteral("hist.txt"));
+    QFile::remove(h.fichier);
+    brancherHistoire(b, h);
     b.cible.nbLignes = c.lignes;
     b.State.MotsBloquer << QStringLiteral("viagra");
     QList<int> tous;
@@ -133,10 +243,15 @@ Tour tour(const Cas& c) {
     sonde.demarrer();
     b.runs.BevBtnPurgAct(false);
     const bool fini = b.attendreRepos(600000);
-    const double blocage = sonde.arreter();
+    sonde.arreter();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (!fini || !s.boite().isEmpty()) return {};
-    return {blocage, ms / c.messages};
+    h.prendre();
+    if (!fini || s.restants() != 0 || !QFile::exists(h.fichier)) return {};
+    return {true, sonde.plusLong(), sonde.plusActif(), ms / c.messages};
+}
+
+const char* nomEtape(const char* etape) {
+    return etape ? etape : "(outside the named steps)";
 }
 
 } // namespace
@@ -144,37 +259,69 @@ Tour tour(const Cas& c) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::Dialogs::enableTestMode();
+    Fncts::DefAppEncod = "UTF-8";
     QStringList noms;
     for (const Cas& c : kCas)
         noms << QString::fromLatin1(c.nom);
     const QStringList args = app.arguments();
     if (!bench::argumentsConnus(args, {}, noms)) return bench::kNePeutTourner;
     const QStringList choisis = args.mid(1);
+    QTemporaryDir dossier;
+    if (!dossier.isValid()) return bench::kNePeutTourner;
 
     bool tenu = true;
-    std::printf("the window's longest stall during a purge, ms (max / median of %d; bound %.0f), and ms a "
-                "deletion (median)\n",
-                kTours, kBorneMs);
+    std::printf(
+        "the window's stalls during a purge, over %d purges: the longest in wall time (ms, max / median) "
+        "and the thread's running time within it; the longest running time of any stall (ms, median "
+        "/ max; bound %.0f on the median) and the step that ran most of it; wall ms a deletion "
+        "(median); load. Wall bound %.0f ms under a load of %.0f.\n",
+        kTours, kBorneActiviteMs, kBorneMurMs, kChargeJugee);
     for (const Cas& c : kCas) {
         if (!choisis.isEmpty() && !choisis.contains(QString::fromLatin1(c.nom))) continue;
-        QList<double> blocages, parDele;
+        QList<Tour> tours;
+        QList<double> murs, parDele;
+        double chargeMax = 0;
         for (int k = 0; k < kTours; ++k) {
-            const Tour r = tour(c);
-            if (r.blocageMs < 0) {
+            const Tour r = tour(c, dossier.path());
+            if (!r.fait) {
                 std::fprintf(stderr, "bench_blocagepurge: %s: the purge did not delete every message\n",
                              c.nom);
                 return bench::kNePeutTourner;
             }
-            blocages << r.blocageMs;
+            tours << r;
+            murs << r.plusLong.murMs;
             parDele << r.parDeleMs;
+            chargeMax = std::max(chargeMax, charge());
         }
-        std::sort(blocages.begin(), blocages.end());
+        const Tour& pireMur =
+            *std::max_element(tours.cbegin(), tours.cend(), [](const Tour& a, const Tour& b) {
+                return a.plusLong.murMs < b.plusLong.murMs;
+            });
+        const Tour& pireActif =
+            *std::max_element(tours.cbegin(), tours.cend(), [](const Tour& a, const Tour& b) {
+                return a.plusActif.propreMs < b.plusActif.propreMs;
+            });
+        QList<double> actifs;
+        for (const Tour& r : tours)
+            actifs << r.plusActif.propreMs;
+        std::sort(murs.begin(), murs.end());
         std::sort(parDele.begin(), parDele.end());
-        const double pire = blocages.last();
-        const bool ok = pire <= kBorneMs;
-        tenu = tenu && ok;
-        std::printf("  %-22s %8.1f / %8.1f   %8.1f   %s\n", c.nom, pire, blocages[kTours / 2],
-                    parDele[kTours / 2], ok ? "ok" : "OVER");
+        std::sort(actifs.begin(), actifs.end());
+        const double actifMedian = actifs[kTours / 2];
+        const bool actifOk = actifMedian <= kBorneActiviteMs;
+        const bool juge = chargeMax < kChargeJugee;
+        const bool murOk = !juge || pireMur.plusLong.murMs <= kBorneMurMs;
+        tenu = tenu && actifOk && murOk;
+        std::printf("  %-20s wall %6.1f / %5.1f (running %5.1f)   running %5.1f / %5.1f, %s %.1f   %6.1f "
+                    "ms/deletion   "
+                    "load %.1f   %s%s\n",
+                    c.nom, pireMur.plusLong.murMs, murs[kTours / 2], pireMur.plusLong.propreMs, actifMedian,
+                    pireActif.plusActif.propreMs, nomEtape(pireActif.plusActif.etape),
+                    pireActif.plusActif.etapeMs, parDele[kTours / 2], chargeMax,
+                    actifOk ? "" : "RUNNING OVER ",
+                    !juge   ? "(wall not judged)"
+                    : murOk ? "ok"
+                            : "WALL OVER");
         std::fflush(stdout);
     }
     return tenu ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "platform/Sound.h"
 #include "store/AccountRecord.h"
 #include "support/Aiosmtpd.h"
+#include "support/Attentes.h"
 #include "support/ServicesComposeurFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -37,6 +38,9 @@ using test::Aiosmtpd;
 namespace {
 
 enum class Mode { Plain, StartTls, Tls };
+
+// Only a wait that never ends meets it.
+constexpr int kPlafondMs = 60000;
 
 // The program's services, with the real client stream.
 struct ServicesReels : test::ServicesComposeurFaux {
@@ -91,8 +95,8 @@ class TestComposeurReel : public QObject {
 
     // After a failure: the window ready for another try, nothing left of the send.
     static void pretPourUnAutreEssai(WinMessage& w) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w.DrapEnvMail, 15000);
-        QTest::qWait(150); // the time-out path that follows a client failure
+        QTRY_VERIFY_WITH_TIMEOUT(!w.DrapEnvMail, kPlafondMs);
+        test::laisserPasser(150); // past the time-out path that follows a client failure
         QVERIFY(!w.DrapEnvMail);
         QVERIFY(w.TabDestEmlErr.isEmpty());
         QVERIFY(!w.ProgBarSend->isVisible());
@@ -109,7 +113,7 @@ class TestComposeurReel : public QObject {
     static void fermer(WinMessage& w) {
         QPointer<WinMessage> p(&w);
         w.PushButtonCancel->click();
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull() || !p->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull() || !p->isVisible(), kPlafondMs);
         QVERIFY(Fncts::DrapMenu);
     }
 
@@ -168,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(w.CheckBoxExpCc->isChecked());
         QPointer<WinMessage> p(&w);
         envoyer(w);
-        QTRY_VERIFY_WITH_TIMEOUT(p.isNull() || !p->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull() || !p->isVisible(), kPlafondMs);
         QCOMPARE(m_s.sons, QStringList{"Mail_Sent_t"});
         QVERIFY(platform::Dialogs::takeRecords().isEmpty()); // no error, no internal-error box
         QCOMPARE(m_s.pj, QStringList{piece});                // kept: the next composer shows it again
@@ -266,7 +270,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         envoyer(w);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.DrapEnvMail, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.DrapEnvMail, kPlafondMs);
         QVERIFY2(t.elapsed() >= 600, qPrintable(QString::number(t.elapsed())));
         pretPourUnAutreEssai(w);
         QCOMPARE(m_s.sons, QStringList{"ErreurDG"});

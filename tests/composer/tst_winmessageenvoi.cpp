@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SmtpSocket.h"
 #include "platform/Sound.h"
+#include "support/Attentes.h"
 #include "support/ServicesComposeurFaux.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
@@ -19,9 +20,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 using namespace qm;
 using composer::WinMessage;
@@ -42,8 +45,10 @@ AccountRecord compte() {
 }
 
 // A server that answers each command as a good one does, except: a RCPT TO for an address of refus gets
-// 550; after the command named by muetApres it answers nothing more; with lent, each answer waits
-// delaiMs, and with ecouler the client's bytes are reported gone out before it.
+// 550; after the command named by muetApres it answers nothing more; with delaiMs, once armed, it answers
+// on a timer of its own, one answer every delaiMs, the next one's time set before this one goes out; with
+// ecouler the client's bytes are reported gone out before each answer. Its timer and the client's
+// time-out are ordered by their due times, which a busy machine makes late but never swaps.
 struct Serveur {
     test::FluxFaux* flux = nullptr;
     QStringList refus;
@@ -56,15 +61,14 @@ struct Serveur {
     bool dansDonnees = false;
     bool muet = false;
     QByteArrayList enAttente; // answers not sent yet
-    QElapsedTimer depuis;
+    std::unique_ptr<QTimer> cadence;
 
     void ouvrir() {
         flux->accepter(false);
         flux->envoyer("220 mx ESMTP\r\n");
     }
     void repondre(const QByteArray& r) { enAttente << r; }
-    void pas() {
-        if (flux == nullptr) return;
+    void lire() {
         for (const QByteArray& l : flux->lignes()) {
             if (dansDonnees) {
                 if (l == ".") {
@@ -96,29 +100,46 @@ struct Serveur {
                 enAttente.clear();
             }
         }
-        if (enAttente.isEmpty()) {
-            depuis.restart();
-            return;
-        }
-        if (depuis.isValid() && depuis.elapsed() < delaiMs) return;
+    }
+    void emettre() {
+        if (enAttente.isEmpty()) return;
         if (ecouler) flux->ecouler();
         const QByteArray r = enAttente.takeFirst();
         flux->envoyer(r + "\r\n");
         if (r.startsWith("221") && couperApresQuit) flux->couper();
-        depuis.restart();
+    }
+    // Reads what the client wrote; without a delay, answers.
+    void pas() {
+        if (flux == nullptr) return;
+        lire();
+        if (delaiMs == 0) emettre();
+    }
+    // With delaiMs: the answers' timer starts now.
+    void armer() {
+        cadence = std::make_unique<QTimer>();
+        cadence->setSingleShot(true);
+        cadence->setTimerType(Qt::PreciseTimer);
+        QObject::connect(cadence.get(), &QTimer::timeout, cadence.get(), [this] {
+            cadence->start(delaiMs);
+            if (flux == nullptr) return;
+            lire();
+            emettre();
+        });
+        cadence->start(delaiMs);
     }
 };
 
-// Runs the event loop and the server until fin holds or ms have passed.
-bool pomper(Serveur& s, const std::function<bool()>& fin, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!fin()) {
-        if (t.elapsed() > ms) return false;
-        s.pas();
-        QTest::qWait(1);
-    }
-    return true;
+// Only a wait that never ends meets it.
+constexpr int kPlafondMs = 60000;
+
+// Runs the event loop and the server until fin holds (false: not within the ceiling).
+bool pomper(Serveur& s, const std::function<bool()>& fin) {
+    return QTest::qWaitFor(
+        [&] {
+            s.pas();
+            return fin();
+        },
+        kPlafondMs);
 }
 
 QStringList dialogues() {
@@ -236,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(pomper(m_srv, [&] { return !m_s.sons.isEmpty(); }));
         QElapsedTimer t;
         t.start();
+        QSignalSpy fermeture(w->TimerClose, &QTimer::timeout);
         QCOMPARE(m_s.sons, QStringList{"Mail_Sent_t"});
         QVERIFY(!w->PushButtonCancel->isEnabled());
         QVERIFY(!w->DrapEnvMail);
@@ -243,10 +265,10 @@ private Q_SLOTS:
         QVERIFY(!w->TimerTimeOut->isActive());
         QCOMPARE(m_s.pj,
                  (QStringList{chemin(QStringLiteral("plan.pdf")), chemin(QStringLiteral("notes.zzq"))}));
-        QVERIFY(pomper(
-            m_srv, [&] { return !w->isVisible(); }, 2000));
+        QVERIFY(pomper(m_srv, [&] { return !w->isVisible(); }));
+        // Closed at the second ring of its closing timer, nothing else in between.
         QVERIFY(t.elapsed() >= 90);
-        QVERIFY(t.elapsed() < 1500);
+        QCOMPARE(fermeture.size(), 2);
         QCOMPARE(m_s.winMessC.rect(), place);
         QVERIFY(m_s.emCcMoi);
         QVERIFY(m_s.file.isEmpty());
@@ -261,7 +283,11 @@ private Q_SLOTS:
         QVERIFY(m_srv.donnees.contains("application/octet-stream"));
         QVERIFY(!m_srv.donnees.contains("dan@example.net")); // blind copies stay in the envelope
 
-        QTest::qWait(300);
+        if (w) {
+            QVERIFY(!w->TimerTimeOut->isActive());
+            QVERIFY(!w->TimerClose->isActive());
+        }
+        test::laisserPasser(300);
         QCOMPARE(dialogues(), QStringList());
         QCOMPARE(platform::takeBeepCount(), 0);
         QCOMPARE(m_s.sons, QStringList{"Mail_Sent_t"});
@@ -291,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(m_s.pj.size(), 2);
         QCOMPARE(w.ListboxPJ->topLevelItemCount(), 2);
         QVERIFY(w.PushButtSuppPJ->isEnabled());
-        QTest::qWait(200);
+        test::laisserPasser(200);
         QCOMPARE(dialogues(), QStringList());
         QVERIFY(m_s.sons.isEmpty());
 
@@ -313,11 +339,14 @@ private Q_SLOTS:
         QVERIFY(pomper(m_srv, [&] { return m_srv.commandes.contains("DATA"); }));
         QElapsedTimer t;
         t.start();
+        QSignalSpy delais(w.TimerTimeOut, &QTimer::timeout);
         m_srv.flux->echouer(1, QStringLiteral("Connection reset"));
-        QVERIFY(pomper(
-            m_srv, [&] { return !m_s.sons.isEmpty(); }, 2000));
+        // The time-out's handling is set for the short delay, in place of the send's long period.
+        QVERIFY(w.TimerTimeOut->isActive());
+        QCOMPARE(w.TimerTimeOut->interval(), WinMessage::kDelaiApresErreurMs);
+        QVERIFY(pomper(m_srv, [&] { return !m_s.sons.isEmpty(); }));
         QVERIFY(t.elapsed() >= 90);
-        QVERIFY(t.elapsed() < 2000);
+        QCOMPARE(delais.size(), 1);
         const QStringList d = dialogues();
         QCOMPARE(d.size(), 1);
         QVERIFY2(d[0].startsWith(Localisation::Txt_Erreur() + QStringLiteral("WM_SocketSMTP | Err-Ex n° ")),
@@ -339,21 +368,24 @@ private Q_SLOTS:
         envoyer(w);
         QElapsedTimer t;
         t.start();
-        QVERIFY(pomper(
-            m_srv, [&] { return !w.DrapEnvMail; }, 3000));
+        QVERIFY(pomper(m_srv, [&] { return !w.DrapEnvMail; }));
         QVERIFY(t.elapsed() >= 250);
         QCOMPARE(m_s.sons, QStringList{"ErreurDG"});
         QCOMPARE(dialogues(), QStringList());
         QCOMPARE(platform::takeBeepCount(), 0);
         verifierPret(w);
         QVERIFY(!m_srv.flux->ouvert());
-        QTest::qWait(400);
+        test::laisserPasser(2 * m_s.delaiMs);
         QCOMPARE(m_s.sons, QStringList{"ErreurDG"});
         QCOMPARE(dialogues(), QStringList());
     }
 
     // A slow server whose every answer takes more than a third of the time-out: while the client's bytes
-    // keep going out the time-out is put off and the send ends well; without them it is cut.
+    // keep going out the time-out is put off and the send ends well; without them it is cut. Bytes going
+    // out, the server's pace is set before the send starts the time-out: each answer is due before the
+    // time-out that the bytes before it put off. Nothing moving, it is set after: the third answer is due
+    // after the time-out.
+
     void delaiRelanceParLaProgression_data() {
         QTest::addColumn<bool>("progression");
         QTest::addColumn<QString>("son");
@@ -367,11 +399,12 @@ private Q_SLOTS:
         m_srv.delaiMs = 300;
         m_srv.ecouler = progression;
         WinMessage& w = pret();
-        envoyer(w);
         QElapsedTimer t;
         t.start();
-        QVERIFY(pomper(
-            m_srv, [&] { return !m_s.sons.isEmpty(); }, 8000));
+        if (progression) m_srv.armer();
+        envoyer(w);
+        if (!progression) m_srv.armer();
+        QVERIFY(pomper(m_srv, [&] { return !m_s.sons.isEmpty(); }));
         QCOMPARE(m_s.sons, QStringList{son});
         // The whole session (six answers) takes far longer than one period.
         if (progression) QVERIFY(t.elapsed() > 1500);
@@ -381,16 +414,15 @@ private Q_SLOTS:
     // Cancel during a send stops it ("Zoum"), the window stays ready and nothing of that send comes
     // later; Cancel (or Escape) outside a send closes the window, without sending.
     void annuler() {
-        m_s.delaiMs = 300;
         m_srv.muetApres = "MAIL";
         QPointer<WinMessage> w = &pret();
         envoyer(*w);
         QVERIFY(pomper(m_srv, [&] { return m_srv.muet; }));
         QTest::keyClick(w.data(), Qt::Key_Escape);
         QCOMPARE(m_s.sons, QStringList{"Zoum"});
-        verifierPret(*w);
+        verifierPret(*w); // the time-out stopped among the rest
         QVERIFY(!m_srv.flux->ouvert());
-        QTest::qWait(500);
+        test::laisserPasser(300);
         QCOMPARE(m_s.sons, QStringList{"Zoum"});
         QCOMPARE(dialogues(), QStringList());
         QCOMPARE(platform::takeBeepCount(), 0);
@@ -425,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(!w.TimerTimeOut->isActive());
         QCOMPARE(dialogues(), QStringList());
         QTRY_VERIFY(!w.isVisible());
-        QTest::qWait(200);
+        test::laisserPasser(200);
         QCOMPARE(dialogues(), QStringList());
         QVERIFY(m_s.sons.isEmpty());
     }

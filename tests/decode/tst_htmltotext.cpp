@@ -241,7 +241,8 @@ private Q_SLOTS:
         timer.start();
         for (const QString& s : bad)
             QVERIFY(NettoieHtml(s, false, false).size() <= 3 * s.size());
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // A ceiling for a walk that does not end in practice, not a measure of speed.
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // On any text, in every mode, the same result as the rules applied one after the other: tags nested,
@@ -321,9 +322,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = NettoieHtml(text, spanOnOneLine, brTag);
-        // A pass per head takes minutes on this text; linear, well under a second (room for a loaded
-        // machine).
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        // A pass per head takes minutes on this text: only such a walk meets this ceiling, which says
+        // nothing of speed (bench_decode measures it).
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(out, brTag ? text : QString(piece == QLatin1String("<p") ? "\n\n" : ""));
     }
 };

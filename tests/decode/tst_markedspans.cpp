@@ -11,9 +11,9 @@ using decode::RemplTaT;
 
 namespace {
 
-// A pass over the text per tag takes minutes on these texts; a linear walk well under a second, and a
-// few seconds on a loaded machine with the sanitizers. The bound tells the two apart without flaking.
-constexpr qint64 kTempsLineaire = 20000;
+// A pass over the text per tag takes minutes on these texts: only such a walk meets this ceiling, which
+// says nothing of speed (bench_decode measures it).
+constexpr qint64 kPlafondMs = 60000;
 
 namespace plain = test::plain;
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, head, tail, toEOL, 0, repl);
-        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kPlafondMs, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.size() < text.size());
     }
 
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, QStringLiteral("<td"), QStringLiteral(">"), false, 0, QString());
-        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kPlafondMs, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith(QStringLiteral("cell 0</td>cell 1</td>")));
         QVERIFY(!out.contains(QStringLiteral("<td")));
     }
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = RemplTaT(text, QStringLiteral("<td"), QStringLiteral(">"), false, 0, QString());
-        QVERIFY2(timer.elapsed() < kTempsLineaire, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kPlafondMs, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith(QStringLiteral("cell</td>cell</td>")));
         QVERIFY(!out.contains(QStringLiteral("<td")));
     }

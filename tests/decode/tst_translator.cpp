@@ -435,9 +435,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QString out = DecodeTexte(full, text, mode);
-        // Row by row this text takes minutes; linear, well under a second. The bound leaves room for the
-        // sanitizers on a loaded machine.
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        // Row by row this text takes minutes: only such a walk meets this ceiling, which says nothing of
+        // speed (bench_decode measures it).
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!out.isEmpty());
     }
 

@@ -9,7 +9,6 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace qm;
@@ -17,12 +16,14 @@ using Etape = test::ServeurPop3Lent::Etape;
 
 namespace {
 
-// With ticks ten times faster, the watchdog is half a second: pieces a quarter of a second apart. An
-// answer lasts 6 s, past the limit of the worker's pause after its command too (5 s of the real clock),
-// so that only the watchdog's count decides whether the wait goes on.
-constexpr int kPauseMs = 250;
-constexpr int kMorceaux = 24;
-constexpr int kBorneMs = 60000;
+// The server drives the clock, a tick a turn: the watchdog's 300 ticks are 300 of its turns, and its
+// pieces come a third of that apart, however busy the machine. An answer lasts four times the watchdog,
+// and at 2 ms a turn at least 2.4 s of the real clock: past the limit of the worker's pause after its
+// command too (half a second here), so that only the watchdog's count decides whether the wait goes on.
+constexpr int kChienDeGarde = 300;
+constexpr int kPauseTicks = 100;
+constexpr int kMorceaux = 12;
+constexpr int kPlafondMs = 120000; // only a run that never ends meets it
 
 } // namespace
 
@@ -47,11 +48,11 @@ private Q_SLOTS:
     void serveurLentAttendu() {
         QFETCH(int, etape);
         test::ServeurPop3Lent s(3);
-        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        s.ralentir(Etape(etape), kPauseTicks, kMorceaux);
         test::BancScript b;
         const int i = 0;
         b.relever(1);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
 
         // Nothing told as lost; one session, ended by its QUIT; every message listed in order.
         QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
@@ -84,16 +85,16 @@ private Q_SLOTS:
         QFETCH(int, morceaux);
         QFETCH(int, recus);
         test::ServeurPop3Lent s(3);
-        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        s.ralentir(Etape(etape), kPauseTicks, kMorceaux);
         s.taire(rang, morceaux);
         test::BancScript b;
         const int i = 0;
-        QElapsedTimer t;
-        t.start();
         b.relever(1);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
-        QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
         QVERIFY(s.tues > 0);
+        // Let go by the watchdog, counted from the last piece: not before its count, nor long after.
+        QVERIFY2(s.lacheApres > kChienDeGarde && s.lacheApres < 2 * kChienDeGarde,
+                 qPrintable(QString::number(s.lacheApres)));
         QVERIFY(!b.releve.EnLigne());
 
         QCOMPARE(b.State.Comptes[i].NbMessage, recus);

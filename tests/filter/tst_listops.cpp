@@ -6,7 +6,6 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace qm;
@@ -308,8 +307,9 @@ private Q_SLOTS:
         Fncts::DrapMenu = true;
     }
 
-    // Word lists set again to equal copies (a load, an undo) keep the re-test as fast as with the lists
-    // the matcher was built from.
+    // Word lists set again to equal copies (a load, an undo) are compared once with those the matcher was
+    // built from, then shared with them: no word-by-word compare for every message re-tested, and one copy
+    // of each list in memory. (The re-test's speed is measured in bench_spamtest.)
     void retestWithEqualCopiesOfTheLists() {
         MainState state;
         test::addAccount(state);
@@ -324,17 +324,13 @@ private Q_SLOTS:
         SetMotsBloquer(state, block);
         SetMotsPasser(state, pass);
         VerifierMessages(state, false); // builds the matcher
-        QElapsedTimer clock;
-        clock.start();
-        VerifierMessages(state, false);
-        const qint64 same = clock.restart();
         SetMotsBloquer(state, QStringList(block.cbegin(), block.cend()));
         SetMotsPasser(state, QStringList(pass.cbegin(), pass.cend()));
         QVERIFY(state.MotsBloquer.constData() != block.constData());
+        QVERIFY(state.MotsBloquer.isDetached() && state.MotsPasser.isDetached());
         VerifierMessages(state, false);
-        const qint64 copies = clock.elapsed();
-        QVERIFY2(copies < 4 * same + 300,
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(copies).arg(same)));
+        QVERIFY(!state.MotsBloquer.isDetached());
+        QVERIFY(!state.MotsPasser.isDetached());
     }
 
     void counters() {

@@ -44,6 +44,14 @@ private Q_SLOTS:
         Message html;
         html.plain.clear();
         html.html = QStringLiteral("<p>casino</p>");
+        // The To is lowered a unit at a time (the Kelvin sign is k) and read in stretches of 64 K units: an
+        // address across two is found, one broken there is not.
+        Message kelvin;
+        kelvin.to = QStringLiteral("\u212A@Example.com");
+        Message aCheval;
+        aCheval.to = QString(64 * 1024 - 4, QChar(0xE9)) + QStringLiteral(" ME@Example.com");
+        Message brise;
+        brise.to = QString(64 * 1024 - 6, QLatin1Char('a')) + QStringLiteral("me@exa mple.com me@example.co");
 
         const QList<Case> cases{
             {"both lists empty", {}, {}, false, {}, Message{}, Verdict::Inco},
@@ -106,6 +114,21 @@ private Q_SLOTS:
              Message{},
              Verdict::Spam},
             {"recipient check: no recipients", {}, {}, true, "me@example.com", noRecipient, Verdict::Spam},
+            {"recipient check: a letter lowered to ASCII",
+             {},
+             {},
+             true,
+             "k@example.com",
+             kelvin,
+             Verdict::Inco},
+            {"recipient check: across two stretches", {}, {}, true, "me@example.com", aCheval, Verdict::Inco},
+            {"recipient check: broken across two stretches",
+             {},
+             {},
+             true,
+             "me@example.com",
+             brise,
+             Verdict::Spam},
         };
         for (const Case& c : cases) {
             MainState state;

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_borne.h"
@@ -63,8 +64,7 @@ QWidget* nomme(const QString& name) {
 void contenu(QSize size) {
     w().resize(size + QSize(0, w().HauteurMenu()));
     QCoreApplication::sendPostedEvents();
-    QTest::qWait(1);
-    QCOMPARE(w().TailleContenu(), size);
+    QTRY_COMPARE(w().TailleContenu(), size);
 }
 
 void modificateurs(Qt::KeyboardModifiers keys) {
@@ -269,8 +269,7 @@ private Q_SLOTS:
         modificateurs(Qt::ControlModifier);
         w().resize(size + QSize(0, w().HauteurMenu()));
         QCoreApplication::sendPostedEvents();
-        QTest::qWait(1);
-        QCOMPARE(w().TailleContenu(), WinMain::kTailleConfort);
+        QTRY_COMPARE(w().TailleContenu(), WinMain::kTailleConfort);
         QVERIFY(w().StTextCtrlFiltInv->isHidden());
     }
 
@@ -662,15 +661,15 @@ private Q_SLOTS:
         });
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        QTest::qWait(50);
+        QTRY_VERIFY(peintures > 0);
+        test::laisserPasser(50);
         peintures = 0;
-        QTest::qWait(50);
+        test::laisserPasser(50);
         QCOMPARE(peintures, 0); // nothing else repaints it meanwhile
         w().State.PtitRond = Verdict::Spam;
         w().RefreshPtitRond();
         w().TimerPtitRond.stop(); // leaves the request made at once
-        QTest::qWait(50);
-        QVERIFY(peintures >= 1);
+        QTRY_VERIFY(peintures >= 1);
     }
 
     // Rows listed one per turn of the event loop, as a fetch lists them and brings each into sight: the

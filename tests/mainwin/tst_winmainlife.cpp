@@ -9,6 +9,7 @@
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/Fond.h"
 #include "platform/SignauxArret.h"
 #include "platform/Sound.h"
 #include "prefs/WinPrefs.h"
@@ -22,15 +23,17 @@
 #include "util/fncts_state.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <csignal>
 #include <memory>
 
@@ -46,6 +49,9 @@ WinMain& w() {
     return WinMain::instance();
 }
 
+// Only for what never comes (a start's end, a quit): a busy machine stretches them, never ends them.
+constexpr int kPlafond = 120000;
+
 } // namespace
 
 class TestWinMainLife : public QObject {
@@ -56,7 +62,7 @@ class TestWinMainLife : public QObject {
 
     bool demarrer() {
         m_app = Demarrer();
-        return test::waitForStartupEnd();
+        return test::waitForStartupEnd(kPlafond);
     }
 
     // Ends the program as a quit does and starts afresh on the same folders.
@@ -88,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!w().isVisible());
         QVERIFY(w().TimerThr.isActive());
         QCOMPARE(w().TimerThr.interval(), 50);
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         QTest::qWait(200);
         Demarrage::SetObservateur({});
         QCOMPARE(steps.count(QStringLiteral("WinMain.FinWMopen")), 1);
@@ -108,7 +114,7 @@ private Q_SLOTS:
         };
         m_app->Ouvreurs.prefs = [&order] { order << "prefs"; };
         m_app->Ouvreurs.motDePasse = [&order] { order << "password"; };
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         QCOMPARE(order, (QStringList{"infos, window shown", "prefs"}));
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
@@ -125,21 +131,21 @@ private Q_SLOTS:
         m_app = Demarrer();
         // The about box comes first; the user leaves it.
         QVERIFY(QTest::qWaitFor(
-            [] { return about::WinInfos::exists() && about::WinInfos::instance().isVisible(); }));
+            [] { return about::WinInfos::exists() && about::WinInfos::instance().isVisible(); }, kPlafond));
         QTest::mouseClick(about::WinInfos::instance().BoutonOk, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor(
-            [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }));
+            [] { return prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible(); }, kPlafond));
         QTest::qWait(100);
         QVERIFY(!Fncts::AinitProg);
         QVERIFY(!Fncts::DrapMenu);
         QVERIFY(platform::Dialogs::takeRecords().isEmpty()); // no notice yet
         QTest::mouseClick(prefs::WinPrefs::instance().PushButtonOk, Qt::LeftButton);
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         const QList<platform::Dialogs::Record> shown = platform::Dialogs::takeRecords();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].message.message.contains(Localisation::Btn_Purger_HT()));
         QVERIFY(!prefs::WinPrefs::exists());
-        QVERIFY(QTest::qWaitFor([] { return Fncts::DrapMenu; }, 30000));
+        QVERIFY(QTest::qWaitFor([] { return Fncts::DrapMenu; }, kPlafond));
     }
 
     // A file whose accounts were read is no first run; the window follows the saved visibility.
@@ -158,7 +164,7 @@ private Q_SLOTS:
         m_app = Demarrer();
         int infos = 0;
         m_app->Ouvreurs.infos = [&infos] { ++infos; };
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         QCOMPARE(infos, 0);
         QCOMPARE(w().isVisible(), visible);
         if (!visible) QVERIFY(!MenuBar1::WinProgMenu()->isChecked());
@@ -298,7 +304,8 @@ private Q_SLOTS:
     }
 
     // The end of the session (SIGTERM, SIGHUP) quits as the user's quit does, the hide option
-    // notwithstanding: a fetch under way is stopped at once and its end made, then every file is saved.
+    // notwithstanding: a fetch under way is stopped at once and its end made, then every file is saved;
+    // with nothing under way, the files are saved as the signal is taken in.
     void theSessionsEndQuitsInOrder_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("fetch");
@@ -314,31 +321,81 @@ private Q_SLOTS:
             QStringLiteral("Objet : x\n") + QString(89, QLatin1Char('*')) + QLatin1Char('\n');
         m_app->Settings.HistMessSupp = entree;
         filter::SetMotsBloquer(w().State, {QStringLiteral("fermeture")});
-        // A fetch waiting for a server that does not answer.
+        // A fetch waiting for a server that does not answer, longer than any wait of the quit: only the
+        // stop ends it before the files are saved.
         bool arrete = false;
-        w().Runs.RelMessTsCptes = [&arrete]() -> QCoro::Task<> {
-            co_await WinMain::instance().ThreadRelMess.PauseSelf(60000);
+        bool sauveAvantSaFin = false;
+        w().Runs.RelMessTsCptes = [&arrete, &sauveAvantSaFin]() -> QCoro::Task<> {
+            co_await WinMain::instance().ThreadRelMess.PauseSelf(600000);
             arrete = Fncts::ArretUrg;
+            sauveAvantSaFin = QFileInfo::exists(prefsPath());
         };
         platform::SignauxArret signaux;
         QVERIFY(signaux.installe());
         connect(&signaux, &platform::SignauxArret::arret, this, [] { ArretSysteme(); });
+        bool sauveAuSignal = false;
+        connect(&signaux, &platform::SignauxArret::arret, this,
+                [&sauveAuSignal] { sauveAuSignal = QFileInfo::exists(prefsPath()); });
         QFile::remove(prefsPath());
 
-        QElapsedTimer duree;
-        duree.start();
         QCOMPARE(boucleJusquAuQuit([fetch, signal] {
                      if (fetch) w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
                      QTimer::singleShot(100, [signal] { ::raise(signal); });
                  }),
                  0);
-        QVERIFY2(duree.elapsed() < 4000, qPrintable(QString::number(duree.elapsed())));
         QCOMPARE(arrete, fetch);
+        QVERIFY(!sauveAvantSaFin);
+        QCOMPARE(sauveAuSignal, !fetch);
         QVERIFY(!w().ThreadRelMess.isRunning());
         QVERIFY(m_app->DrapOkQuit);
         QVERIFY(lire(prefsPath()).contains("Fenetr Main Visibl"));
         QCOMPARE(lire(QDir(Fncts::DossierPref).filePath(filter::kFichierBloquer)), QByteArray("fermeture\n"));
         QCOMPARE(QString::fromUtf8(lire(QDir(Fncts::DossierPref).filePath(store::kNomFichierHist))), entree);
+    }
+
+    // The session's end before the main window is made (a box of the opening holding the start) is not
+    // lost: the start goes on to the main window, which quits at once and saves nothing, so the main loop
+    // never begins.
+    void theSessionsEndBeforeTheMainWindowQuitsOnceItIsMade() {
+        bool avantFenetre = false;
+        Demarrage::SetObservateur([&avantFenetre](const QString& step) {
+            if (step != QLatin1String("App")) return;
+            avantFenetre = !WinMain::exists();
+            ArretSysteme();
+        });
+        m_app = Demarrer();
+        Demarrage::SetObservateur({});
+        QVERIFY(avantFenetre);
+        QVERIFY(WinMain::exists());
+        QVERIFY(m_app->DrapOkQuit);
+        QVERIFY(w().TimerQuit.isActive());
+        QVERIFY(!Fncts::AinitProg);
+        QVERIFY(!QFileInfo::exists(prefsPath()));
+        QVERIFY(platform::Dialogs::showingStopped());
+    }
+
+    // The program's end gives up the work done ahead of need rather than wait for it: at the lowest
+    // priority, on a busy machine, what is left could hold a logout for minutes.
+    void theEndGivesUpTheWorkAheadOfNeed() {
+        QVERIFY(demarrer());
+        std::atomic<bool> commence = false;
+        std::atomic<bool> vuAbandon = false;
+        std::atomic<bool> suivant = false;
+        platform::enFond([&] {
+            commence = true;
+            // Until told to give up; the ceiling only ends a run whose end forgets it.
+            const QDeadlineTimer plafond(60000);
+            while (!platform::fondAbandonne() && !plafond.hasExpired())
+                QThread::msleep(1);
+            vuAbandon = platform::fondAbandonne();
+        });
+        platform::enFond([&] { suivant = true; });
+        QCOMPARE(boucleJusquAuQuit([] { w().close(); }), 0);
+        terminer();
+        // Nothing of that run is left to wait for.
+        platform::attendreFond();
+        QVERIFY(!commence || vuAbandon);
+        QVERIFY(!suivant);
     }
 
     // A word list that cannot be read (a folder in its place) no longer ends the start: the user is told
@@ -387,7 +444,7 @@ private Q_SLOTS:
         int prefs = 0;
         m_app->Ouvreurs.infos = [&infos] { ++infos; };
         m_app->Ouvreurs.prefs = [&prefs] { ++prefs; };
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         QCOMPARE(infos, 0);
         QCOMPARE(prefs, 0);
         QVERIFY(!w().PremierLancement);
@@ -421,7 +478,7 @@ private Q_SLOTS:
             if (right) QVERIFY(m_app->MotsDePasse.Unlock(QStringLiteral("sésame"), w().State.Comptes));
         };
         if (right) {
-            QVERIFY(test::waitForStartupEnd());
+            QVERIFY(test::waitForStartupEnd(kPlafond));
             QVERIFY(w().isVisible());
         } else {
             QCOMPARE(boucleJusquAuQuit(), 0);
@@ -477,7 +534,7 @@ private Q_SLOTS:
         QSignalSpy redock(m_app.get(), &App::SatellitesRePos);
         w().move(w().pos() + QPoint(7, 3));
         QCOMPARE(redock.count(), 0);
-        QVERIFY(test::waitForStartupEnd());
+        QVERIFY(test::waitForStartupEnd(kPlafond));
         redock.clear();
         w().move(w().pos() + QPoint(5, 5));
         QTRY_VERIFY(redock.count() > 0);

@@ -1,4 +1,5 @@
 #include "platform/CoopThread.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -6,6 +7,11 @@
 
 using namespace qm::platform;
 using State = CoopThread::State;
+
+namespace {
+// Only a run that never ends meets it.
+constexpr int kPlafondMs = 60000;
+} // namespace
 
 class TestCoopThread : public QObject {
     Q_OBJECT
@@ -23,11 +29,11 @@ private Q_SLOTS:
         QCOMPARE(t.state(), State::Running);
         QVERIFY(steps.isEmpty()); // the caller finishes its own work first
         QVERIFY(!t.Run());        // one run at a time
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(steps, (QStringList{"begin", "end"}));
         QCOMPARE(t.state(), State::NotRunning);
         QVERIFY(t.Run()); // and it can run again
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
     }
 
     void sleepNeverEndsEarly() {
@@ -42,7 +48,7 @@ private Q_SLOTS:
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
         QTRY_COMPARE(t.state(), State::Sleeping);
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QVERIFY2(slept >= 119, qPrintable(QString::number(slept)));
     }
 
@@ -62,17 +68,19 @@ private Q_SLOTS:
         t.Pause();
         QTRY_COMPARE(t.state(), State::Paused);
         t.Resume();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(t.sommeilsDemandesMs(), 325);
         t.remettreSommeils();
         QCOMPARE(t.sommeilsDemandesMs(), 0);
     }
 
     // The work since the body last came back from a wait, of whichever kind, is what holds the
-    // interface: a sleep or a pause ended counts none of its waiting as work.
+    // interface: a sleep or a pause ended counts none of its waiting as work. Each wait is at least as
+    // long as asked, so what is counted after it is at most the time since the wait began, less that.
     void workCountsFromTheLastWait() {
         CoopThread t;
         QList<qint64> vus;
+        QList<qint64> depuisAttente; // since the wait before, from just before it began
         const auto travailler = [](int ms) {
             QElapsedTimer e;
             e.start();
@@ -82,19 +90,34 @@ private Q_SLOTS:
         t.setBody([&]() -> QCoro::Task<> {
             travailler(30);
             vus << t.travailDepuisReprise();
+            QElapsedTimer avant;
+            avant.start();
             co_await t.Sleep(40);
             vus << t.travailDepuisReprise();
+            depuisAttente << avant.elapsed();
             travailler(10);
             vus << t.travailDepuisReprise();
+            depuisAttente << avant.elapsed();
+            avant.restart();
             co_await t.PauseSelf(50);
             vus << t.travailDepuisReprise();
+            depuisAttente << avant.elapsed();
         });
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(vus.size(), 4);
-        QVERIFY2(vus[0] >= 30 && vus[1] < 5 && vus[2] >= 10 && vus[2] < 30 && vus[3] < 5,
-                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(vus[0]).arg(vus[1]).arg(vus[2]).arg(vus[3])));
+        QCOMPARE(depuisAttente.size(), 3);
+        QVERIFY2(vus[0] >= 30 && vus[1] <= depuisAttente[0] - 40 && vus[2] >= 10 &&
+                     vus[2] <= depuisAttente[1] - 40 && vus[3] <= depuisAttente[2] - 50,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4 (%5 %6 %7)")
+                                .arg(vus[0])
+                                .arg(vus[1])
+                                .arg(vus[2])
+                                .arg(vus[3])
+                                .arg(depuisAttente[0])
+                                .arg(depuisAttente[1])
+                                .arg(depuisAttente[2])));
     }
 
     void ownPauseWaitsForResumeOnly() {
@@ -104,10 +127,10 @@ private Q_SLOTS:
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
         QTRY_COMPARE(t.state(), State::Paused);
-        QTest::qWait(50);
+        qm::test::laisserPasser(50);
         QCOMPARE(t.state(), State::Paused);
         t.Resume();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(result, WaitResult::Done);
     }
 
@@ -121,7 +144,7 @@ private Q_SLOTS:
         t.Run();
         QTRY_COMPARE(t.state(), State::Sleeping);
         t.Resume();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(result, WaitResult::Done);
         QVERIFY(e.elapsed() >= 149);
     }
@@ -136,7 +159,7 @@ private Q_SLOTS:
         });
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(paused, WaitResult::TimedOut);
         QCOMPARE(polled, WaitResult::TimedOut);
     }
@@ -145,11 +168,11 @@ private Q_SLOTS:
         CoopThread t;
         bool flag = false;
         WaitResult r = WaitResult::TimedOut;
-        t.setBody([&]() -> QCoro::Task<> { r = co_await t.WaitUntil([&] { return flag; }, 3000); });
+        t.setBody([&]() -> QCoro::Task<> { r = co_await t.WaitUntil([&] { return flag; }, kPlafondMs); });
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
         QTimer::singleShot(50, [&] { flag = true; });
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(r, WaitResult::Done);
     }
 
@@ -171,12 +194,14 @@ private Q_SLOTS:
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
         QTRY_VERIFY(t.state() == State::Sleeping || t.state() == State::Paused);
-        QElapsedTimer e;
-        e.start();
         t.Stop();
         QVERIFY(t.stopRequested());
-        QVERIFY(finished.wait(2000));
-        QVERIFY(e.elapsed() < 1000);
+        // At once: the body has ended before anything posted after the stop runs.
+        bool apres = false;
+        QMetaObject::invokeMethod(
+            &t, [&] { apres = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(apres, kPlafondMs);
+        QCOMPARE(finished.size(), 1);
         QCOMPARE(r, WaitResult::Stopped);
     }
 
@@ -196,10 +221,10 @@ private Q_SLOTS:
         t.Pause();
         QTRY_COMPARE(t.state(), State::Paused);
         const int seen = loops;
-        QTest::qWait(60);
+        qm::test::laisserPasser(60); // past where its 10 ms sleeps would have come round
         QCOMPARE(loops, seen);
         t.Resume();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(loops, 3);
     }
 
@@ -210,7 +235,7 @@ private Q_SLOTS:
         t.Run();
         t.Pause();
         t.Resume();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
     }
 
     void anErrorInTheBodyEndsTheRunCleanly() {
@@ -221,7 +246,7 @@ private Q_SLOTS:
         });
         QSignalSpy finished(&t, &CoopThread::finished);
         t.Run();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(kPlafondMs));
         QCOMPARE(t.state(), State::NotRunning);
     }
 

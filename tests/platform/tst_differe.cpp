@@ -2,6 +2,7 @@
 // held is done, once, in order.
 #include "platform/CoopThread.h"
 #include "platform/Differe.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ private Q_SLOTS:
         t.Resume();
         QTimer::singleShot(0, &d, [&] { pas << "zero timer"; });
         QCOMPARE(pas, QStringList{});
-        QVERIFY(fini.wait(2000));
+        QVERIFY(fini.wait(60000));
         QCOMPARE(pas, (QStringList{"worker", "zero timer", "listed", "after sleep"}));
     }
 
@@ -50,7 +51,7 @@ private Q_SLOTS:
         });
         QVERIFY(fait.isEmpty());
         QTRY_COMPARE(fait, (QStringList{"stop", "answer 1", "answer 2", "answer 3", "run ends"}));
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QCOMPARE(fait.size(), 5); // done once
     }
 

@@ -13,22 +13,25 @@ using qm::test::Dovecot;
 
 namespace {
 
-// One POP3 conversation, a line at a time, each answer awaited for at most a short while.
+// Only an answer that never comes meets it.
+constexpr int kPlafondMs = 60000;
+
+// One POP3 conversation, a line at a time, each answer awaited until it comes.
 class Session {
 public:
     explicit Session(const QSslConfiguration& tls) { socket.setSslConfiguration(tls); }
 
     bool openPlain(quint16 port) {
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        return socket.waitForConnected(3000) && readGreeting();
+        return socket.waitForConnected(kPlafondMs) && readGreeting();
     }
     bool openTls(quint16 port, const QString& peerName) {
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, peerName);
-        return socket.waitForEncrypted(3000) && readGreeting();
+        return socket.waitForEncrypted(kPlafondMs) && readGreeting();
     }
 
     // An empty result means no complete line came in time.
-    QByteArray readLine(int timeoutMs = 3000) {
+    QByteArray readLine(int timeoutMs = kPlafondMs) {
         QElapsedTimer t;
         t.start();
         while (!socket.canReadLine() && t.elapsed() < timeoutMs)
@@ -38,7 +41,7 @@ public:
         if (line.endsWith("\r\n")) line.chop(2);
         return line;
     }
-    QByteArray command(const QByteArray& line, int timeoutMs = 3000) {
+    QByteArray command(const QByteArray& line, int timeoutMs = kPlafondMs) {
         socket.write(line + "\r\n");
         return readLine(timeoutMs);
     }
@@ -197,16 +200,16 @@ private Q_SLOTS:
         if (password.isEmpty()) password = server.password(user);
         Session s(server.trustingConfiguration());
         QVERIFY(s.openPlain(server.pop3Port()));
-        // A refusal must not slow the next logins down: answers are awaited for 2 s only.
+        // The harness answers a refusal at once (no failure delay), so that it slows no later login.
         QByteArray reply;
         if (apop) {
             const QByteArray digest = QCryptographicHash::hash(apopTimestamp(s.greeting) + password.toUtf8(),
                                                                QCryptographicHash::Md5)
                                           .toHex();
-            reply = s.command("APOP " + user.toUtf8() + ' ' + digest, 2000);
+            reply = s.command("APOP " + user.toUtf8() + ' ' + digest);
         } else {
-            QVERIFY(s.command("USER " + user.toUtf8(), 2000).startsWith("+OK"));
-            reply = s.command("PASS " + password.toUtf8(), 2000);
+            QVERIFY(s.command("USER " + user.toUtf8()).startsWith("+OK"));
+            reply = s.command("PASS " + password.toUtf8());
         }
         QVERIFY2(reply.startsWith(accepted ? "+OK" : "-ERR"), reply.constData());
         if (accepted) QCOMPARE(s.command("STAT"), QByteArray("+OK 0 0"));
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(s.command("STLS").startsWith("+OK"));
         QSignalSpy errors(&s.socket, &QSslSocket::sslErrors);
         s.socket.startClientEncryption();
-        QVERIFY2(s.socket.waitForEncrypted(3000), qPrintable(s.socket.errorString()));
+        QVERIFY2(s.socket.waitForEncrypted(kPlafondMs), qPrintable(s.socket.errorString()));
         QCOMPARE(errors.count(), 0);
         QVERIFY(s.login(Dovecot::kAlice, server.password(Dovecot::kAlice)));
         QVERIFY(s.quit());

@@ -2,10 +2,10 @@
 // opened and checked as before, and a play, or a wait for its end, comes back at once.
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "util/fncts_sound.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
@@ -98,10 +98,10 @@ private Q_SLOTS:
             son->play();
             QVERIFY(!son->isPlaying());
             QVERIFY(!son->isLoading());
-            QElapsedTimer e;
-            e.start();
+            // Back at once: not a turn of the event loop taken to wait for an end.
+            const test::TemoinBoucle temoin;
             Fncts::PlayT(son, true);
-            QVERIFY2(e.elapsed() < 1000, qPrintable(QString::number(e.elapsed())));
+            QVERIFY(!temoin.aTourne());
             son->stop();
         }
         QVERIFY(!mp3->isAccepted());

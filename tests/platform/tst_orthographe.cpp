@@ -3,6 +3,7 @@
 // area with checking on: what is marked and when, the context menu's suggestion, "add" and "ignore", a
 // read-only area, a long text, and a machine without the dictionary.
 #include "platform/Orthographe.h"
+#include "support/Attentes.h"
 #include "support/OrthographeTest.h"
 
 #include <QDir>
@@ -204,8 +205,9 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(test::motsSoulignes(&autre), (QStringList{mot, "mesage"}));
         test::menuContextuel(&zone, mot, choix);
-        QCOMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
-        QCOMPARE(test::motsSoulignes(&autre), QStringList{"mesage"});
+        // Words past the turn's budget are marked at a later turn.
+        QTRY_COMPARE(test::motsSoulignes(&zone), QStringList{"mesage"});
+        QTRY_COMPARE(test::motsSoulignes(&autre), QStringList{"mesage"});
         QCOMPARE(fichier(m_config.filePath(QStringLiteral("fr_FR.dic"))).contains(mot), personnel);
     }
 
@@ -213,9 +215,12 @@ private Q_SLOTS:
         QPlainTextEdit zone;
         zone.setReadOnly(true);
         zone.setPlainText(QStringLiteral("Voici le mesage."));
+        // Its words known already, the area's first pass checks them all in one turn.
+        for (const QString& m : mots(zone.toPlainText()))
+            Orthographe::instance().correct(m);
         platform::activerOrthographe(&zone, kTextes);
         zone.show();
-        QTest::qWait(20);
+        test::laisserPasser();
         QCOMPARE(test::motsSoulignes(&zone), QStringList{});
         QVERIFY(!test::menuContextuel(&zone, QStringLiteral("mesage")).contains(QStringLiteral("Ajouter")));
         zone.setReadOnly(false);
@@ -258,7 +263,7 @@ private Q_SLOTS:
         nu.setPlainText(zone.toPlainText());
         nu.show();
         QTest::keyClicks(&zone, QStringLiteral("bonjuor "));
-        QTest::qWait(20);
+        test::laisserPasser();
         QCOMPARE(test::motsSoulignes(&zone), QStringList{});
         QCOMPARE(test::menuContextuel(&zone, QStringLiteral("mesage")),
                  test::menuContextuel(&nu, QStringLiteral("mesage")));

@@ -58,9 +58,12 @@ void ecouter(Pop3Socket& s, Journal& j) {
     QObject::connect(&s, &Pop3Socket::Disconnected, [&j] { j.events << "disconnected"; });
 }
 
+// Only a wait that never ends meets it.
+constexpr int kPlafondMs = 60000;
+
 // Runs the event loop until the event is in the journal (qWaitFor would sleep between its polls, which
 // costs every round trip to the server 10 ms).
-bool attendre(const Journal& j, const QString& event, int ms = 10000) {
+bool attendre(const Journal& j, const QString& event, int ms = kPlafondMs) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -170,7 +173,8 @@ private Q_SLOTS:
         // The server logs the refused login when it sees the link close, which can come after: the next
         // test reads the log.
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_server.log().mid(logBefore).contains(QStringLiteral("auth failed")); }, 5000));
+            [&] { return m_server.log().mid(logBefore).contains(QStringLiteral("auth failed")); },
+            kPlafondMs));
     }
 
     // A server whose certificate the client does not trust: refused with the TLS reason, nothing sent.
@@ -184,12 +188,16 @@ private Q_SLOTS:
         connect(&s, &Pop3Socket::ServerError, this, [&reason](int, const QString& text) { reason = text; });
         regler(s, test::Dovecot::kAlice, true, false);
         s.Connect();
-        QVERIFY(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !reason.isEmpty(); }, kPlafondMs));
         platform::Pop3FluxSsl::setCaCertificatesForTests({m_server.caCertificate()});
         QVERIFY(j.events.first().startsWith("error 10"));
         QVERIFY(!j.events.contains("login") && !j.events.contains("connected"));
         QVERIFY(!s.IsConnected());
-        QTest::qWait(200);
+        // The server logs the link's end after anything said on it.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return m_server.log().mid(logBefore).contains(QStringLiteral("Disconnected")); },
+                     kPlafondMs),
+                 qPrintable(m_server.log().mid(logBefore)));
         const QString apres = m_server.log().mid(logBefore);
         QVERIFY2(!apres.contains(QStringLiteral("user=<alice>")), qPrintable(apres));
     }
@@ -261,6 +269,7 @@ private Q_SLOTS:
     void deletionCommittedByQuit() {
         m_server.addMessage(test::Dovecot::kAlice, message(1));
         m_server.addMessage(test::Dovecot::kAlice, message(2));
+        const qsizetype logBefore = m_server.log().size();
         {
             Pop3Socket s;
             Journal j;
@@ -270,7 +279,14 @@ private Q_SLOTS:
             QVERIFY(attendre(j, "deleted 2"));
             s.Close();
         }
-        QTest::qWait(200);
+        // The session is over once the server logs its end: what it would commit is committed by then.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return m_server.log().mid(logBefore).contains(QStringLiteral("pop3(alice)")) &&
+                                m_server.log().mid(logBefore).contains(QStringLiteral("Disconnected"));
+                     },
+                     kPlafondMs),
+                 qPrintable(m_server.log().mid(logBefore)));
         QCOMPARE(m_server.messageCount(test::Dovecot::kAlice), 2);
         Pop3Socket s;
         Journal j;
@@ -280,7 +296,8 @@ private Q_SLOTS:
         s.Disconnect();
         QVERIFY(attendre(j, "disconnected"));
         QVERIFY(j.events.contains("deleted 2"));
-        QVERIFY(QTest::qWaitFor([&] { return m_server.messageCount(test::Dovecot::kAlice) == 1; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return m_server.messageCount(test::Dovecot::kAlice) == 1; }, kPlafondMs));
     }
 };
 

@@ -2,6 +2,7 @@
 // server answer raises, the credentials it refuses to send, the bounds on what a server can make it
 // hold; and over real TLS against a local server with a certificate made for the test.
 #include "platform/Pop3Socket.h"
+#include "support/Attentes.h"
 #include "support/Certificats.h"
 #include "support/Pop3FluxFaux.h"
 #include "support/TestSupport.h"
@@ -326,7 +327,7 @@ private Q_SLOTS:
         // A client-found fault leaves no link open behind it.
         if (evenements.last().startsWith("Error 20")) QVERIFY(!b.client.IsConnected());
         QVERIFY(b.flux->lignes().isEmpty());
-        QTest::qWait(20); // nothing left to come from the event loop
+        qm::test::laisserPasser(20); // nothing left to come from the event loop
         QCOMPARE(b.journal.codes(), evenements);
     }
 
@@ -392,7 +393,7 @@ private Q_SLOTS:
         b.connecter();
         const QString ecart = jouer(b, script);
         QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
-        QTest::qWait(20); // a refusal of the client's own comes from the event loop
+        qm::test::laisserPasser(20); // a refusal of the client's own comes from the event loop
         QCOMPARE(b.journal.codes(), evenements);
         QCOMPARE(b.client.IsConnected(), !evenements.constLast().startsWith("Error 200"));
     }
@@ -464,25 +465,34 @@ private Q_SLOTS:
         QCOMPARE(b.client.issueQuit(), Pop3Socket::IssueQuit::Acceptee);
     }
 
-    // A session cut into pieces anywhere, a CR apart from its LF included, reads as the same session.
+    // A session cut into pieces anywhere, a CR apart from its LF included, reads as the same session; so
+    // does one that comes whole, answers read where they lie (a TOP answer, the next answers after it, a
+    // line with a bare LF, dot-stuffed lines).
     void decoupageIndifferent_data() {
         QTest::addColumn<int>("taille");
         QTest::newRow("byte by byte") << 1;
         QTest::newRow("2 bytes") << 2;
         QTest::newRow("7 bytes") << 7;
+        QTest::newRow("13 bytes") << 13;
+        QTest::newRow("all at once") << 1000;
     }
     void decoupageIndifferent() {
         QFETCH(int, taille);
         Banc b;
         b.ouvrir();
-        const QByteArray serveur = "+OK hi\r\n+OK\r\n+OK in\r\n+OK 2 20\r\n+OK\r\nA: 1\r\n..b\r\n\r\n.\r\n";
+        const QByteArray serveur = "+OK hi\r\n+OK\r\n+OK in\r\n+OK 2 20\r\n+OK\r\nA: 1\r\n..b\r\n\r\n.\r\n"
+                                   "+OK\r\nB: 2\nc\r\n..\r\n.\r\n+OK 1 9\r\n";
         b.client.CountMessages();
         b.client.RetrieveLines(1, 3);
+        b.client.RetrieveLines(2, 2);
+        b.client.CountMessages();
         for (qsizetype i = 0; i < serveur.size(); i += taille)
             b.flux->envoyer(serveur.mid(i, taille));
-        QCOMPARE(b.flux->lignes(), (QByteArrayList{"USER bob", "PASS secret", "STAT", "TOP 1 3"}));
+        QCOMPARE(b.flux->lignes(),
+                 (QByteArrayList{"USER bob", "PASS secret", "STAT", "TOP 1 3", "TOP 2 2", "STAT"}));
         QCOMPARE(b.journal.lignes,
-                 (QStringList{"Established", "Login", "Count 2", "Top 1 A: 1%0D%0A.b%0D%0A%0D%0A"}));
+                 (QStringList{"Established", "Login", "Count 2", "Top 1 A: 1%0D%0A.b%0D%0A%0D%0A",
+                              "Top 2 B: 2%0D%0Ac%0D%0A.%0D%0A", "Count 1"}));
     }
 
     // No credential leaves when the session is not what the account asks, when it would not go out as
@@ -667,7 +677,7 @@ private Q_SLOTS:
         b.client.setTls(tls);
         b.ouvrir(tls);
         QCOMPARE(b.client.IsEncrypted(), tls);
-        QTest::qWait(50);
+        qm::test::laisserPasser(50);
         for (const QByteArray& morceau : accueil) {
             QVERIFY(b.journal.lignes.isEmpty());
             QCOMPARE(b.flux->ecrit(), QByteArray());
@@ -677,7 +687,7 @@ private Q_SLOTS:
         QCOMPARE(b.flux->lignes(), envoye);
         // Let go without a word: no event, the old session's or a late one.
         b.client.Close();
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QCOMPARE(b.journal.lignes, evenements);
         QCOMPARE(b.flux->abandons(), 1);
     }
@@ -688,13 +698,13 @@ private Q_SLOTS:
         b.ouvrir();
         b.flux->envoyer("+OK ready\r\n");
         QCOMPARE(b.flux->lignes(), QByteArrayList{"USER bob"});
-        QTest::qWait(100);
+        qm::test::laisserPasser(100);
         QCOMPARE(b.journal.lignes, QStringList{"Established"});
         QVERIFY(b.client.IsConnected());
         b.client.Close();
         QVERIFY(!b.client.IsConnected());
         QCOMPARE(b.flux->abandons(), 1);
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QCOMPARE(b.journal.lignes, QStringList{"Established"});
     }
 
@@ -723,7 +733,7 @@ private Q_SLOTS:
         Banc b;
         b.client.CountMessages();
         b.client.Close();
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QVERIFY(b.journal.lignes.isEmpty());
     }
     void disconnectPendantLaConnexion() {
@@ -837,7 +847,7 @@ private Q_SLOTS:
                              .arg(Pop3Socket::ErrFluxBase + int(QAbstractSocket::SslHandshakeFailedError))),
                      qPrintable(e));
             QVERIFY2(e.size() > 10, qPrintable(e)); // with its reason
-            QTest::qWait(50);
+            qm::test::laisserPasser(50);
             QCOMPARE(journal.lignes.size(), 1);
             QVERIFY(!client.IsConnected());
             QVERIFY(serveur.recu.isEmpty());

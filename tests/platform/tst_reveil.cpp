@@ -1,12 +1,18 @@
 // The alarm under the workers' sleeps: it rings once, never early, and a stop or a new start leaves no
 // stale ring behind.
 #include "platform/Reveil.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace qm::platform;
+
+namespace {
+// Only a wait that never ends meets it.
+constexpr int kPlafondMs = 60000;
+} // namespace
 
 class TestReveil : public QObject {
     Q_OBJECT
@@ -27,10 +33,10 @@ private Q_SLOTS:
         r.start(ms);
         QVERIFY(r.isActive());
         QCOMPARE(sonne.size(), 0); // never from inside start
-        QVERIFY(sonne.wait(ms + 2000));
+        QVERIFY(sonne.wait(ms + kPlafondMs));
         QVERIFY2(e.nsecsElapsed() >= qint64(ms) * 1000000, qPrintable(QString::number(e.nsecsElapsed())));
         QVERIFY(!r.isActive());
-        QTest::qWait(ms + 50);
+        qm::test::laisserPasser(ms + 50);
         QCOMPARE(sonne.size(), 1);
     }
 
@@ -40,7 +46,7 @@ private Q_SLOTS:
         r.start(20);
         r.stop();
         QVERIFY(!r.isActive());
-        QTest::qWait(80);
+        qm::test::laisserPasser(80);
         QCOMPARE(sonne.size(), 0);
 
         // Rung but not yet taken by the event loop, then stopped: nothing.
@@ -50,16 +56,24 @@ private Q_SLOTS:
         while (e.elapsed() < 5) {
         }
         r.stop();
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QCOMPARE(sonne.size(), 0);
 
-        // A new start replaces the one under way.
+        // A new start replaces the one under way: it rings at the second start's time, before a marker
+        // set halfway to the first's.
+        QTimer milieu;
+        milieu.setSingleShot(true);
+        milieu.setTimerType(Qt::PreciseTimer);
+        bool avantMilieu = false;
+        connect(&r, &Reveil::timeout, this, [&] { avantMilieu = milieu.isActive(); });
         e.restart();
         r.start(3000);
         r.start(30);
-        QVERIFY(sonne.wait(2000));
-        QVERIFY(e.elapsed() >= 30 && e.elapsed() < 2500);
-        QTest::qWait(100);
+        milieu.start(1500);
+        QVERIFY(sonne.wait(kPlafondMs));
+        QVERIFY(avantMilieu);
+        QVERIFY(e.elapsed() >= 30);
+        qm::test::laisserPasser(100);
         QCOMPARE(sonne.size(), 1);
     }
 };

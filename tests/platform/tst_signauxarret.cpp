@@ -63,7 +63,7 @@ private Q_SLOTS:
             QSignalSpy arrets(&signaux, &platform::SignauxArret::arret);
             for (int signal : {SIGTERM, SIGHUP}) {
                 QVERIFY(::raise(signal) == 0);
-                QVERIFY(arrets.wait(5000));
+                QVERIFY(arrets.wait(60000));
                 QCOMPARE(arrets.takeFirst().value(0).toInt(), signal);
             }
             QCOMPARE(int(g_recus), 0);

@@ -3,6 +3,7 @@
 // must leave the server with nothing: a wrong password, an untrusted certificate, no STARTTLS.
 #include "platform/SmtpSocket.h"
 #include "support/Aiosmtpd.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -75,7 +76,7 @@ class TestSmtpReel : public QObject {
     static void envoyer(SmtpSocket& c, Journal& j) {
         QVERIFY(c.send());
         QTRY_VERIFY_WITH_TIMEOUT(j.fini(), 15000);
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
     }
 
 private Q_SLOTS:

@@ -2,6 +2,7 @@
 // session, the events each server answer raises, what it refuses to send, the bounds on what a server can
 // make it hold, and a link lost at every step.
 #include "platform/SmtpSocket.h"
+#include "support/Attentes.h"
 #include "support/FluxFaux.h"
 #include "support/TestSupport.h"
 
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!b.flux->ouvert());
         // On mailSent the queue is empty; after an error the messages not dealt with stay.
         QCOMPARE(int(b.client.messages().size()), evenements.last().startsWith("Error") ? 1 : 0);
-        QTest::qWait(20); // nothing left to come from the event loop
+        qm::test::laisserPasser(20); // nothing left to come from the event loop
         QCOMPARE(b.journal.lignes, evenements);
     }
 
@@ -448,7 +449,7 @@ private Q_SLOTS:
         attendu << (quitEnvoye ? "MailSent" : "Error 209");
         QCOMPARE(b.journal.lignes, attendu);
         QVERIFY(!b.client.isSending());
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QCOMPARE(b.journal.lignes, attendu);
     }
     // The link lost before it came up, or TLS failing, is the stream's error with its reason.
@@ -612,7 +613,7 @@ private Q_SLOTS:
         b.client.close();
         QCOMPARE(b.flux->abandons(), 1);
         b.flux->envoyer("250 mx\r\n");
-        QTest::qWait(20);
+        qm::test::laisserPasser(20);
         QVERIFY(b.journal.lignes.isEmpty());
         QVERIFY(b.flux->ecrit().isEmpty());
         QVERIFY(!b.client.isSending());

@@ -38,6 +38,10 @@ WinMain& w() {
     return WinMain::instance();
 }
 
+// Only for what never comes (a start's end, a window, a quit): a busy machine stretches them, never ends
+// them.
+constexpr int kPlafond = 120000;
+
 // Passwords with letters beyond ASCII that Latin-1 can hold, so that each encoding gives other bytes.
 const QString kLanceA = QStringLiteral("Clé-lancement-Ä1");
 const QString kLanceB = QStringLiteral("Zweite-Ölung-ç9");
@@ -125,15 +129,15 @@ class TestPrefsProgramme : public QObject {
                 if (m_acceptees.last()) break;
             }
         };
-        if (!test::waitForStartupEnd(20000)) return false;
+        if (!test::waitForStartupEnd(kPlafond)) return false;
         return QTest::qWaitFor(
             [] { return Fncts::DrapMenu && !w().State.BtnReleverMessOn && !w().ThreadRelMess.isRunning(); },
-            30000);
+            kPlafond);
     }
 
     // The quit through the main window's close, which saves, then the end of the program.
     void quitter() {
-        QCOMPARE(test::boucleJusquAuQuit([] { w().close(); }, 20000), 0);
+        QCOMPARE(test::boucleJusquAuQuit([] { w().close(); }, kPlafond), 0);
         Terminer(m_app);
     }
 
@@ -163,7 +167,7 @@ class TestPrefsProgramme : public QObject {
     // Opens the preferences window as the menu does.
     static WinPrefs* ouvrirPrefs() {
         MenuBar1::ApplePrefs()->trigger();
-        if (!QTest::qWaitFor([] { return WinPrefs::exists() && WinPrefs::instance().isVisible(); }, 5000))
+        if (!QTest::qWaitFor([] { return WinPrefs::exists() && WinPrefs::instance().isVisible(); }, kPlafond))
             return nullptr;
         return &WinPrefs::instance();
     }
@@ -171,7 +175,7 @@ class TestPrefsProgramme : public QObject {
     // OK pressed; true once the window has closed and been discarded.
     static bool valider(WinPrefs& p) {
         p.PushButtonOk->click();
-        return QTest::qWaitFor([] { return !WinPrefs::exists(); }, 5000);
+        return QTest::qWaitFor([] { return !WinPrefs::exists(); }, kPlafond);
     }
 
 private Q_SLOTS:

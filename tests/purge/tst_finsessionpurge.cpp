@@ -2,15 +2,27 @@
 // the server may or may not have removed them. Never does a deletion go without its history entry, and
 // never is the history told of a deletion that did not happen, unless the entry and the user say it is
 // unconfirmed. The entries are written before the deletions are asked, or nothing is deleted.
+#include "support/EcrituresRetenues.h"
+#include "support/FailDevice.h"
 #include "support/FautesPop3.h"
 
 #include "platform/Dialogs.h"
 #include "purge/Historique.h"
+#include "store/HistoryFile.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <tuple>
 
@@ -47,6 +59,57 @@ int deles(const Serveur& s) {
     return int(std::count_if(s.lignes.cbegin(), s.lignes.cend(),
                              [](const QByteArray& l) { return l.startsWith("DELE"); }));
 }
+
+// The history file's text; none while there is no file.
+std::optional<QString> lire(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(f.readAll());
+}
+
+// The history file's text, which must be there.
+QString texteDe(const QString& path) {
+    const std::optional<QString> t = lire(path);
+    return t.value_or(QStringLiteral("(no file)"));
+}
+
+// Where the pool's work waits until the test opens it. Never for ever: work done where the test itself
+// waits would hold it; let go after a while, it fails the test instead of hanging it.
+struct Porte {
+    std::mutex verrou;
+    std::condition_variable signal;
+    int venues = 0;
+    int surInterface = 0; // of them, on the interface thread
+    bool ouverte = false;
+    void passer() {
+        const bool interface = QThread::currentThread() == QCoreApplication::instance()->thread();
+        std::unique_lock garde(verrou);
+        ++venues;
+        surInterface += interface;
+        signal.wait_for(garde, std::chrono::seconds(20), [this] { return ouverte; });
+    }
+    void ouvrir() {
+        {
+            const std::lock_guard garde(verrou);
+            ouverte = true;
+        }
+        signal.notify_all();
+    }
+    int arrivees() {
+        const std::lock_guard garde(verrou);
+        return venues;
+    }
+};
+
+// Counts the turns of the event loop (a 1 ms timer's ticks): the window is not held while they go on.
+struct Tours : QObject {
+    int n = 0;
+    QTimer t;
+    Tours() {
+        QObject::connect(&t, &QTimer::timeout, this, [this] { ++n; });
+        t.start(1);
+    }
+};
 
 } // namespace
 
@@ -333,21 +396,37 @@ private Q_SLOTS:
     // beeps: the run's last status line is where it is told.
     void historiqueNonEcritRienSupprime_data() {
         QTest::addColumn<bool>("automatique");
-        QTest::newRow("started by the user") << false;
-        QTest::newRow("automatic") << true;
+        QTest::addColumn<bool>("disque"); // the write begun, then failing on the disk
+        QTest::newRow("started by the user") << false << false;
+        QTest::newRow("automatic") << true << false;
+        QTest::newRow("the file's write fails") << false << true;
     }
     void historiqueNonEcritRienSupprime() {
         QFETCH(bool, automatique);
+        QFETCH(bool, disque);
         Serveur s(4);
         Banc b(Banc::Histoire::Numero);
+        QTemporaryDir dossier;
         b.releverPuisMarquer(4, {1, 3});
         if (QTest::currentTestFailed()) return;
         b.historique = QStringLiteral("H:old\n");
-        b.histEchoue = true;
+        std::optional<test::FailingFiles> panne;
+        if (disque) {
+            b.fichierHist = dossier.filePath(store::kNomFichierHist);
+            QString avant = b.historique;
+            QVERIFY(store::HistSauver(b.fichierHist, "UTF-8", avant, 100));
+            panne.emplace(test::FailDevice::Fault::Write, 0, store::kNomFichierHist);
+        } else {
+            b.histEchoue = true;
+        }
         s.lignes.clear();
         platform::Dialogs::takeRecords();
         b.runs.BevBtnPurgAct(automatique);
         QVERIFY(b.attendreRepos(kBorneMs));
+        if (disque) {
+            QCOMPARE(panne->failed(), 1);
+            QCOMPARE(texteDe(b.fichierHist), b.historique);
+        }
         QCOMPARE(platform::Dialogs::takeRecords().size(), automatique ? 0 : 1);
         QVERIFY2(b.infos.constLast().startsWith(Localisation::Txt_HistNonInscritSur() + QStringLiteral("Un") +
                                                 Localisation::Txt_TiretEsp() +
@@ -384,6 +463,134 @@ private Q_SLOTS:
         QCOMPARE(s.boite(), (QStringList{"m2", "m3"}));
         QCOMPARE(b.historique, purge::MarquerNonConfirmee(QStringLiteral("H:1\n")));
         QVERIFY2(vuContenant(b, nonConfirmees()), qPrintable(b.etat(s.lignes)));
+    }
+
+    // The entries are made on the pool: while one is held there, the window turns and nothing is written
+    // or deleted. A stop meanwhile writes nothing and deletes nothing.
+    void entreesFaitesHorsDeLaFenetre_data() {
+        QTest::addColumn<bool>("arret");
+        QTest::newRow("made, then written and deleted") << false;
+        QTest::newRow("stopped while they are made") << true;
+    }
+    void entreesFaitesHorsDeLaFenetre() {
+        QFETCH(bool, arret);
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        QTemporaryDir dossier;
+        b.fichierHist = dossier.filePath(store::kNomFichierHist);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        const auto porte = std::make_shared<Porte>();
+        const auto ouvrirALaFin = qScopeGuard([porte] { porte->ouvrir(); });
+        const auto faire = b.purge.FaireHist;
+        b.purge.FaireHist = [faire, porte](int row) -> std::function<QString()> {
+            return [f = faire(row), porte] {
+                porte->passer();
+                return f();
+            };
+        };
+        Tours tours;
+        b.runs.BevBtnPurgAct(false);
+        QTRY_VERIFY_WITH_TIMEOUT(porte->arrivees() == 1, kBorneMs);
+        const int avant = tours.n;
+        QTRY_VERIFY_WITH_TIMEOUT(tours.n > avant + 5, kBorneMs);
+        QCOMPARE(porte->arrivees(), 1);
+        QCOMPARE(porte->surInterface, 0);
+        QCOMPARE(deles(s), 0);
+        QVERIFY(!lire(b.fichierHist));
+        if (arret) b.runs.TraitArretUrg();
+        porte->ouvrir();
+        QVERIFY(b.attendreRepos(kBorneMs));
+        if (arret) {
+            QCOMPARE(deles(s), 0);
+            QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
+            QVERIFY(b.historique.isEmpty());
+            QVERIFY(!lire(b.fichierHist));
+        } else {
+            QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
+            QCOMPARE(b.historique, QStringLiteral("H:2\nH:4\n"));
+            QCOMPARE(texteDe(b.fichierHist), b.historique);
+        }
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        test::verifierRepos(b);
+    }
+
+    // The history file is written on the pool, its sync included: while the write is held there, the
+    // window turns, nothing is deleted and the history in memory is as it was. Once it is on disk the
+    // deletions are asked; the session's end writes again, after them.
+    void entreesSurDisqueAvantLePremierDele() {
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        QTemporaryDir dossier;
+        b.fichierHist = dossier.filePath(store::kNomFichierHist);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        test::EcrituresRetenues retenues(store::kNomFichierHist);
+        // The file as the server reads the first DELE.
+        std::optional<std::optional<QString>> auPremierDele;
+        QTimer guet;
+        QObject::connect(&guet, &QTimer::timeout, [&] {
+            if (!auPremierDele && deles(s) > 0) auPremierDele = lire(b.fichierHist);
+        });
+        guet.start(0);
+        Tours tours;
+        b.runs.BevBtnPurgAct(false);
+        QTRY_VERIFY_WITH_TIMEOUT(retenues.arrivees() == 1, kBorneMs);
+        const int avant = tours.n;
+        QTRY_VERIFY_WITH_TIMEOUT(tours.n > avant + 5, kBorneMs);
+        QCOMPARE(retenues.surInterface(), 0);
+        QCOMPARE(deles(s), 0);
+        QVERIFY(!lire(b.fichierHist));
+        QVERIFY(b.historique.isEmpty());
+        retenues.relacher();
+
+        QTRY_VERIFY_WITH_TIMEOUT(retenues.arrivees() == 2, kBorneMs);
+        QCOMPARE(deles(s), 2);
+        QVERIFY(auPremierDele && *auPremierDele);
+        QCOMPARE(**auPremierDele, deuxNonConfirmees());
+        QCOMPARE(texteDe(b.fichierHist), deuxNonConfirmees());
+        retenues.relacher();
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(retenues.surInterface(), 0);
+        QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
+        QCOMPARE(b.historique, QStringLiteral("H:2\nH:4\n"));
+        QCOMPARE(texteDe(b.fichierHist), b.historique);
+        QCOMPARE(b.creq.hist, b.historique);
+        // Owner-only, as every history the program writes.
+        const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(b.fichierHist) & (autres | QFileDevice::ExeOwner),
+                 QFileDevice::Permissions());
+        test::verifierRepos(b);
+    }
+
+    // The user stops while the entries are being written: once they are on disk no DELE goes out, and
+    // the session's end takes them out again; the history is what it was.
+    void arretPendantLEcriture() {
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        QTemporaryDir dossier;
+        b.fichierHist = dossier.filePath(store::kNomFichierHist);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        b.historique = QStringLiteral("H:old\n");
+        test::EcrituresRetenues retenues(store::kNomFichierHist);
+        b.runs.BevBtnPurgAct(false);
+        QTRY_VERIFY_WITH_TIMEOUT(retenues.arrivees() == 1, kBorneMs);
+        b.runs.TraitArretUrg();
+        retenues.relacherTout();
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(retenues.arrivees(), 2);
+        QCOMPARE(deles(s), 0);
+        QVERIFY2(s.lignes.contains("QUIT"), qPrintable(b.etat(s.lignes)));
+        QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
+        QCOMPARE(b.historique, QStringLiteral("H:old\n"));
+        QCOMPARE(texteDe(b.fichierHist), b.historique);
+        QVERIFY(b.creq.hist.isEmpty());
+        QVERIFY(b.runs.TampAlerte.isEmpty());
+        QCOMPARE(b.infos.count(Localisation::Txt_SuppMess_a_ete_annulee()), 1);
+        test::verifierRepos(b);
     }
 };
 

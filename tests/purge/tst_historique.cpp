@@ -8,9 +8,14 @@
 #include "purge/Historique.h"
 #include "store/HistoryFile.h"
 #include "store/MainState.h"
+#include "support/FailDevice.h"
 #include "support/TestSupport.h"
 
+#include "platform/Calcul.h"
+#include "texts/Localisation.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -197,6 +202,85 @@ private Q_SLOTS:
         QString lu;
         QCOMPARE(store::HistCharger(path, "UTF-8", lu), store::HistLoad::Read);
         QCOMPARE(lu, attendu);
+    }
+
+    // What an entry is made from is taken at once: made later on the pool, the entry is the record's as
+    // it was, whatever became of the record meanwhile.
+    void entreeFaiteSurLePoolDeCeQuiEtaitPris() {
+        MessageRecord e = record("moi@example.org", "c@x.org", {1234, false}, {"a.pdf"}, "", "Bonjour");
+        e.De = QStringLiteral("Alice");
+        e.Objet = QString(200000, QLatin1Char('s')); // a stranger's subject, past what is made in place
+        const QString attendue = purge::FaireHist(e, m_state, m_fr);
+        const purge::SourceHist source = purge::PreparerHist(e, m_state, m_fr);
+        e.De = QStringLiteral("Bob");
+        e.Objet[0] = QLatin1Char('x');
+        e.EmailPText = QStringLiteral("changé");
+        e.EmailDestCC.clear();
+        platform::Calcul<QString> calcul([source] { return purge::FaireHist(source); });
+        QCOMPARE(calcul.prendre(), attendue);
+        QVERIFY(attendue.startsWith(lignes({m_date, "De : Alice", "À : moi@example.org", "Cc : c@x.org"})));
+    }
+
+    // The entries joined are each entry in turn, marked as MarquerNonConfirmee marks it when asked;
+    // empty ones leave nothing.
+    void entreesJointes_data() {
+        QTest::addColumn<bool>("marquer");
+        QTest::newRow("marked") << true;
+        QTest::newRow("plain") << false;
+    }
+    void entreesJointes() {
+        QFETCH(bool, marquer);
+        const QList<QString> entrees{QStringLiteral("A\n"), QString(), QStringLiteral("B\n")};
+        const QString marque = marquer ? Localisation::Txt_HistMarqueNonConfirmee() : QString();
+        const QString attendu = marquer ? purge::MarquerNonConfirmee(QStringLiteral("A\n")) +
+                                              purge::MarquerNonConfirmee(QStringLiteral("B\n"))
+                                        : QStringLiteral("A\nB\n");
+        QCOMPARE(purge::JoindreEntrees(entrees, marque), attendu);
+        QVERIFY(purge::JoindreEntrees({}, marque).isEmpty());
+    }
+
+    // The history saved on the pool: the history before and the new entries joined there, cut to the cap
+    // with the new entries kept, written whole; what was cut comes back whether or not it was written, and
+    // a failed write leaves the file as it was.
+    void sauvegardeSurLePool_data() {
+        QTest::addColumn<int>("cap"); // thousand bytes
+        QTest::addColumn<bool>("panne");
+        QTest::newRow("under the cap") << 100 << false;
+        QTest::newRow("over the cap: the oldest go") << 1 << false;
+        QTest::newRow("the write fails") << 100 << true;
+        QTest::newRow("over the cap, the write fails") << 1 << true;
+    }
+    void sauvegardeSurLePool() {
+        QFETCH(int, cap);
+        QFETCH(bool, panne);
+        const auto entree = [this](int i) {
+            MessageRecord e =
+                record("moi@example.org", "", {300, false}, {}, "", QString(300, QLatin1Char('a' + i)));
+            e.De = QStringLiteral("Expéditeur %1").arg(i);
+            e.Objet = QStringLiteral("Objet %1").arg(i);
+            return purge::FaireHist(e, m_state, m_fr);
+        };
+        const QString base = entree(0) + entree(1) + entree(2);
+        const QString ajout = entree(3);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(store::kNomFichierHist);
+        QString ancien = entree(9);
+        QVERIFY(store::HistSauver(path, "UTF-8", ancien, 100));
+        std::optional<test::FailingFiles> echec;
+        if (panne) echec.emplace(test::FailDevice::Fault::Write, 10, store::kNomFichierHist);
+
+        const auto texte = std::make_shared<QString>();
+        platform::Calcul<bool> calcul = store::HistSauverAuCalcul(path, "UTF-8", base, ajout, cap, texte);
+        QCOMPARE(calcul.prendre(), !panne);
+        QString attendu = base + ajout;
+        store::CouperHistorique(attendu, cap, ajout.size());
+        QCOMPARE(*texte, attendu);
+        QVERIFY(texte->endsWith(ajout));
+        QCOMPARE(texte->size() < base.size() + ajout.size(), cap == 1);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), panne ? ancien : attendu);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 };
 

@@ -10,7 +10,6 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace qm;
@@ -18,12 +17,14 @@ using Etape = test::ServeurPop3Lent::Etape;
 
 namespace {
 
-// With ticks ten times faster, the watchdog is half a second: pieces a quarter of a second apart. An
-// answer lasts 6 s, past the limit of the worker's pause after its command too (5 s of the real clock),
-// so that only the watchdog's count decides whether the wait goes on.
-constexpr int kPauseMs = 250;
-constexpr int kMorceaux = 24;
-constexpr int kBorneMs = 60000;
+// The server drives the clock, a tick a turn: the watchdog's 300 ticks are 300 of its turns, and its
+// pieces come a third of that apart, however busy the machine. An answer lasts four times the watchdog,
+// and at 2 ms a turn at least 2.4 s of the real clock: past the limit of the worker's pause after its
+// command too (half a second here), so that only the watchdog's count decides whether the wait goes on.
+constexpr int kChienDeGarde = 300;
+constexpr int kPauseTicks = 100;
+constexpr int kMorceaux = 12;
+constexpr int kPlafondMs = 120000; // only a run that never ends meets it
 
 } // namespace
 
@@ -47,14 +48,14 @@ private Q_SLOTS:
         QFETCH(int, etape);
         test::ServeurPop3Lent s(4);
         test::BancScript b;
-        b.releverPuisMarquer(4, {1, 3}, false, kBorneMs);
+        b.releverPuisMarquer(4, {1, 3}, false, kPlafondMs);
         if (QTest::currentTestFailed()) return;
         s.lignes.clear();
         const int sessions = s.sessions;
 
-        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        s.ralentir(Etape(etape), kPauseTicks, kMorceaux);
         b.runs.BevBtnPurgAct(false);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
+        QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
 
         // Nothing told as lost; one session, ended by its QUIT: both deleted, both in the history.
         QVERIFY2(!b.vu(test::statut(Localisation::Txt_Deconnecte_de)), qPrintable(b.etat(s.lignes)));
@@ -84,18 +85,18 @@ private Q_SLOTS:
         QFETCH(bool, alerte);
         test::ServeurPop3Lent s(4);
         test::BancScript b;
-        b.releverPuisMarquer(4, {1, 3}, false, kBorneMs);
+        b.releverPuisMarquer(4, {1, 3}, false, kPlafondMs);
         if (QTest::currentTestFailed()) return;
         s.lignes.clear();
 
-        s.ralentir(Etape(etape), kPauseMs, kMorceaux);
+        s.ralentir(Etape(etape), kPauseTicks, kMorceaux);
         s.taire(2, 3);
-        QElapsedTimer t;
-        t.start();
         b.runs.BevBtnPurgAct(false);
-        QVERIFY2(b.attendreRepos(kBorneMs), qPrintable(b.etat(s.lignes)));
-        QVERIFY2(t.elapsed() < kBorneMs / 2, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
         QCOMPARE(s.tues, 1);
+        // Let go by the watchdog, counted from the last piece: not before its count, nor long after.
+        QVERIFY2(s.lacheApres > kChienDeGarde && s.lacheApres < 2 * kChienDeGarde,
+                 qPrintable(QString::number(s.lacheApres)));
         QVERIFY(!b.releve.EnLigne());
 
         QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));

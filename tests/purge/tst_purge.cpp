@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
+#include "platform/Pop3Socket.h"
 #include "purge/Historique.h"
 #include "purge/Purge.h"
 #include "run/ControleRuns.h"
@@ -40,7 +41,8 @@ struct Banc : test::Banc {
         purge.FaireHist = [this](int row) {
             if (avantDele) avantDele();
             const MessageRecord* r = State.Liste.record(row);
-            return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
+            return test::bloc(QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) +
+                              QLatin1Char('\n'));
         };
     }
     int compte(const QString& nom, const test::Dovecot& d, const QString& user) {
@@ -261,11 +263,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("supprimes");
         QTest::newRow("before the account's pass") << 0 << 0;
         QTest::newRow("during the re-check") << 1 << 0;
+        // The history entries of both are on disk before the first DELE: the deletions asked go on.
         QTest::newRow("during the deletions") << 2 << 2;
         // Once an answer is taken its check runs to its end, but a stop before the deletions begin
         // deletes nothing, whatever was confirmed so far.
         QTest::newRow("the first spam read again, its check to come") << 3 << 0;
         QTest::newRow("the last spam read again, its check to come") << 4 << 0;
+        // Nothing is written, and nothing deleted, when the entries are not yet on disk.
+        QTest::newRow("while the history entries are made") << 5 << 0;
     }
     void stopAtEachStep() {
         QFETCH(int, quand);
@@ -290,7 +295,14 @@ private Q_SLOTS:
             b.creq.espion = [&](CodeRequete code, const QString&) {
                 if (code == CodeRequete::DetailsIDs) QTimer::singleShot(0, arreter);
             };
-        if (quand == 2) b.avantDele = arreter;
+        // At the first deletion the server acknowledges; the session's socket is linked up once it opens.
+        if (quand == 2)
+            b.creq.espion = [&](CodeRequete, const QString& texte) {
+                if (texte.startsWith(Localisation::Txt_Supp_mess_du_cpte()))
+                    QObject::connect(b.releve.Socket(), &platform::Pop3Socket::MessageDeleted, &b.supp,
+                                     [&] { QTimer::singleShot(0, arreter); });
+            };
+        if (quand == 5) b.avantDele = arreter;
         if (quand >= 3)
             b.releve.AffIDs = [&, numero = quand == 3 ? 1 : 3](int, int recu) {
                 if (recu == numero) QTimer::singleShot(0, arreter);

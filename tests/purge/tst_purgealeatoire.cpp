@@ -87,8 +87,8 @@ struct Banc : test::Banc {
     Banc() {
         purge.FaireHist = [this](int row) {
             const MessageRecord* r = State.Liste.record(row);
-            return QStringLiteral("H:") + (r ? jeton(r->EmailPText) : QStringLiteral("?")) +
-                   QLatin1Char('\n');
+            return test::bloc(QStringLiteral("H:") + (r ? jeton(r->EmailPText) : QStringLiteral("?")) +
+                              QLatin1Char('\n'));
         };
     }
 };

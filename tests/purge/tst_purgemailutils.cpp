@@ -30,7 +30,8 @@ struct Banc : test::Banc {
     Banc() {
         purge.FaireHist = [this](int row) {
             const MessageRecord* r = State.Liste.record(row);
-            return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
+            return test::bloc(QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) +
+                              QLatin1Char('\n'));
         };
         State.MotsBloquer << QStringLiteral("viagra");
     }

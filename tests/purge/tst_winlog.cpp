@@ -12,6 +12,7 @@
 #include "purge/Historique.h"
 #include "purge/WinLog.h"
 #include "store/HistoryFile.h"
+#include "support/Attentes.h"
 #include "support/FailDevice.h"
 #include "support/OrthographeTest.h"
 #include "support/TestSupport.h"
@@ -22,7 +23,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -344,10 +344,13 @@ private Q_SLOTS:
         if (!platform::Orthographe::instance().disponible())
             QSKIP("no French dictionary (tools/setup installs it)");
         reglages().HistMessSupp = entree(1, QStringLiteral("Le mesage promis"));
+        // Its words known already, the area's first pass checks them all in one turn.
+        for (const platform::MotTexte& m : platform::motsAVerifier(reglages().HistMessSupp))
+            platform::Orthographe::instance().correct(reglages().HistMessSupp.mid(m.debut, m.longueur));
         WinLog& win = ouvrir();
         QVERIFY(platform::orthographeActive(win.EditFieldLog));
         QVERIFY(win.EditFieldLog->isReadOnly());
-        QTest::qWait(20);
+        test::laisserPasser();
         QCOMPARE(test::motsSoulignes(win.EditFieldLog), QStringList{});
         QVERIFY(!test::menuContextuel(win.EditFieldLog, QStringLiteral("mesage"))
                      .contains(QStringLiteral("Ajouter au dictionnaire")));
@@ -399,10 +402,11 @@ private Q_SLOTS:
         // The purge: flag, append, its AjoutHist request queued behind a paused worker.
         m_app->WlogEcrEnCours = true;
         reglages().HistMessSupp += bloc;
-        QElapsedTimer t;
-        t.start();
+        const test::TemoinBoucle ouverture;
         WinLog& win = ouvrir();
-        QVERIFY(t.elapsed() < 1000);
+        // Back without a turn of the event loop, which alone could serve the hand-over, and not loaded.
+        QVERIFY(!ouverture.aTourne());
+        QVERIFY(!win.HistoireChargee());
         // The request is served from the event loop, then the worker clears the flag.
         QTimer::singleShot(30, this, [this, bloc] {
             w().Requetes.Poster(run::req::AjoutHist{bloc});
@@ -412,9 +416,9 @@ private Q_SLOTS:
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1) + bloc);
         // Closing with the flag set goes at once too.
         m_app->WlogEcrEnCours = true;
-        t.restart();
+        const test::TemoinBoucle fermeture;
         bascule()->click();
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(!fermeture.aTourne());
         QVERIFY(!WinLog::exists());
     }
 
@@ -424,7 +428,7 @@ private Q_SLOTS:
         m_app->WlogEcrEnCours = true;
         WinLog& win = ouvrir();
         QVERIFY(!win.HistoireChargee());
-        QTRY_VERIFY_WITH_TIMEOUT(win.HistoireChargee(), WinLog::kAttenteMaxMs + 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(win.HistoireChargee(), WinLog::kAttenteMaxMs + 60000);
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1));
     }
 

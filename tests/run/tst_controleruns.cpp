@@ -1,4 +1,5 @@
 #include "filter/FilterFixture.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include "platform/Clock.h"
@@ -161,6 +162,9 @@ struct Banc {
     }
 };
 
+// Only a wait that never ends meets it.
+constexpr int kPlafondMs = 60000;
+
 QStringList messages(const QList<platform::Dialogs::Record>& records) {
     QStringList out;
     for (const auto& r : records)
@@ -293,7 +297,7 @@ private Q_SLOTS:
         b.runs.SupprOn = true;
         b.runs.TimerThr_Action();
         QTRY_COMPARE(suppWoken, 1);
-        QTest::qWait(50);
+        test::laisserPasser(50);
         QCOMPARE(b.rel.state(), CoopThread::State::Paused);
         QCOMPARE(relWoken, 0);
 
@@ -303,10 +307,10 @@ private Q_SLOTS:
     }
 
     // The requests are performed at the next turn of the event loop, not a timer period later: a fetch
-    // posts several for every message.
+    // posts several for every message. The period is an hour: a run that waited for it would never end.
     void requestsDoNotWaitForTheTimerPeriod() {
         Banc b;
-        b.thr.setInterval(2000);
+        b.thr.setInterval(3600 * 1000);
         QStringList vus;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             for (const QString& t : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
@@ -315,25 +319,23 @@ private Q_SLOTS:
                 vus << b.creq.fait.last();
             }
         };
-        QElapsedTimer e;
-        e.start();
         b.runs.BevBtnRelAct(0, false);
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QCOMPARE(vus, (QStringList{"infos a", "infos b", "infos c"}));
-        QVERIFY2(e.elapsed() < 1500, qPrintable(QString::number(e.elapsed())));
     }
 
     // A socket event posts a request and resumes the waiting worker, and the requests are performed
     // before the worker's wake comes: the pause asked with them is called off, so the worker's next sleep
-    // lasts its own time, not the pause's time limit.
+    // lasts its own time and ends as a sleep, not as a pause that reached its time limit.
     void requestsDoneBeforeTheWakeLeaveNoPauseBehind() {
         Banc b;
         qint64 dormi = -1;
+        platform::WaitResult fin = platform::WaitResult::Stopped;
         b.runs.RelMessTsCptes = [&]() -> QCoro::Task<> {
             co_await b.rel.PauseSelf(60000); // the server's answer
             QElapsedTimer e;
             e.start();
-            co_await b.rel.Sleep(50);
+            fin = co_await b.rel.Sleep(50);
             dormi = e.elapsed();
         };
         b.runs.BevBtnRelAct(0, false);
@@ -343,9 +345,10 @@ private Q_SLOTS:
         // The request timer fires before the wake comes.
         b.thr.stop();
         b.runs.TimerThr_Action();
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QCOMPARE(b.creq.fait.count(QStringLiteral("nbspam 1 0 0")), 1);
-        QVERIFY2(dormi >= 49 && dormi < 1000, qPrintable(QString::number(dormi)));
+        QCOMPARE(fin, platform::WaitResult::Done);
+        QVERIFY2(dormi >= 49, qPrintable(QString::number(dormi)));
     }
 
     // ---------------------------------------------------------------- buttons
@@ -457,7 +460,7 @@ private Q_SLOTS:
         b.runs.TraitArretUrg();
         QCOMPARE(b.cible.sons, (QStringList{"Zoum", "Zoum"}));
         QCOMPARE(b.cible.sonsAttendus, (QStringList{"Zoum", "Zoum"}));
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
     }
 
     // ---------------------------------------------------------------- runs
@@ -512,7 +515,7 @@ private Q_SLOTS:
         QTRY_COMPARE(b.rel.state(), CoopThread::State::Sleeping);
         b.State.BtnReleverMessOn = false; // as if that run's interface had already been released
         b.runs.L_ThreadRelMess();
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QCOMPARE(debuts, 2);
         QCOMPARE(fins, 2);
         // The same for the purge.
@@ -526,7 +529,7 @@ private Q_SLOTS:
         QTRY_COMPARE(b.supp.state(), CoopThread::State::Sleeping);
         b.State.BtnSupprMessOn = false;
         b.runs.L_ThreadSuppMess();
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QCOMPARE(debuts, 4);
         QCOMPARE(fins, 4);
     }
@@ -544,7 +547,7 @@ private Q_SLOTS:
         b.runs.BevBtnRelAct(0, false);
         QTRY_COMPARE(b.rel.state(), CoopThread::State::Sleeping);
         b.runs.TraitArretUrg();
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QVERIFY(pausedAfterStop);
         QVERIFY(!Fncts::ArretUrg);
         QCOMPARE(b.cible.infos.count(Localisation::Txt_Releve_a_ete_annule()), 1);
@@ -847,10 +850,10 @@ private Q_SLOTS:
         b.runs.BevBtnRelAct(0, false);
         Fncts::DrapDiagBox = true;
         QTRY_COMPARE(b.finRel.interval(), 1000);
-        QTest::qWait(300);
+        test::laisserPasser(300);
         QVERIFY(b.State.BtnReleverMessOn);
         Fncts::DrapDiagBox = false;
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos(), kPlafondMs);
         QCOMPARE(b.finRel.interval(), 100);
     }
 
@@ -888,7 +891,7 @@ private Q_SLOTS:
                 b.runs.BevBtnPurgAct(true);
             else
                 b.runs.BevBtnRelAct(0, true);
-            QTest::qWait(1500); // the retry comes round under the box too
+            test::laisserPasser(1500); // the retry comes round under the box too
             startedUnderBox = b.State.BtnReleverMessOn || b.State.BtnSupprMessOn || fetches + purges > 0;
         });
         if (plain)
@@ -901,12 +904,12 @@ private Q_SLOTS:
         QVERIFY(b.runs.DepartEnAttente());
         if (quit) {
             b.runs.AnnulerDepartDiffere();
-            QTest::qWait(1500);
+            test::laisserPasser(1500); // past where the retry would have come
             QVERIFY(b.auRepos());
             QCOMPARE(fetches + purges, 0);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(purge ? purges : fetches, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(purge ? purges : fetches, 1, kPlafondMs);
         QTRY_VERIFY(b.auRepos());
         QVERIFY(!b.runs.DepartEnAttente());
     }
@@ -939,7 +942,7 @@ private Q_SLOTS:
         b.cible.cases[Case::AutoPurg] = true;
         b.runs.BevBtnRelAct(0, true);
         QTRY_VERIFY(b.auRepos());
-        QTest::qWait(300);
+        test::laisserPasser(300);
         QVERIFY(b.auRepos());
         QCOMPARE(purges, 0);
         QVERIFY(b.State.NbSpam() > 0);
@@ -969,8 +972,9 @@ private Q_SLOTS:
             b.runs.BevBtnRelAct(0, false);
         QVERIFY(!b.auRepos());
         QList<platform::Dialogs::Record> vus;
-        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos() && !(vus += platform::Dialogs::takeRecords()).isEmpty(), 3000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(b.auRepos() && !(vus += platform::Dialogs::takeRecords()).isEmpty(),
+                                 kPlafondMs);
+        test::laisserPasser(200);
         vus += platform::Dialogs::takeRecords();
         QCOMPARE(vus.size(), 1);
         QCOMPARE(vus[0].kind, platform::Dialogs::Record::Kind::Plain);

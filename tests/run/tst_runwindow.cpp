@@ -12,6 +12,7 @@
 #include "purge/WinLog.h"
 #include "run/PtitRond.h"
 #include "status/WinDetails.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
@@ -51,7 +52,7 @@ void selectionner(const QList<int>& rows) {
 
 // The plain boxes shown since the last call.
 QStringList boites() {
-    QCoreApplication::processEvents();
+    test::laisserPasser();
     QStringList out;
     for (const auto& r : platform::Dialogs::takeRecords())
         out << r.text;
@@ -134,13 +135,12 @@ private Q_SLOTS:
             peindre(painter);
         };
         w().show();
-        QTest::qWait(20);
+        test::laisserPasser(20);
         peintures = 0;
         w().RefreshPtitRond();
         QVERIFY(w().TimerPtitRond.isActive());
         QTRY_VERIFY(!w().TimerPtitRond.isActive());
-        QTest::qWait(20);
-        QVERIFY(peintures >= 1);
+        QTRY_VERIFY(peintures >= 1);
         w().CanvPtitRond->Peindre = peindre;
     }
 

@@ -2,6 +2,7 @@
 // asked and received numbers, the delete guard and its question, the pause slider, the keys, the closing
 // rule, the docking (on the screen the main window is on), and with the whole program: the saved place
 // and guard across a restart, the toggle, and a real fetch from Dovecot shown as it goes.
+#include "support/Attentes.h"
 #include "support/Dovecot.h"
 #include "support/Programme.h"
 #include "support/TestSupport.h"
@@ -40,10 +41,10 @@ const QRect kMain(100, 100, 400, 300);
 // The second screen of this test program, right of the first (800 x 600).
 const QRect kEcran2(800, 0, 1024, 768);
 
-// Lets posted events (moves, paints) through. Not a nested event loop: after an earlier program's quit
-// one would return at once.
+// Lets posted events (moves, paints) through, in order. Not a nested event loop: after an earlier
+// program's quit one would return at once.
 void pomper(int ms = 30) {
-    QTest::qWait(ms);
+    test::laisserPasser(ms);
 }
 
 QColor couleurTexte(const QWidget* w) {

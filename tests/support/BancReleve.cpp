@@ -2,6 +2,7 @@
 
 #include "support/TablesApplication.h"
 
+#include "store/HistoryFile.h"
 #include "util/fncts_state.h"
 
 #include <QElapsedTimer>
@@ -16,15 +17,32 @@ Banc::Banc() {
     releve.AffInfos = [this](const QString& t) { infos << t; };
     runs.RelMessTsCptes = [this]() -> QCoro::Task<> { return releve.RelMessTsCptes(); };
     runs.SuppMessTsCptes = [this]() -> QCoro::Task<> { return purge.SuppMessTsCptes(); };
-    purge.InscrireHistorique = [this](const QString& t) {
-        if (histEchoue) return false;
-        m_histAvant = historique;
-        historique += t;
-        return true;
-    };
-    purge.ConfirmerHistorique = [this](const QString& t) { historique = std::exchange(m_histAvant, {}) + t; };
+    purge.InscrireHistorique = [this](const QString& t) { return ecrireHist(t, false); };
+    purge.ConfirmerHistorique = [this](const QString& t) { return ecrireHist(t, true); };
     Fncts::DrapMenu = true;
     Fncts::ArretUrg = false;
+}
+
+purge::EcritureHist Banc::ecrireHist(const QString& entrees, bool confirmation) {
+    if (!confirmation && histEchoue) return {};
+    const QString avant = confirmation ? std::exchange(m_histAvant, {}) : historique;
+    if (!confirmation) m_histAvant = historique;
+    auto texte = std::make_shared<QString>();
+    const platform::Calcul<bool> calcul =
+        fichierHist.isEmpty()
+            ? platform::Calcul<bool>([avant, entrees, texte] {
+                  *texte = avant + entrees;
+                  return true;
+              })
+            : store::HistSauverAuCalcul(fichierHist, "UTF-8", avant, entrees, 100000, texte);
+    // As the program's: the history in memory changes once the write is over, a confirmation whatever
+    // became of it.
+    return {calcul, [this, texte, confirmation](bool ecrit) {
+                if (ecrit || confirmation)
+                    historique = *texte;
+                else
+                    m_histAvant.clear();
+            }};
 }
 
 int Banc::compte(const QString& nom, const QString& hote, int port, const QString& user,

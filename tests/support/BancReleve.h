@@ -91,10 +91,12 @@ struct Banc {
     fetch::Releve releve{{State, runs, Req, rel, &supp}};
     purge::Purge purge{{State, runs, Req, releve, supp}};
     QStringList& infos = cible.infos;
-    // The history as the purge writes it, ahead of its deletions and once their end is known; with
-    // histEchoue, every write of it fails.
+    // The history as the purge writes it, ahead of its deletions and once their end is known, each write
+    // done on the pool; with histEchoue, none can be begun. With fichierHist, each is written to that file
+    // as the program writes its history (store::HistSauverAuCalcul), its failures failing the write.
     QString historique;
     bool histEchoue = false;
+    QString fichierHist;
 
     Banc();
     int compte(const QString& nom, const QString& hote, int port, const QString& user, const QString& pass);
@@ -107,7 +109,13 @@ struct Banc {
 
 private:
     QString m_histAvant;
+    purge::EcritureHist ecrireHist(const QString& entrees, bool confirmation);
 };
+
+// A history block made where the purge asks for it: the making that the purge runs on the pool.
+inline std::function<QString()> bloc(const QString& texte) {
+    return [texte] { return texte; };
+}
 
 // Runs the event loop until cond holds, looking after every millisecond; false when it still does not
 // after ms. The loop keeps serving timers and sockets on time, unlike a wait that sleeps between looks.

@@ -7,8 +7,8 @@ namespace qm::test {
 BancScript::BancScript(Histoire h) {
     purge.FaireHist = [this, h](int row) {
         const MessageRecord* r = State.Liste.record(row);
-        if (h == Histoire::Numero) return QStringLiteral("H:%1\n").arg(r ? r->ID : 0);
-        return QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n');
+        if (h == Histoire::Numero) return bloc(QStringLiteral("H:%1\n").arg(r ? r->ID : 0));
+        return bloc(QStringLiteral("H:") + (r ? r->Objet : QStringLiteral("?")) + QLatin1Char('\n'));
     };
     compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
 }

@@ -49,9 +49,10 @@ QByteArray commande(Etape e) {
     return {};
 }
 
-// What a run against a failing server may take: three sessions given up by the watchdog at most, with
-// room for a loaded machine.
-constexpr int kBorneMs = 30000;
+// A run against a failing server ends without going round: three sessions at most, each given up by the
+// watchdog at worst. The ceiling only catches a run that never ends.
+constexpr int kSessionsMax = 3;
+constexpr int kPlafondMs = 60000;
 
 } // namespace
 
@@ -172,11 +173,9 @@ void releveFautif() {
     BancScript b;
     const int i = 0;
     b.State.Comptes[i].PassCrypt = s.apop;
-    QElapsedTimer t;
-    t.start();
     b.relever(1);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
-    QVERIFY2(t.elapsed() < kBorneMs, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
+    QVERIFY2(s.sessions <= kSessionsMax, qPrintable(b.etat(s.lignes)));
     QVERIFY(s.fautes > 0);
     verifierRepos(b);
     if (QTest::currentTestFailed()) return;
@@ -231,12 +230,10 @@ void purgeFautive() {
     s.pieger(Etape(etape), Faute(faute), rang);
     // After a QUIT gone wrong a new session asks what was removed: that one is answered rightly.
     s.uneFois = Etape(etape) == Etape::Quit;
-    QElapsedTimer t;
-    t.start();
     b.runs.BevBtnPurgAct(false);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
-    QVERIFY2(t.elapsed() < kBorneMs, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
     QVERIFY(s.sessions > sessions);
+    QVERIFY2(s.sessions - sessions <= kSessionsMax, qPrintable(b.etat(s.lignes)));
     QCOMPARE(s.fautes > 0, Faute(faute) != Faute::Aucune);
     verifierRepos(b);
     if (QTest::currentTestFailed()) return;
@@ -276,14 +273,14 @@ void releveFautifPuisSain() {
     s.pieger(Etape(etape), Faute(faute), rang);
     BancScript b;
     b.relever(1);
-    QVERIFY(b.attendreRepos(2 * kBorneMs));
+    QVERIFY(b.attendreRepos(kPlafondMs));
     QVERIFY(s.fautes > 0);
 
     // The server mended: nothing of the failed run is left in the next, which takes all.
     s.pieger(Etape::Accueil, Faute::Aucune);
     b.creq.questions.clear();
     b.relever(1);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
+    QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
     verifierRepos(b);
     QCOMPARE(b.State.Comptes[0].NbMessage, 3);
     QCOMPARE(b.State.Liste.rowCount(), 3);
@@ -302,7 +299,7 @@ void purgeFautivePuisSaine() {
     s.lignes.clear();
     s.pieger(Etape(etape), Faute(faute), rang);
     b.runs.BevBtnPurgAct(false);
-    QVERIFY(b.attendreRepos(2 * kBorneMs));
+    QVERIFY(b.attendreRepos(kPlafondMs));
     QVERIFY(s.fautes > 0);
     QCOMPARE(s.boite(), (QStringList{"m1", "m2", "m3", "m4"}));
 
@@ -313,7 +310,7 @@ void purgeFautivePuisSaine() {
     if (QTest::currentTestFailed()) return;
     s.lignes.clear();
     b.runs.BevBtnPurgAct(false);
-    QVERIFY2(b.attendreRepos(2 * kBorneMs), qPrintable(b.etat(s.lignes)));
+    QVERIFY2(b.attendreRepos(kPlafondMs), qPrintable(b.etat(s.lignes)));
     verifierRepos(b);
     QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
     // A QUIT gone wrong left the entries marked, as the messages might have gone then.
@@ -328,11 +325,15 @@ void purgeFautivePuisSaine() {
 
 namespace {
 QElapsedTimer g_horlogeFautes;
+
+void horlogeFautes() {
+    platform::setTickSource([] { return g_horlogeFautes.elapsed() * 60 * 10 / 1000; });
+}
 } // namespace
 
 void debutProgrammeFautes() {
     g_horlogeFautes.start();
-    platform::setTickSource([] { return g_horlogeFautes.elapsed() * 60 * 10 / 1000; });
+    horlogeFautes();
     platform::CoopThread::setEchelleSommeilsPourTests(10);
     platform::CoopThread::setEchellePausesPourTests(10);
     platform::Dialogs::enableTestMode();
@@ -344,7 +345,10 @@ void finProgrammeFautes() {
     platform::setTickSource(nullptr);
 }
 
-void avantTestFaute() {}
+void avantTestFaute() {
+    // A server that drove the clock left it where it stopped, never ahead of this one.
+    horlogeFautes();
+}
 
 QString statut(QString (*phase)(const QString&)) {
     return Localisation::StatusPhase(phase, QStringLiteral("Un"));

@@ -1,7 +1,8 @@
 #pragma once
 // Fetch and purge runs against a POP3 server that fails at one step of its sessions (ServeurPop3Fautif),
-// one table row per step and fault, and the checks every such run must pass: it ends within its bound,
-// the interface is idle again, the user is told, and the purge's history and the server's mailbox agree.
+// one table row per step and fault, and the checks every such run must pass: it ends, after three
+// sessions at most, the interface is idle again, the user is told, and the purge's history and the
+// server's mailbox agree.
 //
 // The faults that leave the client waiting (silence, an answer never ended) cost the watchdog's time
 // each, so their rows go in test programs of their own: each program takes the faults of one kind.
@@ -20,7 +21,7 @@ namespace qm::test {
 // The frame every such test program shares: ticks run ten times faster than the clock, so the 300-tick
 // watchdog takes half a second, and the workers' sleeps and pause limits last a tenth of what they ask,
 // so that the whole session keeps its measure against the watchdog; dialogs answer from the test queue;
-// each test gets a fresh connection window.
+// each test gets a fresh connection window, and starts on that clock.
 void debutProgrammeFautes(); // initTestCase
 void finProgrammeFautes();   // cleanupTestCase
 void avantTestFaute();       // init

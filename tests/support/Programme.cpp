@@ -18,12 +18,13 @@ void runProgramOnce(const std::function<void(App&, WinMain&)>& change) {
     App app;
     app.Event_Opening();
     WinMain& w = WinMain::instance();
-    QVERIFY(waitForStartupEnd());
+    // Ceilings for a start that never ends: a busy machine only stretches it.
+    QVERIFY(waitForStartupEnd(120000));
     QVERIFY(w.isVisible());
     // The automatic fetch of start-up (placeholder servers that do not exist: an automatic run asks
     // nothing) keeps the interface busy until it ends.
     QTRY_VERIFY_WITH_TIMEOUT(Fncts::DrapMenu && !w.State.BtnReleverMessOn && !w.ThreadRelMess.isRunning(),
-                             30000);
+                             120000);
     change(app, w);
     QTimer::singleShot(0, &w, [&w] { w.close(); });
     QCOMPARE(QCoreApplication::exec(), 0);

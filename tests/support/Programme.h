@@ -21,8 +21,8 @@ namespace qm::test {
 void runProgramOnce(const std::function<void(App&, WinMain&)>& change);
 
 // Runs the event loop until the program quits by itself (what is asked runs first); 99 when it has not
-// quit within guardMs.
-int boucleJusquAuQuit(const std::function<void()>& ask = {}, int guardMs = 8000);
+// quit within guardMs, a ceiling for a quit that never comes (a busy machine only stretches one).
+int boucleJusquAuQuit(const std::function<void()>& ask = {}, int guardMs = 120000);
 
 // The preferences file of the folder in use.
 QString prefsPath();

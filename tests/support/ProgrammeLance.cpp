@@ -196,6 +196,39 @@ bool ProgrammeLance::signaler(int signal) {
     return pid > 0 && ::kill(pid_t(pid), signal) == 0;
 }
 
+namespace {
+
+// Whether the thread sleeps in its event loop's poll (Linux: its state and the kernel function it waits
+// in); a kernel that does not tell the function leaves the state alone to say it.
+bool endormiDansSaBoucle(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray s = stat.readAll();
+    const qsizetype fin = s.lastIndexOf(')'); // the name may hold blanks and parentheses
+    if (fin < 0 || fin + 2 >= s.size() || s[fin + 2] != 'S') return false;
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    const QByteArray ou = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+    return ou.isEmpty() || ou == "0" || ou.contains("poll");
+}
+
+} // namespace
+
+bool ProgrammeLance::attendreAttente(int timeoutMs) {
+    const QDeadlineTimer limite(timeoutMs);
+    // Keys sent are in its socket by now: it cannot sleep before it has taken them in.
+    if (m_ecran.state() == QAbstractSocket::ConnectedState) m_ecran.waitForBytesWritten(5000);
+    while (m_process.state() != QProcess::NotRunning) {
+        // Twice in a row, a moment apart: a sleep between two steps of its work is not its waiting.
+        if (endormiDansSaBoucle(m_process.processId())) {
+            QTest::qWait(50);
+            if (endormiDansSaBoucle(m_process.processId())) return true;
+        }
+        if (limite.hasExpired()) return false;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 bool ProgrammeLance::limiterFichiers(qint64 octets) {
     const qint64 pid = m_process.processId();
     struct rlimit limite = {};

@@ -46,6 +46,10 @@ public:
     bool quitter(int timeoutMs = 30000);
     // Sends the program a signal, as the session manager does at logout or shutdown.
     bool signaler(int signal);
+    // Waits until the program waits for its user: its interface thread asleep in its event loop with
+    // nothing left to do, every key typed before taken in (a box it shows is up then, and takes the next
+    // keys). False when it has ended, or is still busy after timeoutMs.
+    bool attendreAttente(int timeoutMs = 30000);
     // A full disk for the program from now on: none of its files may grow past octets bytes (its writes
     // fail part way, the kernel's signal for it being the program's own to handle).
     bool limiterFichiers(qint64 octets);

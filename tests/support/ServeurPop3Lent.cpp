@@ -1,6 +1,7 @@
 #include "support/ServeurPop3Lent.h"
 
 #include "fetch/SessionPop3.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 
@@ -12,22 +13,27 @@ ServeurPop3Lent::ServeurPop3Lent(int messages) {
     fetch::SessionPop3::setFabriqueFlux([this] {
         m_flux = new Pop3FluxFaux;
         m_vus = 0;
+        m_lienOuvert = false;
         m_file.clear();
         return m_flux.data();
     });
-    m_horloge.start();
+    // The clock goes on from where it stands: nothing the program counted so far is thrown back.
+    m_tick = platform::ticks();
+    platform::setTickSource([this] { return m_tick; });
     connect(&m_t, &QTimer::timeout, this, &ServeurPop3Lent::tour);
+    m_t.setTimerType(Qt::PreciseTimer);
     m_t.start(2);
 }
 
 ServeurPop3Lent::~ServeurPop3Lent() {
     fetch::SessionPop3::setFabriqueFlux(nullptr);
+    platform::setTickSource([fin = m_tick] { return fin; });
 }
 
-void ServeurPop3Lent::ralentir(Etape etape, int pauseMs, int morceaux) {
+void ServeurPop3Lent::ralentir(Etape etape, int pauseTicks, int morceaux) {
     m_etape = etape;
     m_ralenti = true;
-    m_pauseMs = pauseMs;
+    m_pauseTicks = pauseTicks;
     m_morceaux = std::max(1, morceaux);
 }
 
@@ -49,6 +55,12 @@ QByteArray ServeurPop3Lent::corps(int no) const {
 }
 
 void ServeurPop3Lent::tour() {
+    // What is due at this tick goes out (and is taken by the client, at once) before the clock moves on.
+    servir();
+    ++m_tick;
+}
+
+void ServeurPop3Lent::servir() {
     if (!m_flux) return;
     if (m_flux->tentatives() > m_vus) {
         // A new session: the mailbox as it stands now, nothing marked, nothing on its way.
@@ -57,26 +69,35 @@ void ServeurPop3Lent::tour() {
         m_marques.clear();
         m_file.clear();
         m_lentesSession = 0;
+        m_muet = false;
         m_flux->accepter(false);
+        m_lienOuvert = m_flux->ouvert();
         ++sessions;
         envoyer(Etape::Accueil, "+OK POP3 server ready, slow but alive\r\n");
     }
-    if (!m_flux->ouvert()) return;
+    if (!m_flux->ouvert()) {
+        if (m_lienOuvert && m_muet) lacheApres = m_tick - m_dernierEnvoi;
+        m_lienOuvert = false;
+        return;
+    }
     // The client sends its next command only once the answer under way is whole.
     if (m_file.isEmpty())
         for (const QByteArray& l : m_flux->lignes())
             repondre(l);
-    while (!m_file.isEmpty() && m_flux && m_flux->ouvert() &&
-           m_file.constFirst().quand <= m_horloge.elapsed()) {
+    while (!m_file.isEmpty() && m_flux && m_flux->ouvert() && m_file.constFirst().quand <= m_tick) {
         const Morceau m = m_file.takeFirst();
+        m_dernierEnvoi = m_tick;
         m_flux->envoyer(m.octets);
         if (m.finLente) ++lentes;
-        if (m.couper && m_flux) m_flux->couper();
+        if (m.couper && m_flux) {
+            m_lienOuvert = false;
+            m_flux->couper();
+        }
     }
 }
 
 void ServeurPop3Lent::envoyer(Etape etape, const QByteArray& reponse, bool couper) {
-    const qint64 maintenant = m_horloge.elapsed();
+    const qint64 maintenant = m_tick;
     if (!m_ralenti || etape != m_etape) {
         m_file.append(Morceau{maintenant, reponse, couper});
         return;
@@ -88,12 +109,13 @@ void ServeurPop3Lent::envoyer(Etape etape, const QByteArray& reponse, bool coupe
     for (int k = 0; k < morceaux; ++k) {
         if (rang == m_rangMuet && k == m_morceauxMuet) {
             ++tues;
+            m_muet = true;
             return;
         }
         const qsizetype debut = taille * k / morceaux;
         const qsizetype fin = taille * (k + 1) / morceaux;
         const bool dernier = k + 1 == morceaux;
-        m_file.append(Morceau{maintenant + (k + 1) * qint64(m_pauseMs), reponse.mid(debut, fin - debut),
+        m_file.append(Morceau{maintenant + (k + 1) * qint64(m_pauseTicks), reponse.mid(debut, fin - debut),
                               dernier && couper, dernier});
     }
 }
@@ -139,7 +161,7 @@ void ServeurPop3Lent::repondre(const QByteArray& l) {
         m_marques.clear();
         envoyer(Etape::Quit, "+OK deletions done, goodbye\r\n", true);
     } else {
-        m_file.append(Morceau{m_horloge.elapsed(), "-ERR unknown command\r\n"});
+        m_file.append(Morceau{m_tick, "-ERR unknown command\r\n"});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/Attentes.h"
+
 #include "about/WinInfos.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -21,8 +23,9 @@ void setUp() {
 
 void expectBeeps(int expected) {
     int beeps = platform::takeBeepCount();
-    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 3000);
-    QTest::qWait(400);
+    QTRY_COMPARE_WITH_TIMEOUT((beeps += platform::takeBeepCount()), expected, 60000);
+    // Nothing more by the time the beeps that follow on timers would have come.
+    laisserPasser(400);
     QCOMPARE(beeps + platform::takeBeepCount(), expected);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 #include "util/fncts_sound.h"
 
@@ -60,6 +61,14 @@ QByteArray wav(int dataBytes, quint32 byteRate) {
     return b;
 }
 
+// A wait that would never end is ended from outside after a minute, the timer then inactive: it only
+// catches a wait without a bound, whatever the machine's speed.
+template <typename Fin> void secoursPour(QTimer& secours, Fin fin) {
+    secours.setSingleShot(true);
+    QObject::connect(&secours, &QTimer::timeout, fin);
+    secours.start(60000);
+}
+
 } // namespace
 
 class TestSound : public QObject {
@@ -75,14 +84,13 @@ private Q_SLOTS:
     void cleanup() { platform::setTickSource(nullptr); }
 
     void pauseWaitsItsTicksAndNoLess() {
+        const test::TemoinBoucle temoin;
+        Fncts::Pause(0);
+        QVERIFY(!temoin.aTourne()); // no wait at all
         QElapsedTimer e;
         e.start();
-        Fncts::Pause(0);
-        QVERIFY(e.elapsed() < 10);
-        e.restart();
         Fncts::Pause(30);
         QVERIFY2(e.elapsed() >= 500, qPrintable(QString::number(e.elapsed())));
-        QVERIFY(e.elapsed() < 1500);
     }
 
     void pauseLetsTimersRun() {
@@ -123,11 +131,19 @@ private Q_SLOTS:
         QFETCH(int, beeps);
         QElapsedTimer e;
         e.start();
+        const test::TemoinBoucle temoin;
         Fncts::BeepNbT(qint16(count));
-        QVERIFY(e.elapsed() < 100); // the caller is not held
+        QVERIFY(!temoin.aTourne()); // the caller is not held
         QCOMPARE(platform::takeBeepCount(), qMin(beeps, 1));
-        QTest::qWait(450);
-        QCOMPARE(platform::takeBeepCount(), qMax(0, beeps - 1));
+        int suivants = 0;
+        QTRY_COMPARE_WITH_TIMEOUT((suivants += platform::takeBeepCount()), qMax(0, beeps - 1), 60000);
+        // Ten ticks apart (the timers may ring a twentieth early).
+        const int ecart = platform::ticksToMs(10);
+        QVERIFY2(e.elapsed() >= qMax(0, beeps - 1) * ecart * 19 / 20,
+                 qPrintable(QString::number(e.elapsed())));
+        // And no more: nothing rings by the time another would have.
+        test::laisserPasser(2 * ecart);
+        QCOMPARE(platform::takeBeepCount(), 0);
     }
 
     void aBurstPlaysFiftyAndRefusesTheRest() {
@@ -179,9 +195,9 @@ private Q_SLOTS:
         e.start();
         Fncts::PlayT(std::make_shared<FakeSound>(&plays, 300), true);
         QVERIFY(e.elapsed() >= 290);
-        e.restart();
+        const test::TemoinBoucle temoin;
         Fncts::PlayT(std::make_shared<FakeSound>(&plays, 300), false);
-        QVERIFY(e.elapsed() < 100);
+        QVERIFY(!temoin.aTourne());
     }
 
     // A sound that never says it has ended holds the wait no longer than its length and half a second.
@@ -194,12 +210,14 @@ private Q_SLOTS:
             bool joue = false;
         };
         auto son = std::make_shared<SonSansFin>();
+        QTimer secours;
+        secoursPour(secours, [&] { son->joue = false; });
         QElapsedTimer e;
         e.start();
         Fncts::PlayT(son, true);
+        QVERIFY2(secours.isActive(), "the wait was not bounded");
         QVERIFY(son->joue);
         QVERIFY(e.elapsed() >= 100);
-        QVERIFY2(e.elapsed() < 10000, "the wait was not bounded");
     }
 
     // Loading gives no length; the wait for the end counts the length from when the load is over.
@@ -227,11 +245,14 @@ private Q_SLOTS:
             void play() override { demande = true; }
             bool demande = false;
         };
+        auto son = std::make_shared<SonBloque>();
+        QTimer secours;
+        secoursPour(secours, [&] { son->demande = false; });
         QElapsedTimer e;
         e.start();
-        Fncts::PlayT(std::make_shared<SonBloque>(), true);
+        Fncts::PlayT(son, true);
+        QVERIFY2(secours.isActive(), "the wait was not bounded");
         QVERIFY(e.elapsed() >= 5000);
-        QVERIFY2(e.elapsed() < 60000, "the wait was not bounded");
     }
 
     // Played without a wait and held by no one else, a sound lives on until it has finished.

@@ -1,3 +1,4 @@
+#include "support/Attentes.h"
 #include "support/TestSupport.h"
 
 #include "platform/AnchorLayout.h"
@@ -419,7 +420,7 @@ private Q_SLOTS:
         QWidget* a = w[2].get();
         QWidget* d = w[3].get();
         d->hide();
-        QTest::qWait(0);
+        test::laisserPasser();
 
         Fncts::TteFenPplan(a);
         QList<QWidget*> order;
