@@ -654,7 +654,9 @@ std::shared_ptr<const Engine> engineFor(const CodeTable& table, int mode, Abando
         std::shared_ptr<const Engine> engine;
     };
     static std::mutex lock;
-    static std::vector<Entry> kept;
+    // Never destroyed: a job done ahead of need may still be here when the process ends, as nobody
+    // waits for it.
+    static auto& kept = *new std::vector<Entry>;
     const auto same = [](const QStringList& a, const QStringList& b) {
         return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
     };

@@ -18,7 +18,7 @@ void attendreFond();
 
 // The program's end: the jobs not begun are dropped and the one under way is told to give up; nothing
 // is waited for. At this priority, on a busy machine, the jobs left could take minutes to run out, and
-// nobody needs them any more. The application's end does the same, then waits for the job under way.
+// nobody needs them any more. Nor does anything wait for the jobs' thread when the process ends.
 void abandonnerFond();
 // In a job: true once it has been given up. A long job looks at it between short steps and returns,
 // leaving nothing half made where others would find it.

@@ -1,7 +1,7 @@
 #pragma once
 // A thread pool owned by the application, which waits for its jobs when it ends; made again should an
 // application come after the one that owned it. Each kind of job keeps its own (p), with its own count of
-// threads, and may be of its own kind (Pool, a QThreadPool) to end otherwise.
+// threads.
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -9,9 +9,9 @@
 
 namespace qm::platform {
 
-template <typename Pool = QThreadPool> QThreadPool& poolApplication(QPointer<QThreadPool>& p, int fils) {
+inline QThreadPool& poolApplication(QPointer<QThreadPool>& p, int fils) {
     if (!p) {
-        p = new Pool(QCoreApplication::instance());
+        p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(fils);
     }
     return *p;

@@ -631,8 +631,10 @@ private Q_SLOTS:
         QCOMPARE(lignes.size(), ouvertes);
         QCOMPARE(test::lire(fichier(filter::kFichierPasser)), QByteArray("claire@example.org\n"));
         QVERIFY(QFileInfo(fichier(store::kNomFichierPrefs)).lastModified() > prefsAvant);
-        QTRY_VERIFY(std::all_of(lignes.begin(), lignes.end(),
-                                [](QTcpSocket* s) { return s->state() != QAbstractSocket::ConnectedState; }));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(lignes.begin(), lignes.end(),
+                        [](QTcpSocket* s) { return s->state() != QAbstractSocket::ConnectedState; }),
+            kPlafond);
         qDeleteAll(lignes);
     }
 };
