@@ -109,6 +109,22 @@ struct Tours : QObject {
         QObject::connect(&t, &QTimer::timeout, this, [this] { ++n; });
         t.start(1);
     }
+    // Whether the loop turns a few more times: the window is free while the pool's step is held.
+    bool enPlusDe(int pas) {
+        const int avant = n;
+        return QTest::qWaitFor([&] { return n > avant + pas; }, kBorneMs);
+    }
+};
+
+// Four messages fetched, m2 and m4 marked, the history kept in a file of the test's own.
+struct QuatreDontDeuxMarques {
+    Serveur s{4};
+    Banc b{Banc::Histoire::Numero};
+    QTemporaryDir dossier;
+    QuatreDontDeuxMarques() {
+        b.fichierHist = dossier.filePath(store::kNomFichierHist);
+        b.releverPuisMarquer(4, {1, 3});
+    }
 };
 
 } // namespace
@@ -474,12 +490,10 @@ private Q_SLOTS:
     }
     void entreesFaitesHorsDeLaFenetre() {
         QFETCH(bool, arret);
-        Serveur s(4);
-        Banc b(Banc::Histoire::Numero);
-        QTemporaryDir dossier;
-        b.fichierHist = dossier.filePath(store::kNomFichierHist);
-        b.releverPuisMarquer(4, {1, 3});
+        QuatreDontDeuxMarques q;
         if (QTest::currentTestFailed()) return;
+        Serveur& s = q.s;
+        Banc& b = q.b;
         const auto porte = std::make_shared<Porte>();
         const auto ouvrirALaFin = qScopeGuard([porte] { porte->ouvrir(); });
         const auto faire = b.purge.FaireHist;
@@ -492,8 +506,7 @@ private Q_SLOTS:
         Tours tours;
         b.runs.BevBtnPurgAct(false);
         QTRY_VERIFY_WITH_TIMEOUT(porte->arrivees() == 1, kBorneMs);
-        const int avant = tours.n;
-        QTRY_VERIFY_WITH_TIMEOUT(tours.n > avant + 5, kBorneMs);
+        QVERIFY(tours.enPlusDe(5));
         QCOMPARE(porte->arrivees(), 1);
         QCOMPARE(porte->surInterface, 0);
         QCOMPARE(deles(s), 0);
@@ -519,12 +532,10 @@ private Q_SLOTS:
     // window turns, nothing is deleted and the history in memory is as it was. Once it is on disk the
     // deletions are asked; the session's end writes again, after them.
     void entreesSurDisqueAvantLePremierDele() {
-        Serveur s(4);
-        Banc b(Banc::Histoire::Numero);
-        QTemporaryDir dossier;
-        b.fichierHist = dossier.filePath(store::kNomFichierHist);
-        b.releverPuisMarquer(4, {1, 3});
+        QuatreDontDeuxMarques q;
         if (QTest::currentTestFailed()) return;
+        Serveur& s = q.s;
+        Banc& b = q.b;
         test::EcrituresRetenues retenues(store::kNomFichierHist);
         // The file as the server reads the first DELE.
         std::optional<std::optional<QString>> auPremierDele;
@@ -536,8 +547,7 @@ private Q_SLOTS:
         Tours tours;
         b.runs.BevBtnPurgAct(false);
         QTRY_VERIFY_WITH_TIMEOUT(retenues.arrivees() == 1, kBorneMs);
-        const int avant = tours.n;
-        QTRY_VERIFY_WITH_TIMEOUT(tours.n > avant + 5, kBorneMs);
+        QVERIFY(tours.enPlusDe(5));
         QCOMPARE(retenues.surInterface(), 0);
         QCOMPARE(deles(s), 0);
         QVERIFY(!lire(b.fichierHist));
@@ -568,12 +578,10 @@ private Q_SLOTS:
     // The user stops while the entries are being written: once they are on disk no DELE goes out, and
     // the session's end takes them out again; the history is what it was.
     void arretPendantLEcriture() {
-        Serveur s(4);
-        Banc b(Banc::Histoire::Numero);
-        QTemporaryDir dossier;
-        b.fichierHist = dossier.filePath(store::kNomFichierHist);
-        b.releverPuisMarquer(4, {1, 3});
+        QuatreDontDeuxMarques q;
         if (QTest::currentTestFailed()) return;
+        Serveur& s = q.s;
+        Banc& b = q.b;
         b.historique = QStringLiteral("H:old\n");
         test::EcrituresRetenues retenues(store::kNomFichierHist);
         b.runs.BevBtnPurgAct(false);
