@@ -10,8 +10,11 @@
 #include "texts/Localisation.h"
 #include "util/fncts_state.h"
 
-#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace qm::test {
 
@@ -324,16 +327,25 @@ void purgeFautivePuisSaine() {
 }
 
 namespace {
-QElapsedTimer g_horlogeFautes;
+// Three ticks a turn of a 5 ms timer: on a quiet machine ten times the real clock, as the frame says, but
+// only while the interface thread turns. A machine too busy to give it a turn moves no tick, so a healthy
+// answer is never late for the watchdog however long the stall; a silent server still meets it.
+std::atomic<qint64> g_ticksFautes{0};
+QTimer* g_horlogeFautes = nullptr;
 
 void horlogeFautes() {
-    platform::setTickSource([] { return g_horlogeFautes.elapsed() * 60 * 10 / 1000; });
+    // Never behind where the clock stands: what the program counted so far is not thrown back.
+    g_ticksFautes = std::max(g_ticksFautes.load(), platform::ticks());
+    platform::setTickSource([] { return g_ticksFautes.load(); });
 }
 } // namespace
 
 void debutProgrammeFautes() {
-    g_horlogeFautes.start();
     horlogeFautes();
+    g_horlogeFautes = new QTimer;
+    g_horlogeFautes->setTimerType(Qt::PreciseTimer);
+    QObject::connect(g_horlogeFautes, &QTimer::timeout, [] { g_ticksFautes += 3; });
+    g_horlogeFautes->start(5);
     platform::CoopThread::setEchelleSommeilsPourTests(10);
     platform::CoopThread::setEchellePausesPourTests(10);
     platform::Dialogs::enableTestMode();
@@ -343,10 +355,11 @@ void finProgrammeFautes() {
     platform::CoopThread::setEchelleSommeilsPourTests(100);
     platform::CoopThread::setEchellePausesPourTests(100);
     platform::setTickSource(nullptr);
+    delete std::exchange(g_horlogeFautes, nullptr);
 }
 
 void avantTestFaute() {
-    // A server that drove the clock left it where it stopped, never ahead of this one.
+    // A server that drove the clock left it where it stopped: the frame's clock goes on from there.
     horlogeFautes();
 }
 

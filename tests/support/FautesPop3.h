@@ -18,10 +18,11 @@
 
 namespace qm::test {
 
-// The frame every such test program shares: ticks run ten times faster than the clock, so the 300-tick
-// watchdog takes half a second, and the workers' sleeps and pause limits last a tenth of what they ask,
-// so that the whole session keeps its measure against the watchdog; dialogs answer from the test queue;
-// each test gets a fresh connection window, and starts on that clock.
+// The frame every such test program shares: ticks run ten times faster than the clock while the interface
+// thread turns (a turn it does not get moves none), so the 300-tick watchdog takes half a second, and the
+// workers' sleeps and pause limits last a tenth of what they ask, so that the whole session keeps its measure
+// against the watchdog; dialogs answer from the test queue; each test gets a fresh connection window, and
+// starts on that clock.
 void debutProgrammeFautes(); // initTestCase
 void finProgrammeFautes();   // cleanupTestCase
 void avantTestFaute();       // init
