@@ -3,11 +3,11 @@
 // interface idle again, and every wait is bounded by the test.
 #include "support/BancReleve.h"
 #include "support/Dovecot.h"
+#include "support/HorlogeTours.h"
 #include "support/Pop3FluxFaux.h"
 
 #include "fetch/Releve.h"
 #include "fetch/SessionPop3.h"
-#include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "run/ControleRuns.h"
@@ -31,12 +31,10 @@ namespace {
 
 // Ticks run faster than the clock in the scripted tests, so the 5-second watchdog takes half a second,
 // and the workers' sleeps and pause limits shrink in the same measure. Against the real server the
-// watchdog and the pause limits keep their real length; the sleeps stay short.
-int g_accel = 1;
-QElapsedTimer g_horloge;
-
+// watchdog and the pause limits keep their real length; the sleeps stay short. Ticks move only while the
+// interface thread turns: a busy machine makes no answer late.
 void accelerer(int facteur) {
-    g_accel = facteur;
+    test::horlogeAuxTours(60 * facteur);
     CoopThread::setEchelleSommeilsPourTests(10);
     CoopThread::setEchellePausesPourTests(100 / facteur);
 }
@@ -159,15 +157,11 @@ class TestReleve : public QObject {
     test::Dovecot m_server;
 
 private Q_SLOTS:
-    void initTestCase() {
-        g_horloge.start();
-        platform::setTickSource([] { return g_horloge.elapsed() * 60 * g_accel / 1000; });
-        platform::Dialogs::enableTestMode();
-    }
+    void initTestCase() { platform::Dialogs::enableTestMode(); }
     void cleanupTestCase() {
         CoopThread::setEchelleSommeilsPourTests(100);
         CoopThread::setEchellePausesPourTests(100);
-        platform::setTickSource(nullptr);
+        test::finHorlogeAuxTours();
     }
     void init() { accelerer(10); }
 

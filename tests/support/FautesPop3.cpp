@@ -1,8 +1,8 @@
 #include "support/FautesPop3.h"
 
 #include "support/BancReleve.h"
+#include "support/HorlogeTours.h"
 
-#include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "purge/Historique.h"
@@ -11,10 +11,6 @@
 #include "util/fncts_state.h"
 
 #include <QTest>
-#include <QTimer>
-#include <algorithm>
-#include <atomic>
-#include <utility>
 
 namespace qm::test {
 
@@ -327,25 +323,12 @@ void purgeFautivePuisSaine() {
 }
 
 namespace {
-// Three ticks a turn of a 5 ms timer: on a quiet machine ten times the real clock, as the frame says, but
-// only while the interface thread turns. A machine too busy to give it a turn moves no tick, so a healthy
-// answer is never late for the watchdog however long the stall; a silent server still meets it.
-std::atomic<qint64> g_ticksFautes{0};
-QTimer* g_horlogeFautes = nullptr;
-
-void horlogeFautes() {
-    // Never behind where the clock stands: what the program counted so far is not thrown back.
-    g_ticksFautes = std::max(g_ticksFautes.load(), platform::ticks());
-    platform::setTickSource([] { return g_ticksFautes.load(); });
-}
+// Ten times the real clock on a quiet machine: the 300-tick watchdog in half a second.
+constexpr int kTicksParSeconde = 600;
 } // namespace
 
 void debutProgrammeFautes() {
-    horlogeFautes();
-    g_horlogeFautes = new QTimer;
-    g_horlogeFautes->setTimerType(Qt::PreciseTimer);
-    QObject::connect(g_horlogeFautes, &QTimer::timeout, [] { g_ticksFautes += 3; });
-    g_horlogeFautes->start(5);
+    horlogeAuxTours(kTicksParSeconde);
     platform::CoopThread::setEchelleSommeilsPourTests(10);
     platform::CoopThread::setEchellePausesPourTests(10);
     platform::Dialogs::enableTestMode();
@@ -354,13 +337,12 @@ void debutProgrammeFautes() {
 void finProgrammeFautes() {
     platform::CoopThread::setEchelleSommeilsPourTests(100);
     platform::CoopThread::setEchellePausesPourTests(100);
-    platform::setTickSource(nullptr);
-    delete std::exchange(g_horlogeFautes, nullptr);
+    finHorlogeAuxTours();
 }
 
 void avantTestFaute() {
     // A server that drove the clock left it where it stopped: the frame's clock goes on from there.
-    horlogeFautes();
+    horlogeAuxTours(kTicksParSeconde);
 }
 
 QString statut(QString (*phase)(const QString&)) {
