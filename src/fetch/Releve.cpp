@@ -346,10 +346,10 @@ QCoro::Task<std::optional<platform::EmailMessage>> Releve::Analyser(QByteArray l
     }
     // A long one on the pool: parsed here it held the window for tens of milliseconds. It parses its own
     // copy of the bytes, GMime objects of its own, nothing the interface thread holds.
-    // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
-    const platform::Calcul<platform::EmailMessage> calcul(
-        [lu, lignes] { return platform::EmailMessage::parse(couperCorps(lu, lignes)); });
-    std::optional<platform::EmailMessage> m = co_await platform::Attendre(Actif(), calcul);
+    std::function<platform::EmailMessage()> analyse = [lu, lignes] {
+        return platform::EmailMessage::parse(couperCorps(lu, lignes));
+    };
+    std::optional<platform::EmailMessage> m = co_await platform::Calculer(Actif(), std::move(analyse));
     co_return m;
 }
 

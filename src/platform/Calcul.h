@@ -94,4 +94,12 @@ template <class T> QCoro::Task<std::optional<T>> Attendre(CoopThread& thread, Ca
     co_return calcul.prendre();
 }
 
+// travail run on the pool and its result waited for, as Attendre does.
+template <class T> QCoro::Task<std::optional<T>> Calculer(CoopThread& thread, std::function<T()> travail) {
+    // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
+    const Calcul<T> calcul(std::move(travail));
+    std::optional<T> r = co_await Attendre(thread, calcul);
+    co_return r;
+}
+
 } // namespace qm::platform

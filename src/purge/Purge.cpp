@@ -230,7 +230,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
         e.texte = JoindreEntrees(e.blocs, marque);
         return e;
     };
-    const std::optional<Entrees> entrees = co_await Calculer(std::move(travail));
+    const std::optional<Entrees> entrees = co_await platform::Calculer(m_m.Thread, std::move(travail));
     // Stopped while they were made: nothing is written, nothing deleted.
     if (!entrees || Fncts::ArretUrg) co_return;
     QList<Bloc> blocs;
@@ -391,7 +391,7 @@ QCoro::Task<> Purge::ValiderHistorique() {
         joint = JoindreEntrees(partis, marque);
     } else {
         std::function<QString()> joindre = [partis, marque] { return JoindreEntrees(partis, marque); };
-        joint = co_await Calculer(std::move(joindre));
+        joint = co_await platform::Calculer(m_m.Thread, std::move(joindre));
     }
     // Abandoned: the entries written stay as they are, marked.
     if (!joint) co_return;
@@ -413,13 +413,6 @@ QCoro::Task<> Purge::ValiderHistorique() {
     m_m.State.NbTsMessMem = m_majCompte && !c.incertain
                                 ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size()))
                                 : 0;
-}
-
-template <class T> QCoro::Task<std::optional<T>> Purge::Calculer(std::function<T()> travail) {
-    // Named, not made in the co_await: a temporary living across the wait is mishandled by the compiler.
-    const platform::Calcul<T> calcul(std::move(travail));
-    std::optional<T> r = co_await platform::Attendre(m_m.Thread, calcul);
-    co_return r;
 }
 
 QCoro::Task<bool> Purge::Ecrire(EcritureHist ecriture) {

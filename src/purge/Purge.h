@@ -128,9 +128,6 @@ private:
     QCoro::Task<purge::Reverif> Juger(int row, int rang, int demande, But but);
     // After the session: the blocks of the deletions it committed go to the history.
     QCoro::Task<> ValiderHistorique();
-    // Work on texts of megabytes, done on the pool while the worker gives way; nothing when the worker
-    // was abandoned meanwhile.
-    template <class T> QCoro::Task<std::optional<T>> Calculer(std::function<T()> travail);
     // A write of the history, awaited while the window turns, then handed to its fin. False when nothing
     // was written, or when the worker was abandoned meanwhile: its end is then its owner's to take.
     QCoro::Task<bool> Ecrire(EcritureHist ecriture);
