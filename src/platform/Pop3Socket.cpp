@@ -336,7 +336,11 @@ bool Pop3Socket::lireLignes() {
         if (fin < 0) {
             m_scan = m_tampon.size();
             const qsizetype borne = m_multiLigne ? m_reponseMax - m_tailleCorps : m_ligneMax;
-            if (m_tampon.size() - m_debut > borne) {
+            // A "." or ".\r" may be the terminator cut by the reads: it adds nothing to an answer at its
+            // bound.
+            const QByteArrayView debutLigne = QByteArrayView(m_tampon).sliced(m_debut);
+            const bool fin = m_multiLigne && (debutLigne == "." || debutLigne == ".\r");
+            if (!fin && debutLigne.size() > borne) {
                 faute(ErrTropLong, QStringLiteral("Server line over %1 bytes").arg(borne));
                 return false;
             }
@@ -605,8 +609,13 @@ QByteArray Pop3Socket::joindreCorps() {
             m_debut = 0;
         }
         if (m.octets.isDetached()) {
-            m.octets.remove(0, m.debut);
+            // Moved to the front of those bytes and the room past it given back: a read's buffer has
+            // tens of kilobytes of room, and a listed message keeps its answer for the whole run. Both
+            // are done in place, so a read of megabytes is not copied.
+            char* const d = m.octets.data();
+            if (m.debut > 0) std::memmove(d, d + m.debut, size_t(m.taille));
             m.octets.truncate(m.taille);
+            m.octets.squeeze();
             return std::move(m.octets);
         }
         morceaux = {m};

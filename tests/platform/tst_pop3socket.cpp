@@ -620,6 +620,36 @@ private Q_SLOTS:
         QCOMPARE(b.client.IsConnected(), evenement == "Top");
     }
 
+    // An answer exactly at its bound is read however the reads cut its terminator; one byte more is not.
+    void reponseALaBorne_data() {
+        QTest::addColumn<QByteArrayList>("morceaux");
+        QTest::addColumn<QString>("evenement");
+        // 998 bytes and CR LF: the answer's 1000 bytes.
+        const QByteArray corps = "+OK\r\n" + QByteArray(998, 'x') + "\r\n";
+        QTest::newRow("whole") << QByteArrayList{corps + ".\r\n"} << "Top";
+        QTest::newRow("cut before the dot") << QByteArrayList{corps, ".\r\n"} << "Top";
+        QTest::newRow("cut after the dot") << QByteArrayList{corps + ".", "\r\n"} << "Top";
+        QTest::newRow("cut after the dot and CR") << QByteArrayList{corps + ".\r", "\n"} << "Top";
+        QTest::newRow("a byte at a time at the end") << QByteArrayList{corps + ".", "\r", "\n"} << "Top";
+        const QByteArray plus = "+OK\r\n" + QByteArray(999, 'x') + "\r\n";
+        QTest::newRow("a byte over, cut after the dot") << QByteArrayList{plus + ".", "\r\n"} << "Error 201";
+        QTest::newRow("a byte over, a line begun")
+            << QByteArrayList{corps + ".x", "\r\n.\r\n"} << "Error 201";
+    }
+    void reponseALaBorne() {
+        QFETCH(QByteArrayList, morceaux);
+        QFETCH(QString, evenement);
+        Banc b;
+        b.client.setLimites(100, 1000);
+        b.connecter();
+        b.client.RetrieveLines(1, 20);
+        for (const QByteArray& m : morceaux)
+            b.flux->envoyer(m);
+        QCOMPARE(b.journal.codes().value(0).left(evenement.size()), evenement);
+        QCOMPARE(b.journal.lignes.size(), 1);
+        QCOMPARE(b.client.IsConnected(), evenement == "Top");
+    }
+
     // Each arrival of server bytes is told, a piece that ends no line too, so the caller's watchdog can
     // count from the server's last sign of life, not from its command.
     void donneesRecues() {
