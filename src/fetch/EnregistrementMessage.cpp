@@ -30,7 +30,7 @@ QString finsLF(QString text) {
 }
 
 // The charset a body part declares, when the list knows it.
-std::optional<decode::Encodage> charsetDeclare(const ContexteMessage& ctx, const QByteArray& declare) {
+std::optional<decode::Encodage> charsetDeclare(const TablesMessage& ctx, const QByteArray& declare) {
     if (declare.isEmpty()) return std::nullopt;
     const qsizetype pos = decode::PositionCharset(ctx.EncodFich, QString::fromLatin1(declare.trimmed()));
     if (pos == -1) return std::nullopt;
@@ -46,7 +46,7 @@ struct TextesMessage {
 };
 
 // That charset; else the one a content-type field in the message names.
-decode::Encodage encodageDuCorps(const ContexteMessage& ctx, const QByteArray& declare, bool html,
+decode::Encodage encodageDuCorps(const TablesMessage& ctx, const QByteArray& declare, bool html,
                                  const TextesMessage& textes) {
     if (const std::optional<decode::Encodage> e = charsetDeclare(ctx, declare)) return *e;
     return decode::ChercheEncodOctets(ctx.EncodFich, html, textes.source,
@@ -66,7 +66,7 @@ QString sansCoupuresDouces(QString t) {
     return t;
 }
 
-QString corpsHtml(const platform::EmailMessage& m, const TextesMessage& textes, const ContexteMessage& ctx) {
+QString corpsHtml(const platform::EmailMessage& m, const TextesMessage& textes, const TablesMessage& ctx) {
     if (m.htmlBytes().isEmpty()) return {};
     const platform::TransferEncoding tr = m.htmlTransfer();
     QString t = finsLF(
@@ -83,7 +83,7 @@ QString corpsHtml(const platform::EmailMessage& m, const TextesMessage& textes, 
                                                                           : decode::kHtmlVersCar);
 }
 
-QString corpsTexte(const platform::EmailMessage& m, const TextesMessage& textes, const ContexteMessage& ctx) {
+QString corpsTexte(const platform::EmailMessage& m, const TextesMessage& textes, const TablesMessage& ctx) {
     if (m.plainTextBytes().isEmpty()) return {};
     const platform::TransferEncoding tr = m.plainTextTransfer();
     QString t = finsLF(lireCorps(m.plainTextBytes(), m.plainTextCharset(),
@@ -259,9 +259,55 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
     return f.Fiche();
 }
 
+FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
+                            const TablesMessage& tables) {
+    FicheSansEtat r;
+    r.fiche.ID = idServeur;
+    r.fiche.CompteId = compteId;
+    r.fiche.NbLignChargees = nbLignChargees;
+    std::optional<platform::EmailMessage> m;
+    try {
+        QByteArray reponse = reponseTop;
+        serrer(reponse);
+        m = platform::EmailMessage::parse(reponse);
+    } catch (...) {
+        m.reset();
+    }
+    if (!m) return r;
+    FicheParEtapes f(*m, idServeur, compteId, nbLignChargees, tables);
+    while (f.Etape()) {
+    }
+    r.date = f.Date();
+    if (r.date) r.fiche = f.Fiche();
+    return r;
+}
+
+MessageRecord AchieverFiche(FicheSansEtat f, const MainState& etat) {
+    if (f.date) {
+        try {
+            f.fiche.EmailDate = Date_fd(etat, *f.date);
+            if (f.fiche.Objet.isEmpty()) f.fiche.Objet = Localisation::Txt_AucunObj();
+            return std::move(f.fiche);
+        } catch (...) {
+        }
+    }
+    MessageRecord r;
+    r.ID = f.fiche.ID;
+    r.CompteId = f.fiche.CompteId;
+    r.NbLignChargees = f.fiche.NbLignChargees;
+    r.EmailDate = DateRepli();
+    return r;
+}
+
 FicheParEtapes::FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId,
                                int nbLignChargees, const ContexteMessage& ctx)
-    : m_m(m), m_ctx(ctx) {
+    : FicheParEtapes(m, idServeur, compteId, nbLignChargees, TablesMessage{ctx.EncodFich, ctx.Codes}) {
+    m_etat = &ctx.Etat;
+}
+
+FicheParEtapes::FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                               int nbLignChargees, const TablesMessage& tables)
+    : m_m(m), m_ctx(tables) {
     m_fiche.ID = idServeur;
     m_fiche.CompteId = compteId;
     m_fiche.NbLignChargees = nbLignChargees;
@@ -286,7 +332,9 @@ bool FicheParEtapes::Etape() {
     static const char* const kNoms[] = {"record: the header's texts", "record: the source",
                                         "record: the HTML body", "record: the plain body",
                                         "record: the rest"};
-    const platform::EtapeTracee trace(kNoms[std::min<size_t>(size_t(m_etape), std::size(kNoms) - 1)]);
+    // Named on the interface thread only: that is where a step holds the window.
+    std::optional<platform::EtapeTracee> trace;
+    if (m_etat) trace.emplace(kNoms[std::min<size_t>(size_t(m_etape), std::size(kNoms) - 1)]);
     try {
         // The values are worked out in a record of their own, which becomes the record only once all are
         // in: a failure leaves none half set.
@@ -297,6 +345,11 @@ bool FicheParEtapes::Etape() {
                 return true;
             }
             ValeursEntetes valeurs(m_m);
+            if (!m_etat) {
+                // Already off the interface thread: the text for no subject is the caller's to give.
+                prendreEntetes(decoderValeurs(valeurs, m_ctx.EncodFich, m_ctx.Codes));
+                return true;
+            }
             if (valeurs.taille() <= platform::kCalculSurPlace) {
                 prendreEntetes(avecSujet(decoderValeurs(valeurs, m_ctx.EncodFich, m_ctx.Codes)));
                 return true;
@@ -329,10 +382,14 @@ bool FicheParEtapes::Etape() {
                 }
                 prendreEntetes(avecSujet(std::exchange(m_entetesDecodees, nullptr)->prendre()));
             }
-            m_e.EmailDate = Date_fd(m_ctx.Etat, m_m.Date());
+            if (m_etat)
+                m_e.EmailDate = Date_fd(*m_etat, m_m.Date());
+            else
+                m_date = m_m.Date();
             const qint64 octets = !m_source.isEmpty() ? m_source.size() : m_m.rawBytes().size();
             m_e.EmailTaille = {octets, NbLignesCorps(m_m.rawBytes()) >= m_fiche.NbLignChargees};
             m_e.EmailPJ = NomsPiecesJointes(m_m.Attachments());
+            m_e.IdMessageReel = !platform::idNomme(m_m.headerBytes("Message-ID").trimmed()).isEmpty();
             // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
             m_e.EmailNo = std::make_shared<const platform::EmailMessage>(m_m.compact());
             m_fiche = std::move(m_e);
@@ -342,6 +399,7 @@ bool FicheParEtapes::Etape() {
     } catch (...) {
         // The message is listed all the same: the fetch goes on, and the user sees it came.
         m_fiche.EmailDate = DateRepli();
+        m_date.reset();
     }
     m_etape = -1;
     m_source.clear();

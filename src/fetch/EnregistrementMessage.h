@@ -30,6 +30,12 @@ struct ContexteMessage {
     const MainState& Etat;
 };
 
+// The tables alone, for work done off the interface thread (each thread with its own copies).
+struct TablesMessage {
+    const QList<decode::Encodage>& EncodFich;
+    const decode::CodeTable& Codes;
+};
+
 // The sender, subject, To and Cc of a message as its record holds them: the From and Subject values with
 // their encoded words decoded (the subject is Localisation::Txt_AucunObj when empty), the To and Cc values
 // unfolded, whatever their letter case, decoded as the sender.
@@ -56,6 +62,18 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
 MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quint64 compteId,
                             int nbLignChargees, const ContexteMessage& ctx);
 
+// CreerTabEmail in two halves, for an answer of megabytes: PreparerFiche reads nothing but its arguments, so
+// that it runs on the pool (with its own copies of the tables); AchieverFiche adds what the program's state
+// says (the date as read with its tables, the text for no subject), on the interface thread. Together they
+// give the record CreerTabEmail gives.
+struct FicheSansEtat {
+    MessageRecord fiche;
+    std::optional<QString> date; // the Date value; none when the message could not be read
+};
+FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
+                            const TablesMessage& tables);
+MessageRecord AchieverFiche(FicheSansEtat f, const MainState& etat);
+
 // The body lines a TOP asks of each message: the count the user set, at least 20.
 int LignesTop(int nbLignChargees);
 
@@ -79,18 +97,26 @@ class FicheParEtapes {
 public:
     FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
                    const ContexteMessage& ctx);
+    // Without the program's state, for work off the interface thread: the record has no date and keeps an
+    // empty subject empty; Date() gives the value to read the date from.
+    FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId, int nbLignChargees,
+                   const TablesMessage& tables);
     // Where the message's From, Subject, To and Cc are, byte for byte, those of autre, whose texts were
     // decoded as entetes: those texts are taken rather than decoded again (the same record comes out).
     void EntetesDe(const platform::EmailMessage& autre, const EntetesJugees& entetes);
     // Does the next step; false once the record is made (none was left to do).
     bool Etape();
     const MessageRecord& Fiche() const { return m_fiche; }
+    // Made without the state: the Date value once the record is made; none when the message was not read.
+    const std::optional<QString>& Date() const { return m_date; }
 
 private:
     void prendreEntetes(EntetesJugees entetes);
 
     const platform::EmailMessage& m_m;
-    ContexteMessage m_ctx;
+    TablesMessage m_ctx;
+    const MainState* m_etat = nullptr; // none: off the interface thread
+    std::optional<QString> m_date;
     MessageRecord m_fiche; // what a message that cannot be read gives, until the record is whole
     MessageRecord m_e;     // the values so far
     std::optional<EntetesJugees> m_entetes;

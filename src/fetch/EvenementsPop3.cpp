@@ -243,22 +243,63 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     // command. Each answer is listed, in the order received, before the sleep ends, after the message's
     // status line and asked number (unless an event has written the status line before then).
     m_delaiAnnonces.stop();
-    m_listage.ajouter([this, n, demande = IdMessage, text, lignes = S().LignesTop, compte = Compte()->Id,
-                       taille = S().TaillesSession.value(n, -1)] {
+    AListe a;
+    a.n = n;
+    a.demande = IdMessage;
+    a.compte = Compte()->Id;
+    a.taille = S().TaillesSession.value(n, -1);
+    a.lignes = S().LignesTop;
+    if (text.size() <= platform::kCalculSurPlace) {
+        a.texte = text;
+    } else {
+        // Parsed, decoded and made into its record on the pool, with copies of the tables: here it held
+        // the window for tens of milliseconds. What a server sends past the lines asked is not listed,
+        // shown, judged nor kept: the purge reads as much again.
+        std::function<FicheSansEtat()> fiche = [text, n, compte = a.compte, lignes = a.lignes,
+                                                nb = m_m.Runs.NbLignChargees, encod = Encodages(),
+                                                codes = TableCodes()] {
+            return PreparerFiche(couperCorps(text, lignes), n, compte, nb, TablesMessage{encod, codes});
+        };
+        a.enCalcul.emplace(std::move(fiche));
+    }
+    m_aLister.push_back(std::move(a));
+    m_listage.ajouter([this] {
         MontrerAnnonces();
-        // What a server sends past the lines asked is not listed, shown, judged nor kept: the purge reads
-        // as much again.
-        ListerReponse(n, demande, couperCorps(text, lignes), compte, taille);
+        Lister();
     });
     ReprendreWorker();
     S().ReceptEnCours = false;
 }
 
-void Releve::ListerReponse(int n, int demande, const QByteArray& text, quint64 compte, qint64 taille) {
+void Releve::Lister() {
+    while (!m_aLister.empty()) {
+        if (m_aLister.front().enCalcul && !m_aLister.front().enCalcul->attendre(0)) {
+            if (!m_attenteFiches.isActive()) m_attenteFiches.start();
+            return;
+        }
+        AListe a = std::move(m_aLister.front());
+        m_aLister.pop_front();
+        try {
+            MessageRecord record;
+            if (a.enCalcul) {
+                const platform::EtapeTracee trace("fetch: the record made on the pool");
+                record = AchieverFiche(a.enCalcul->prendre(), m_m.State);
+            } else {
+                const platform::EtapeTracee trace("fetch: the record");
+                record = CreerTabEmail(couperCorps(a.texte, a.lignes), a.n, a.compte, m_m.Runs.NbLignChargees,
+                                       ContexteMessage{Encodages(), TableCodes(), m_m.State});
+            }
+            ListerFiche(a.n, a.demande, std::move(record), a.compte, a.taille);
+        } catch (...) {
+            // A record that fails to build lists nothing, and the fetch goes on.
+        }
+    }
+    m_attenteFiches.stop();
+}
+
+void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille) {
     if (AffIDs) AffIDs(demande, n);
     try {
-        const fetch::ContexteMessage ctx{Encodages(), TableCodes(), m_m.State};
-        MessageRecord record = CreerTabEmail(text, n, compte, m_m.Runs.NbLignChargees, ctx);
         record.TailleServeur = taille;
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
         // does not depend on them), and the list follows.

@@ -31,6 +31,8 @@ Releve::Releve(Moyens moyens, QObject* parent) : QObject(parent), m_m(moyens) {
     m_delaiAnnonces.setTimerType(Qt::PreciseTimer);
     m_delaiAnnonces.setInterval(kDelaiAnnoncesMs);
     connect(&m_delaiAnnonces, &QTimer::timeout, this, &Releve::MontrerAnnonces);
+    m_attenteFiches.setInterval(1);
+    connect(&m_attenteFiches, &QTimer::timeout, this, &Releve::Lister);
 }
 
 void Releve::MontrerAnnonces() {
@@ -163,8 +165,16 @@ QCoro::Task<> Releve::ReleverMessages() {
             co_await ErreurInterne(QStringLiteral("ReleverMessages"),
                                    QStringLiteral("ReceptEnCours should be False."));
         }
+        co_await AttendreListage();
         if (fin) break;
     }
+    co_await AttendreListage();
+}
+
+QCoro::Task<> Releve::AttendreListage() {
+    // A record made on the pool comes in milliseconds, whatever the server does meanwhile.
+    while (!m_aLister.empty() && !Actif().abandonne())
+        co_await Sleep(1);
 }
 
 // ---------------------------------------------------------------- the session

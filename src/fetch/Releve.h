@@ -9,8 +9,10 @@
 
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
 #include "fetch/SessionPop3.h"
 #include "fetch/SessionPurge.h"
+#include "platform/Calcul.h"
 #include "platform/CoopThread.h"
 #include "platform/Differe.h"
 #include "platform/EmailMessage.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -145,9 +148,25 @@ public:
     void TCPSocketPop3_Disconnected();
 
 private:
-    // The answers of the session, listed while the worker sleeps.
+    // The answers of the session, listed while the worker sleeps, in the order received. A long one is made
+    // into its record on the pool meanwhile, and the ones after it wait for it.
+    struct AListe {
+        int n = 0;
+        int demande = 0;
+        quint64 compte = 0;
+        qint64 taille = -1;
+        int lignes = 0;                                          // the body lines asked
+        QByteArray texte;                                        // a short answer, as received
+        std::optional<platform::Calcul<FicheSansEtat>> enCalcul; // a long one's record, under way
+    };
+    std::deque<AListe> m_aLister;
     platform::Differe m_listage;
-    void ListerReponse(int n, int demande, const QByteArray& text, quint64 compte, qint64 taille);
+    QTimer m_attenteFiches; // looks in on the record under way on the pool
+    // Lists the answers at the head of the queue whose records are ready.
+    void Lister();
+    void ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille);
+    // Until every answer received is listed: the next command waits for it, as for a short one.
+    QCoro::Task<> AttendreListage();
     // The status line and the asked number of the message under way. They are shown once its answer is
     // in, with its row, so that no drawing comes between the command and its answer; a server slow to
     // answer has them shown after kDelaiAnnoncesMs, and any other way out of the wait shows them before

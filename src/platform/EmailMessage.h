@@ -40,6 +40,10 @@ struct EmailAttachment {
 // any other.
 enum class TransferEncoding { Identity, QuotedPrintable, Base64 };
 
+// What a Message-ID value names, read as mail syntax reads it: comments and blanks set aside, the angle
+// brackets taken off ("<a@b> (x)" names "a@b"). Empty when it names nothing ("<>", "<> (none)", "(x)").
+QByteArray idNomme(const QByteArray& valeur);
+
 class EmailMessage {
 public:
     // --- reading ---

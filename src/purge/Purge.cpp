@@ -123,7 +123,9 @@ QCoro::Task<> Purge::Mesurer(const MessageRecord& fiche, int numero) {
     m_taille = -1;
     // Without a size at fetch there is nothing to compare it with.
     if (fiche.TailleServeur < 0) co_return;
-    // With ids and without: the session's list, or else the message's own LIST n.
+    // With ids, a message its Message-ID names is known by it: no size of it is asked.
+    if (!fiche.Uidl.isEmpty() && fiche.IdMessageReel) co_return;
+    // Otherwise, the session's list, or else the message's own LIST n.
     m_taille = co_await m_m.Session.Mesurer(numero);
 }
 

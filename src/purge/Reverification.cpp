@@ -107,11 +107,9 @@ Reverif memesTextes(const EntetesJugees& listee, const EntetesJugees& relue) {
 } // namespace
 
 QString messageId(const platform::EmailMessage& m) {
-    const QString id = m.header(QStringLiteral("Message-ID")).trimmed();
-    QStringView dedans = id;
-    if (dedans.startsWith(QLatin1Char('<')) && dedans.endsWith(QLatin1Char('>')))
-        dedans = dedans.sliced(1, dedans.size() - 2);
-    return dedans.trimmed().isEmpty() ? QString() : id;
+    // Compared as written; one that names nothing once its comments and blanks are set aside is none.
+    const QByteArray id = m.headerBytes("Message-ID").trimmed();
+    return platform::idNomme(id).isEmpty() ? QString() : QString::fromLatin1(id);
 }
 
 int lignesARelire(const MessageRecord& fiche) {

@@ -129,7 +129,8 @@ QList<QByteArray> lignesCorps(const QByteArray& texte);
 // again by all the fetch read of it, and judged again from as much (both cut by fetch::couperCorps).
 int lignesARelire(const MessageRecord& fiche);
 
-// A message's Message-ID, empty when it has none or one that names nothing ("<>", only blanks).
+// A message's Message-ID as written, empty when it has none or one that names nothing once its comments and
+// blanks are set aside ("<>", "<> (none)").
 QString messageId(const platform::EmailMessage& m);
 
 } // namespace qm::purge

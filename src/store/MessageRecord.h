@@ -78,6 +78,9 @@ struct MessageRecord {
     // The message's size in bytes as the server's LIST gave it at fetch (-1: unknown): the purge's check of
     // a message read in part sees the rest through it.
     qint64 TailleServeur = -1;
+    // The message carries a Message-ID that names something (see platform::idNomme): with ids, the purge
+    // knows it by that and needs no size of it.
+    bool IdMessageReel = false;
     // The body lines the fetch's TOP asked for the message (0: not fetched), which also mark its size as
     // cut: a message read again is read and made into a record by the same measure.
     int NbLignChargees = 0;

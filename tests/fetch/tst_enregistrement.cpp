@@ -5,6 +5,7 @@
 #include "fetch/DatesMessages.h"
 #include "fetch/EnregistrementMessage.h"
 #include "filter/FilterFixture.h"
+#include "platform/Calcul.h"
 #include "purge/Historique.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -350,6 +351,61 @@ private Q_SLOTS:
             QCOMPARE(e.DestA, surPlace.DestA);
             QCOMPARE(f.Fiche().EmailPText.texte(), u"Viagra\n"_qs);
         }
+    }
+
+    // Made in two halves, the first on the pool with copies of the tables, a record is the one
+    // CreerTabEmail makes, whatever the message.
+    void deuxMoities_data() {
+        QTest::addColumn<QByteArray>("reponse");
+        QTest::addColumn<int>("lignes");
+        QTest::newRow("plain") << top(QByteArray(kEnTetes) + "Message-ID: <a@b>\n\nbody\n") << 20;
+        QTest::newRow("multipart with an attachment") << top(kMixte) << 20;
+        QTest::newRow("HTML, Latin-1")
+            << top("From: a@b\nSubject: =?iso-8859-1?Q?caf=E9?=\nContent-Type: text/html; "
+                   "charset=iso-8859-1\n\n<p>Caf\xe9 &amp; cr\xe8me</p>\n")
+            << 20;
+        QTest::newRow("no subject, no date") << top("From: a@b\nTo: me@example.com\n\nbody\n") << 20;
+        QTest::newRow("an unreadable date")
+            << top("From: a@b\nSubject: s\nDate: someday\nMessage-ID: <>\n\nbody\n") << 20;
+        QTest::newRow("cut at its lines") << top(QByteArray(kEnTetes) + "\n" + lignes(40)) << 20;
+        QTest::newRow("no header block") << top("just text\n") << 20;
+        QTest::newRow("nothing") << QByteArray() << 20;
+        QTest::newRow("NUL bytes") << ("From: a@b\r\nSubject: v" + QByteArray(1, '\0') + "ia\r\n\r\nb" +
+                                       QByteArray(1, '\0') + "ody\r\n")
+                                   << 20;
+        QByteArray grand =
+            "From: =?utf-8?Q?Andr=C3=A9?= <a@example.net>\r\nTo: me@example.com\r\nSubject: Offre";
+        for (int ligne = 0; ligne < 300; ++ligne) {
+            for (int mot = 0; mot < 35; ++mot)
+                grand += " =?utf-8?B?Y2Fmw6kgY3LDqG1l?=";
+            grand += "\r\n";
+        }
+        QTest::newRow("a subject of hundreds of kilobytes") << grand + "\r\nViagra\r\n" << 20;
+    }
+    void deuxMoities() {
+        QFETCH(QByteArray, reponse);
+        QFETCH(int, lignes);
+        const MessageRecord attendu = record(reponse, lignes, 4, 9);
+        std::function<fetch::FicheSansEtat()> travail = [reponse, lignes, encod = m_encod, codes = m_codes] {
+            return fetch::PreparerFiche(reponse, 4, 9, lignes, fetch::TablesMessage{encod, codes});
+        };
+        platform::Calcul<fetch::FicheSansEtat> calcul(std::move(travail));
+        const MessageRecord r = fetch::AchieverFiche(calcul.prendre(), m_etat);
+        QCOMPARE(r.ID, attendu.ID);
+        QCOMPARE(r.CompteId, attendu.CompteId);
+        QCOMPARE(r.NbLignChargees, attendu.NbLignChargees);
+        QCOMPARE(r.De, attendu.De);
+        QCOMPARE(r.Objet, attendu.Objet);
+        QCOMPARE(r.EmailDestA, attendu.EmailDestA);
+        QCOMPARE(r.EmailDestCC, attendu.EmailDestCC);
+        QCOMPARE(r.EmailPText.texte(), attendu.EmailPText.texte());
+        QCOMPARE(r.EmailTHtml.texte(), attendu.EmailTHtml.texte());
+        QCOMPARE(r.EmailTaille, attendu.EmailTaille);
+        QCOMPARE(r.EmailPJ, attendu.EmailPJ);
+        QCOMPARE(r.EmailDate, attendu.EmailDate);
+        QCOMPARE(r.IdMessageReel, attendu.IdMessageReel);
+        QCOMPARE(bool(r.EmailNo), bool(attendu.EmailNo));
+        if (r.EmailNo) QCOMPARE(r.EmailNo->rawBytes(), attendu.EmailNo->rawBytes());
     }
 
     void date() {

@@ -6,10 +6,14 @@
 #include "support/HorlogeTours.h"
 #include "support/Pop3FluxFaux.h"
 
+#include "decode/CodeTable.h"
+#include "decode/Encodings.h"
+#include "fetch/EnregistrementMessage.h"
 #include "fetch/Releve.h"
 #include "fetch/SessionPop3.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
+#include "platform/Trace.h"
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
@@ -67,9 +71,10 @@ struct Serveur : QObject {
     int fluxFaits = 0;                               // the streams made, one per session
     std::function<void(const QByteArray&)> surLigne; // the test's hook, before the answer
     QByteArray accueil = "+OK ready\r\n";
-    QByteArray muetSur;  // a command the server leaves unanswered (after sending partiel)
-    QByteArray partiel;  // the first bytes of that answer
-    QByteArray corpsTop; // the body of every TOP answer but the first, "body" by default
+    QByteArray muetSur;              // a command the server leaves unanswered (after sending partiel)
+    QByteArray partiel;              // the first bytes of that answer
+    QByteArray corpsTop;             // the body of every TOP answer but the first, "body" by default
+    QMap<int, QByteArray> corpsPour; // the body of that message's TOP answer, before corpsTop
     QTimer t;
 
     Serveur() {
@@ -101,6 +106,13 @@ struct Serveur : QObject {
         for (const QByteArray& l : flux->lignes())
             repondre(l);
     }
+    // Message n as TOP gives it.
+    QByteArray texteTop(int n) const {
+        const QByteArray corps = corpsPour.contains(n)         ? corpsPour.value(n)
+                                 : n > 1 && !corpsTop.isNull() ? corpsTop
+                                                               : QByteArray("body\r\n");
+        return "From: a@example.com\r\nSubject: m" + QByteArray::number(n) + "\r\n\r\n" + corps;
+    }
     void repondre(const QByteArray& l) {
         if (surLigne) surLigne(l);
         if (!flux || !flux->ouvert()) return;
@@ -131,9 +143,7 @@ struct Serveur : QObject {
             if (n == 2 && mode == Mode::ErrTop) return flux->envoyer("-ERR no such message\r\n");
             if (n == 2 && mode == Mode::Dechet) return flux->envoyer("?? garbage\r\n");
             if (n == 2 && mode == Mode::SilenceTop) return;
-            const QByteArray corps = n > 1 && !corpsTop.isNull() ? corpsTop : QByteArray("body\r\n");
-            flux->envoyer("+OK\r\nFrom: a@example.com\r\nSubject: m" + QByteArray::number(n) + "\r\n\r\n" +
-                          corps + ".\r\n");
+            flux->envoyer("+OK\r\n" + texteTop(n) + ".\r\n");
         } else if (l.startsWith("QUIT")) {
             ++quits;
             flux->envoyer("+OK bye\r\n");
@@ -148,6 +158,12 @@ struct Serveur : QObject {
 QByteArray mail(int i, const QByteArray& subject = "hello") {
     return "From: Sender <s@example.com>\r\nTo: me@example.com\r\nSubject: " + subject + " " +
            QByteArray::number(i) + "\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\nBody line\r\n";
+}
+
+// The steps named on the interface thread.
+QStringList& etapesIci() {
+    static QStringList etapes;
+    return etapes;
 }
 
 } // namespace
@@ -741,6 +757,48 @@ private Q_SLOTS:
         }
         QVERIFY(!b.State.BtnReleverMessOn);
         QVERIFY(!b.rel.isRunning());
+    }
+
+    // A long answer is made into its record on the pool, not where the window waits: only the short ones'
+    // records are worked out on the interface thread. The answers are listed in the order they came, each
+    // record as CreerTabEmail makes it.
+    void listage_longuesSurLeCalcul() {
+        Serveur s;
+        s.nb = 5;
+        QByteArray longue;
+        for (int i = 0; i < 10; ++i)
+            longue += "offer " + QByteArray(100 * 1024, char('a' + i)) + "\r\n";
+        s.corpsPour = {{2, longue}, {3, longue + "more\r\n"}, {5, "short\r\n"}};
+        Banc b;
+        b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        etapesIci().clear();
+        platform::g_ecouteEtapes = [](const char* e) {
+            if (e) etapesIci() << QString::fromLatin1(e);
+        };
+        b.relever(1);
+        const bool repos = b.attendreRepos(120000);
+        platform::g_ecouteEtapes = nullptr;
+        QVERIFY(repos);
+        QCOMPARE(b.State.Liste.rowCount(), 5);
+        const QList<decode::Encodage> encod;
+        const decode::CodeTable codes;
+        for (int row = 0; row < 5; ++row) {
+            const MessageRecord* r = b.State.Liste.record(row);
+            QVERIFY(r);
+            QCOMPARE(r->ID, row + 1);
+            QCOMPARE(r->No, row + 1);
+            const MessageRecord attendu = fetch::CreerTabEmail(
+                fetch::couperCorps(s.texteTop(row + 1), fetch::LignesTop(b.runs.NbLignChargees)), row + 1,
+                r->CompteId, b.runs.NbLignChargees, fetch::ContexteMessage{encod, codes, b.State});
+            QCOMPARE(r->Objet, attendu.Objet);
+            QCOMPARE(r->De, attendu.De);
+            QCOMPARE(r->EmailPText.texte(), attendu.EmailPText.texte());
+            QCOMPARE(r->EmailTaille, attendu.EmailTaille);
+            QCOMPARE(r->EmailDate, attendu.EmailDate);
+            QCOMPARE(r->EmailNo->rawBytes(), attendu.EmailNo->rawBytes());
+            QCOMPARE(r->Uidl, QStringLiteral("uid-%1").arg(row + 1));
+        }
+        QCOMPARE(etapesIci().count(QStringLiteral("record: the source")), 3);
     }
 
     // ------------------------------------------------------------ real server

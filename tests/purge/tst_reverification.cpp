@@ -161,6 +161,35 @@ private Q_SLOTS:
                 }()
                 << (taille ? Reverif::Confirme : Reverif::TailleInconnue);
         }
+        // Comments and blanks set aside, these name nothing either: without a size nothing tells the
+        // message from a newcomer at its place, alike in all the fetch read of it. A real one with a
+        // comment beside it is still that Message-ID.
+        for (const char* vide : {"<> (none)", "(none) <>", "<>(x)", "(none)"}) {
+            const QByteArray liste = texte("Ann <ann@example.org>", "Weekly news", vide, 30);
+            QTest::addRow("the same id, Message-IDs %s, the same message, sizes", vide) << [&] {
+                Cas c = cas(liste);
+                c.liste = liste;
+                c.tailleAuReleve = true;
+                return c;
+            }() << Reverif::Confirme;
+            QTest::addRow("the same id, Message-IDs %s, a newcomer a line longer", vide) << [&] {
+                Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", vide, 31));
+                c.liste = liste;
+                c.tailleAuReleve = true;
+                return c;
+            }() << Reverif::TailleDifferente;
+            QTest::addRow("the same id, Message-IDs %s, no size at fetch", vide) << [&] {
+                Cas c = cas(liste);
+                c.liste = liste;
+                return c;
+            }() << Reverif::TailleInconnue;
+        }
+        for (const char* reel : {"<m2@example.org> (news)", "(news) <m2@example.org>"})
+            QTest::addRow("the same id, Message-IDs %s, a line longer, no size at fetch", reel) << [&] {
+                Cas c = cas(texte("Ann <ann@example.org>", "Weekly news", reel, 31));
+                c.liste = texte("Ann <ann@example.org>", "Weekly news", reel, 30);
+                return c;
+            }() << Reverif::Confirme;
         QTest::newRow("the same id, no Message-ID, other first lines") << [&] {
             Cas c = cas(jumeauSansId);
             c.liste = listeSansId;
@@ -672,7 +701,20 @@ private Q_SLOTS:
         QTest::newRow("blanks between the brackets") << QByteArray("Message-ID: < \t >") << QString();
         QTest::newRow("a real one") << QByteArray("Message-ID:  <a@b> ") << QStringLiteral("<a@b>");
         QTest::newRow("without brackets") << QByteArray("Message-ID: a@b") << QStringLiteral("a@b");
-        QTest::newRow("one bracket") << QByteArray("Message-ID: <") << QStringLiteral("<");
+        // Read as mail syntax reads it: comments and blanks aside, what is left must name something.
+        QTest::newRow("one bracket") << QByteArray("Message-ID: <") << QString();
+        QTest::newRow("<> and a comment") << QByteArray("Message-ID: <> (none)") << QString();
+        QTest::newRow("a comment and <>") << QByteArray("Message-ID: (none) <>") << QString();
+        QTest::newRow("<> and a comment, no blank") << QByteArray("Message-ID: <>(x)") << QString();
+        QTest::newRow("a comment alone") << QByteArray("Message-ID: (none)") << QString();
+        QTest::newRow("a comment inside the brackets") << QByteArray("Message-ID: < (x) >") << QString();
+        QTest::newRow("folded, <> and a comment") << QByteArray("Message-ID: <>\r\n (none)") << QString();
+        QTest::newRow("a real one and a comment")
+            << QByteArray("Message-ID: <a@b> (list)") << QStringLiteral("<a@b> (list)");
+        QTest::newRow("a comment and a real one")
+            << QByteArray("Message-ID: (list) <a@b>") << QStringLiteral("(list) <a@b>");
+        QTest::newRow("without brackets, no domain")
+            << QByteArray("Message-ID: abc") << QStringLiteral("abc");
     }
     void messageIds() {
         QFETCH(QByteArray, entete);
@@ -680,6 +722,13 @@ private Q_SLOTS:
         QByteArray t = "From: a@b\r\n";
         if (!entete.isEmpty()) t += entete + "\r\n";
         QCOMPARE(purge::messageId(platform::EmailMessage::parse(t + "\r\nx\r\n")), id);
+        // The fetch's record says the same: the purge asks no size of a message its Message-ID names.
+        const QList<decode::Encodage> encod;
+        const decode::CodeTable codes;
+        const MainState etat;
+        QCOMPARE(fetch::CreerTabEmail(t + "\r\nx\r\n", 1, 7, 20, fetch::ContexteMessage{encod, codes, etat})
+                     .IdMessageReel,
+                 !id.isEmpty());
     }
 
     void sansRecord() {

@@ -659,66 +659,88 @@ private Q_SLOTS:
     }
 
     // Ids that follow the place ("001"): a newcomer at a removed spam's place takes its id. A message
-    // without a Message-ID is then known again by its body's size too, at fetch and now: from the
-    // session's size list, or from its own LIST n where the list gave none (refused, unreadable, a number
-    // twice, leaving it out). No size either time keeps it, and the run stops with the alert. A real
-    // Message-ID needs no size: no fault of a size list keeps it. The server writes a status line into
-    // each message once the fetch has seen it, as mbox servers do. m1 is known; m2 is marked.
+    // without a Message-ID, or with one that names nothing once its comments are set aside, is then known
+    // again by its body's size too, at fetch and now: from the session's size list, or from its own LIST n
+    // where the list gave none (refused, unreadable, a number twice, leaving it out). No size either time
+    // keeps it, and the run stops with the alert; an unreadable LIST n answer ends no session. A real
+    // Message-ID needs no size: no LIST n is asked for it, and no fault of a size list keeps it. The server
+    // writes a status line into each message once the fetch has seen it, as mbox servers do. m1 is known;
+    // m2 is marked. A newcomer carries m2's Message-ID.
     void taillesAvecIds_data() {
         QTest::addColumn<bool>("ids");
-        QTest::addColumn<int>("fauteReleve");  // at the fetch's LIST
-        QTest::addColumn<int>("fautePurge");   // at the purge's LIST
-        QTest::addColumn<bool>("refusNumero"); // the purge's LIST n refused too
-        QTest::addColumn<bool>("messageId");   // m2 has a Message-ID
-        QTest::addColumn<bool>("nouveau");     // another client removes m2, a newcomer of another size comes
-        QTest::addColumn<bool>("supprime");    // the purge deletes what stands at m2's place
-        QTest::addColumn<int>("listesN");      // the LIST n the purge asks
+        QTest::addColumn<int>("fauteReleve"); // at the fetch's LIST
+        QTest::addColumn<int>("fautePurge");  // at the purge's LIST
+        QTest::addColumn<int>("fauteNumero"); // at the purge's LIST n
+        QTest::addColumn<QByteArray>("idM2"); // m2's Message-ID; none when empty
+        QTest::addColumn<bool>("nouveau");    // another client removes m2, a newcomer of another size comes
+        QTest::addColumn<bool>("supprime");   // the purge deletes what stands at m2's place
+        QTest::addColumn<int>("listesN");     // the LIST n the purge asks
         struct Faute_ {
             const char* nom;
             Faute releve;
             Faute purge;
-            bool refusNumero;
+            Faute numero;
         };
         const Faute_ fautes[] = {
-            {"sizes known", Faute::Aucune, Faute::Aucune, false},
-            {"the purge's LIST refused, LIST n answers", Faute::Aucune, Faute::Refus, false},
-            {"LIST and LIST n refused", Faute::Aucune, Faute::Refus, true},
-            {"the purge's LIST unreadable", Faute::Aucune, Faute::TailleX, false},
-            {"the purge's LIST with negative sizes", Faute::Aucune, Faute::TailleFausse, false},
-            {"the purge's LIST naming a number twice", Faute::Aucune, Faute::LigneAjoutee, false},
-            {"the purge's LIST leaving it out", Faute::Aucune, Faute::ListeImpaire, false},
+            {"sizes known", Faute::Aucune, Faute::Aucune, Faute::Aucune},
+            {"the purge's LIST refused, LIST n answers", Faute::Aucune, Faute::Refus, Faute::Aucune},
+            {"LIST and LIST n refused", Faute::Aucune, Faute::Refus, Faute::Refus},
+            {"the purge's LIST refused, LIST n unreadable", Faute::Aucune, Faute::Refus, Faute::TailleFausse},
+            {"the purge's LIST unreadable", Faute::Aucune, Faute::TailleX, Faute::Aucune},
+            {"the purge's LIST with negative sizes", Faute::Aucune, Faute::TailleFausse, Faute::Aucune},
+            {"the purge's LIST naming a number twice", Faute::Aucune, Faute::LigneAjoutee, Faute::Aucune},
+            {"the purge's LIST leaving it out", Faute::Aucune, Faute::ListeImpaire, Faute::Aucune},
             {"the purge's LIST with a tab and a note after each size", Faute::Aucune, Faute::TailleTab,
-             false},
-            {"the fetch's LIST refused", Faute::Refus, Faute::Aucune, false},
-            {"the fetch's LIST unreadable", Faute::TailleX, Faute::Aucune, false},
+             Faute::Aucune},
+            {"the fetch's LIST refused", Faute::Refus, Faute::Aucune, Faute::Aucune},
+            {"the fetch's LIST unreadable", Faute::TailleX, Faute::Aucune, Faute::Aucune},
             {"the fetch's LIST with a tab and a note after each size", Faute::TailleTab, Faute::Aucune,
-             false}};
+             Faute::Aucune}};
+        const QByteArray reel = "<m2@example.org>";
         for (const Faute_& f : fautes) {
             const bool tailleReleve = f.releve == Faute::Aucune || f.releve == Faute::TailleTab;
             const bool listePurge = f.purge == Faute::Aucune || f.purge == Faute::TailleTab;
             const int listesN = tailleReleve && !listePurge ? 1 : 0;
-            const bool tailles = tailleReleve && !f.refusNumero;
-            QTest::addRow("ids, %s, a newcomer", f.nom) << true << int(f.releve) << int(f.purge)
-                                                        << f.refusNumero << false << true << false << listesN;
+            const bool tailles = tailleReleve && f.numero == Faute::Aucune;
+            QTest::addRow("ids, %s, a newcomer", f.nom)
+                << true << int(f.releve) << int(f.purge) << int(f.numero) << QByteArray() << true << false
+                << listesN;
             QTest::addRow("ids, %s, no Message-ID", f.nom)
-                << true << int(f.releve) << int(f.purge) << f.refusNumero << false << false << tailles
+                << true << int(f.releve) << int(f.purge) << int(f.numero) << QByteArray() << false << tailles
                 << listesN;
             QTest::addRow("ids, %s, a Message-ID", f.nom)
-                << true << int(f.releve) << int(f.purge) << f.refusNumero << true << false << true << listesN;
+                << true << int(f.releve) << int(f.purge) << int(f.numero) << reel << false << true << 0;
         }
+        // A Message-ID that names nothing but a comment is none: the body's size decides. One with a
+        // comment beside it is still that Message-ID.
+        for (const char* id : {"<> (none)", "(none) <>", "<>(x)"}) {
+            for (const bool nouveau : {true, false})
+                QTest::addRow("ids, the purge's LIST refused, LIST n answers, Message-ID %s, %s", id,
+                              nouveau ? "a newcomer" : "no newcomer")
+                    << true << int(Faute::Aucune) << int(Faute::Refus) << int(Faute::Aucune) << QByteArray(id)
+                    << nouveau << !nouveau << 1;
+        }
+        QTest::newRow("ids, the purge's LIST refused, a Message-ID with a comment")
+            << true << int(Faute::Aucune) << int(Faute::Refus) << int(Faute::Aucune)
+            << QByteArray("<m2@example.org> (news)") << false << true << 0;
         // Without ids, every message needs its size, and a list of sizes followed by notes gives them.
         for (const bool auReleve : {true, false})
             QTest::addRow("no ids, the %s's LIST with a tab and a note after each size",
                           auReleve ? "fetch" : "purge")
                 << false << int(auReleve ? Faute::TailleTab : Faute::Aucune)
-                << int(auReleve ? Faute::Aucune : Faute::TailleTab) << false << true << false << true << 0;
+                << int(auReleve ? Faute::Aucune : Faute::TailleTab) << int(Faute::Aucune) << reel << false
+                << true << 0;
+        // Without ids, a message with a Message-ID needs its size too: its LIST n is asked.
+        QTest::newRow("no ids, the purge's LIST refused, a Message-ID")
+            << false << int(Faute::Aucune) << int(Faute::Refus) << int(Faute::Aucune) << reel << false << true
+            << 1;
     }
     void taillesAvecIds() {
         QFETCH(bool, ids);
         QFETCH(int, fauteReleve);
         QFETCH(int, fautePurge);
-        QFETCH(bool, refusNumero);
-        QFETCH(bool, messageId);
+        QFETCH(int, fauteNumero);
+        QFETCH(QByteArray, idM2);
         QFETCH(bool, nouveau);
         QFETCH(bool, supprime);
         QFETCH(int, listesN);
@@ -731,7 +753,7 @@ private Q_SLOTS:
         // The fetch reads 30 lines: the newcomer is alike in all of them, and longer past them.
         const QByteArray corps = lignesNumerotees(30) + "Viagra at half price\r\n";
         const QList<QByteArray> lettres{lettre(tete, "<m1@example.org>", "Hello from our list\r\n"),
-                                        lettre(tete, messageId ? "<m2@example.org>" : "", corps)};
+                                        lettre(tete, idM2, corps)};
         for (const QByteArray& l : lettres)
             s.ajouterTexte(l);
         s.pieger(Etape::List, Faute(fauteReleve));
@@ -752,12 +774,12 @@ private Q_SLOTS:
                        QByteArray(lettres[no - 1]).replace("\r\nSubject: ", "\r\nStatus: RO\r\nSubject: "));
         if (nouveau) {
             s.retirer(2);
-            s.ajouterTexte(lettre(tete, {}, corps + "Sent by our list\r\n"));
+            s.ajouterTexte(lettre(tete, idM2, corps + "Sent by our list\r\n"));
         }
         s.pieger(Etape::List, Faute(fautePurge));
-        if (refusNumero) {
+        if (Faute(fauteNumero) != Faute::Aucune) {
             s.uneFois = true;
-            s.puis(Etape::List, Faute::Refus, 2);
+            s.puis(Etape::List, Faute(fauteNumero), 2);
         }
         s.lignes.clear();
         b.runs.BevBtnPurgAct(false);
@@ -770,7 +792,9 @@ private Q_SLOTS:
         QCOMPARE(b.runs.TampAlerte.value(0), supprime ? QString() : Localisation::Txt_Pas_bon_email_a_eff());
         QVERIFY2(b.creq.questions.isEmpty(), qPrintable(b.etat(s.lignes)));
         QVERIFY2(s.lignes.count("LIST") == 1, qPrintable(b.etat(s.lignes)));
-        QCOMPARE(int(s.lignes.count("LIST 2")), listesN);
+        QVERIFY2(s.lignes.count("LIST 2") == listesN, qPrintable(b.etat(s.lignes)));
+        // No fault of a size ends the session: it closes with its QUIT.
+        QVERIFY2(s.lignes.count("QUIT") == 1, qPrintable(b.etat(s.lignes)));
     }
 
     // A server that sends more body lines than TOP asks is read as one that obeys: the fetch lists, shows
