@@ -31,6 +31,7 @@
 // Exit status: 0 when the bounds hold, 1 when one is over, 2 when it could not run.
 
 #include "../../bench/arguments.h"
+#include "Blocages.h"
 #include "ServeurPop3Fil.h"
 #include "support/BancScript.h"
 #include "support/Sonde.h"
@@ -58,11 +59,7 @@ using namespace qm;
 
 namespace {
 
-constexpr double kBorneActiviteMs = 15.0;
-constexpr double kBorneMurMs = 50.0;
-constexpr double kChargeJugee = 1.0;
-constexpr int kTours = 5;
-constexpr qsizetype kTrois = 3 * 1024 * 1024;
+using namespace test::blocages;
 
 struct Cas {
     const char* nom;
@@ -73,54 +70,6 @@ struct Cas {
     std::function<QByteArray(int)> relu = nullptr; // the text the server gives once the fetch is done
     bool verifDest = false;                        // the recipient check
 };
-
-QByteArray lignesNumerotees(int n) {
-    QByteArray t;
-    for (int i = 1; i <= n; ++i)
-        t += "Offre du jour, ligne " + QByteArray::number(i) + "\r\n";
-    return t;
-}
-
-// A subject of encoded words folded over lines of about 1,000 bytes, as a message's header holds it; in Q,
-// the same words, each the same text ("café crème").
-QByteArray sujetTroisMo(int no, bool q = false) {
-    if (q)
-        return sujetTroisMo(no).replace("=?utf-8?B?Y2Fmw6kgY3LDqG1l?=", "=?utf-8?Q?caf=C3=A9_cr=C3=A8me?=");
-    QByteArray s = "Subject: Offre " + QByteArray::number(no);
-    QByteArray ligne;
-    while (s.size() < kTrois) {
-        ligne += " =?utf-8?B?Y2Fmw6kgY3LDqG1l?=";
-        if (ligne.size() > 1000) {
-            s += ligne + "\r\n";
-            ligne.clear();
-        }
-    }
-    return s + ligne + "\r\n";
-}
-
-// A To of 60,000 names, each an encoded word (in B, or in Q) and an address, one a line, the account's
-// own address last: the recipient check reads it all.
-QByteArray aTroisMo(bool q) {
-    QByteArray t = "To: ";
-    for (int i = 1; i <= 60000; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        t += (q ? "=?utf-8?Q?Cl=C3=A9ment_" + n : "=?utf-8?B?" + ("Clément " + n).toBase64()) + "?= <c" + n +
-             "@example.org>,\r\n ";
-    }
-    return t + "me@example.com\r\n";
-}
-
-QByteArray lettre(int no, const QByteArray& sujet, bool messageId, const QByteArray& corps,
-                  const QByteArray& a = "To: me@example.com\r\n") {
-    QByteArray t =
-        "From: Promo <promo@example.org>\r\n" + a + sujet + "Date: Tue, 1 Dec 2026 09:30:00 +0100\r\n";
-    if (messageId) t += "Message-ID: <p" + QByteArray::number(no) + "@example.org>\r\n";
-    return t + "\r\n" + corps;
-}
-
-QByteArray objet(int no) {
-    return "Subject: Offre " + QByteArray::number(no) + "\r\n";
-}
 
 const Cas kCas[] = {
     {"sujet_3_Mo_ids", 3, true, QStringLiteral("20"),
@@ -196,19 +145,6 @@ void brancherHistoire(test::BancScript& b, Histoire& h) {
     };
 }
 
-struct Tour {
-    bool fait = false;
-    test::Sonde::Arret plusLong;  // the longest stall of the purge
-    test::Sonde::Arret plusActif; // the stall the thread ran longest in
-    double parDeleMs = -1;        // the purge's wall time a deletion
-};
-
-double charge() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return f.readAll().split(' ').value(0).toDouble();
-}
-
 // One fetch, then one purge measured.
 Tour tour(const Cas& c, const QString& dossier) {
     QList<QByteArray> textes;
@@ -250,10 +186,6 @@ Tour tour(const Cas& c, const QString& dossier) {
     return {true, sonde.plusLong(), sonde.plusActif(), ms / c.messages};
 }
 
-const char* nomEtape(const char* etape) {
-    return etape ? etape : "(outside the named steps)";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,7 +211,6 @@ int main(int argc, char** argv) {
     for (const Cas& c : kCas) {
         if (!choisis.isEmpty() && !choisis.contains(QString::fromLatin1(c.nom))) continue;
         QList<Tour> tours;
-        QList<double> murs, parDele;
         double chargeMax = 0;
         for (int k = 0; k < kTours; ++k) {
             const Tour r = tour(c, dossier.path());
@@ -289,40 +220,9 @@ int main(int argc, char** argv) {
                 return bench::kNePeutTourner;
             }
             tours << r;
-            murs << r.plusLong.murMs;
-            parDele << r.parDeleMs;
             chargeMax = std::max(chargeMax, charge());
         }
-        const Tour& pireMur =
-            *std::max_element(tours.cbegin(), tours.cend(), [](const Tour& a, const Tour& b) {
-                return a.plusLong.murMs < b.plusLong.murMs;
-            });
-        const Tour& pireActif =
-            *std::max_element(tours.cbegin(), tours.cend(), [](const Tour& a, const Tour& b) {
-                return a.plusActif.propreMs < b.plusActif.propreMs;
-            });
-        QList<double> actifs;
-        for (const Tour& r : tours)
-            actifs << r.plusActif.propreMs;
-        std::sort(murs.begin(), murs.end());
-        std::sort(parDele.begin(), parDele.end());
-        std::sort(actifs.begin(), actifs.end());
-        const double actifMedian = actifs[kTours / 2];
-        const bool actifOk = actifMedian <= kBorneActiviteMs;
-        const bool juge = chargeMax < kChargeJugee;
-        const bool murOk = !juge || pireMur.plusLong.murMs <= kBorneMurMs;
-        tenu = tenu && actifOk && murOk;
-        std::printf("  %-20s wall %6.1f / %5.1f (running %5.1f)   running %5.1f / %5.1f, %s %.1f   %6.1f "
-                    "ms/deletion   "
-                    "load %.1f   %s%s\n",
-                    c.nom, pireMur.plusLong.murMs, murs[kTours / 2], pireMur.plusLong.propreMs, actifMedian,
-                    pireActif.plusActif.propreMs, nomEtape(pireActif.plusActif.etape),
-                    pireActif.plusActif.etapeMs, parDele[kTours / 2], chargeMax,
-                    actifOk ? "" : "RUNNING OVER ",
-                    !juge   ? "(wall not judged)"
-                    : murOk ? "ok"
-                            : "WALL OVER");
-        std::fflush(stdout);
+        tenu = resumer(c.nom, tours, chargeMax, "ms/deletion") && tenu;
     }
     return tenu ? 0 : 1;
 }

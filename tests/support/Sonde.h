@@ -11,8 +11,10 @@
 
 #include "platform/Trace.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -75,7 +77,8 @@ private:
         if (m_nb < int(m_parEtape.size())) m_parEtape[m_nb++] = {m_courante, ns};
     }
     static void surEtape(const char* etape) {
-        if (!s_active) return;
+        // Work the pool runs names its steps too: only the interface thread's are its stalls'.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() || !s_active) return;
         s_active->compter(cpuNs());
         s_active->m_courante = etape;
     }
