@@ -34,8 +34,10 @@
 
 #include "app/App.h"
 #include "app/Startup.h"
+#include "fetch/EnregistrementMessage.h"
 #include "mainwin/WinMain.h"
 #include "platform/Dialogs.h"
+#include "platform/EmailMessage.h"
 #include "platform/Trace.h"
 #include "util/fncts_state.h"
 
@@ -157,6 +159,13 @@ std::optional<Tour> tour(const QList<QByteArray>& textes, const QString& lignes,
     tourner(200);
     sonde.arreter();
     const int listes = win.State.Liste.rowCount();
+    // Each record holds what was asked of its message: all the lines read were read.
+    qint64 attendu = 0, tenu = 0;
+    for (const QByteArray& texte : textes)
+        attendu += fetch::couperCorps(texte, fetch::LignesTop(lignes.toInt())).size();
+    for (int row = 0; row < listes; ++row)
+        if (const MessageRecord* r = win.State.Liste.record(row); r && r->EmailNo)
+            tenu += r->EmailNo->rawBytes().size();
     const QList<platform::Dialogs::Record> boites = platform::Dialogs::takeRecords();
     win.State.Comptes.remove(indice);
     win.State.Liste.clear();
@@ -168,6 +177,11 @@ std::optional<Tour> tour(const QList<QByteArray>& textes, const QString& lignes,
             fini ? "ended" : "did not end", listes, messages, int(boites.size()),
             boites.isEmpty() ? "" : ": ",
             boites.isEmpty() ? "" : qPrintable(boites[0].message.message + boites[0].text));
+        return std::nullopt;
+    }
+    if (tenu != attendu) {
+        std::fprintf(stderr, "bench_blocagereleve: %s: the records hold %lld bytes of the %lld asked\n", nom,
+                     (long long)tenu, (long long)attendu);
         return std::nullopt;
     }
     return Tour{true, sonde.plusLong(), sonde.plusActif(), ms / messages};
