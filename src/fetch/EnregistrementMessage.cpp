@@ -417,7 +417,9 @@ void FicheParEtapes::prendreEntetes(EntetesJugees entetes) {
 }
 
 int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest) {
+    std::optional<platform::EtapeTracee> trace(std::in_place, "fetch: the row added");
     const int row = state.Liste.append(std::move(record));
+    trace.reset();
     std::optional<Verdict> verdict;
     try {
         verdict = filter::isSpam(state, row, vue, verifDest);

@@ -26,6 +26,12 @@ namespace qm::fetch {
 
 using platform::Pop3Socket;
 
+namespace {
+// An answer past this is made into its record on the pool: 2,000 lines read (some 120 KB) held the window
+// for 15 ms. A shorter one costs less than the wait for the pool would.
+constexpr qsizetype kFicheSurPlace = 32 * 1024;
+} // namespace
+
 SessionPop3& Releve::S() {
     if (!m_s) m_s = std::make_unique<SessionPop3>();
     return *m_s;
@@ -249,7 +255,7 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
     a.compte = Compte()->Id;
     a.taille = S().TaillesSession.value(n, -1);
     a.lignes = S().LignesTop;
-    if (text.size() <= platform::kCalculSurPlace) {
+    if (text.size() <= kFicheSurPlace) {
         a.texte = text;
     } else {
         // Parsed, decoded and made into its record on the pool, with copies of the tables: here it held
@@ -272,6 +278,15 @@ void Releve::TCPSocketPop3_TopLinesRetrieved(int n, const QByteArray& text) {
 }
 
 void Releve::Lister() {
+    if (m_panneau) {
+        std::exchange(m_panneau, {})();
+        // What follows is listed at a later turn of the loop, with the window's own events between.
+        if (m_aLister.empty())
+            m_attenteFiches.stop();
+        else
+            m_attenteFiches.start();
+        return;
+    }
     while (!m_aLister.empty()) {
         if (m_aLister.front().enCalcul && !m_aLister.front().enCalcul->attendre(0)) {
             if (!m_attenteFiches.isActive()) m_attenteFiches.start();
@@ -289,22 +304,34 @@ void Releve::Lister() {
                 record = CreerTabEmail(couperCorps(a.texte, a.lignes), a.n, a.compte, m_m.Runs.NbLignChargees,
                                        ContexteMessage{Encodages(), TableCodes(), m_m.State});
             }
-            ListerFiche(a.n, a.demande, std::move(record), a.compte, a.taille);
+            ListerFiche(a.n, a.demande, std::move(record), a.compte, a.taille, bool(a.enCalcul));
         } catch (...) {
             // A record that fails to build lists nothing, and the fetch goes on.
+        }
+        if (m_panneau) {
+            m_attenteFiches.start();
+            return;
         }
     }
     m_attenteFiches.stop();
 }
 
-void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille) {
+void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille,
+                         bool panneauApres) {
     if (AffIDs) AffIDs(demande, n);
     try {
         record.TailleServeur = taille;
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
-        // does not depend on them), and the list follows.
+        // does not depend on them), and the list follows. A long message's pane is made at a turn of its
+        // own, before anything after it is listed: its text and its verdict each hold the window a while.
         const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
-        const int row = ListerMessage(m_m.State, std::move(record), vue, VerifDest ? VerifDest() : false);
+        const bool verifDest = VerifDest ? VerifDest() : false;
+        const int row =
+            ListerMessage(m_m.State, std::move(record), panneauApres ? filter::Vue::Aucune : vue, verifDest);
+        if (row >= 0 && panneauApres)
+            m_panneau = [this, row, vue, verifDest] {
+                filter::MontrerDansPanneau(m_m.State, row, vue, verifDest);
+            };
         if (row >= 0) {
             m_m.State.Liste.setUidl(row, Uidls.value(compte).value(n));
             if (SuivreLigne) SuivreLigne(row);

@@ -173,7 +173,7 @@ QCoro::Task<> Releve::ReleverMessages() {
 
 QCoro::Task<> Releve::AttendreListage() {
     // A record made on the pool comes in milliseconds, whatever the server does meanwhile.
-    while (!m_aLister.empty() && !Actif().abandonne())
+    while ((!m_aLister.empty() || m_panneau) && !Actif().abandonne())
         co_await Sleep(1);
 }
 

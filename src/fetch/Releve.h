@@ -161,10 +161,13 @@ private:
     };
     std::deque<AListe> m_aLister;
     platform::Differe m_listage;
-    QTimer m_attenteFiches; // looks in on the record under way on the pool
+    QTimer m_attenteFiches; // looks in on the record under way on the pool, or lists at a later turn
     // Lists the answers at the head of the queue whose records are ready.
     void Lister();
-    void ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille);
+    // panneauApres: the pane is left for m_panneau.
+    void ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille,
+                     bool panneauApres);
+    std::function<void()> m_panneau; // the pane of the message just listed, shown at the next turn
     // Until every answer received is listed: the next command waits for it, as for a short one.
     QCoro::Task<> AttendreListage();
     // The status line and the asked number of the message under way. They are shown once its answer is

@@ -3,6 +3,7 @@
 #include "filter/WordLists.h"
 #include "filter/WordMatcher.h"
 #include "platform/EmailMessage.h"
+#include "platform/Trace.h"
 #include "store/MainState.h"
 #include "store/ResumeMessage.h"
 #include "texts/Localisation.h"
@@ -306,9 +307,11 @@ qsizetype debutVisible(const Vus& vus, const MainState::Mark& mark) {
 // The account's first address found in To, else in Cc; else the whole To value, as missing.
 MainState::Mark marqueDestinataire(const Affichage& a, const AccountRecord* account) {
     const QStringList adresses = adressesDe(account);
-    if (const Trouve t = premiereAdresse(adresses, a.texte.mid(a.toAt, a.toLen)); t.pos >= 0)
+    // Read where they stand in the pane's text: a To of megabytes is not copied out of it.
+    const QStringView texte(a.texte);
+    if (const Trouve t = premiereAdresse(adresses, texte.mid(a.toAt, a.toLen)); t.pos >= 0)
         return {a.toAt + t.pos, t.len, Genre::DestTrouve};
-    if (const Trouve t = premiereAdresse(adresses, a.texte.mid(a.ccAt, a.ccLen)); t.pos >= 0)
+    if (const Trouve t = premiereAdresse(adresses, texte.mid(a.ccAt, a.ccLen)); t.pos >= 0)
         return {a.ccAt + t.pos, t.len, Genre::DestTrouve};
     return {a.toAt, a.toLen, Genre::DestAbsent};
 }
@@ -399,29 +402,40 @@ Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool ver
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr) return std::nullopt;
-    const AccountRecord* account = accountOf(state, *message);
-    const Verdict verdict = verdictDe(state, *message, lignes(state, *message), verifDest);
-
-    if (vue != Vue::Aucune) {
-        // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
-        // twice, and the new text takes their room.
-        state.TxtAreaSource = QString();
-        // Marks are found in the text as the pane holds it, so their places are the pane's.
-        const Affichage shown = affichage(state, *message, vue);
-        // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
-        const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
-        QList<MainState::Mark> marks = marquesMots(shown.texte, vus, state.MotsBloquer, state.MotsPasser);
-        state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : debutVisible(vus, marks.last());
-        if (verifDest) marks.append(marqueDestinataire(shown, account));
-        for (MainState::Mark& mark : marks) {
-            mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
-            mark.len = std::clamp<qsizetype>(mark.len, 0, shown.texte.size() - mark.pos);
-        }
-        state.TxtAreaSource = shown.texte;
-        state.SourceMarks = marks;
-        state.Ui().SourceChanged();
+    std::optional<Verdict> verdict;
+    {
+        const platform::EtapeTracee trace("spam test: the verdict");
+        verdict = verdictDe(state, *message, lignes(state, *message), verifDest);
     }
+    MontrerDansPanneau(state, row, vue, verifDest);
     return verdict;
+}
+
+void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest) {
+    const MessageRecord* message = state.Liste.record(row);
+    if (message == nullptr || vue == Vue::Aucune) return;
+    const AccountRecord* account = accountOf(state, *message);
+    // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
+    // twice, and the new text takes their room.
+    state.TxtAreaSource = QString();
+    std::optional<platform::EtapeTracee> trace(std::in_place, "spam test: the pane's text");
+    // Marks are found in the text as the pane holds it, so their places are the pane's.
+    const Affichage shown = affichage(state, *message, vue);
+    // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
+    trace.emplace("spam test: the pane's word marks");
+    const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
+    QList<MainState::Mark> marks = marquesMots(shown.texte, vus, state.MotsBloquer, state.MotsPasser);
+    state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : debutVisible(vus, marks.last());
+    trace.emplace("spam test: the pane's recipient mark");
+    if (verifDest) marks.append(marqueDestinataire(shown, account));
+    for (MainState::Mark& mark : marks) {
+        mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
+        mark.len = std::clamp<qsizetype>(mark.len, 0, shown.texte.size() - mark.pos);
+    }
+    state.TxtAreaSource = shown.texte;
+    state.SourceMarks = marks;
+    trace.emplace("spam test: the pane shown");
+    state.Ui().SourceChanged();
 }
 
 } // namespace qm::filter
