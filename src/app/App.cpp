@@ -683,14 +683,17 @@ void App::PrendreEcritureHist(quint64 numero) {
     if (!m_ecritureHist || (numero != 0 && m_ecritureHist->numero != numero)) return;
     EcritureHistEnCours e = std::move(*m_ecritureHist);
     m_ecritureHist.reset();
-    if (e.calcul.prendre() || e.confirmation) {
+    if (e.calcul.prendre()) {
         Settings.HistMessSupp = std::move(*e.texte);
         m_histProtege = e.protege;
-    } else {
-        // Not written: the history stays as it was, and no purge's entries wait to be settled.
+    } else if (!e.confirmation) {
+        // Not written: no purge's entries wait to be settled.
         m_histAvantPurge.clear();
         m_histProtege = 0;
     }
+    // Whatever failed (the disk, the memory to join the texts), the history in memory stays as it was, as
+    // the file does: an unwritten confirmation leaves the entries as first written, marked, and the save
+    // at the run's end writes them again.
 }
 
 QString App::DossierApplications() {

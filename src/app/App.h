@@ -313,8 +313,7 @@ private:
     QString m_histAvantPurge;
     qsizetype m_histProtege = 0;
     // A purge's write of the history under way on the pool, until its end is taken in: the history it
-    // leaves, cut, and whether that stays in memory even unwritten (a confirmation does: the save at the
-    // run's end tries again).
+    // leaves, cut, and whether it is a confirmation.
     struct EcritureHistEnCours {
         platform::Calcul<bool> calcul;
         std::shared_ptr<QString> texte;
