@@ -54,6 +54,7 @@ public:
     void HistSauver(const QString& file, const QByteArray& encoding) override {
         m_app.HistSauver(file, encoding);
     }
+    void HistEffacer() override { m_app.HistEffacer(); }
     QString FiltreTexte() const override { return FileTypes::QueText().filter(); }
     int TailleTexte() const override {
         return WinMain::exists() ? WinMain::instance().TailleTexteSource() : 0;
@@ -656,6 +657,7 @@ void App::HistSauver(const QString& file, const QByteArray& encoding) {
 
 purge::EcritureHist App::HistInscrire(const QString& entrees) {
     PrendreEcritureHist();
+    m_histEntreesPurge.clear();
     // A history that could not be read is never written over: no deletion can then have its entry.
     if (m_histLoadFailed || FichierHistorique().isEmpty()) return {};
     m_histAvantPurge = Settings.HistMessSupp;
@@ -675,7 +677,11 @@ purge::EcritureHist App::EcrireHistAuCalcul(QString avant, const QString& entree
     m_ecritureHist = EcritureHistEnCours{store::HistSauverAuCalcul(FichierHistorique(), Fncts::DefAppEncod,
                                                                    std::move(avant), entrees,
                                                                    Settings.HistMaxTaille, texte),
-                                         texte, entrees.size(), confirmation, numero};
+                                         texte,
+                                         entrees,
+                                         confirmation,
+                                         false,
+                                         numero};
     return {m_ecritureHist->calcul, [this, numero](bool) { PrendreEcritureHist(numero); }};
 }
 
@@ -683,14 +689,31 @@ void App::PrendreEcritureHist(quint64 numero) {
     if (!m_ecritureHist || (numero != 0 && m_ecritureHist->numero != numero)) return;
     EcritureHistEnCours e = std::move(*m_ecritureHist);
     m_ecritureHist.reset();
-    if (e.calcul.prendre() || e.confirmation) {
-        Settings.HistMessSupp = std::move(*e.texte);
-        m_histProtege = e.protege;
-    } else {
-        // Not written: the history stays as it was, and no purge's entries wait to be settled.
+    const bool ecrit = e.calcul.prendre();
+    if (e.confirmation) m_histEntreesPurge.clear();
+    if (ecrit) {
+        // Cleared while it was written: of what it wrote, only its own entries stay.
+        Settings.HistMessSupp = e.effacee ? e.entrees : std::move(*e.texte);
+        m_histProtege = e.entrees.size();
+        if (!e.confirmation) m_histEntreesPurge = e.entrees;
+    } else if (!e.confirmation) {
+        // Not written: no purge's entries wait to be settled.
         m_histAvantPurge.clear();
         m_histProtege = 0;
     }
+    // Whatever failed (the disk, the memory to join the texts), the history in memory stays as it was, as
+    // the file does: an unwritten confirmation leaves the entries as first written, marked, and the save
+    // at the run's end writes them again.
+}
+
+void App::HistEffacer() {
+    // A purge between its first write and its confirmation keeps its entries: they may be all that tells
+    // of deletions done. Its confirmation then settles them after the clear, not after what was cleared.
+    Settings.HistMessSupp = m_histEntreesPurge;
+    m_histProtege = m_histEntreesPurge.size();
+    m_histAvantPurge.clear();
+    // A write under way no longer brings back the history it began with.
+    if (m_ecritureHist) m_ecritureHist->effacee = true;
 }
 
 QString App::DossierApplications() {

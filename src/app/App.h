@@ -179,6 +179,9 @@ public:
     // could not be read; copies elsewhere always can be.
     void HistCharger(const QString& file, const QByteArray& encoding);
     void HistSauver(const QString& file, const QByteArray& encoding);
+    // Empties the history in memory (the file follows at the next save), but for the entries of a purge
+    // still to be confirmed.
+    void HistEffacer();
     // The history file in the preferences folder; "" without a folder.
     QString FichierHistorique() const;
     // The history file could not be read at start: this run never writes it.
@@ -308,18 +311,20 @@ private:
     std::unique_ptr<store::PrefsFile> m_prefs;
     QPointer<WinMain> m_prefsWin;
     bool m_histLoadFailed = false;
-    // The history as it was before the entries a purge wrote ahead of its deletions, and the size of the
-    // last purge's entries at its end, which no cut removes.
+    // The history as it was before the entries a purge wrote ahead of its deletions, those entries as
+    // written until their confirmation is taken in, and the size of the last purge's entries at its end,
+    // which no cut removes.
     QString m_histAvantPurge;
+    QString m_histEntreesPurge;
     qsizetype m_histProtege = 0;
     // A purge's write of the history under way on the pool, until its end is taken in: the history it
-    // leaves, cut, and whether that stays in memory even unwritten (a confirmation does: the save at the
-    // run's end tries again).
+    // leaves, cut, its own entries, and whether the history was cleared meanwhile.
     struct EcritureHistEnCours {
         platform::Calcul<bool> calcul;
         std::shared_ptr<QString> texte;
-        qsizetype protege = 0;
+        QString entrees;
         bool confirmation = false;
+        bool effacee = false;
         quint64 numero = 0;
     };
     std::optional<EcritureHistEnCours> m_ecritureHist;

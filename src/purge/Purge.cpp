@@ -250,7 +250,7 @@ QCoro::Task<> Purge::SupprimerMessages(int cpte, int start) {
             co_await Demander<run::req::Infos>(Localisation::Txt_HistNonInscrit());
             co_return;
         }
-        m_enAttente = true;
+        m_enAttente = entrees->texte;
     }
     m_blocs = blocs;
     m_inscrit = true;
@@ -404,12 +404,15 @@ QCoro::Task<> Purge::ValiderHistorique() {
             Localisation::StatusPhase(Localisation::Txt_SuppNonConfirmees, m_nom));
     }
     if (EcritureHistorique) EcritureHistorique(true);
-    if (std::exchange(m_enAttente, false) && ConfirmerHistorique) {
+    QString montrees = texte;
+    const std::optional<QString> inscrites = std::exchange(m_enAttente, std::nullopt);
+    if (inscrites && ConfirmerHistorique) {
         EcritureHist ecriture = ConfirmerHistorique(texte);
-        // Not told here, in the middle of the run: the save at its end tries again and tells.
-        (void)co_await Ecrire(std::move(ecriture));
+        // Not written: the history keeps the entries as first written, marked, and the window is handed
+        // those. Not told here, in the middle of the run: the save at its end tries again and tells.
+        if (!co_await Ecrire(std::move(ecriture))) montrees = *inscrites;
     }
-    if (!m_m.Thread.abandonne()) co_await Demander<run::req::AjoutHist>(texte);
+    if (!m_m.Thread.abandonne()) co_await Demander<run::req::AjoutHist>(montrees);
     if (EcritureHistorique) EcritureHistorique(false);
     // What the mailbox holds is not known after an unconfirmed end: the remembered count is let go.
     m_m.State.NbTsMessMem = m_majCompte && !c.incertain

@@ -84,8 +84,9 @@ private:
     QList<Bloc> m_blocs;
     bool m_majCompte = false; // the remembered count follows the deletions (else it is reset)
     bool m_inscrit = false;   // the account's entries are in the history, awaiting the session's end
-    bool m_enAttente = false; // InscrireHistorique wrote entries that ConfirmerHistorique must settle
-    QString m_nom;            // the account in progress
+    // The entries InscrireHistorique wrote, that ConfirmerHistorique must settle.
+    std::optional<QString> m_enAttente;
+    QString m_nom; // the account in progress
     quint64 m_compteId = 0;
     int m_cpte = -1;          // its index
     int m_start = 0;          // its first row

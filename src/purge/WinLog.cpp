@@ -349,8 +349,9 @@ void WinLog::BoutonEffacer_Pressed() {
     const qint16 reponse = Fncts::MyDialogBox(Txt_Etes_vous_sur_supprimer_hist(), QString(), Btn_Supp(),
                                               Btn_Annuler(), QString(), Fncts::IconeNote);
     if (reponse != Fncts::ReponseAction) return;
-    services().Reglages().HistMessSupp.clear();
-    EditFieldLog->setPlainText(services().Reglages().HistMessSupp);
+    services().HistEffacer();
+    // Entries a purge has still to settle are not shown: it hands them over once settled.
+    EditFieldLog->clear();
 }
 
 void WinLog::SliderHistMaxTaille_ValueChanged() {

@@ -39,6 +39,8 @@ public:
     virtual bool HistIllisible() const = 0;
     // Cuts the history to its limit and writes it to file in the named encoding.
     virtual void HistSauver(const QString& file, const QByteArray& encoding) = 0;
+    // Empties the history, but for the entries of a purge not yet settled.
+    virtual void HistEffacer() = 0;
     // The save dialog's filter for text files.
     virtual QString FiltreTexte() const = 0;
     // The text size chosen in the main window for its text fields; 0 when there is none.

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "purge/Historique.h"
 #include "store/HistoryFile.h"
 #include "store/PrefsFile.h"
 #include "support/FailDevice.h"
@@ -181,6 +182,46 @@ private Q_SLOTS:
             QCOMPARE(app.Settings.HistMessSupp, QStringLiteral("old\n"));
             QCOMPARE(lire(), app.Settings.HistMessSupp);
         });
+    }
+
+    // A purge's write of the history that fails, its entries' or their confirmation's, leaves the history
+    // as it was, in memory as on disk: the quit's save writes it back, the entries already on disk (the
+    // only trace of deletions done) with it, never the history from before them.
+    void aFailedWriteLeavesTheHistoryAsItWas_data() {
+        QTest::addColumn<bool>("confirmation"); // the write that fails
+        QTest::newRow("the entries offered") << false;
+        QTest::newRow("their confirmation") << true;
+    }
+    void aFailedWriteLeavesTheHistoryAsItWas() {
+        QFETCH(bool, confirmation);
+        runProgramOnce([](App&, WinMain&) {});
+        platform::Dialogs::takeRecords(); // a first run's notice, when this test runs alone
+        const QString path = QDir(Fncts::DossierPref).filePath(store::kNomFichierHist);
+        const auto lire = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const QString marquees = purge::MarquerNonConfirmee(QStringLiteral("new\n"));
+        QString avant;
+        runProgramOnce([&](App& app, WinMain&) {
+            app.Settings.HistMessSupp = QStringLiteral("old\n");
+            app.HistSauver();
+            if (confirmation) QVERIFY(app.HistInscrire(marquees).terminer());
+            avant = app.Settings.HistMessSupp;
+            QCOMPARE(avant, confirmation ? QStringLiteral("old\n") + marquees : QStringLiteral("old\n"));
+            QCOMPARE(lire(), avant);
+            {
+                test::FailingFiles panne(test::FailDevice::Fault::Write, 0, store::kNomFichierHist);
+                purge::EcritureHist ecriture =
+                    confirmation ? app.HistConfirmer(QStringLiteral("new\n")) : app.HistInscrire(marquees);
+                QVERIFY(!ecriture.terminer());
+                QCOMPARE(panne.failed(), 1);
+            }
+            QCOMPARE(app.Settings.HistMessSupp, avant);
+            QCOMPARE(lire(), avant);
+        });
+        QCOMPARE(lire(), avant);
+        QVERIFY(platform::Dialogs::takeRecords().isEmpty());
     }
 
     // A history with a line saved in Latin-1 (an older version, another editor) is read at start, with

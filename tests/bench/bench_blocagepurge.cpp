@@ -3,7 +3,8 @@
 // A mailbox of hostile or long spam is fetched (not measured) from a scripted server that runs on a thread
 // of its own and answers through the loopback (ServeurPop3Fil.h), every message is marked, then the
 // mailbox is purged through the real run (run control, the purge worker, the POP3 session, client and
-// socket, the history written as the main window has it written, to a scratch folder), pause slider at 0,
+// socket, the history's entries made and its file written by the program's own functions, to a scratch
+// folder, each write taken in by a copy of the application's take-in), pause slider at 0,
 // while a 1 ms probe (support/Sonde.h) times each stall of the interface thread: its wall time and the
 // thread's own running time within it. Each deletion reads the message again, makes a record of it and
 // runs the spam test on both sides: those steps must give way as a fetch's listing does. Cases:
@@ -91,7 +92,8 @@ const Cas kCas[] = {
 
 // The history as the main window has the purge write it: each block made on the pool from what is taken
 // where the list lives, and the file, in the scratch folder, written on the pool before the deletions and
-// again once their end is known, each write taken in once over, as the application does.
+// again once their end is known (store::HistSauverAuCalcul). Each write is taken in once over by a copy of
+// the application's take-in (App::PrendreEcritureHist): the history changes only when it was written.
 struct Histoire {
     QString fichier;
     QString texte;      // the history in memory
@@ -110,9 +112,9 @@ struct Histoire {
         if (!enCours || (n != 0 && enCours->numero != n)) return;
         Ecriture e = std::move(*enCours);
         enCours.reset();
-        if (e.calcul.prendre() || e.confirmation)
+        if (e.calcul.prendre())
             texte = std::move(*e.texte);
-        else
+        else if (!e.confirmation)
             avantPurge.clear();
     }
     purge::EcritureHist ecrire(QString avant, const QString& entrees, bool confirmation) {

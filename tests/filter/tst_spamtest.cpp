@@ -52,6 +52,11 @@ private Q_SLOTS:
         aCheval.to = QString(64 * 1024 - 4, QChar(0xE9)) + QStringLiteral(" ME@Example.com");
         Message brise;
         brise.to = QString(64 * 1024 - 6, QLatin1Char('a')) + QStringLiteral("me@exa mple.com me@example.co");
+        // The address starting at a stretch's last unit, and at the next stretch's first.
+        Message finTranche;
+        finTranche.to = QString(64 * 1024 - 2, QLatin1Char('a')) + QStringLiteral(" me@example.com");
+        Message debutTranche;
+        debutTranche.to = QString(64 * 1024 - 1, QLatin1Char('a')) + QStringLiteral(" me@example.com");
 
         const QList<Case> cases{
             {"both lists empty", {}, {}, false, {}, Message{}, Verdict::Inco},
@@ -129,6 +134,20 @@ private Q_SLOTS:
              "me@example.com",
              brise,
              Verdict::Spam},
+            {"recipient check: at a stretch's last unit",
+             {},
+             {},
+             true,
+             "me@example.com",
+             finTranche,
+             Verdict::Inco},
+            {"recipient check: at the next stretch's first unit",
+             {},
+             {},
+             true,
+             "me@example.com",
+             debutTranche,
+             Verdict::Inco},
         };
         for (const Case& c : cases) {
             MainState state;

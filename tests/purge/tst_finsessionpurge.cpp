@@ -459,6 +459,24 @@ private Q_SLOTS:
         test::verifierRepos(b);
     }
 
+    // The deletions are done but their confirmation cannot be written: the history keeps the entries as
+    // they were first written, marked, the window is handed those, and nothing of the history before
+    // them is lost.
+    void confirmationNonEcrite() {
+        Serveur s(4);
+        Banc b(Banc::Histoire::Numero);
+        b.releverPuisMarquer(4, {1, 3});
+        if (QTest::currentTestFailed()) return;
+        b.historique = QStringLiteral("H:old\n");
+        b.confirmationEchoue = true;
+        b.runs.BevBtnPurgAct(false);
+        QVERIFY(b.attendreRepos(kBorneMs));
+        QCOMPARE(s.boite(), (QStringList{"m1", "m3"}));
+        QCOMPARE(b.historique, QStringLiteral("H:old\n") + deuxNonConfirmees());
+        QCOMPARE(b.creq.hist, deuxNonConfirmees());
+        test::verifierRepos(b);
+    }
+
     // The user stops while the answer to QUIT is awaited: no new session, the entries written, the user
     // told they are unconfirmed.
     void arretPendantQuit() {

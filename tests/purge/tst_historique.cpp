@@ -245,14 +245,18 @@ private Q_SLOTS:
     void sauvegardeSurLePool_data() {
         QTest::addColumn<int>("cap"); // thousand bytes
         QTest::addColumn<bool>("panne");
-        QTest::newRow("under the cap") << 100 << false;
-        QTest::newRow("over the cap: the oldest go") << 1 << false;
-        QTest::newRow("the write fails") << 100 << true;
-        QTest::newRow("over the cap, the write fails") << 1 << true;
+        QTest::addColumn<int>("nouvelles"); // the purge's entries, about 450 bytes each
+        QTest::newRow("under the cap") << 100 << false << 1;
+        QTest::newRow("over the cap: the oldest go") << 1 << false << 1;
+        QTest::newRow("the write fails") << 100 << true << 1;
+        QTest::newRow("over the cap, the write fails") << 1 << true << 1;
+        // Each under the cap, together over it: every one of them stays, the older ones all go.
+        QTest::newRow("the purge's entries together over the cap") << 1 << false << 3;
     }
     void sauvegardeSurLePool() {
         QFETCH(int, cap);
         QFETCH(bool, panne);
+        QFETCH(int, nouvelles);
         const auto entree = [this](int i) {
             MessageRecord e =
                 record("moi@example.org", "", {300, false}, {}, "", QString(300, QLatin1Char('a' + i)));
@@ -261,7 +265,10 @@ private Q_SLOTS:
             return purge::FaireHist(e, m_state, m_fr);
         };
         const QString base = entree(0) + entree(1) + entree(2);
-        const QString ajout = entree(3);
+        QString ajout;
+        for (int i = 3; i < 3 + nouvelles; ++i)
+            ajout += entree(i);
+        QVERIFY(nouvelles == 1 || ajout.toUtf8().size() > cap * 1000);
         QTemporaryDir dir;
         const QString path = dir.filePath(store::kNomFichierHist);
         QString ancien = entree(9);
@@ -275,7 +282,12 @@ private Q_SLOTS:
         QString attendu = base + ajout;
         store::CouperHistorique(attendu, cap, ajout.size());
         QCOMPARE(*texte, attendu);
-        QVERIFY(texte->endsWith(ajout));
+        QVERIFY(texte->toUtf8().size() <= cap * 1000);
+        // Every new entry, with its labelled lines; none of the older ones while the new ones fill it.
+        for (int i = 3; i < 3 + nouvelles; ++i)
+            QVERIFY(texte->contains(QStringLiteral("De : Expéditeur %1").arg(i) + purge::kFinDeLigne));
+        if (nouvelles > 1) QCOMPARE(texte->count(kEtoiles), nouvelles);
+        if (nouvelles == 1) QVERIFY(texte->endsWith(ajout));
         QCOMPARE(texte->size() < base.size() + ajout.size(), cap == 1);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

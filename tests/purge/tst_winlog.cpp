@@ -13,6 +13,7 @@
 #include "purge/WinLog.h"
 #include "store/HistoryFile.h"
 #include "support/Attentes.h"
+#include "support/EcrituresRetenues.h"
 #include "support/FailDevice.h"
 #include "support/OrthographeTest.h"
 #include "support/TestSupport.h"
@@ -687,6 +688,80 @@ private Q_SLOTS:
         test::expectBeeps(1);
         QCOMPARE(reglages().HistMessSupp, cleared ? QString() : hist);
         QCOMPARE(win.EditFieldLog->toPlainText(), cleared ? QString() : hist);
+    }
+
+    // "Effacer" pressed while a purge is between its first write of the history and its confirmation,
+    // through the calls the purge makes: the clear stands, the purge's own entries are kept after it (they
+    // may be all that tells of deletions done), settled as the confirmation settles them, or as first
+    // written when the confirmation is not written. The window shows what the purge hands it.
+    void clearWhileAPurgeSettlesItsEntries_data() {
+        QTest::addColumn<int>("moment"); // 0: while its entries are written, 1: between, 2: while confirmed
+        QTest::addColumn<bool>("panne"); // the confirmation's write fails
+        QTest::newRow("while its entries are written") << 0 << false;
+        QTest::newRow("between its two writes") << 1 << false;
+        QTest::newRow("while the confirmation is written") << 2 << false;
+        QTest::newRow("between its two writes, the confirmation not written") << 1 << true;
+    }
+    void clearWhileAPurgeSettlesItsEntries() {
+        QFETCH(int, moment);
+        QFETCH(bool, panne);
+        const QString path = m_app->FichierHistorique();
+        QVERIFY(!path.isEmpty());
+        const auto texteFichier = [&path] { return QString::fromUtf8(lire(path)); };
+        const QString ancien = entree(1) + entree(2);
+        static_cast<ServicesApp&>(*m_app).HistSauver(); // takes in what an earlier row left under way
+        reglages().HistMessSupp = ancien;
+        static_cast<ServicesApp&>(*m_app).HistSauver();
+        QCOMPARE(texteFichier(), ancien);
+        // m3 and m4 written ahead, m3 alone deleted.
+        const QString marquees =
+            purge::MarquerNonConfirmee(entree(3)) + purge::MarquerNonConfirmee(entree(4));
+        const QString confirmees = entree(3);
+        WinLog& win = ouvrir();
+        QCOMPARE(win.EditFieldLog->toPlainText(), ancien);
+        const auto effacer = [&win] {
+            platform::Dialogs::queueButton(DialogButton::Action);
+            win.BoutonEffacer->click();
+            QCOMPARE(platform::Dialogs::takeRecords().size(), 1);
+            test::expectBeeps(1);
+            QVERIFY(win.EditFieldLog->toPlainText().isEmpty());
+        };
+
+        std::optional<test::EcrituresRetenues> retenues;
+        if (moment == 0) retenues.emplace(store::kNomFichierHist);
+        purge::EcritureHist inscription = w().Purge->InscrireHistorique(marquees);
+        if (moment == 0) {
+            QTRY_COMPARE(retenues->arrivees(), 1);
+            effacer();
+            retenues.reset();
+        }
+        QVERIFY(inscription.terminer());
+        QCOMPARE(texteFichier(), ancien + marquees);
+        if (moment == 1) effacer();
+        QCOMPARE(reglages().HistMessSupp, moment == 2 ? ancien + marquees : marquees);
+
+        std::optional<test::FailingFiles> echec;
+        if (panne) echec.emplace(test::FailDevice::Fault::Write, 0, store::kNomFichierHist);
+        if (moment == 2) retenues.emplace(store::kNomFichierHist);
+        purge::EcritureHist confirmation = w().Purge->ConfirmerHistorique(confirmees);
+        if (moment == 2) {
+            QTRY_COMPARE(retenues->arrivees(), 1);
+            effacer();
+            QCOMPARE(reglages().HistMessSupp, marquees);
+            retenues.reset();
+        }
+        QCOMPARE(confirmation.terminer(), !panne);
+        echec.reset();
+        const QString reste = panne ? marquees : confirmees;
+        QCOMPARE(reglages().HistMessSupp, reste);
+        if (!panne) {
+            w().Requetes.Poster(run::req::AjoutHist{confirmees});
+            QCOMPARE(win.EditFieldLog->toPlainText(), reste);
+        }
+        // The next save writes what the clear left.
+        static_cast<ServicesApp&>(*m_app).HistSauver();
+        QCOMPARE(texteFichier(), reste);
+        QCOMPARE(reglages().HistMessSupp, reste);
     }
 
     // --- an unreadable history file ---

@@ -28,19 +28,22 @@ purge::EcritureHist Banc::ecrireHist(const QString& entrees, bool confirmation) 
     const QString avant = confirmation ? std::exchange(m_histAvant, {}) : historique;
     if (!confirmation) m_histAvant = historique;
     auto texte = std::make_shared<QString>();
-    const platform::Calcul<bool> calcul =
-        fichierHist.isEmpty()
-            ? platform::Calcul<bool>([avant, entrees, texte] {
-                  *texte = avant + entrees;
-                  return true;
-              })
-            : store::HistSauverAuCalcul(fichierHist, "UTF-8", avant, entrees, 100000, texte);
-    // As the program's: the history in memory changes once the write is over, a confirmation whatever
-    // became of it.
+    const auto lancer = [&]() -> platform::Calcul<bool> {
+        if (confirmation && confirmationEchoue) return platform::Calcul<bool>([] { return false; });
+        if (!fichierHist.isEmpty())
+            return store::HistSauverAuCalcul(fichierHist, "UTF-8", avant, entrees, 100000, texte);
+        return platform::Calcul<bool>([avant, entrees, texte] {
+            *texte = avant + entrees;
+            return true;
+        });
+    };
+    const platform::Calcul<bool> calcul = lancer();
+    // As the program's: the history in memory changes once the write is over, and only when it was
+    // written.
     return {calcul, [this, texte, confirmation](bool ecrit) {
-                if (ecrit || confirmation)
+                if (ecrit)
                     historique = *texte;
-                else
+                else if (!confirmation)
                     m_histAvant.clear();
             }};
 }

@@ -92,10 +92,12 @@ struct Banc {
     purge::Purge purge{{State, runs, Req, releve, supp}};
     QStringList& infos = cible.infos;
     // The history as the purge writes it, ahead of its deletions and once their end is known, each write
-    // done on the pool; with histEchoue, none can be begun. With fichierHist, each is written to that file
-    // as the program writes its history (store::HistSauverAuCalcul), its failures failing the write.
+    // done on the pool; with histEchoue, none can be begun, with confirmationEchoue, the second write
+    // fails. With fichierHist, each is written to that file as the program writes its history
+    // (store::HistSauverAuCalcul), its failures failing the write.
     QString historique;
     bool histEchoue = false;
+    bool confirmationEchoue = false;
     QString fichierHist;
 
     Banc();
