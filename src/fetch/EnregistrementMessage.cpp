@@ -207,6 +207,21 @@ EntetesJugees avecSujet(EntetesJugees e) {
 
 } // namespace
 
+namespace {
+
+// What a message that cannot be read is listed as: its number, its account, the lines asked and the
+// fallback date.
+MessageRecord ficheIllisible(int idServeur, quint64 compteId, int nbLignChargees) {
+    MessageRecord r;
+    r.ID = idServeur;
+    r.CompteId = compteId;
+    r.NbLignChargees = nbLignChargees;
+    r.EmailDate = DateRepli();
+    return r;
+}
+
+} // namespace
+
 EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode::Encodage>& encodFich,
                              const decode::CodeTable& codes) {
     return avecSujet(decoderValeurs(ValeursEntetes(m), encodFich, codes));
@@ -243,12 +258,7 @@ MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64
         m.reset();
     }
     if (m) return CreerTabEmail(*m, idServeur, compteId, nbLignChargees, ctx);
-    MessageRecord r;
-    r.ID = idServeur;
-    r.CompteId = compteId;
-    r.NbLignChargees = nbLignChargees;
-    r.EmailDate = DateRepli();
-    return r;
+    return ficheIllisible(idServeur, compteId, nbLignChargees);
 }
 
 MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quint64 compteId,
@@ -261,10 +271,7 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
 
 FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const TablesMessage& tables) {
-    FicheSansEtat r;
-    r.fiche.ID = idServeur;
-    r.fiche.CompteId = compteId;
-    r.fiche.NbLignChargees = nbLignChargees;
+    FicheSansEtat r{ficheIllisible(idServeur, compteId, nbLignChargees), std::nullopt};
     std::optional<platform::EmailMessage> m;
     try {
         QByteArray reponse = reponseTop;
@@ -291,12 +298,7 @@ MessageRecord AchieverFiche(FicheSansEtat f, const MainState& etat) {
         } catch (...) {
         }
     }
-    MessageRecord r;
-    r.ID = f.fiche.ID;
-    r.CompteId = f.fiche.CompteId;
-    r.NbLignChargees = f.fiche.NbLignChargees;
-    r.EmailDate = DateRepli();
-    return r;
+    return ficheIllisible(f.fiche.ID, f.fiche.CompteId, f.fiche.NbLignChargees);
 }
 
 FicheParEtapes::FicheParEtapes(const platform::EmailMessage& m, int idServeur, quint64 compteId,

@@ -20,6 +20,7 @@
 // Exit status: 0 when the bound holds, 1 when it is over, 2 when it could not run.
 
 #include "../../bench/arguments.h"
+#include "Tirages.h"
 #include "support/TestSupport.h"
 
 #include "decode/CodeTable.h"
@@ -40,55 +41,23 @@
 #include <vector>
 
 using namespace qm;
+using namespace qm::test::tirages;
 
 namespace {
 
 constexpr double kRatioMax = 3.0; // the program's growth over the messages' bytes
-
-quint32 g_seed = 7;
-quint32 rnd(quint32 n) {
-    g_seed = g_seed * 1103515245u + 12345u;
-    return (g_seed >> 8) % n;
-}
-
-QByteArray nb(qint64 n) {
-    return QByteArray::number(n);
-}
 
 const char* const kMots[] = {"le",     "rapport",  "de",        "la",      "semaine", "meeting",  "the",
                              "offer",  "réunion",  "projet",    "and",     "for",     "client",   "budget",
                              "merci",  "bonjour",  "invoice",   "please",  "find",    "attached", "suivi",
                              "équipe", "planning", "livraison", "contrat", "update",  "news",     "prix"};
 
-// A line of prose, about 40 to 70 characters.
-QByteArray phrase() {
-    QByteArray l;
-    const int mots = 6 + int(rnd(7));
-    for (int i = 0; i < mots; ++i) {
-        if (i) l += ' ';
-        l += kMots[rnd(sizeof(kMots) / sizeof(kMots[0]))];
-    }
-    return l + '.';
-}
-
-QByteArray qp(const QByteArray& utf8) {
-    QByteArray out;
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || c == '=')
-            out += '=' + QByteArray::number(u, 16).toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The body lines, to about `octets` bytes, blank lines between paragraphs.
 QByteArray texte(qsizetype octets, bool enQp) {
     QByteArray out;
     int ligne = 0;
     while (out.size() < octets) {
-        out += (enQp ? qp(phrase()) : phrase()) + "\r\n";
+        out += (enQp ? qp(phrase(kMots)) : phrase(kMots)) + "\r\n";
         if (++ligne % 5 == 0) out += "\r\n";
     }
     return out;
@@ -113,7 +82,7 @@ QByteArray message(int i) {
          ".bench@example.net>\r\n";
     switch (i % 4) {
     case 0: // plain ASCII text
-        return m + "Subject: " + phrase() + ' ' + n + "\r\n\r\n" + texte(2300, false);
+        return m + "Subject: " + phrase(kMots) + ' ' + n + "\r\n\r\n" + texte(2300, false);
     case 1: // encoded subject, quoted-printable French
         return m + "Subject: =?UTF-8?B?" + QByteArray("Réunion n° ").toBase64() + "?= " + n +
                "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
@@ -135,7 +104,7 @@ QByteArray message(int i) {
         QByteArray pj;
         for (int k = 0; k < 9; ++k)
             pj += QByteArray(57, char('a' + k)).toBase64() + "\r\n";
-        return m + "Subject: " + phrase() +
+        return m + "Subject: " + phrase(kMots) +
                "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n--" +
                b + "\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n" + texte(1500, false) + "--" + b +
                "\r\nContent-Type: application/pdf; name=\"doc" + n +
@@ -166,14 +135,14 @@ QByteArray messageTexte(int i, bool ascii) {
     }
     m += "From: Personne " + exp + " <p" + exp + "@example.org>\r\nTo: me@example.com\r\n";
     if (rnd(6) == 0) m += "Cc: ami@example.org\r\n";
-    m += "Subject: " + phrase() + "\r\nDate: Tue, 2 Jan 2024 09:" + nb(10 + int(rnd(50))) +
+    m += "Subject: " + phrase(kMots) + "\r\nDate: Tue, 2 Jan 2024 09:" + nb(10 + int(rnd(50))) +
          ":00 +0100\r\nMessage-ID: <" + n + ".texte@example.org>\r\n";
     // Mostly short notes, some letters, now and then a long one that TOP cuts.
     const quint32 taille = rnd(10);
     const int lignes = taille < 5 ? 3 + int(rnd(20)) : taille < 9 ? 20 + int(rnd(80)) : 100 + int(rnd(200));
     QByteArray corps;
     for (int l = 0; l < lignes; ++l)
-        corps += (l % 6 == 5 ? QByteArray() : phrase()) + "\r\n";
+        corps += (l % 6 == 5 ? QByteArray() : phrase(kMots)) + "\r\n";
     switch (ascii ? rnd(2) : rnd(5)) {
     case 0: // no MIME header: ASCII as mail always was
         corps.replace("é", "e");

@@ -25,6 +25,7 @@
 
 #include "../../bench/arguments.h"
 #include "ServeurPop3Fil.h"
+#include "Tirages.h"
 #include "support/BancScript.h"
 #include "support/TestSupport.h"
 
@@ -45,48 +46,17 @@
 #include <vector>
 
 using namespace qm;
+using namespace qm::test::tirages;
 
 namespace {
 
 constexpr double kRatioMax = 3.0; // what is held over the fetched bytes
 constexpr int kLignes = 200;      // the body lines asked: more than any message here has
 
-quint32 g_seed = 7;
-quint32 rnd(quint32 n) {
-    g_seed = g_seed * 1103515245u + 12345u;
-    return (g_seed >> 8) % n;
-}
-
-QByteArray nb(qint64 n) {
-    return QByteArray::number(n);
-}
-
 const char* const kMots[] = {"le",       "rapport", "de",      "la",     "semaine",   "meeting", "the",
                              "offer",    "réunion", "projet",  "and",    "for",       "client",  "budget",
                              "merci",    "bonjour", "invoice", "please", "find",      "suivi",   "équipe",
                              "planning", "contrat", "update",  "news",   "livraison", "prix",    "demain"};
-
-QByteArray phrase() {
-    QByteArray l;
-    const int mots = 6 + int(rnd(7));
-    for (int i = 0; i < mots; ++i) {
-        if (i) l += ' ';
-        l += kMots[rnd(sizeof(kMots) / sizeof(kMots[0]))];
-    }
-    return l + '.';
-}
-
-QByteArray qp(const QByteArray& utf8) {
-    QByteArray out;
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || c == '=')
-            out += '=' + QByteArray::number(u, 16).toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
 
 // A plain-text message of about `cible` bytes: the usual header, Received lines and now and then an
 // encoded subject in the longer ones, then prose up to the size, as 8 bits or quoted-printable.
@@ -118,7 +88,7 @@ QByteArray message(int i, qsizetype cible) {
     m += "\r\n";
     int ligne = 0;
     do {
-        m += (enQp ? qp(phrase()) : phrase()) + "\r\n";
+        m += (enQp ? qp(phrase(kMots)) : phrase(kMots)) + "\r\n";
         if (++ligne % 5 == 0) m += "\r\n";
     } while (m.size() < cible - 40);
     return m;
