@@ -220,6 +220,17 @@ MessageRecord ficheIllisible(int idServeur, quint64 compteId, int nbLignChargees
     return r;
 }
 
+// A TOP answer parsed; none when it cannot be. The record keeps the bytes in one of their own size.
+std::optional<platform::EmailMessage> lireReponse(const QByteArray& reponseTop) {
+    try {
+        QByteArray reponse = reponseTop;
+        serrer(reponse);
+        return platform::EmailMessage::parse(reponse);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 EntetesJugees DecoderEntetes(const platform::EmailMessage& m, const QList<decode::Encodage>& encodFich,
@@ -248,16 +259,8 @@ QByteArray couperCorps(const QByteArray& texte, int k) {
 
 MessageRecord CreerTabEmail(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const ContexteMessage& ctx) {
-    std::optional<platform::EmailMessage> m;
-    try {
-        // The record keeps the bytes in one of their own size (the client gives its answer so).
-        QByteArray reponse = reponseTop;
-        serrer(reponse);
-        m = platform::EmailMessage::parse(reponse);
-    } catch (...) {
-        m.reset();
-    }
-    if (m) return CreerTabEmail(*m, idServeur, compteId, nbLignChargees, ctx);
+    if (const std::optional<platform::EmailMessage> m = lireReponse(reponseTop))
+        return CreerTabEmail(*m, idServeur, compteId, nbLignChargees, ctx);
     return ficheIllisible(idServeur, compteId, nbLignChargees);
 }
 
@@ -272,14 +275,7 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
 FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const TablesMessage& tables) {
     FicheSansEtat r{ficheIllisible(idServeur, compteId, nbLignChargees), std::nullopt};
-    std::optional<platform::EmailMessage> m;
-    try {
-        QByteArray reponse = reponseTop;
-        serrer(reponse);
-        m = platform::EmailMessage::parse(reponse);
-    } catch (...) {
-        m.reset();
-    }
+    const std::optional<platform::EmailMessage> m = lireReponse(reponseTop);
     if (!m) return r;
     FicheParEtapes f(*m, idServeur, compteId, nbLignChargees, tables);
     while (f.Etape()) {

@@ -172,7 +172,8 @@ QCoro::Task<> Releve::ReleverMessages() {
 }
 
 QCoro::Task<> Releve::AttendreListage() {
-    // A record made on the pool comes in milliseconds, whatever the server does meanwhile.
+    // A record made on the pool comes in milliseconds, whatever the server does meanwhile. Not WaitUntil: a
+    // stop or a limit would end the run with a message received and not yet listed.
     while ((!m_aLister.empty() || m_panneau) && !Actif().abandonne())
         co_await Sleep(1);
 }

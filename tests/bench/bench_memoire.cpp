@@ -20,7 +20,7 @@
 // Exit status: 0 when the bound holds, 1 when it is over, 2 when it could not run.
 
 #include "../../bench/arguments.h"
-#include "Tirages.h"
+#include "BancMemoire.h"
 #include "support/TestSupport.h"
 
 #include "decode/CodeTable.h"
@@ -41,7 +41,7 @@
 #include <vector>
 
 using namespace qm;
-using namespace qm::test::tirages;
+using namespace qm::test::bancmemoire;
 
 namespace {
 
@@ -202,24 +202,6 @@ QByteArray reponse(const QByteArray& m) {
         debut = fin;
     }
     return corps;
-}
-
-struct Memoire {
-    qint64 tas = 0; // heap in use
-    qint64 rss = 0; // resident size
-};
-
-Memoire mesure() {
-    malloc_trim(0);
-    Memoire m;
-    const struct mallinfo2 mi = mallinfo2();
-    m.tas = qint64(mi.uordblks + mi.hblkhd);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> champs = statm.readAll().split(' ');
-        m.rss = champs.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-    }
-    return m;
 }
 
 struct Croissance {

@@ -24,8 +24,8 @@
 // Exit status: 0 when the bounds hold, 1 when one is over, 2 when it could not run.
 
 #include "../../bench/arguments.h"
+#include "BancMemoire.h"
 #include "ServeurPop3Fil.h"
-#include "Tirages.h"
 #include "support/BancScript.h"
 #include "support/TestSupport.h"
 
@@ -46,7 +46,7 @@
 #include <vector>
 
 using namespace qm;
-using namespace qm::test::tirages;
+using namespace qm::test::bancmemoire;
 
 namespace {
 
@@ -102,24 +102,6 @@ struct Forme {
 const Forme kFormes[] = {{"notes_250_o", 250}, {"lettres_1_Ko", 1024}, {"lettres_3_Ko", 3072}};
 // The heap's growth is judged from messages of this size on.
 constexpr qsizetype kTasJugeDes = 1024;
-
-struct Memoire {
-    qint64 tas = 0; // heap in use, every arena
-    qint64 rss = 0;
-};
-
-Memoire mesure() {
-    malloc_trim(0);
-    Memoire m;
-    const struct mallinfo2 mi = mallinfo2();
-    m.tas = qint64(mi.uordblks + mi.hblkhd);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> champs = statm.readAll().split(' ');
-        m.rss = champs.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-    }
-    return m;
-}
 
 // The room a record's texts hold.
 qint64 capacites(const MessageRecord& r) {

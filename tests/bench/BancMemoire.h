@@ -1,12 +1,16 @@
 #pragma once
-// What the memory benchmarks draw their mailboxes with: a repeatable sequence (each run sets its seed),
-// lines of prose, quoted-printable.
+// What the memory benchmarks share: what they draw their mailboxes with (a repeatable sequence, each run
+// setting its seed; lines of prose; quoted-printable), and the process's memory as they read it.
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QtGlobal>
 #include <cstddef>
+#include <malloc.h>
+#include <unistd.h>
 
-namespace qm::test::tirages {
+namespace qm::test::bancmemoire {
 
 inline quint32 g_seed = 7;
 
@@ -43,4 +47,23 @@ inline QByteArray qp(const QByteArray& utf8) {
     return out;
 }
 
-} // namespace qm::test::tirages
+struct Memoire {
+    qint64 tas = 0; // heap in use, every arena
+    qint64 rss = 0; // resident size
+};
+
+// Read after giving back to the system what the heap holds free.
+inline Memoire mesure() {
+    malloc_trim(0);
+    Memoire m;
+    const struct mallinfo2 mi = mallinfo2();
+    m.tas = qint64(mi.uordblks + mi.hblkhd);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> champs = statm.readAll().split(' ');
+        m.rss = champs.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    }
+    return m;
+}
+
+} // namespace qm::test::bancmemoire
