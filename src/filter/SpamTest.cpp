@@ -74,31 +74,68 @@ struct Trouve {
     qsizetype len = 0;
 };
 
-// The first of the addresses (in their order) that the text holds, and where. The text is lowered a
-// stretch at a time, each stretch reaching an address's length less one into the next, so that an address
-// across two is found in the first: a header of megabytes is not copied whole.
-Trouve premiereAdresse(const QStringList& adresses, QStringView text) {
+// Where the lowered address first stands in the text lowered a unit at a time; -1 when nowhere. The text is
+// lowered a stretch at a time, each stretch reaching an address's length less one into the next, so that
+// an address across two is found in the first: a header of megabytes is not copied whole.
+qsizetype parTranches(QStringView text, const QString& address, QString& low) {
     constexpr qsizetype kTranche = 64 * 1024;
+    for (qsizetype debut = 0; debut < text.size(); debut += kTranche) {
+        const qsizetype n = std::min(text.size() - debut, kTranche + address.size() - 1);
+        low.resize(n);
+        char16_t* d = reinterpret_cast<char16_t*>(low.data());
+        const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16()) + debut;
+        // ASCII lowered in one pass the compiler can vectorise; the rest, seldom, unit by unit.
+        char16_t ou = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s[i];
+            d[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+            ou |= c;
+        }
+        for (qsizetype i = 0; ou >= 0x80 && i < n; ++i)
+            if (s[i] >= 0x80) d[i] = minuscule(s[i]);
+        if (const qsizetype at = low.indexOf(address); at >= 0) return debut + at;
+        if (debut + n >= text.size()) break;
+    }
+    return -1;
+}
+
+// Where the lowered address first stands in the text lowered a unit at a time, its k-th unit being an '@';
+// -1 when nowhere. No unit lowers to '@', so a match has an '@' there: only the places around one are
+// compared, found by the library's vectorised search, and the text is never lowered. Where they stand close
+// together (a stranger's header of little else), each find costs more than lowering: the rest is read in
+// stretches.
+qsizetype autourArobase(QStringView text, const QString& address, qsizetype k, QString& low) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* a = reinterpret_cast<const char16_t*>(address.utf16());
+    const qsizetype m = address.size();
+    // The '@' of a match lies in [k, fin).
+    const qsizetype fin = text.size() - m + k + 1;
+    qsizetype vus = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char('@'), k); i >= 0 && i < fin;
+         i = text.indexOf(QLatin1Char('@'), i + 1)) {
+        const char16_t* d = t + i - k;
+        qsizetype j = 0;
+        while (j < m && minuscule(d[j]) == a[j])
+            ++j;
+        if (j == m) return i - k;
+        if (++vus > 1024 && vus * 16 > i) {
+            // Every match with its '@' up to i is ruled out: the rest starts past i - k.
+            const qsizetype suite = i + 1 - k;
+            const qsizetype at = parTranches(text.sliced(suite), address, low);
+            return at < 0 ? -1 : suite + at;
+        }
+    }
+    return -1;
+}
+
+// The first of the addresses (in their order) that the text holds, and where.
+Trouve premiereAdresse(const QStringList& adresses, QStringView text) {
     QString low;
     for (const QString& address : adresses) {
         if (address.isEmpty()) return {0, 0};
-        for (qsizetype debut = 0; debut < text.size(); debut += kTranche) {
-            const qsizetype n = std::min(text.size() - debut, kTranche + address.size() - 1);
-            low.resize(n);
-            char16_t* d = reinterpret_cast<char16_t*>(low.data());
-            const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16()) + debut;
-            // ASCII lowered in one pass the compiler can vectorise; the rest, seldom, unit by unit.
-            char16_t ou = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                const char16_t c = s[i];
-                d[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
-                ou |= c;
-            }
-            for (qsizetype i = 0; ou >= 0x80 && i < n; ++i)
-                if (s[i] >= 0x80) d[i] = minuscule(s[i]);
-            if (const qsizetype at = low.indexOf(address); at >= 0) return {debut + at, address.size()};
-            if (debut + n >= text.size()) break;
-        }
+        const qsizetype k = address.indexOf(QLatin1Char('@'));
+        const qsizetype at = k >= 0 ? autourArobase(text, address, k, low) : parTranches(text, address, low);
+        if (at >= 0) return {at, address.size()};
     }
     return {};
 }

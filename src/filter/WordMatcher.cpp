@@ -148,6 +148,27 @@ struct WordMatcher::Search {
         return false;
     }
 
+    // A piece of the text; true once the search is settled.
+    bool piece(QStringView text) {
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        const qint32* const start = m.m_start.data();
+        const quint16* const symbol = m.m_symbol.data();
+        while (p != end) {
+            // At the start state, units that begin no word are passed over without a step that waits on
+            // the one before: most of a text is. A low surrogate is read with its high one, in a step.
+            if (row == 0) {
+                const char16_t* const debut = p;
+                while (p != end && start[symbol[*p]] == 0 && !QChar::isLowSurrogate(*p))
+                    ++p;
+                if (p != debut) previous = p[-1];
+                if (p == end) break;
+            }
+            if (unit(*p++)) return true;
+        }
+        return false;
+    }
+
     Found found() const { return {bestBlock == kNone ? -1 : bestBlock, bestPass == kNone ? -1 : bestPass}; }
 };
 
@@ -162,8 +183,7 @@ WordMatcher::Found WordMatcher::find(std::initializer_list<QStringView> pieces, 
 WordMatcher::Found WordMatcher::find(std::span<const QStringView> pieces, bool anyPass) const {
     Search search{*this, anyPass};
     for (const QStringView text : pieces)
-        for (const QChar qc : text)
-            if (search.unit(qc.unicode())) return search.found();
+        if (search.piece(text)) return search.found();
     return search.found();
 }
 
@@ -171,8 +191,7 @@ WordMatcher::Found WordMatcher::findWithUtf8(std::span<const QStringView> pieces
                                              bool anyPass) const {
     Search search{*this, anyPass};
     for (const QStringView text : pieces)
-        for (const QChar qc : text)
-            if (search.unit(qc.unicode())) return search.found();
+        if (search.piece(text)) return search.found();
     // The bytes give the units QString::fromUtf8 would. A low surrogate comes only right after its high
     // one, which the same letter gives: the unit before is looked at there alone.
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());

@@ -52,6 +52,24 @@ bool estCtrlBidi(char16_t c) {
            c == 0x061C;
 }
 
+// The first bidirectional control from p, or fin. A block of units is looked at closely only when one of
+// them reaches the lowest control (U+061C): the test of a block vectorises, and most texts of megabytes
+// (Latin scripts) are passed over without a close look.
+const char16_t* premierCtrlBidi(const char16_t* p, const char16_t* fin) {
+    constexpr qsizetype kBloc = 32;
+    for (; fin - p >= kBloc; p += kBloc) {
+        char16_t haut = 0;
+        for (qsizetype i = 0; i < kBloc; ++i)
+            haut = std::max(haut, p[i]);
+        if (haut < 0x061C) continue;
+        for (qsizetype i = 0; i < kBloc; ++i)
+            if (estCtrlBidi(p[i])) return p + i;
+    }
+    for (; p != fin; ++p)
+        if (estCtrlBidi(*p)) return p;
+    return fin;
+}
+
 QString systemName() {
     const QString kernel = QSysInfo::kernelType();
     if (kernel == QLatin1String("linux")) return QStringLiteral("Linux");
@@ -138,19 +156,22 @@ QString Naff(const QString& path, bool a, bool b) {
 }
 
 QString CtrlBidiVisibles(const QString& text) {
+    const char16_t* const debut = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const fin = debut + text.size();
     // Most texts hold none: they are given back as they are, without a copy.
-    const auto premier =
-        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return estCtrlBidi(c.unicode()); });
-    if (premier == text.cend()) return text;
-    QString out = text.first(premier - text.cbegin());
-    for (auto it = premier; it != text.cend(); ++it) {
-        if (estCtrlBidi(it->unicode()))
-            out += QStringLiteral("<U+") +
-                   QString::number(it->unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
-                   QLatin1Char('>');
-        else
-            out += *it;
+    const char16_t* p = premierCtrlBidi(debut, fin);
+    if (p == fin) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    const char16_t* suite = debut;
+    for (; p != fin; p = premierCtrlBidi(p + 1, fin)) {
+        // What lies between two controls goes in at once: a control at the head of megabytes costs one copy.
+        out.append(QStringView(suite, p));
+        out += QStringLiteral("<U+") + QString::number(*p, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+               QLatin1Char('>');
+        suite = p + 1;
     }
+    out.append(QStringView(suite, fin));
     return out;
 }
 

@@ -142,6 +142,18 @@ private Q_SLOTS:
             << "other@x.org";
         QTest::newRow("summary: account without address")
             << Vue::Resume << "" << Message{} << Genre::DestAbsent << "\nÀ : " << 0 << "me@example.com";
+        // Found around an '@', and past thousands of them.
+        Message arobases;
+        arobases.to = QString(3000, QLatin1Char('@')) + QStringLiteral("ME@Example.com");
+        QTest::newRow("summary: after thousands of '@'")
+            << Vue::Resume << "me@example.com" << arobases << Genre::DestTrouve << "\nÀ : " << 3000
+            << "ME@Example.com";
+        Message loin;
+        loin.to = QString(3000, QLatin1Char('@')) + QString(70000, QLatin1Char('b')) +
+                  QStringLiteral(" me@Example.com");
+        QTest::newRow("summary: past thousands of '@' and a stretch")
+            << Vue::Resume << "me@example.com" << loin << Genre::DestTrouve << "\nÀ : " << 73001
+            << "me@Example.com";
         Message toBreak;
         toBreak.to = QStringLiteral("a@x.org,\r\n b@x.org");
         toBreak.cc = QStringLiteral("me@example.com");

@@ -57,6 +57,22 @@ private Q_SLOTS:
         finTranche.to = QString(64 * 1024 - 2, QLatin1Char('a')) + QStringLiteral(" me@example.com");
         Message debutTranche;
         debutTranche.to = QString(64 * 1024 - 1, QLatin1Char('a')) + QStringLiteral(" me@example.com");
+        // An address without '@' (a domain) is read in those stretches; one with an '@' is looked for
+        // around each '@' of the text, and, where they stand close together, in stretches past them.
+        Message finTrancheDomaine;
+        finTrancheDomaine.to = QString(64 * 1024 - 2, QLatin1Char('a')) + QStringLiteral(" Example.com");
+        Message debutTrancheDomaine;
+        debutTrancheDomaine.to = QString(64 * 1024 - 1, QLatin1Char('a')) + QStringLiteral(" Example.com");
+        Message briseDomaine;
+        briseDomaine.to =
+            QString(64 * 1024 - 4, QLatin1Char('a')) + QStringLiteral(" exam ple.com example.co");
+        Message arobases;
+        arobases.to = QString(5000, QLatin1Char('@')) + QStringLiteral("ME@Example.com");
+        Message arobasesSans;
+        arobasesSans.to = QString(5000, QLatin1Char('@')) + QStringLiteral("me@example.co @example.com me@");
+        Message arobasesPuis;
+        arobasesPuis.to = QString(3000, QLatin1Char('@')) + QString(70 * 1024, QLatin1Char('b')) +
+                          QStringLiteral(" me@\u212Axample.com");
 
         const QList<Case> cases{
             {"both lists empty", {}, {}, false, {}, Message{}, Verdict::Inco},
@@ -147,6 +163,42 @@ private Q_SLOTS:
              true,
              "me@example.com",
              debutTranche,
+             Verdict::Inco},
+            {"recipient check: a domain at a stretch's last unit",
+             {},
+             {},
+             true,
+             "example.com",
+             finTrancheDomaine,
+             Verdict::Inco},
+            {"recipient check: a domain at the next stretch's first unit",
+             {},
+             {},
+             true,
+             "example.com",
+             debutTrancheDomaine,
+             Verdict::Inco},
+            {"recipient check: a domain broken", {}, {}, true, "example.com", briseDomaine, Verdict::Spam},
+            {"recipient check: after thousands of '@'",
+             {},
+             {},
+             true,
+             "me@example.com",
+             arobases,
+             Verdict::Inco},
+            {"recipient check: thousands of '@', then parts of the address",
+             {},
+             {},
+             true,
+             "me@example.com",
+             arobasesSans,
+             Verdict::Spam},
+            {"recipient check: thousands of '@', then far beyond a stretch",
+             {},
+             {},
+             true,
+             "me@kxample.com",
+             arobasesPuis,
              Verdict::Inco},
         };
         for (const Case& c : cases) {
@@ -355,6 +407,11 @@ private Q_SLOTS:
         QTest::newRow("pair split between pieces")
             << QStringList{"x " + capital.left(1), capital.mid(1) + " y"} << QStringList{u(0x10428)}
             << QStringList{} << 0 << -1;
+        // A unit that begins no word is passed over, but a low surrogate after it is still read as the
+        // second half of its letter.
+        QTest::newRow("pair's second unit after units passed over")
+            << QStringList{"ab " + capital.left(1), capital.mid(1) + "x"}
+            << QStringList{u(0x10428).mid(1) + "x"} << QStringList{} << 0 << -1;
         QTest::newRow("empty pieces")
             << QStringList{"", "casino", ""} << QStringList{"casino"} << QStringList{} << 0 << -1;
         QTest::newRow("what lies between pieces is read")

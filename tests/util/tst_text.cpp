@@ -199,6 +199,23 @@ private Q_SLOTS:
             << u"\u05E9\u05DC\u05D5\u05DD \u0645"_qs << u"\u05E9\u05DC\u05D5\u05DD \u0645"_qs;
         QTest::newRow("beside a pair outside the BMP")
             << u"\U0001F600\u202E\U0001F600"_qs << u"\U0001F600<U+202E>\U0001F600"_qs;
+        // Long texts are read in blocks of 32 units: a control at either edge of a block, or alone in a
+        // block of other scripts, is shown; letters above the lowest control are not taken for one.
+        for (const QChar fond : {QChar(u'a'), QChar(0x05D0), QChar(0x4E2D)}) {
+            const QString texte(97, fond);
+            QTest::addRow("97 × U+%04X, none", fond.unicode()) << texte << texte;
+            for (const qsizetype at : {0, 31, 32, 33, 63, 64, 95, 96}) {
+                QString avec = texte;
+                avec[at] = QChar(0x202E);
+                QTest::addRow("97 × U+%04X, one at %lld", fond.unicode(), (long long)at)
+                    << avec << texte.left(at) + u"<U+202E>"_qs + texte.mid(at + 1);
+            }
+            QString deux = texte;
+            deux[31] = QChar(0x2066);
+            deux[32] = QChar(0x061C);
+            QTest::addRow("97 × U+%04X, two across a block's edge", fond.unicode())
+                << deux << texte.left(31) + u"<U+2066><U+061C>"_qs + texte.mid(33);
+        }
     }
     void ctrlBidiVisibles() {
         QFETCH(QString, text);
