@@ -414,13 +414,19 @@ void FicheParEtapes::prendreEntetes(EntetesJugees entetes) {
         serrer(*t);
 }
 
-int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest) {
+int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest,
+                  std::optional<Verdict> verdictFait) {
     std::optional<platform::EtapeTracee> trace(std::in_place, "fetch: the row added");
     const int row = state.Liste.append(std::move(record));
     trace.reset();
     std::optional<Verdict> verdict;
     try {
-        verdict = filter::isSpam(state, row, vue, verifDest);
+        if (verdictFait) {
+            filter::MontrerDansPanneau(state, row, vue, verifDest);
+            verdict = verdictFait;
+        } else {
+            verdict = filter::isSpam(state, row, vue, verifDest);
+        }
     } catch (...) {
         verdict.reset();
     }

@@ -128,8 +128,10 @@ private:
 // Lists a record the way a fetch does: the row is added, the spam test gives its verdict (decision and
 // test alike; vue chooses only what the source pane shows), the status dot takes that verdict and the
 // spam label and its help tag show the new counts. Returns the new row. Should the test fail, nothing
-// stays listed, the user gets the internal-error report, and -1 comes back.
-int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest);
+// stays listed, the user gets the internal-error report, and -1 comes back. A verdict given (worked out
+// off the interface thread, by the state of now) is taken as the test's: the pane alone is then shown.
+int ListerMessage(MainState& state, MessageRecord record, filter::Vue vue, bool verifDest,
+                  std::optional<Verdict> verdictFait = std::nullopt);
 
 // Lines of a message's body (what follows the first empty line) in a text with CR LF, LF or CR line
 // ends; 0 when there is no empty line. A last line without its line end counts.

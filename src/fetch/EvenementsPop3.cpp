@@ -288,7 +288,15 @@ void Releve::Lister() {
         return;
     }
     while (!m_aLister.empty()) {
-        if (m_aLister.front().enCalcul && !m_aLister.front().enCalcul->attendre(0)) {
+        bool pret = false;
+        try {
+            pret = Pret(m_aLister.front());
+        } catch (...) {
+            // A record that fails to build lists nothing, and the fetch goes on.
+            m_aLister.pop_front();
+            continue;
+        }
+        if (!pret) {
             if (!m_attenteFiches.isActive()) m_attenteFiches.start();
             return;
         }
@@ -296,15 +304,23 @@ void Releve::Lister() {
         m_aLister.pop_front();
         try {
             MessageRecord record;
-            if (a.enCalcul) {
-                const platform::EtapeTracee trace("fetch: the record made on the pool");
-                record = AchieverFiche(a.enCalcul->prendre(), m_m.State);
+            std::optional<Verdict> verdict;
+            if (a.fiche) {
+                record = std::move(*a.fiche);
+                try {
+                    verdict = a.verdict->prendre();
+                } catch (...) {
+                    // Judged here instead.
+                }
+                // The lists, the check or the account's addresses changed while it was judged: judged again
+                // here, by the state of now, as a short one is.
+                if (!a.jugement->aJour(m_m.State, VerifDest ? VerifDest() : false)) verdict.reset();
             } else {
                 const platform::EtapeTracee trace("fetch: the record");
                 record = CreerTabEmail(couperCorps(a.texte, a.lignes), a.n, a.compte, m_m.Runs.NbLignChargees,
                                        ContexteMessage{Encodages(), TableCodes(), m_m.State});
             }
-            ListerFiche(a.n, a.demande, std::move(record), a.compte, a.taille, bool(a.enCalcul));
+            ListerFiche(a.n, a.demande, std::move(record), a.compte, a.taille, bool(a.enCalcul), verdict);
         } catch (...) {
             // A record that fails to build lists nothing, and the fetch goes on.
         }
@@ -316,18 +332,35 @@ void Releve::Lister() {
     m_attenteFiches.stop();
 }
 
+bool Releve::Pret(AListe& a) {
+    if (!a.enCalcul) return true;
+    if (!a.fiche) {
+        if (!a.enCalcul->attendre(0)) return false;
+        {
+            const platform::EtapeTracee trace("fetch: the record made on the pool");
+            a.fiche = AchieverFiche(a.enCalcul->prendre(), m_m.State);
+        }
+        // Judged on the pool too: on a header of megabytes the test holds the window as long as the parse
+        // did. What it reads of the state is taken now.
+        const platform::EtapeTracee trace("fetch: the verdict sent to the pool");
+        a.jugement.emplace(m_m.State, *a.fiche, VerifDest ? VerifDest() : false);
+        a.verdict.emplace([jugement = *a.jugement] { return jugement(); });
+    }
+    return a.verdict->attendre(0);
+}
+
 void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille,
-                         bool panneauApres) {
+                         bool panneauApres, std::optional<Verdict> verdict) {
     if (AffIDs) AffIDs(demande, n);
     try {
         record.TailleServeur = taille;
         // The pane shows each message as it is listed, in the view the keys held ask for (the verdict
         // does not depend on them), and the list follows. A long message's pane is made at a turn of its
-        // own, before anything after it is listed: its text and its verdict each hold the window a while.
+        // own, before anything after it is listed: its text holds the window a while.
         const filter::Vue vue = filter::VueDeTouches(Fncts::AltAsync(), Fncts::KbAsyncShCutKey());
         const bool verifDest = VerifDest ? VerifDest() : false;
-        const int row =
-            ListerMessage(m_m.State, std::move(record), panneauApres ? filter::Vue::Aucune : vue, verifDest);
+        const int row = ListerMessage(m_m.State, std::move(record), panneauApres ? filter::Vue::Aucune : vue,
+                                      verifDest, verdict);
         if (row >= 0 && panneauApres)
             m_panneau = [this, row, vue, verifDest] {
                 filter::MontrerDansPanneau(m_m.State, row, vue, verifDest);

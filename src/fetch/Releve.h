@@ -12,6 +12,7 @@
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/SessionPop3.h"
 #include "fetch/SessionPurge.h"
+#include "filter/SpamTest.h"
 #include "platform/Calcul.h"
 #include "platform/CoopThread.h"
 #include "platform/Differe.h"
@@ -149,7 +150,7 @@ public:
 
 private:
     // The answers of the session, listed while the worker sleeps, in the order received. A long one is made
-    // into its record on the pool meanwhile, and the ones after it wait for it.
+    // into its record and judged on the pool meanwhile, and the ones after it wait for it.
     struct AListe {
         int n = 0;
         int demande = 0;
@@ -158,15 +159,20 @@ private:
         int lignes = 0;                                          // the body lines asked
         QByteArray texte;                                        // a short answer, as received
         std::optional<platform::Calcul<FicheSansEtat>> enCalcul; // a long one's record, under way
+        std::optional<MessageRecord> fiche;                      // then made whole
+        std::optional<filter::VerdictAFaire> jugement;           // and judged, by the state it took
+        std::optional<platform::Calcul<Verdict>> verdict;
     };
     std::deque<AListe> m_aLister;
     platform::Differe m_listage;
     QTimer m_attenteFiches; // looks in on the record under way on the pool, or lists at a later turn
     // Lists the answers at the head of the queue whose records are ready.
     void Lister();
-    // panneauApres: the pane is left for m_panneau.
+    // Whether the long answer at the head of the queue is ready to list: its record made whole and judged.
+    bool Pret(AListe& a);
+    // panneauApres: the pane is left for m_panneau. verdict: worked out on the pool, by the state of now.
     void ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille,
-                     bool panneauApres);
+                     bool panneauApres, std::optional<Verdict> verdict = std::nullopt);
     std::function<void()> m_panneau; // the pane of the message just listed, shown at the next turn
     // Until every answer received is listed: the next command waits for it, as for a short one.
     QCoro::Task<> AttendreListage();

@@ -21,11 +21,12 @@ const QString kEol = QStringLiteral("\n");
 // One matcher per pair of lists, rebuilt only when a list changed. Lists that share their data with the
 // cache's are the same at once; equal copies are compared once and then shared, so a list set again to
 // an equal copy never costs a word-by-word compare per message.
-const WordMatcher& matcherFor(const MainState& state) {
+// Shared: a verdict worked out on the pool keeps the matcher it was given.
+const std::shared_ptr<const WordMatcher>& matcherFor(const MainState& state) {
     struct Cache {
         QStringList block;
         QStringList pass;
-        std::unique_ptr<WordMatcher> matcher;
+        std::shared_ptr<const WordMatcher> matcher;
     };
     static Cache cache;
     const auto same = [](QStringList& cached, const QStringList& now) {
@@ -37,9 +38,9 @@ const WordMatcher& matcherFor(const MainState& state) {
     if (!cache.matcher || !same(cache.block, state.MotsBloquer) || !same(cache.pass, state.MotsPasser)) {
         cache.block = state.MotsBloquer;
         cache.pass = state.MotsPasser;
-        cache.matcher = std::make_unique<WordMatcher>(cache.block, cache.pass);
+        cache.matcher = std::make_shared<const WordMatcher>(cache.block, cache.pass);
     }
-    return *cache.matcher;
+    return cache.matcher;
 }
 
 const AccountRecord* accountOf(const MainState& state, const MessageRecord& message) {
@@ -140,8 +141,7 @@ Trouve premiereAdresse(const QStringList& adresses, QStringView text) {
     return {};
 }
 
-bool recipientFound(const AccountRecord* account, const QString& to, const QString& cc) {
-    const QStringList adresses = adressesDe(account);
+bool recipientFound(const QStringList& adresses, const QString& to, const QString& cc) {
     return premiereAdresse(adresses, to).pos >= 0 || premiereAdresse(adresses, cc).pos >= 0;
 }
 
@@ -210,23 +210,34 @@ QString corps(const MessageRecord& e, Vue vue) {
 }
 
 // The summary lines as the record kept them when it was listed: its frame, read with the record's own
-// texts in their places (never copied); a frame made now for a record listed without one.
+// texts in their places (never copied); a frame made now for a record listed without one, or when asked.
+// When no frame can be read, the whole lines.
 struct Lignes {
     QString trame;
     PiecesResume pieces;
+    bool entieres = false; // trame holds the whole lines
 };
 
-Lignes lignes(const MainState& state, const MessageRecord& e, bool maintenant = false) {
-    Lignes l;
-    l.trame = e.Resume.isEmpty() || maintenant ? TrameResume(state, e) : e.Resume;
-    if (std::optional<PiecesResume> p = LirePieces(e, l.trame)) {
+// The lines read from a frame (or the whole lines): pieces of it and of the record, which must both outlive
+// them.
+Lignes lignesDe(const MessageRecord& e, QString trame, bool entieres) {
+    Lignes l{std::move(trame), {}, entieres};
+    std::optional<PiecesResume> p;
+    if (!entieres) p = LirePieces(e, l.trame);
+    if (p) {
         l.pieces = std::move(*p);
     } else {
-        l.trame = LignesResume(state, e, kEol);
         l.pieces.vues = {l.trame};
         l.pieces.taille = l.trame.size();
     }
     return l;
+}
+
+Lignes lignes(const MainState& state, const MessageRecord& e, bool maintenant = false) {
+    QString trame = e.Resume.isEmpty() || maintenant ? TrameResume(state, e) : e.Resume;
+    // The pieces read the frame's characters where they lie, which a move of the string leaves in place.
+    if (std::optional<PiecesResume> p = LirePieces(e, trame)) return {std::move(trame), std::move(*p), false};
+    return lignesDe(e, LignesResume(state, e, kEol), true);
 }
 
 // The summary as the pane shows it, with where its To and Cc values begin: the lines of now (the
@@ -353,19 +364,26 @@ MainState::Mark marqueDestinataire(const Affichage& a, const AccountRecord* acco
     return {a.toAt, a.toLen, Genre::DestAbsent};
 }
 
-// The word test on the summary's lines and the body, then the recipient check.
-Verdict verdictDe(const MainState& state, const MessageRecord& message, const Lignes& summary,
-                  bool verifDest) {
+// The word test on the summary's lines and the body, then the recipient check of the account's addresses
+// (lowered). Reads nothing but its arguments.
+Verdict verdictAvec(const WordMatcher& matcher, const QStringList& adresses, bool verifDest,
+                    const MessageRecord& message, const Lignes& summary) {
     // The summary as TexteMessage gives it, read in its pieces, and the body where the record keeps it, as
     // UTF-8 or as it is: nothing is made again per row.
     const TexteCompact& body = corpsGarde(message, Vue::Resume);
     std::vector<QStringView> texte = summary.pieces.vues;
     texte.insert(texte.end(), {QStringView(kEol), body.vue()});
-    const WordMatcher::Found found = matcherFor(state).findWithUtf8(texte, body.utf8(), /*anyPass=*/true);
+    const WordMatcher::Found found = matcher.findWithUtf8(texte, body.utf8(), /*anyPass=*/true);
     Verdict verdict = found.pass >= 0 ? Verdict::Connu : found.block >= 0 ? Verdict::Spam : Verdict::Inco;
-    if (verifDest && !recipientFound(accountOf(state, message), message.EmailDestA, message.EmailDestCC))
+    if (verifDest && !recipientFound(adresses, message.EmailDestA, message.EmailDestCC))
         verdict = Verdict::Spam;
     return verdict;
+}
+
+Verdict verdictDe(const MainState& state, const MessageRecord& message, const Lignes& summary,
+                  bool verifDest) {
+    return verdictAvec(*matcherFor(state), verifDest ? adressesDe(accountOf(state, message)) : QStringList(),
+                       verifDest, message, summary);
 }
 
 } // namespace
@@ -434,6 +452,36 @@ bool MemeTexte(QStringView a, QStringView b) {
 Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool verifDest) {
     // The summary of now, whatever frame the record kept: two records judged side by side read alike.
     return verdictDe(state, message, lignes(state, message, /*maintenant=*/true), verifDest);
+}
+
+struct VerdictAFaire::Donnees {
+    std::shared_ptr<const WordMatcher> matcher;
+    QStringList adresses;
+    bool verifDest = false;
+    MessageRecord fiche;
+    QString trame;
+    bool lignesEntieres = false;
+};
+
+VerdictAFaire::VerdictAFaire(const MainState& state, const MessageRecord& message, bool verifDest,
+                             Resume resume)
+    : m_d([&] {
+          Lignes l = lignes(state, message, resume == Resume::Maintenant);
+          return std::make_shared<const Donnees>(
+              Donnees{matcherFor(state), verifDest ? adressesDe(accountOf(state, message)) : QStringList(),
+                      verifDest, message, std::move(l.trame), l.entieres});
+      }()) {}
+
+Verdict VerdictAFaire::operator()() const {
+    // The pieces are read from this call's own copies: the one made on the interface thread is left alone.
+    const Lignes l = lignesDe(m_d->fiche, m_d->trame, m_d->lignesEntieres);
+    return verdictAvec(*m_d->matcher, m_d->adresses, m_d->verifDest, m_d->fiche, l);
+}
+
+bool VerdictAFaire::aJour(const MainState& state, bool verifDest) const {
+    // The matcher is made again only when a list changed.
+    return verifDest == m_d->verifDest && matcherFor(state) == m_d->matcher &&
+           (!verifDest || adressesDe(accountOf(state, m_d->fiche)) == m_d->adresses);
 }
 
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest) {

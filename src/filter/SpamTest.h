@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace qm::filter {
@@ -40,6 +41,24 @@ void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest);
 // The test's verdict of a record, listed or not, from its summary as it reads now (the date's form and
 // the labels of now, not those of its listing), the word lists, its account and the recipient check.
 Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool verifDest);
+
+// A record's verdict to work out off the interface thread. Made on it, it takes what the test reads of the
+// state (the lists' matcher, the account's addresses, the summary's frame as isSpam reads it, or as
+// VerdictDe does with Resume::Maintenant) and a copy of the record; called, it reads nothing else, so it
+// runs on the pool, and gives the verdict isSpam (or VerdictDe) gave when it was made. Copies share it.
+class VerdictAFaire {
+public:
+    enum class Resume { DeLaFiche, Maintenant };
+    VerdictAFaire(const MainState& state, const MessageRecord& message, bool verifDest,
+                  Resume resume = Resume::DeLaFiche);
+    Verdict operator()() const;
+    // Whether the state still judges as when it was made: the same lists, check and account's addresses.
+    bool aJour(const MainState& state, bool verifDest) const;
+
+private:
+    struct Donnees;
+    std::shared_ptr<const Donnees> m_d;
+};
 
 // Whether the test can tell the two texts apart: they are the same to it only when they are equal unit by
 // unit under both its letter-case rules, the word search's folding and the recipient check's lowering

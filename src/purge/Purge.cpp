@@ -144,6 +144,9 @@ QCoro::Task<Reverif> Purge::Juger(int row, int rang, int demande, But but) {
     v.juger = [this, verifDest = s.VerifDestinataires()](const MessageRecord& e) {
         return filter::VerdictDe(m_m.State, e, verifDest);
     };
+    v.jugerAuCalcul = [this, verifDest = s.VerifDestinataires()](const MessageRecord& e) {
+        return filter::VerdictAFaire(m_m.State, e, verifDest, filter::VerdictAFaire::Resume::Maintenant);
+    };
     if (const QMap<int, QString>* ids = s.IdsSession()) v.uidlsSession = *ids;
     v.tailleSession = m_taille;
     v.uidlsAuReleve = s.IdsAuReleve(m_compteId);

@@ -255,14 +255,32 @@ bool ReverifParEtapes::Etape() {
             break;
         case 6:
             // Both judged now, by the lists, the accounts and the recipient check the user has now, each in
-            // a step of its own. Without the test, nothing is deleted.
-            if (!m_r.juger)
+            // a step of its own; a message of megabytes both at once on the pool, where the test of a
+            // header that long holds no window. Without the test, nothing is deleted.
+            if (!m_r.juger) {
                 r = Reverif::VerdictDifferent;
-            else
+            } else if (m_r.jugerAuCalcul &&
+                       std::max(m_listee->rawBytes().size(), m_r.relue.message->rawBytes().size()) >
+                           platform::kCalculSurPlace) {
+                m_jugeAvant = std::make_unique<platform::Calcul<Verdict>>(m_r.jugerAuCalcul(*m_fiche));
+                m_jugeMaintenant =
+                    std::make_unique<platform::Calcul<Verdict>>(m_r.jugerAuCalcul(m_ficheRelue));
+            } else {
                 m_avant = m_r.juger(*m_fiche);
+            }
             break;
         case 7:
-            m_maintenant = m_r.juger(m_ficheRelue);
+            if (m_jugeAvant) {
+                if (!m_jugeAvant->attendre(platform::kTrancheCalculMs) ||
+                    !m_jugeMaintenant->attendre(platform::kTrancheCalculMs)) {
+                    m_etape = 7;
+                    return true;
+                }
+                m_avant = std::exchange(m_jugeAvant, nullptr)->prendre();
+                m_maintenant = std::exchange(m_jugeMaintenant, nullptr)->prendre();
+            } else {
+                m_maintenant = m_r.juger(m_ficheRelue);
+            }
             break;
         default:
             r = finale();
@@ -285,6 +303,8 @@ bool ReverifParEtapes::Etape() {
     }
     m_listee.reset();
     m_lecture.reset();
+    m_jugeAvant.reset();
+    m_jugeMaintenant.reset();
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/SessionPurge.h"
+#include "filter/SpamTest.h"
 #include "platform/Calcul.h"
 #include "store/MessageRecord.h"
 
@@ -81,6 +82,9 @@ struct Reverification {
     // The spam test with the word lists, the accounts and the recipient check of now; without it, no
     // message is deleted.
     std::function<Verdict(const MessageRecord&)> juger;
+    // The same test, for a message of megabytes, worked out on the pool: what it reads of the state is
+    // taken when this is called. Without it, such a message is judged in the step, as any other.
+    std::function<filter::VerdictAFaire(const MessageRecord&)> jugerAuCalcul;
     std::optional<QMap<int, QString>> uidlsSession; // this session's id list; none when refused
     qint64 tailleSession = -1;                      // its size in this session (LIST, or LIST n); -1: none
     bool uidlsAuReleve = false;                     // the fetch's id list of the account held ids
@@ -114,6 +118,9 @@ private:
     MessageRecord m_ficheRelue;
     std::optional<Verdict> m_avant;
     std::optional<Verdict> m_maintenant;
+    // Both judged on the pool, for a message of megabytes.
+    std::unique_ptr<platform::Calcul<Verdict>> m_jugeAvant;
+    std::unique_ptr<platform::Calcul<Verdict>> m_jugeMaintenant;
     int m_etape = 0;
     Reverif m_resultat = Reverif::SansReponse;
 };

@@ -11,6 +11,7 @@
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/Releve.h"
 #include "fetch/SessionPop3.h"
+#include "filter/WordLists.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "platform/Trace.h"
@@ -759,9 +760,10 @@ private Q_SLOTS:
         QVERIFY(!b.rel.isRunning());
     }
 
-    // A long answer is made into its record on the pool, not where the window waits: only the short ones'
-    // records are worked out on the interface thread. The answers are listed in the order they came, each
-    // record as CreerTabEmail makes it.
+    // A long answer is made into its record and judged on the pool, not where the window waits: only the
+    // short ones' records and verdicts are worked out on the interface thread. The answers are listed in the
+    // order they came, each record as CreerTabEmail makes it, each verdict as the test gives it. A list
+    // changed while a long one is judged has it judged again, by the lists of now.
     void listage_longuesSurLeCalcul() {
         Serveur s;
         s.nb = 5;
@@ -772,7 +774,14 @@ private Q_SLOTS:
         Banc b;
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
         etapesIci().clear();
+        // As the second long one's verdict has gone to the pool, the user blocks its subject.
+        static MainState* etat = nullptr;
+        etat = &b.State;
         platform::g_ecouteEtapes = [](const char* e) {
+            static bool envoi = false;
+            static int envois = 0;
+            if (envoi && ++envois == 2) filter::SetMotsBloquer(*etat, {QStringLiteral("m3")});
+            envoi = e && qstrcmp(e, "fetch: the verdict sent to the pool") == 0;
             if (e) etapesIci() << QString::fromLatin1(e);
         };
         b.relever(1);
@@ -780,6 +789,16 @@ private Q_SLOTS:
         platform::g_ecouteEtapes = nullptr;
         QVERIFY(repos);
         QCOMPARE(b.State.Liste.rowCount(), 5);
+        QCOMPARE(b.State.MotsBloquer, QStringList{QStringLiteral("m3")});
+        const QList<Verdict> verdicts{Verdict::Inco, Verdict::Inco, Verdict::Spam, Verdict::Inco,
+                                      Verdict::Inco};
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(b.State.Liste.record(row)->Decision, verdicts[row]);
+            QCOMPARE(b.State.Liste.record(row)->Test, verdicts[row]);
+        }
+        // The short ones, and the long one judged again.
+        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the verdict")), 4);
+        QCOMPARE(etapesIci().count(QStringLiteral("fetch: the verdict sent to the pool")), 2);
         const QList<decode::Encodage> encod;
         const decode::CodeTable codes;
         for (int row = 0; row < 5; ++row) {

@@ -4,6 +4,9 @@
 #include "filter/SpamTest.h"
 #include "filter/WordMatcher.h"
 
+#include <functional>
+#include <future>
+
 using namespace qm;
 using namespace qm::filter;
 using test::Message;
@@ -215,6 +218,43 @@ private Q_SLOTS:
                 QVERIFY2(isSpam(state, row, vue, c.verifDest) == c.expected, c.name);
             // A record out of the list is judged as it is judged listed.
             QVERIFY2(VerdictDe(state, *state.Liste.record(row), c.verifDest) == c.expected, c.name);
+            // And on another thread, from what was taken of the state, in either of its summaries.
+            for (const auto resume : {VerdictAFaire::Resume::DeLaFiche, VerdictAFaire::Resume::Maintenant}) {
+                std::future<Verdict> ailleurs = std::async(
+                    std::launch::async, VerdictAFaire(state, *state.Liste.record(row), c.verifDest, resume));
+                QVERIFY2(ailleurs.get() == c.expected, c.name);
+            }
+        }
+    }
+
+    // A verdict to work out elsewhere says whether the state still judges as when it was taken: any change
+    // of a list, of the check or of the account's addresses says no; a list set again to the same words,
+    // or another account's addresses changed, does not.
+    void verdictAFaireAJour() {
+        using Changement = std::function<void(MainState&, bool&)>;
+        const QList<std::pair<const char*, Changement>> lignes{
+            {"nothing", [](MainState&, bool&) {}},
+            {"the block list set to the same words",
+             [](MainState& s, bool&) { SetMotsBloquer(s, QStringList(s.MotsBloquer)); }},
+            {"another account's addresses", [](MainState& s, bool&) { s.Comptes[1].UserEmail = "x@y.z"; }},
+            {"a block word more",
+             [](MainState& s, bool&) { SetMotsBloquer(s, s.MotsBloquer + QStringList{"promo"}); }},
+            {"a let-pass word less", [](MainState& s, bool&) { SetMotsPasser(s, {}); }},
+            {"the check turned off", [](MainState&, bool& verif) { verif = false; }},
+            {"the account's addresses",
+             [](MainState& s, bool&) { s.Comptes[0].UserEmail = "new@example.com"; }},
+        };
+        for (qsizetype i = 0; i < lignes.size(); ++i) {
+            MainState state;
+            test::addAccount(state);
+            test::addAccount(state, QStringLiteral("other@example.com"));
+            SetMotsBloquer(state, {QStringLiteral("viagra")});
+            SetMotsPasser(state, {QStringLiteral("friend")});
+            const int row = test::addMessage(state, Message{});
+            const VerdictAFaire v(state, *state.Liste.record(row), true);
+            bool verif = true;
+            lignes[i].second(state, verif);
+            QVERIFY2(v.aJour(state, verif) == (i < 3), lignes[i].first);
         }
     }
 

@@ -516,6 +516,33 @@ private Q_SLOTS:
             c.liste = grand;
             return c;
         }() << Reverif::Objet;
+        // Both judged on the pool: the verdicts are those of the lists and the check of now.
+        QTest::newRow("a subject of 400 KB, spam to the test on both") << [&] {
+            Cas c = jugee(grand, {"block-word"}, {});
+            c.liste = grand;
+            return c;
+        }() << Reverif::Confirme;
+        QTest::newRow("a subject of 400 KB, a let-pass word on a line read") << [&] {
+            Cas c = jugee(QByteArray(grand).replace("line 20\r\n", "line 20, sent by our list\r\n"),
+                          {"block-word"}, {"our list"});
+            c.liste = grand;
+            return c;
+        }() << Reverif::VerdictDifferent;
+        const QByteArray grandAilleurs =
+            QByteArray(grand).replace("To: me@example.org", "To: list@example.net");
+        for (const bool verif : {false, true})
+            QTest::addRow("a subject of 400 KB, the recipient check %s, a To without the account, a let-pass "
+                          "word on a line read",
+                          verif ? "on" : "off")
+                <<
+                [&] {
+                    Cas c = jugee(QByteArray(grandAilleurs).replace("line 20\r\n", "line 20, our list\r\n"),
+                                  {"block-word"}, {"our list"});
+                    c.liste = grandAilleurs;
+                    c.verifDest = verif;
+                    return c;
+                }()
+                << (verif ? Reverif::Confirme : Reverif::VerdictDifferent);
 
         // Numbers.
         QTest::newRow("answered for another number, guard on") << [&] {
@@ -596,6 +623,19 @@ private Q_SLOTS:
         const Reverif obtenu = purge::Reverifier(v);
         QVERIFY2(obtenu == attendu,
                  qPrintable(purge::nomReverif(obtenu) + " instead of " + purge::nomReverif(attendu)));
+        // As the purge asks it: a message of megabytes judged on the pool, the same outcome. Only such a
+        // message is (both sides once), and only when the check comes to the test.
+        int auCalcul = 0;
+        v.jugerAuCalcul = [&etat, &cas, &auCalcul](const MessageRecord& e) {
+            ++auCalcul;
+            return filter::VerdictAFaire(etat, e, cas.verifDest, filter::VerdictAFaire::Resume::Maintenant);
+        };
+        const Reverif surLeCalcul = purge::Reverifier(v);
+        QVERIFY2(surLeCalcul == attendu,
+                 qPrintable(purge::nomReverif(surLeCalcul) + " instead of " + purge::nomReverif(attendu)));
+        const bool grandeTeste = cas.liste.size() > platform::kCalculSurPlace &&
+                                 (attendu == Reverif::Confirme || attendu == Reverif::VerdictDifferent);
+        QCOMPARE(auCalcul, grandeTeste ? 2 : 0);
         if (attendu != Reverif::Confirme) return;
         // Without the test, nothing is confirmed.
         purge::Reverification sansTest = v;
