@@ -281,7 +281,7 @@ void Releve::Lister() {
     if (m_panneau) {
         std::exchange(m_panneau, {})();
         // What follows is listed at a later turn of the loop, with the window's own events between.
-        if (m_aLister.empty())
+        if (m_aLister.empty() && !m_panneau)
             m_attenteFiches.stop();
         else
             m_attenteFiches.start();
@@ -363,7 +363,13 @@ void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compt
                                       verifDest, verdict);
         if (row >= 0 && panneauApres)
             m_panneau = [this, row, vue, verifDest] {
-                filter::MontrerDansPanneau(m_m.State, row, vue, verifDest);
+                filter::MontrerDansPanneau(m_m.State, row, vue, verifDest, /*dessiner=*/false);
+                // Drawn at a turn of its own: laying out thousands of lines holds the window as long as
+                // making them. It draws the pane as it stands then, whatever came between.
+                m_panneau = [this] {
+                    const platform::EtapeTracee trace("spam test: the pane shown");
+                    m_m.State.Ui().SourceChanged();
+                };
             };
         if (row >= 0) {
             m_m.State.Liste.setUidl(row, Uidls.value(compte).value(n));

@@ -496,7 +496,7 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     return verdict;
 }
 
-void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest) {
+void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool dessiner) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr || vue == Vue::Aucune) return;
     const AccountRecord* account = accountOf(state, *message);
@@ -519,6 +519,7 @@ void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest) {
     }
     state.TxtAreaSource = shown.texte;
     state.SourceMarks = marks;
+    if (!dessiner) return;
     trace.emplace("spam test: the pane shown");
     state.Ui().SourceChanged();
 }

@@ -35,8 +35,9 @@ QString TexteMessage(const MainState& state, int row, Vue vue, QString* to = nul
 // last word mark comes into sight, to 0 when the check runs. None for a row outside the list.
 std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest);
 // The pane's half of isSpam alone: the row shown in that view, as isSpam shows it. Nothing for Aucune or a
-// row outside the list.
-void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest);
+// row outside the list. Without dessiner, the pane's text, marks and caret are set in the state but the
+// window is not told: the caller has it drawn (Ui().SourceChanged()) when it sees fit.
+void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool dessiner = true);
 
 // The test's verdict of a record, listed or not, from its summary as it reads now (the date's form and
 // the labels of now, not those of its listing), the word lists, its account and the recipient check.

@@ -799,6 +799,10 @@ private Q_SLOTS:
         // The short ones, and the long one judged again.
         QCOMPARE(etapesIci().count(QStringLiteral("spam test: the verdict")), 4);
         QCOMPARE(etapesIci().count(QStringLiteral("fetch: the verdict sent to the pool")), 2);
+        // Each shown as it was listed, a long one's pane drawn at a turn of its own; the last stays.
+        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane's text")), 5);
+        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane shown")), 5);
+        QVERIFY(b.State.TxtAreaSource.contains(QStringLiteral("m5")));
         const QList<decode::Encodage> encod;
         const decode::CodeTable codes;
         for (int row = 0; row < 5; ++row) {
