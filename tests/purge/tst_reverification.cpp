@@ -478,19 +478,26 @@ private Q_SLOTS:
         }() << Reverif::Destinataires;
         // Off, the recipient check makes no two verdicts alike: a To without the account's address is
         // judged by the words alone.
-        const QByteArray ailleurs = QByteArray(kListe).replace("To: me@example.org", "To: list@example.net");
-        for (const bool verif : {false, true})
-            QTest::addRow("the recipient check %s, a To without the account, a let-pass word on a line read",
-                          verif ? "on" : "off")
-                <<
-                [&] {
-                    Cas c = jugee(QByteArray(ailleurs).replace("line 20\r\n", "line 20, our list\r\n"),
-                                  {"block-word"}, {"our list"});
-                    c.liste = ailleurs;
-                    c.verifDest = verif;
-                    return c;
-                }()
-                << (verif ? Reverif::Confirme : Reverif::VerdictDifferent);
+        // The listed message sent to a list, the re-read one with a let-pass word on a line read, the check
+        // on and off.
+        const auto ailleursPasse = [&](const char* avant, const QByteArray& liste) {
+            const QByteArray ailleurs =
+                QByteArray(liste).replace("To: me@example.org", "To: list@example.net");
+            for (const bool verif : {false, true})
+                QTest::addRow(
+                    "%sthe recipient check %s, a To without the account, a let-pass word on a line read",
+                    avant, verif ? "on" : "off")
+                    <<
+                    [&] {
+                        Cas c = jugee(QByteArray(ailleurs).replace("line 20\r\n", "line 20, our list\r\n"),
+                                      {"block-word"}, {"our list"});
+                        c.liste = ailleurs;
+                        c.verifDest = verif;
+                        return c;
+                    }()
+                    << (verif ? Reverif::Confirme : Reverif::VerdictDifferent);
+        };
+        ailleursPasse("", kListe);
         QTest::newRow("the recipient check on, a To in capitals") << [&] {
             Cas c = jugee(QByteArray(kListe).replace("To: me@example.org", "To: ME@EXAMPLE.ORG"), {}, {});
             c.verifDest = true;
@@ -528,21 +535,7 @@ private Q_SLOTS:
             c.liste = grand;
             return c;
         }() << Reverif::VerdictDifferent;
-        const QByteArray grandAilleurs =
-            QByteArray(grand).replace("To: me@example.org", "To: list@example.net");
-        for (const bool verif : {false, true})
-            QTest::addRow("a subject of 400 KB, the recipient check %s, a To without the account, a let-pass "
-                          "word on a line read",
-                          verif ? "on" : "off")
-                <<
-                [&] {
-                    Cas c = jugee(QByteArray(grandAilleurs).replace("line 20\r\n", "line 20, our list\r\n"),
-                                  {"block-word"}, {"our list"});
-                    c.liste = grandAilleurs;
-                    c.verifDest = verif;
-                    return c;
-                }()
-                << (verif ? Reverif::Confirme : Reverif::VerdictDifferent);
+        ailleursPasse("a subject of 400 KB, ", grand);
 
         // Numbers.
         QTest::newRow("answered for another number, guard on") << [&] {
