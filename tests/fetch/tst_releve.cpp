@@ -11,6 +11,7 @@
 #include "fetch/EnregistrementMessage.h"
 #include "fetch/Releve.h"
 #include "fetch/SessionPop3.h"
+#include "filter/SpamTest.h"
 #include "filter/WordLists.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -166,6 +167,31 @@ QStringList& etapesIci() {
     static QStringList etapes;
     return etapes;
 }
+
+// The source pane as it stands: its text and its marks.
+struct Panneau {
+    QString texte;
+    QString marques;
+    bool operator==(const Panneau&) const = default;
+};
+
+Panneau panneauDe(const MainState& etat) {
+    Panneau p{etat.TxtAreaSource, {}};
+    for (const MainState::Mark& m : etat.SourceMarks)
+        p.marques += QStringLiteral("%1+%2:%3 ").arg(m.pos).arg(m.len).arg(int(m.genre));
+    return p;
+}
+
+// The window's side: the pane as it stands at each redraw, and the rows listed by then.
+struct Dessins : InterfaceHooks {
+    const MainState* etat = nullptr;
+    QList<Panneau> vus;
+    QList<int> lignes;
+    void SourceChanged() override {
+        vus << panneauDe(*etat);
+        lignes << etat->Liste.rowCount();
+    }
+};
 
 } // namespace
 
@@ -771,8 +797,11 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             longue += "offer " + QByteArray(100 * 1024, char('a' + i)) + "\r\n";
         s.corpsPour = {{2, longue}, {3, longue + "more\r\n"}, {5, "short\r\n"}};
+        Dessins dessins; // outlives the state that calls it
         Banc b;
         b.compte(QStringLiteral("Un"), QStringLiteral("h"), 110, QStringLiteral("u"), QStringLiteral("p"));
+        dessins.etat = &b.State;
+        b.State.Hooks = &dessins;
         etapesIci().clear();
         // As the second long one's verdict has gone to the pool, the user blocks its subject.
         static MainState* etat = nullptr;
@@ -803,6 +832,23 @@ private Q_SLOTS:
         QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane's text")), 5);
         QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane shown")), 5);
         QVERIFY(b.State.TxtAreaSource.contains(QStringLiteral("m5")));
+        // Each drawn, in its turn, with its own text and marks: a long one's pane is drawn once they are
+        // made, before the next message is listed. What each redraw showed: 0, the pane emptied as the
+        // fetch clears the list; n, message n's pane.
+        b.State.Hooks = nullptr;
+        QList<Panneau> panneaux{Panneau{}};
+        for (int row = 0; row < 5; ++row) {
+            filter::MontrerDansPanneau(b.State, row, filter::Vue::Resume, false, /*dessiner=*/false);
+            panneaux << panneauDe(b.State);
+        }
+        QStringList dessines;
+        QStringList lignes;
+        for (qsizetype i = 0; i < dessins.vus.size(); ++i) {
+            dessines << QString::number(panneaux.indexOf(dessins.vus[i]));
+            lignes << QString::number(dessins.lignes[i]);
+        }
+        QCOMPARE(dessines.join(QLatin1Char(' ')), QStringLiteral("0 1 2 3 4 5"));
+        QCOMPARE(lignes.join(QLatin1Char(' ')), QStringLiteral("0 1 2 3 4 5"));
         const QList<decode::Encodage> encod;
         const decode::CodeTable codes;
         for (int row = 0; row < 5; ++row) {
