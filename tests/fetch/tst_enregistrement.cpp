@@ -1,9 +1,11 @@
 #include "support/TestSupport.h"
 
+#include "app/InstalledResources.h"
 #include "decode/CodeTable.h"
 #include "decode/Encodings.h"
 #include "fetch/DatesMessages.h"
 #include "fetch/EnregistrementMessage.h"
+#include "fetch/TabDecHor.h"
 #include "filter/FilterFixture.h"
 #include "platform/Calcul.h"
 #include "purge/Historique.h"
@@ -104,6 +106,9 @@ private Q_SLOTS:
         m_codes = decode::CreerTabCodes();
         QVERIFY(m_codes.rowCount() > 100);
         m_etat.Opening(QDateTime::currentDateTime(), QLocale::c());
+        // The zone names as the main window reads them at its opening: a date with one is read by them.
+        fetch::CreerTabDecHor(m_etat, Ressources::Z_Tab_Dec_Hor());
+        QVERIFY(m_etat.DecHorTexte.contains(QStringLiteral("EST")));
     }
 
     void bodies_data() {
@@ -365,6 +370,9 @@ private Q_SLOTS:
                    "charset=iso-8859-1\n\n<p>Caf\xe9 &amp; cr\xe8me</p>\n")
             << 20;
         QTest::newRow("no subject, no date") << top("From: a@b\nTo: me@example.com\n\nbody\n") << 20;
+        // Read by the state's table of zone names: without it, the zone is UTC, five hours off.
+        QTest::newRow("a named zone")
+            << top("From: a@b\nSubject: s\nDate: Tue, 1 Dec 2026 09:30:00 EST\n\nbody\n") << 20;
         QTest::newRow("an unreadable date")
             << top("From: a@b\nSubject: s\nDate: someday\nMessage-ID: <>\n\nbody\n") << 20;
         QTest::newRow("cut at its lines") << top(QByteArray(kEnTetes) + "\n" + lignes(40)) << 20;
