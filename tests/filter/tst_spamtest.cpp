@@ -73,6 +73,10 @@ private Q_SLOTS:
         arobases.to = QString(5000, QLatin1Char('@')) + QStringLiteral("ME@Example.com");
         Message arobasesSans;
         arobasesSans.to = QString(5000, QLatin1Char('@')) + QStringLiteral("me@example.co @example.com me@");
+        // Past 1,024 '@' tried one by one, the rest is read in stretches from the unit after the last one
+        // tried: there stands the 1,026th '@', where an address that begins with its '@' matches.
+        Message arobasesRelais;
+        arobasesRelais.to = QString(1026, QLatin1Char('@')) + QStringLiteral("example.com");
         Message arobasesPuis;
         arobasesPuis.to = QString(3000, QLatin1Char('@')) + QString(70 * 1024, QLatin1Char('b')) +
                           QStringLiteral(" me@\u212Axample.com");
@@ -202,6 +206,13 @@ private Q_SLOTS:
              true,
              "me@kxample.com",
              arobasesPuis,
+             Verdict::Inco},
+            {"recipient check: an address that begins with its '@', where the stretches take over",
+             {},
+             {},
+             true,
+             "@example.com",
+             arobasesRelais,
              Verdict::Inco},
         };
         for (const Case& c : cases) {
