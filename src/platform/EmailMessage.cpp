@@ -981,12 +981,6 @@ QString EmailAddress::toString() const {
     return name.isEmpty() ? address : name + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
-QByteArray idNomme(const QByteArray& valeur) {
-    parserOptions(); // GMime set up
-    const GChars id(g_mime_utils_decode_message_id(valeur.constData()));
-    return id ? QByteArray(id.get()) : QByteArray();
-}
-
 EmailMessage EmailMessage::parse(const QByteArray& raw) {
     EmailMessage m;
     m.m_raw = raw;

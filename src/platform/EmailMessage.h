@@ -40,8 +40,11 @@ struct EmailAttachment {
 // any other.
 enum class TransferEncoding { Identity, QuotedPrintable, Base64 };
 
-// What a Message-ID value names, read as mail syntax reads it: comments and blanks set aside, the angle
-// brackets taken off ("<a@b> (x)" names "a@b"). Empty when it names nothing ("<>", "<> (none)", "(x)").
+// What a Message-ID value names when it reads as one message id, "<left@right>" with both sides
+// non-empty, comments and folding set aside (the old forms with comments between the words too): the id
+// without its brackets ("<a@b> (x)" names "a@b"). Empty for anything else ("<>", "<> (none)", "(x", "a@b",
+// "<a@b> <c@d>") and for a value over kIdMessageMax bytes.
+constexpr qsizetype kIdMessageMax = 16 * 1024;
 QByteArray idNomme(const QByteArray& valeur);
 
 class EmailMessage {

@@ -146,6 +146,77 @@ private Q_SLOTS:
         QCOMPARE(EmailMessage::parse(fixture("alternative.eml")).header(name), expected);
     }
 
+    // A Message-ID value names an id only when it reads as one; anything doubtful names none.
+    void idNomme_data() {
+        QTest::addColumn<QByteArray>("valeur");
+        QTest::addColumn<QByteArray>("id"); // empty: none
+        const auto ligne = [](const char* nom, const QByteArray& valeur, const QByteArray& id) {
+            QTest::newRow(nom) << valeur << id;
+        };
+        // Real forms.
+        ligne("plain", "<a@b>", "a@b");
+        ligne("dots on both sides", "<1.2.x@mail.example.org>", "1.2.x@mail.example.org");
+        ligne("blanks around", " \t<a@b> ", "a@b");
+        ligne("a comment after", "<a@b> (list)", "a@b");
+        ligne("a comment before, no blank", "(list)<a@b>", "a@b");
+        ligne("nested comments", "(a (b (c)) d) <a@b>", "a@b");
+        ligne("a quoted bracket in a comment", "(a \\) b) <a@b>", "a@b");
+        ligne("folded", "\r\n <a@b>\r\n (x)", "a@b");
+        ligne("every atext sign", "<!#$%&'*+-/=?^_`{|}~@x>", "!#$%&'*+-/=?^_`{|}~@x");
+        ligne("a domain literal", "<a@[192.0.2.1]>", "a@[192.0.2.1]");
+        ligne("UTF-8 letters", "<caf\xc3\xa9@exemple.fr>", "caf\xc3\xa9@exemple.fr");
+        // Odd but real: the old forms, comments and blanks between the words.
+        ligne("a quoted left side", "<\"a b\"@example.org>", "\"a b\"@example.org");
+        ligne("blanks inside the brackets", "< a@b >", "a@b");
+        ligne("comments inside the brackets", "<(x)a(y)@(z)b(w)>", "a@b");
+        ligne("blanks around the dots", "<a . b@example . org>", "a.b@example.org");
+        ligne("a quoted word among atoms", "<a.\"b c\"@d>", "a.\"b c\"@d");
+        ligne("a literal with blanks", "<a@[ 192.0.2.1 ]>", "a@[192.0.2.1]");
+        ligne("at the length bound", "<" + QByteArray(kIdMessageMax - 4, 'a') + "@b>",
+              QByteArray(kIdMessageMax - 4, 'a') + "@b");
+        // Not ids.
+        ligne("empty", "", "");
+        ligne("blanks", " \t", "");
+        ligne("<>", "<>", "");
+        ligne("<> and a comment", "<> (none)", "");
+        ligne("a comment and <>", "(none) <>", "");
+        ligne("a comment inside <>", "< (x) >", "");
+        ligne("a comment alone", "(none)", "");
+        ligne("an unclosed comment", "(abc", "");
+        ligne("an unclosed comment after <", "<(abc", "");
+        ligne("an unclosed comment after an id", "<a@b> (x", "");
+        ligne("a comment closed twice", "<a@b> (x))", "");
+        ligne("without brackets", "a@b", "");
+        ligne("a word", "abc", "");
+        ligne("no @", "<abc>", "");
+        ligne("empty left", "<@b>", "");
+        ligne("empty right", "<a@>", "");
+        ligne("empty quoted left", "<\"\"@b>", "");
+        ligne("empty literal", "<a@[]>", "");
+        ligne("two @", "<a@b@c>", "");
+        ligne("no closing bracket", "<a@b", "");
+        ligne("no opening bracket", "a@b>", "");
+        ligne("two ids", "<a@b> <c@d>", "");
+        ligne("a word after", "<a@b> x", "");
+        ligne("a blank between two words", "<a b@c>", "");
+        ligne("two dots", "<a..b@c>", "");
+        ligne("a dot first", "<.a@b>", "");
+        ligne("a dot last", "<a.@b>", "");
+        ligne("a quoted string on the right", "<a@\"b\">", "");
+        ligne("an unclosed quoted string", "<\"a@b>", "");
+        ligne("an unclosed literal", "<a@[b>", "");
+        ligne("a control character", "<a\x01@b>", "");
+        ligne("a quoted pair at the end", "<a@b> (\\", "");
+        ligne("megabytes of \" (\"", QByteArray(" (").repeated(1 << 20), "");
+        ligne("< and megabytes of (", "<" + QByteArray(1 << 20, '('), "");
+        ligne("past the length bound", "<" + QByteArray(kIdMessageMax - 3, 'a') + "@b>", "");
+    }
+    void idNomme() {
+        QFETCH(QByteArray, valeur);
+        QFETCH(QByteArray, id);
+        QCOMPARE(qm::platform::idNomme(valeur), id);
+    }
+
     void subject_data() {
         QTest::addColumn<QByteArray>("headerLine");
         QTest::addColumn<QString>("raw");

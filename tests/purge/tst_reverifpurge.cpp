@@ -711,9 +711,10 @@ private Q_SLOTS:
             QTest::addRow("ids, %s, a Message-ID", f.nom)
                 << true << int(f.releve) << int(f.purge) << int(f.numero) << reel << false << true << 0;
         }
-        // A Message-ID that names nothing but a comment is none: the body's size decides. One with a
-        // comment beside it is still that Message-ID.
-        for (const char* id : {"<> (none)", "(none) <>", "<>(x)"}) {
+        // A Message-ID that names nothing but a comment, or does not read as a message id, is none: the
+        // body's size decides. One with a comment beside it is still that Message-ID.
+        for (const char* id : {"<> (none)", "(none) <>", "<>(x)", "(abc", "<(abc", "<m2@example.org",
+                               "m2@example.org", "<m2@example.org> <m3@example.org>"}) {
             for (const bool nouveau : {true, false})
                 QTest::addRow("ids, the purge's LIST refused, LIST n answers, Message-ID %s, %s", id,
                               nouveau ? "a newcomer" : "no newcomer")
