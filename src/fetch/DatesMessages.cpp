@@ -101,7 +101,7 @@ QDateTime Date_fd(const MainState& state, const QString& text) {
     // separate words here.
     static const QRegularExpression deuxPoints(QStringLiteral("\\s*:\\s*"));
     static const QRegularExpression separateurs(QStringLiteral("[\\s,()]+"));
-    QString x = text;
+    QString x = text.left(kDateLue);
     x.replace(deuxPoints, QStringLiteral(":"));
     const QStringList bruts = x.split(separateurs, Qt::SkipEmptyParts);
 

@@ -25,6 +25,9 @@ QDateTime DateRepli();
 // Comments in parentheses are read as text. Years of two digits are 2000-2049 for 00-49 and 1950-1999
 // for 50-99, of three digits 1900 + the number. The sender's offset is that of the date itself, and the
 // instant is converted through the computer's time zone rules at that instant, daylight saving included.
+// Only the first kDateLue characters are read: no real date comes near, and a stranger's megabytes would be
+// read word by word, against every zone name, wherever the record is made.
+constexpr qsizetype kDateLue = 1000;
 QDateTime Date_fd(const MainState& state, const QString& text);
 
 } // namespace qm::fetch

@@ -220,6 +220,12 @@ MessageRecord ficheIllisible(int idServeur, quint64 compteId, int nbLignChargees
     return r;
 }
 
+// Whether the message carries a Message-ID that reads as one: with ids, the purge knows it by that. Worked
+// out once, with the record the fetch lists.
+bool idReel(const platform::EmailMessage& m) {
+    return !platform::idNomme(m.headerBytes("Message-ID").trimmed()).isEmpty();
+}
+
 // A TOP answer parsed; none when it cannot be. The record keeps the bytes in one of their own size.
 std::optional<platform::EmailMessage> lireReponse(const QByteArray& reponseTop) {
     try {
@@ -269,19 +275,34 @@ MessageRecord CreerTabEmail(const platform::EmailMessage& m, int idServeur, quin
     FicheParEtapes f(m, idServeur, compteId, nbLignChargees, ctx);
     while (f.Etape()) {
     }
-    return f.Fiche();
+    MessageRecord fiche = f.Fiche();
+    fiche.IdMessageReel = idReel(m);
+    return fiche;
 }
 
 FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const TablesMessage& tables) {
-    FicheSansEtat r{ficheIllisible(idServeur, compteId, nbLignChargees), std::nullopt};
     const std::optional<platform::EmailMessage> m = lireReponse(reponseTop);
-    if (!m) return r;
-    FicheParEtapes f(*m, idServeur, compteId, nbLignChargees, tables);
+    if (!m) return {ficheIllisible(idServeur, compteId, nbLignChargees), std::nullopt};
+    FicheSansEtat r = PreparerFiche(*m, idServeur, compteId, nbLignChargees, tables);
+    if (r.date) r.fiche.IdMessageReel = idReel(*m);
+    return r;
+}
+
+FicheSansEtat PreparerFiche(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                            int nbLignChargees, const TablesMessage& tables,
+                            const platform::EmailMessage* autre, const EntetesJugees* entetes) {
+    FicheSansEtat r{ficheIllisible(idServeur, compteId, nbLignChargees), std::nullopt};
+    FicheParEtapes f(m, idServeur, compteId, nbLignChargees, tables);
+    if (autre && entetes) f.EntetesDe(*autre, *entetes);
     while (f.Etape()) {
     }
     r.date = f.Date();
-    if (r.date) r.fiche = f.Fiche();
+    if (r.date) {
+        // Only its start is read; the rest is let go here, not on the interface thread.
+        r.date = r.date->left(kDateLue);
+        r.fiche = f.Fiche();
+    }
     return r;
 }
 
@@ -387,7 +408,6 @@ bool FicheParEtapes::Etape() {
             const qint64 octets = !m_source.isEmpty() ? m_source.size() : m_m.rawBytes().size();
             m_e.EmailTaille = {octets, NbLignesCorps(m_m.rawBytes()) >= m_fiche.NbLignChargees};
             m_e.EmailPJ = NomsPiecesJointes(m_m.Attachments());
-            m_e.IdMessageReel = !platform::idNomme(m_m.headerBytes("Message-ID").trimmed()).isEmpty();
             // Kept as its bytes: the source panes and the purge's re-check work the rest out again.
             m_e.EmailNo = std::make_shared<const platform::EmailMessage>(m_m.compact());
             m_fiche = std::move(m_e);

@@ -73,6 +73,12 @@ struct FicheSansEtat {
 FicheSansEtat PreparerFiche(const QByteArray& reponseTop, int idServeur, quint64 compteId, int nbLignChargees,
                             const TablesMessage& tables);
 MessageRecord AchieverFiche(FicheSansEtat f, const MainState& etat);
+// PreparerFiche of a message already parsed (the purge's copy read back), with the texts of autre taken where
+// its header is the same (FicheParEtapes::EntetesDe); the record does not say whether its Message-ID is real.
+FicheSansEtat PreparerFiche(const platform::EmailMessage& m, int idServeur, quint64 compteId,
+                            int nbLignChargees, const TablesMessage& tables,
+                            const platform::EmailMessage* autre = nullptr,
+                            const EntetesJugees* entetes = nullptr);
 
 // The body lines a TOP asks of each message: the count the user set, at least 20.
 int LignesTop(int nbLignChargees);

@@ -361,16 +361,18 @@ void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compt
         const bool verifDest = VerifDest ? VerifDest() : false;
         const int row = ListerMessage(m_m.State, std::move(record), panneauApres ? filter::Vue::Aucune : vue,
                                       verifDest, verdict);
-        if (row >= 0 && panneauApres)
-            m_panneau = [this, row, vue, verifDest] {
-                filter::MontrerDansPanneau(m_m.State, row, vue, verifDest, /*dessiner=*/false);
-                // Drawn at a turn of its own: laying out thousands of lines holds the window as long as
-                // making them. It draws the pane as it stands then, whatever came between.
-                m_panneau = [this] {
-                    const platform::EtapeTracee trace("spam test: the pane shown");
-                    m_m.State.Ui().SourceChanged();
+        if (row >= 0 && panneauApres && vue != filter::Vue::Aucune) {
+            // Its text and marks are made on the pool (a summary of megabytes held the window as long as
+            // its parse did) from what the pane reads of the state now.
+            const platform::EtapeTracee trace("fetch: the pane sent to the pool");
+            const MessageRecord* r = m_m.State.Liste.record(row);
+            m_panneau =
+                [this, row, vue, verifDest, fiche = r->EmailNo,
+                 calcul = std::make_shared<platform::Calcul<std::optional<filter::PanneauAFaire::Panneau>>>(
+                     [p = filter::PanneauAFaire(m_m.State, *r, vue, verifDest)] { return p(); })] {
+                    AttendrePanneau(row, vue, verifDest, fiche, calcul);
                 };
-            };
+        }
         if (row >= 0) {
             m_m.State.Liste.setUidl(row, Uidls.value(compte).value(n));
             if (SuivreLigne) SuivreLigne(row);
@@ -378,6 +380,40 @@ void Releve::ListerFiche(int n, int demande, MessageRecord record, quint64 compt
     } catch (...) {
         // A record that fails to build lists nothing, and the fetch goes on.
     }
+}
+
+void Releve::AttendrePanneau(
+    int row, filter::Vue vue, bool verifDest, const std::shared_ptr<const platform::EmailMessage>& fiche,
+    const std::shared_ptr<platform::Calcul<std::optional<filter::PanneauAFaire::Panneau>>>& calcul) {
+    if (!calcul->attendre(0)) {
+        // Looked in on again at the next turn; nothing after it is listed meanwhile.
+        m_panneau = [this, row, vue, verifDest, fiche, calcul] {
+            AttendrePanneau(row, vue, verifDest, fiche, calcul);
+        };
+        return;
+    }
+    std::optional<filter::PanneauAFaire::Panneau> panneau;
+    try {
+        panneau = calcul->prendre();
+    } catch (...) {
+        // Made here instead.
+    }
+    {
+        const platform::EtapeTracee trace("spam test: the pane's text taken from the pool");
+        const MessageRecord* r = m_m.State.Liste.record(row);
+        // The row may have gone meanwhile (the list emptied): its text is not shown for another.
+        if (!r || r->EmailNo != fiche) return;
+        if (panneau)
+            filter::PanneauAFaire::Montrer(m_m.State, std::move(*panneau));
+        else
+            filter::MontrerDansPanneau(m_m.State, row, vue, verifDest, /*dessiner=*/false);
+    }
+    // Drawn at a turn of its own: laying out thousands of lines holds the window as long as making them.
+    // It draws the pane as it stands then, whatever came between.
+    m_panneau = [this] {
+        const platform::EtapeTracee trace("spam test: the pane shown");
+        m_m.State.Ui().SourceChanged();
+    };
 }
 
 void Releve::TCPSocketPop3_MessageDeleted(int n) {

@@ -174,6 +174,11 @@ private:
     void ListerFiche(int n, int demande, MessageRecord record, quint64 compte, qint64 taille,
                      bool panneauApres, std::optional<Verdict> verdict = std::nullopt);
     std::function<void()> m_panneau; // the pane of the message just listed, shown at the next turn
+    // The pane of a long message: shown once the pool has made its text and marks, then drawn at a turn of
+    // its own; nothing when the row no longer shows that message.
+    void AttendrePanneau(
+        int row, filter::Vue vue, bool verifDest, const std::shared_ptr<const platform::EmailMessage>& fiche,
+        const std::shared_ptr<platform::Calcul<std::optional<filter::PanneauAFaire::Panneau>>>& calcul);
     // Until every answer received is listed: the next command waits for it, as for a short one.
     QCoro::Task<> AttendreListage();
     // The status line and the asked number of the message under way. They are shown once its answer is

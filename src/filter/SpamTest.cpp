@@ -273,23 +273,34 @@ QString pourPanneau(const QString& text) {
     return Fncts::CtrlBidiVisibles(FinsDeLigneLF(text));
 }
 
-Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
+// The summary's text as the pane shows it, with where its To and Cc values stand.
+Affichage affichageDuResume(const QString& text, const PlacesResume& places, const MessageRecord& e);
+
+// The source as the pane shows it: it reads nothing of the state.
+Affichage affichageSource(const MessageRecord& e, Vue vue) {
     Affichage a;
-    if (vue == Vue::Source || vue == Vue::SourceBrute) {
-        if (e.EmailNo)
-            a.texte = pourPanneau(vue == Vue::SourceBrute ? e.EmailNo->RawSource() : e.EmailNo->Source());
-        if (const EnTete to = trouverEnTete(a.texte, QStringLiteral("To")); to.trouve) {
-            a.toAt = to.debut;
-            a.toLen = to.fin - to.debut;
-        }
-        if (const EnTete cc = trouverEnTete(a.texte, QStringLiteral("Cc")); cc.trouve) {
-            a.ccAt = cc.debut;
-            a.ccLen = cc.fin - cc.debut;
-        }
-        return a;
+    if (e.EmailNo)
+        a.texte = pourPanneau(vue == Vue::SourceBrute ? e.EmailNo->RawSource() : e.EmailNo->Source());
+    if (const EnTete to = trouverEnTete(a.texte, QStringLiteral("To")); to.trouve) {
+        a.toAt = to.debut;
+        a.toLen = to.fin - to.debut;
     }
+    if (const EnTete cc = trouverEnTete(a.texte, QStringLiteral("Cc")); cc.trouve) {
+        a.ccAt = cc.debut;
+        a.ccLen = cc.fin - cc.debut;
+    }
+    return a;
+}
+
+Affichage affichage(const MainState& state, const MessageRecord& e, Vue vue) {
+    if (vue == Vue::Source || vue == Vue::SourceBrute) return affichageSource(e, vue);
     PlacesResume places;
     const QString text = resume(state, e, vue, &places);
+    return affichageDuResume(text, places, e);
+}
+
+Affichage affichageDuResume(const QString& text, const PlacesResume& places, const MessageRecord& e) {
+    Affichage a;
     a.texte = pourPanneau(text);
     if (a.texte.constData() == text.constData()) {
         // Given back as it was (no CR, no bidirectional control): the places are the summary's own,
@@ -353,8 +364,7 @@ qsizetype debutVisible(const Vus& vus, const MainState::Mark& mark) {
 }
 
 // The account's first address found in To, else in Cc; else the whole To value, as missing.
-MainState::Mark marqueDestinataire(const Affichage& a, const AccountRecord* account) {
-    const QStringList adresses = adressesDe(account);
+MainState::Mark marqueDestinataire(const Affichage& a, const QStringList& adresses) {
     // Read where they stand in the pane's text: a To of megabytes is not copied out of it.
     const QStringView texte(a.texte);
     if (const Trouve t = premiereAdresse(adresses, texte.mid(a.toAt, a.toLen)); t.pos >= 0)
@@ -496,32 +506,88 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
     return verdict;
 }
 
+namespace {
+
+// The pane's marks and caret in a text as the pane shows it.
+// Its steps are named on the interface thread only (nommer): that is where a step holds the window.
+PanneauAFaire::Panneau marquer(Affichage shown, const QStringList& block, const QStringList& pass,
+                               bool verifDest, const QStringList& adresses, bool nommer) {
+    PanneauAFaire::Panneau p;
+    // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
+    std::optional<platform::EtapeTracee> trace;
+    if (nommer) trace.emplace("spam test: the pane's word marks");
+    const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
+    p.marks = marquesMots(shown.texte, vus, block, pass);
+    p.curseur = p.marks.isEmpty() || verifDest ? 0 : debutVisible(vus, p.marks.last());
+    if (nommer) trace.emplace("spam test: the pane's recipient mark");
+    if (verifDest) p.marks.append(marqueDestinataire(shown, adresses));
+    for (MainState::Mark& mark : p.marks) {
+        mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
+        mark.len = std::clamp<qsizetype>(mark.len, 0, shown.texte.size() - mark.pos);
+    }
+    p.texte = std::move(shown.texte);
+    return p;
+}
+
+} // namespace
+
 void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool dessiner) {
     const MessageRecord* message = state.Liste.record(row);
     if (message == nullptr || vue == Vue::Aucune) return;
-    const AccountRecord* account = accountOf(state, *message);
     // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
     // twice, and the new text takes their room.
     state.TxtAreaSource = QString();
     std::optional<platform::EtapeTracee> trace(std::in_place, "spam test: the pane's text");
     // Marks are found in the text as the pane holds it, so their places are the pane's.
-    const Affichage shown = affichage(state, *message, vue);
-    // The stretches the pane shows, as it bounds the text (a text within the bounds is one stretch).
-    trace.emplace("spam test: the pane's word marks");
-    const Vus vus = Fncts::BornerTexte(shown.texte).morceaux;
-    QList<MainState::Mark> marks = marquesMots(shown.texte, vus, state.MotsBloquer, state.MotsPasser);
-    state.SourceCurseur = marks.isEmpty() || verifDest ? 0 : debutVisible(vus, marks.last());
-    trace.emplace("spam test: the pane's recipient mark");
-    if (verifDest) marks.append(marqueDestinataire(shown, account));
-    for (MainState::Mark& mark : marks) {
-        mark.pos = std::clamp<qsizetype>(mark.pos, 0, shown.texte.size());
-        mark.len = std::clamp<qsizetype>(mark.len, 0, shown.texte.size() - mark.pos);
-    }
-    state.TxtAreaSource = shown.texte;
-    state.SourceMarks = marks;
+    Affichage shown = affichage(state, *message, vue);
+    trace.reset();
+    PanneauAFaire::Montrer(state, marquer(std::move(shown), state.MotsBloquer, state.MotsPasser, verifDest,
+                                          verifDest ? adressesDe(accountOf(state, *message)) : QStringList(),
+                                          /*nommer=*/true));
     if (!dessiner) return;
     trace.emplace("spam test: the pane shown");
     state.Ui().SourceChanged();
+}
+
+struct PanneauAFaire::Donnees {
+    MessageRecord fiche;
+    Vue vue = Vue::Resume;
+    QString trame;
+    QStringList block, pass;
+    bool verifDest = false;
+    QStringList adresses;
+};
+
+PanneauAFaire::PanneauAFaire(const MainState& state, const MessageRecord& message, Vue vue, bool verifDest)
+    : m_d(std::make_shared<const Donnees>(
+          Donnees{message, vue,
+                  vue == Vue::Source || vue == Vue::SourceBrute ? QString() : TrameResume(state, message),
+                  state.MotsBloquer, state.MotsPasser, verifDest,
+                  verifDest ? adressesDe(accountOf(state, message)) : QStringList()})) {}
+
+std::optional<PanneauAFaire::Panneau> PanneauAFaire::operator()() const {
+    const Donnees& d = *m_d;
+    Affichage shown;
+    if (d.vue == Vue::Source || d.vue == Vue::SourceBrute) {
+        shown = affichageSource(d.fiche, d.vue);
+    } else {
+        // The summary from the frame taken: a frame this record cannot be read with needs the state's
+        // whole lines, which only the interface thread may make.
+        std::optional<PiecesResume> p = LirePieces(d.fiche, d.trame);
+        if (!p) return std::nullopt;
+        const QString body = corps(d.fiche, d.vue);
+        const PlacesResume places = p->places;
+        p->vues.insert(p->vues.end(), {QStringView(kEol), QStringView(body)});
+        p->taille += kEol.size() + body.size();
+        shown = affichageDuResume(p->texte(), places, d.fiche);
+    }
+    return marquer(std::move(shown), d.block, d.pass, d.verifDest, d.adresses, /*nommer=*/false);
+}
+
+void PanneauAFaire::Montrer(MainState& state, Panneau p) {
+    state.TxtAreaSource = std::move(p.texte);
+    state.SourceMarks = std::move(p.marks);
+    state.SourceCurseur = p.curseur;
 }
 
 } // namespace qm::filter

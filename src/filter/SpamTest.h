@@ -39,6 +39,27 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
 // window is not told: the caller has it drawn (Ui().SourceChanged()) when it sees fit.
 void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool dessiner = true);
 
+// The pane's half of isSpam to work out off the interface thread, for a message of megabytes. Made on it, it
+// takes what the pane reads of the state (the summary's frame, the word lists, the account's addresses) and
+// a copy of the record; called, it reads nothing else, so it runs on the pool. Montrer then sets the pane's
+// text, marks and caret as MontrerDansPanneau (without drawing) sets them. None when the frame cannot be
+// read with the record: MontrerDansPanneau, on the interface thread, then shows it. Copies share it.
+class PanneauAFaire {
+public:
+    struct Panneau {
+        QString texte;
+        QList<MainState::Mark> marks;
+        qsizetype curseur = 0;
+    };
+    PanneauAFaire(const MainState& state, const MessageRecord& message, Vue vue, bool verifDest);
+    std::optional<Panneau> operator()() const;
+    static void Montrer(MainState& state, Panneau p);
+
+private:
+    struct Donnees;
+    std::shared_ptr<const Donnees> m_d;
+};
+
 // The test's verdict of a record, listed or not, from its summary as it reads now (the date's form and
 // the labels of now, not those of its listing), the word lists, its account and the recipient check.
 Verdict VerdictDe(const MainState& state, const MessageRecord& message, bool verifDest);

@@ -118,6 +118,8 @@ Pop3Socket::Pop3Socket(QObject* parent) : Pop3Socket(new Pop3FluxSsl, parent) {}
 
 Pop3Socket::Pop3Socket(Pop3Flux* flux, QObject* parent) : QObject(parent), m_flux(flux) {
     m_flux->setParent(this);
+    m_attenteJointure.setInterval(1);
+    connect(&m_attenteJointure, &QTimer::timeout, this, [this] { finirJointure(false); });
     brancher();
 }
 
@@ -258,6 +260,8 @@ void Pop3Socket::fermerLien() {
     // State first: the stream may signal its disconnection from inside abort().
     m_etat = Etat::Ferme;
     ++m_generation;
+    m_jointure.reset();
+    m_attenteJointure.stop();
     m_file.clear();
     m_enVol = false;
     m_multiLigne = false;
@@ -282,11 +286,24 @@ void Pop3Socket::surConnecte() {
 
 void Pop3Socket::surErreurFlux(int code, const QString& reason) {
     if (m_etat == Etat::Ferme) return;
+    // An answer read whole before the link failed is handed over first, as it came.
+    if (m_jointure) {
+        QPointer<Pop3Socket> garde(this);
+        const quint64 gen = m_generation;
+        finirJointure(true);
+        if (!garde || gen != m_generation || m_etat == Etat::Ferme) return;
+    }
     faute(code, reason);
 }
 
 void Pop3Socket::surDeconnecte() {
     if (m_etat == Etat::Ferme) return;
+    if (m_jointure) {
+        QPointer<Pop3Socket> garde(this);
+        const quint64 gen = m_generation;
+        finirJointure(true);
+        if (!garde || gen != m_generation || m_etat == Etat::Ferme) return;
+    }
     m_etat = Etat::Ferme;
     ++m_generation;
     m_file.clear();
@@ -300,6 +317,8 @@ void Pop3Socket::surDeconnecte() {
 }
 
 void Pop3Socket::surLecture() {
+    // Left where they are while an answer is joined: read once it is handed over.
+    if (m_jointure) return;
     const EtapeTracee trace("POP3: the bytes read");
     QByteArray recu = m_flux->readAll();
     if (m_etat != Etat::Accueil && m_etat != Etat::Session) return;
@@ -516,6 +535,10 @@ bool Pop3Socket::traiterReponse(const QByteArray& ligne) {
 
 bool Pop3Socket::traiterCorps(const QByteArray& ligne) {
     if (ligne != ".") return ajouterAuCorps(ligne, 0, ligne.size(), false);
+    if (m_file.constFirst().cmd == Cmd::Top && m_corps.size() > 1 && m_tailleCorps > kCalculSurPlace) {
+        joindreAuCalcul();
+        return false;
+    }
     {
         const Commande c = m_file.takeFirst();
         m_enVol = false;
@@ -594,6 +617,47 @@ bool Pop3Socket::ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsize
         ajouter(kCrLf, 0, 2);
     }
     return true;
+}
+
+void Pop3Socket::joindreAuCalcul() {
+    m_multiLigne = false;
+    // The command stays at the head, in flight: nothing is sent, and no line read, until it is answered.
+    m_jointure = std::make_unique<Calcul<QByteArray>>(
+        [morceaux = std::exchange(m_corps, {}), taille = std::exchange(m_tailleCorps, 0)]() mutable {
+            QByteArray corps(taille, Qt::Uninitialized);
+            char* d = corps.data();
+            for (const Morceau& m : std::as_const(morceaux)) {
+                std::memcpy(d, m.octets.constData() + m.debut, size_t(m.taille));
+                d += m.taille;
+            }
+            // The reads' bytes are let go here too.
+            morceaux.clear();
+            return corps;
+        });
+    m_attenteJointure.start();
+}
+
+void Pop3Socket::finirJointure(bool attendre) {
+    if (!m_jointure) {
+        m_attenteJointure.stop();
+        return;
+    }
+    if (!attendre && !m_jointure->attendre(0)) return;
+    m_attenteJointure.stop();
+    QByteArray corps = std::exchange(m_jointure, nullptr)->prendre();
+    const Commande c = m_file.takeFirst();
+    m_enVol = false;
+    QPointer<Pop3Socket> garde(this);
+    const quint64 gen = m_generation;
+    {
+        const EtapeTracee trace("POP3: the answer joined on the pool");
+        Q_EMIT TopLinesRetrieved(c.n, corps);
+    }
+    if (!garde || gen != m_generation || attendre) return;
+    envoyerSuivante();
+    // What came after it: the lines already read, then the bytes left in the stream.
+    if (!lireLignes() || !garde || gen != m_generation || m_jointure) return;
+    surLecture();
 }
 
 QByteArray Pop3Socket::joindreCorps() {

@@ -6,6 +6,7 @@
 // the client's calls: a worker that issues a command and then pauses always finds the answer after its
 // pause.
 
+#include "platform/Calcul.h"
 #include "platform/Flux.h"
 
 #include <QByteArray>
@@ -13,6 +14,9 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
 
 namespace qm::platform {
 
@@ -151,6 +155,12 @@ private:
     bool ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsizetype taille, bool crlf);
     // The answer made whole, its pieces let go.
     QByteArray joindreCorps();
+    // A TOP answer of megabytes in several pieces is joined on the pool, where copying it holds no window;
+    // the client reads nothing more until it is handed over, so every event keeps its order.
+    void joindreAuCalcul();
+    // Hands over the answer joined on the pool, once it is (or at once, waiting for it: attendre); then reads
+    // what came meanwhile.
+    void finirJointure(bool attendre);
     void ajouter(Cmd cmd, const QByteArray& ligne, int n = 0);
     // A command on one message number, refused (later, as an error) for a number below 1.
     void ajouterNumero(Cmd cmd, const QByteArray& word, int n);
@@ -185,6 +195,8 @@ private:
         qsizetype taille = 0;
     };
     QList<Morceau> m_corps;
+    std::unique_ptr<Calcul<QByteArray>> m_jointure; // the TOP answer at the head, joined on the pool
+    QTimer m_attenteJointure;                       // looks in on it
     qsizetype m_tailleCorps = 0;
     QByteArray m_tampon;
     qsizetype m_debut = 0; // first unread byte of m_tampon

@@ -136,41 +136,69 @@ Reverif ReverifParEtapes::premiere() {
     return Reverif::Confirme;
 }
 
+// What the texts and the marks read, copied where the check stands: the pool may read them while the check
+// is let go.
+struct ReverifParEtapes::Comparaison {
+    MessageRecord fiche;
+    EntetesJugees entetesRelue;
+    platform::EmailMessage listee;
+    std::shared_ptr<const platform::EmailMessage> relue;
+    QString idListee;
+    QString idRelue;
+    std::optional<QMap<int, QString>> uidlsSession;
+    int demande = 0;
+    But but = But::Suppression;
+    bool uidlsAuReleve = false;
+    qint64 tailleSession = -1;
+};
+
+namespace {
+
 // What only this message carries, and what a server's own header lines leave intact. An id agreeing
 // proves little on its own: a server may build ids from the message's place, or give a gone message's
 // id to a newcomer; without ids, the count the session checked and the message's place are all there is.
-Reverif ReverifParEtapes::marques() const {
-    const MessageRecord& f = *m_fiche;
-    const platform::EmailMessage& listee = *m_listee;
-    const platform::EmailMessage& relue = *m_r.relue.message;
-    const QString id = messageId(listee);
+Reverif marques(const ReverifParEtapes::Comparaison& c) {
+    const MessageRecord& f = c.fiche;
+    const platform::EmailMessage& listee = c.listee;
+    const platform::EmailMessage& relue = *c.relue;
+    const QString& id = c.idListee;
     if (!f.Uidl.isEmpty()) {
         // The id seen at fetch must be the one this session gives at that number; a list refused, empty
         // or without that number proves nothing.
-        if (!m_r.uidlsSession || !m_r.uidlsSession->contains(m_r.demande)) return Reverif::UidlManquant;
-        if (m_r.uidlsSession->value(m_r.demande) != f.Uidl) return Reverif::UidlDifferent;
-        if (messageId(relue) != id) return Reverif::MessageIdDifferent;
+        if (!c.uidlsSession || !c.uidlsSession->contains(c.demande)) return Reverif::UidlManquant;
+        if (c.uidlsSession->value(c.demande) != f.Uidl) return Reverif::UidlDifferent;
+        if (c.idRelue != id) return Reverif::MessageIdDifferent;
         // A real Message-ID names the message: no size is needed, and no fault of a size list keeps it.
         if (!id.isEmpty()) return Reverif::Confirme;
-    } else if (m_r.but == But::Suppression &&
-               (m_r.uidlsAuReleve || (m_r.uidlsSession && !m_r.uidlsSession->isEmpty()))) {
+    } else if (c.but == But::Suppression &&
+               (c.uidlsAuReleve || (c.uidlsSession && !c.uidlsSession->isEmpty()))) {
         // A server that gives ids gave none for this message at fetch: left out of a partial list, it is
         // not deleted. Where only its presence is asked, ids the fetch did not see have nothing to agree
         // with.
         return Reverif::SansUidlIncertain;
-    } else if (messageId(relue) != id) {
+    } else if (c.idRelue != id) {
         return Reverif::MessageIdDifferent;
     }
     if (lignesCorps(relue.rawBytes()) != lignesCorps(listee.rawBytes())) return Reverif::CorpsDifferent;
     // Twins alike in all the fetch read of them differ past it, in their size; without a size either
     // time, nothing tells them apart.
     const std::optional<qint64> avant = tailleCorps(f.TailleServeur, listee.rawBytes());
-    const std::optional<qint64> maintenant = tailleCorps(m_r.tailleSession, relue.rawBytes());
+    const std::optional<qint64> maintenant = tailleCorps(c.tailleSession, relue.rawBytes());
     if (!avant) return Reverif::TailleInconnue;
     if (!maintenant) return Reverif::TailleManquante;
     if (*avant != *maintenant) return Reverif::TailleDifferente;
     return Reverif::Confirme;
 }
+
+// The texts, then the marks.
+Reverif comparer(const ReverifParEtapes::Comparaison& c) {
+    // A server may re-encode a header, but a message that reads otherwise is another one.
+    const Reverif r = memeAdresse(c.listee, *c.relue) ? memesTextes(c.fiche.Entetes(), c.entetesRelue)
+                                                      : Reverif::Expediteur;
+    return r == Reverif::Confirme ? marques(c) : r;
+}
+
+} // namespace
 
 // The row as it stands once all is read: it must still show the record checked, marked as it was.
 Reverif ReverifParEtapes::finale() const {
@@ -206,14 +234,26 @@ bool ReverifParEtapes::Etape() {
             r = premiere();
             break;
         case 1: {
-            // The listed message with every value held, read again from the record's bytes: past a size,
-            // on the pool, where parsing megabytes holds no window.
+            // The listed message with every value held, read again from the record's bytes, and both
+            // Message-IDs: past a size, on the pool, where reading megabytes holds no window.
             const QByteArray brut = m_fiche->EmailNo->rawBytes();
-            if (brut.size() <= platform::kCalculSurPlace)
+            const std::shared_ptr<const platform::EmailMessage> relue = m_r.relue.message;
+            if (std::max(brut.size(), relue->rawBytes().size()) <= platform::kCalculSurPlace) {
                 m_listee = m_fiche->EmailNo->full();
-            else
-                m_lecture = std::make_unique<platform::Calcul<platform::EmailMessage>>(
-                    [brut] { return platform::EmailMessage::parse(brut); });
+                m_idListee = messageId(*m_listee);
+                m_idRelue = messageId(*relue);
+            } else {
+                const bool relire = brut.size() > platform::kCalculSurPlace;
+                const std::shared_ptr<const platform::EmailMessage> listee = m_fiche->EmailNo;
+                if (!relire) m_listee = listee->full();
+                m_lecture = std::make_unique<platform::Calcul<Lecture>>([brut, relire, listee, relue] {
+                    Lecture l;
+                    if (relire) l.listee = platform::EmailMessage::parse(brut);
+                    l.idListee = messageId(*listee);
+                    l.idRelue = messageId(*relue);
+                    return l;
+                });
+            }
             break;
         }
         case 2:
@@ -223,33 +263,68 @@ bool ReverifParEtapes::Etape() {
                     m_etape = 2;
                     return true;
                 }
-                m_listee = std::exchange(m_lecture, nullptr)->prendre();
+                Lecture l = std::exchange(m_lecture, nullptr)->prendre();
+                if (l.listee) m_listee = std::move(l.listee);
+                m_idListee = std::move(l.idListee);
+                m_idRelue = std::move(l.idRelue);
             }
             // Made into a record as the fetch made the listed one, from the same lines; a header read back
-            // as listed needs its texts decoded no second time.
+            // as listed needs its texts decoded no second time. One of megabytes on the pool, with its own
+            // copies of the tables, as the fetch makes a long answer's.
+            if (m_r.relue.message->rawBytes().size() > platform::kCalculSurPlace) {
+                m_ficheAuCalcul = std::make_unique<platform::Calcul<fetch::FicheSansEtat>>(
+                    [relue = m_r.relue.message, numero = m_r.relue.numero, compte = m_fiche->CompteId,
+                     lignes = m_fiche->NbLignChargees, encod = m_r.contexte->EncodFich,
+                     codes = m_r.contexte->Codes, listee = *m_listee, entetes = m_fiche->Entetes()] {
+                        return fetch::PreparerFiche(*relue, numero, compte, lignes,
+                                                    fetch::TablesMessage{encod, codes}, &listee, &entetes);
+                    });
+                break;
+            }
             m_etapes.emplace(*m_r.relue.message, m_r.relue.numero, m_fiche->CompteId, m_fiche->NbLignChargees,
                              *m_r.contexte);
             m_etapes->EntetesDe(*m_listee, m_fiche->Entetes());
             break;
         case 3:
-            if (m_etapes->Etape()) {
-                m_etape = 3;
-                return true;
+            if (m_ficheAuCalcul) {
+                if (!m_ficheAuCalcul->attendre(platform::kTrancheCalculMs)) {
+                    m_etape = 3;
+                    return true;
+                }
+                m_ficheRelue = fetch::AchieverFiche(std::exchange(m_ficheAuCalcul, nullptr)->prendre(),
+                                                    m_r.contexte->Etat);
+            } else {
+                if (m_etapes->Etape()) {
+                    m_etape = 3;
+                    return true;
+                }
+                m_ficheRelue = m_etapes->Fiche();
+                m_etapes.reset();
             }
-            m_ficheRelue = m_etapes->Fiche();
-            m_etapes.reset();
             // The summary's size line is the listed message's: the lines a server writes into its copy
             // make it longer, and must change no verdict.
             m_ficheRelue.EmailTaille = m_fiche->EmailTaille;
             break;
-        case 4:
-            // A server may re-encode a header, but a message that reads otherwise is another one.
-            r = memeAdresse(*m_listee, *m_r.relue.message)
-                    ? memesTextes(m_fiche->Entetes(), m_ficheRelue.Entetes())
-                    : Reverif::Expediteur;
+        case 4: {
+            // The texts, then the marks: of megabytes, on the pool, where comparing them holds no window.
+            auto c = std::make_shared<const Comparaison>(Comparaison{
+                *m_fiche, m_ficheRelue.Entetes(), *m_listee, m_r.relue.message, m_idListee, m_idRelue,
+                m_r.uidlsSession, m_r.demande, m_r.but, m_r.uidlsAuReleve, m_r.tailleSession});
+            if (std::max(m_listee->rawBytes().size(), m_r.relue.message->rawBytes().size()) >
+                platform::kCalculSurPlace)
+                m_comparaison = std::make_unique<platform::Calcul<Reverif>>([c] { return comparer(*c); });
+            else
+                r = comparer(*c);
             break;
+        }
         case 5:
-            r = marques();
+            if (m_comparaison) {
+                if (!m_comparaison->attendre(platform::kTrancheCalculMs)) {
+                    m_etape = 5;
+                    return true;
+                }
+                r = std::exchange(m_comparaison, nullptr)->prendre();
+            }
             // Only a deletion asks the test again.
             if (m_r.but == But::Presence) m_etape = 8;
             break;
@@ -303,6 +378,8 @@ bool ReverifParEtapes::Etape() {
     }
     m_listee.reset();
     m_lecture.reset();
+    m_ficheAuCalcul.reset();
+    m_comparaison.reset();
     m_jugeAvant.reset();
     m_jugeMaintenant.reset();
     return false;

@@ -106,15 +106,31 @@ public:
 
 private:
     Reverif premiere();
-    Reverif marques() const;
     Reverif finale() const;
 
+public:
+    struct Comparaison;
+
+private:
     Reverification m_r;
     std::optional<MessageRecord> m_fiche; // the record as the check found it
     std::optional<platform::EmailMessage> m_listee;
-    // The listed message of megabytes, read again off the interface thread.
-    std::unique_ptr<platform::Calcul<platform::EmailMessage>> m_lecture;
+    // Both sides' Message-IDs as compared (see messageId).
+    QString m_idListee;
+    QString m_idRelue;
+    // What is read of the two messages off the interface thread when either is of megabytes: the listed
+    // message again (when it is the long one) and both Message-IDs.
+    struct Lecture {
+        std::optional<platform::EmailMessage> listee;
+        QString idListee;
+        QString idRelue;
+    };
+    std::unique_ptr<platform::Calcul<Lecture>> m_lecture;
     std::optional<fetch::FicheParEtapes> m_etapes;
+    // The copy read back of megabytes made into its record off the interface thread.
+    std::unique_ptr<platform::Calcul<fetch::FicheSansEtat>> m_ficheAuCalcul;
+    // The texts and the marks of messages of megabytes compared on the pool.
+    std::unique_ptr<platform::Calcul<Reverif>> m_comparaison;
     MessageRecord m_ficheRelue;
     std::optional<Verdict> m_avant;
     std::optional<Verdict> m_maintenant;
@@ -136,8 +152,8 @@ QList<QByteArray> lignesCorps(const QByteArray& texte);
 // again by all the fetch read of it, and judged again from as much (both cut by fetch::couperCorps).
 int lignesARelire(const MessageRecord& fiche);
 
-// A message's Message-ID as written, empty when it has none or one that names nothing once its comments and
-// blanks are set aside ("<>", "<> (none)").
+// A message's Message-ID as written, empty when it has none or one that does not read as one message id
+// ("<>", "<> (none)", "(abc", "a@b"; see platform::idNomme).
 QString messageId(const platform::EmailMessage& m);
 
 } // namespace qm::purge

@@ -108,6 +108,13 @@ private Q_SLOTS:
         QTest::newRow("crosses a day") << "1 Mar 2024 23:30:00 -0100" << utc(2024, 3, 2, 0, 30);
         QTest::newRow("impossible offset read as UTC")
             << "12 Mar 2024 10:11:12 +9999" << utc(2024, 3, 12, 10, 11, 12);
+        // A stranger's value of megabytes is read from its start: the date and its zone come first.
+        QTest::newRow("a named zone, then megabytes of comment")
+            << "12 Mar 2024 10:11:12 EST (" + QString(3 * 1024 * 1024, QLatin1Char('x')) + ")"
+            << utc(2024, 3, 12, 15, 11, 12);
+        QTest::newRow("a date, then megabytes of words")
+            << "12 Mar 2024 10:11:12 +0100" + QStringLiteral(" lorem").repeated(500000)
+            << utc(2024, 3, 12, 9, 11, 12);
     }
     void readsTheInstant() {
         QFETCH(QString, texte);
@@ -139,6 +146,8 @@ private Q_SLOTS:
         QTest::newRow("year 0") << "12 Mar 0000 10:11:12 +0000";
         QTest::newRow("numeric date") << "2024-03-12 10:11:12";
         QTest::newRow("control characters") << QString(QChar(0)) + QChar(1) + QChar(0xff) + QChar(0xffff);
+        QTest::newRow("the date past the first thousand characters")
+            << QString(fetch::kDateLue, QLatin1Char(' ')) + "12 Mar 2024 10:11:12 +0000";
     }
     void garbageGivesTheFallback() {
         QFETCH(QString, texte);

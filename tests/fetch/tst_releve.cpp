@@ -786,8 +786,8 @@ private Q_SLOTS:
         QVERIFY(!b.rel.isRunning());
     }
 
-    // A long answer is made into its record and judged on the pool, not where the window waits: only the
-    // short ones' records and verdicts are worked out on the interface thread. The answers are listed in the
+    // A long answer is made into its record, judged and its pane made on the pool, not where the window
+    // waits: only the short ones' records, verdicts and panes are worked out on the interface thread. The answers are listed in the
     // order they came, each record as CreerTabEmail makes it, each verdict as the test gives it. A list
     // changed while a long one is judged has it judged again, by the lists of now.
     void listage_longuesSurLeCalcul() {
@@ -828,8 +828,11 @@ private Q_SLOTS:
         // The short ones, and the long one judged again.
         QCOMPARE(etapesIci().count(QStringLiteral("spam test: the verdict")), 4);
         QCOMPARE(etapesIci().count(QStringLiteral("fetch: the verdict sent to the pool")), 2);
-        // Each shown as it was listed, a long one's pane drawn at a turn of its own; the last stays.
-        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane's text")), 5);
+        // Each shown as it was listed, a long one's pane made on the pool and drawn at a turn of its own; the
+        // last stays.
+        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane's text")), 3);
+        QCOMPARE(etapesIci().count(QStringLiteral("fetch: the pane sent to the pool")), 2);
+        QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane's text taken from the pool")), 2);
         QCOMPARE(etapesIci().count(QStringLiteral("spam test: the pane shown")), 5);
         QVERIFY(b.State.TxtAreaSource.contains(QStringLiteral("m5")));
         // Each drawn, in its turn, with its own text and marks: a long one's pane is drawn once they are

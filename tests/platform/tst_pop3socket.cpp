@@ -495,6 +495,64 @@ private Q_SLOTS:
                               "Top 2 B: 2%0D%0Ac%0D%0A.%0D%0A", "Count 1"}));
     }
 
+    // A TOP answer of megabytes that came in several reads is joined off the interface thread: it is handed
+    // over whole and in its place, before the next command goes out, and before the end of a link that
+    // closes or fails right after it.
+    void reponseLongueEnPlusieursLectures_data() {
+        QTest::addColumn<QString>("apres"); // what the server does once the answer is sent
+        QTest::newRow("answers the next command") << "LIST";
+        QTest::newRow("closes the link") << "X";
+        QTest::newRow("the stream fails") << "ERR";
+    }
+    void reponseLongueEnPlusieursLectures() {
+        QFETCH(QString, apres);
+        Banc b;
+        b.connecter();
+        QByteArray lignes;
+        for (int i = 0; lignes.size() < 3 * 1024 * 1024; ++i)
+            lignes += "Ligne " + QByteArray::number(i) + ' ' + QByteArray(60, 'x') + "\r\n";
+        const QByteArray attendu = "Subject: long\r\n\r\n" + lignes;
+        QByteArrayList recus;
+        QByteArrayList envoyes;           // the client's lines so far
+        QByteArrayList envoyesALaReponse; // those when the answer was handed over
+        const auto lire = [&] { envoyes += b.flux->lignes(); };
+        connect(&b.client, &Pop3Socket::TopLinesRetrieved, &b.client, [&](int, const QByteArray& t) {
+            recus << t;
+            lire();
+            envoyesALaReponse = envoyes;
+        });
+        b.client.RetrieveLines(1, 100000);
+        b.client.List(2);
+        const QByteArray reponse = "+OK\r\n" + attendu + ".\r\n";
+        for (qsizetype i = 0; i < reponse.size(); i += 64 * 1024)
+            b.flux->envoyer(reponse.mid(i, 64 * 1024));
+        if (apres == "X") {
+            b.flux->couper();
+            QTRY_COMPARE(b.journal.lignes.size(), 2);
+            QVERIFY(b.journal.lignes[0].startsWith("Top 1 "));
+            QCOMPARE(b.journal.lignes[1], QStringLiteral("Disconnected"));
+        } else if (apres == "ERR") {
+            b.flux->echouer(Pop3Socket::ErrFluxBase + 1, "reset");
+            QTRY_COMPARE(b.journal.lignes.size(), 2);
+            QVERIFY(b.journal.lignes[0].startsWith("Top 1 "));
+            QCOMPARE(b.journal.codes()[1], QStringLiteral("Error %1").arg(Pop3Socket::ErrFluxBase + 1));
+        } else {
+            // LIST waits for the answer before it.
+            QTRY_VERIFY((lire(), envoyes.size() >= 2));
+            QCOMPARE(envoyes, (QByteArrayList{"TOP 1 100000", "LIST 2"}));
+            QCOMPARE(envoyesALaReponse, QByteArrayList{"TOP 1 100000"});
+            QCOMPARE(b.journal.lignes.size(), 1);
+            b.flux->envoyer("+OK 2 99\r\n");
+            QCOMPARE(b.journal.lignes.size(), 2);
+            QCOMPARE(b.journal.lignes[1], QStringLiteral("Size 2 99"));
+        }
+        QCOMPARE(recus.size(), 1);
+        QCOMPARE(recus[0].size(), attendu.size());
+        QVERIFY(recus[0] == attendu);
+        // Joined into room of its own size.
+        QVERIFY(recus[0].capacity() <= attendu.size() + 64);
+    }
+
     // No credential leaves when the session is not what the account asks, when it would not go out as
     // one command, or when the account has no password to give.
     void identifiantsRetenus_data() {

@@ -518,6 +518,22 @@ private Q_SLOTS:
             c.liste = grand;
             return c;
         }() << Reverif::MessageIdDifferent;
+        // Only the copy read back is long: a line of the server's own makes it so. Its Message-ID is read
+        // off the interface thread with the listed one's.
+        const QByteArray ligneServeur = "X-Store: " + QByteArray("z").repeated(400 * 1024) + "\r\n";
+        for (const bool autreId : {false, true})
+            QTest::addRow("a server's line of 400 KB in the copy read back, %s",
+                          autreId ? "another Message-ID" : "the same message")
+                <<
+                [&] {
+                    QByteArray relu =
+                        QByteArray(kListe).replace("\r\nSubject: ", "\r\n" + ligneServeur + "Subject: ");
+                    if (autreId) relu.replace("<m2@", "<m3@");
+                    Cas c = cas(relu);
+                    c.liste = kListe;
+                    return c;
+                }()
+                << (autreId ? Reverif::MessageIdDifferent : Reverif::Confirme);
         QTest::newRow("a subject of 400 KB, a word more at its end") << [&] {
             Cas c = cas(QByteArray(grand).replace("\r\nMessage-ID", " more\r\nMessage-ID"));
             c.liste = grand;
@@ -626,7 +642,7 @@ private Q_SLOTS:
         const Reverif surLeCalcul = purge::Reverifier(v);
         QVERIFY2(surLeCalcul == attendu,
                  qPrintable(purge::nomReverif(surLeCalcul) + " instead of " + purge::nomReverif(attendu)));
-        const bool grandeTeste = cas.liste.size() > platform::kCalculSurPlace &&
+        const bool grandeTeste = std::max(cas.liste.size(), cas.relu.size()) > platform::kCalculSurPlace &&
                                  (attendu == Reverif::Confirme || attendu == Reverif::VerdictDifferent);
         QCOMPARE(auCalcul, grandeTeste ? 2 : 0);
         if (attendu != Reverif::Confirme) return;
@@ -733,7 +749,14 @@ private Q_SLOTS:
         QTest::newRow("<>") << QByteArray("Message-ID: <>") << QString();
         QTest::newRow("blanks between the brackets") << QByteArray("Message-ID: < \t >") << QString();
         QTest::newRow("a real one") << QByteArray("Message-ID:  <a@b> ") << QStringLiteral("<a@b>");
-        QTest::newRow("without brackets") << QByteArray("Message-ID: a@b") << QStringLiteral("a@b");
+        // Only what reads as one message id counts; a doubtful value only asks for more evidence.
+        QTest::newRow("without brackets") << QByteArray("Message-ID: a@b") << QString();
+        QTest::newRow("an unclosed comment") << QByteArray("Message-ID: (abc") << QString();
+        QTest::newRow("< and an unclosed comment") << QByteArray("Message-ID: <(abc") << QString();
+        QTest::newRow("no closing bracket") << QByteArray("Message-ID: <a@b") << QString();
+        QTest::newRow("two ids") << QByteArray("Message-ID: <a@b> <c@d>") << QString();
+        QTest::newRow("an old form, comments between the words")
+            << QByteArray("Message-ID: <a (x) . b@c>") << QStringLiteral("<a (x) . b@c>");
         // Read as mail syntax reads it: comments and blanks aside, what is left must name something.
         QTest::newRow("one bracket") << QByteArray("Message-ID: <") << QString();
         QTest::newRow("<> and a comment") << QByteArray("Message-ID: <> (none)") << QString();
@@ -746,8 +769,7 @@ private Q_SLOTS:
             << QByteArray("Message-ID: <a@b> (list)") << QStringLiteral("<a@b> (list)");
         QTest::newRow("a comment and a real one")
             << QByteArray("Message-ID: (list) <a@b>") << QStringLiteral("(list) <a@b>");
-        QTest::newRow("without brackets, no domain")
-            << QByteArray("Message-ID: abc") << QStringLiteral("abc");
+        QTest::newRow("without brackets, no domain") << QByteArray("Message-ID: abc") << QString();
     }
     void messageIds() {
         QFETCH(QByteArray, entete);
