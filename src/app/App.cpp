@@ -50,6 +50,7 @@ public:
     AppSettings& Reglages() override { return m_app.Settings; }
     const QList<decode::Encodage>& EncodagesFichiers() const override { return m_app.EncodFich; }
     bool HistEcritureEnCours() const override { return m_app.WlogEcrEnCours; }
+    bool HistEntreesARegler() const override { return m_app.HistEntreesARegler(); }
     bool HistIllisible() const override { return m_app.HistIllisible(); }
     void HistSauver(const QString& file, const QByteArray& encoding) override {
         m_app.HistSauver(file, encoding);

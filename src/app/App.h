@@ -186,8 +186,11 @@ public:
     QString FichierHistorique() const;
     // The history file could not be read at start: this run never writes it.
     bool HistIllisible() const { return m_histLoadFailed; }
-    // Set by a purge from just before it appends entries to the history until the history window has
-    // been handed them (the AjoutHist request), so that the window does not load a history half written.
+    // The history holds a purge's entries as written ahead of its deletions, not yet confirmed.
+    bool HistEntreesARegler() const { return !m_histEntreesPurge.isEmpty(); }
+    // Set by a purge from just before it appends entries to the history until it has taken the write in,
+    // and at its confirmation until the history window has been handed them (the AjoutHist request), so
+    // that the window does not load a history half written.
     bool WlogEcrEnCours = false;
     // The stored form of a program path (relative to the applications folder when inside it), or with an
     // empty path the absolute form of MailAppPath.

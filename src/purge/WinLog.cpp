@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextCursor>
+#include <utility>
 
 namespace qm::purge {
 namespace {
@@ -264,6 +265,9 @@ void WinLog::ChargerQuandPret() {
         if (m_depuis.elapsed() < kAttenteMaxMs) return;
     }
     m_attente.stop();
+    // The entries a purge wrote ahead of its deletions are loaded with the rest, marked; its hand-over then
+    // brings them again, settled.
+    m_remiseChargee = services().HistEcritureEnCours() || services().HistEntreesARegler();
     Charger();
 }
 
@@ -284,6 +288,12 @@ void WinLog::DefilerALaFin() {
 void WinLog::AjoutHist(const QString& text) {
     // Until the history is loaded the entries are part of what will be loaded.
     if (TampClose || !m_charge) return;
+    // The entries are in the history already, settled in place of those shown: shown again as it stands,
+    // each once.
+    if (std::exchange(m_remiseChargee, false)) {
+        Charger();
+        return;
+    }
     QTextCursor c(EditFieldLog->document());
     c.movePosition(QTextCursor::End);
     c.insertText(Fncts::CtrlBidiVisibles(text));

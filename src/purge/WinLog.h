@@ -35,6 +35,9 @@ public:
     virtual const QList<decode::Encodage>& EncodagesFichiers() const = 0;
     // A purge is appending entries to the history and has not yet had them shown.
     virtual bool HistEcritureEnCours() const = 0;
+    // The history holds a purge's entries as written ahead of its deletions: its confirmation settles
+    // them, then hands them over.
+    virtual bool HistEntreesARegler() const = 0;
     // The history file could not be read at start-up (it is kept as it is).
     virtual bool HistIllisible() const = 0;
     // Cuts the history to its limit and writes it to file in the named encoding.
@@ -101,7 +104,8 @@ public:
     bool HistoireChargee() const { return m_charge; }
 
     // A purge's new entries (its AjoutHist request), appended while the window is open and not closing;
-    // before the history is loaded they are left to the load, which reads them from the settings.
+    // before the history is loaded they are left to the load, which reads them from the settings. A
+    // window loaded while a purge's entries were in the history unsettled shows the history again instead.
     void AjoutHist(const QString& text);
     // The main window's text size: the text takes it, the scroll position keeping its proportion.
     void TailleTexte(int nouvelle, int ancienne);
@@ -145,6 +149,8 @@ private:
     QTimer m_attente; // polls the purge's hand-over before the history is loaded
     QElapsedTimer m_depuis;
     bool m_charge = false;
+    // Loaded with a purge's entries as first written, or while it wrote: its hand-over is in the history.
+    bool m_remiseChargee = false;
 
     static inline QPointer<WinLog> s_instance;
     static inline QList<QPointer<WinLog>> s_fermees; // closed, waiting for their deletion

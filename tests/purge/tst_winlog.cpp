@@ -7,6 +7,7 @@
 #include "decode/EncodingChoice.h"
 #include "mainwin/WinMain.h"
 #include "platform/AnchorLayout.h"
+#include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "purge/Historique.h"
@@ -16,6 +17,7 @@
 #include "support/EcrituresRetenues.h"
 #include "support/FailDevice.h"
 #include "support/OrthographeTest.h"
+#include "support/ServeurPop3Script.h"
 #include "support/TestSupport.h"
 #include "texts/HelpTags.h"
 #include "texts/Localisation.h"
@@ -28,12 +30,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace qm;
@@ -431,6 +435,164 @@ private Q_SLOTS:
         QVERIFY(!win.HistoireChargee());
         QTRY_VERIFY_WITH_TIMEOUT(win.HistoireChargee(), WinLog::kAttenteMaxMs + 60000);
         QCOMPARE(win.EditFieldLog->toPlainText(), entree(1));
+    }
+
+    // A purge against a scripted server (m1 and m3 of three marked), the window opened between the
+    // purge's first write of the history (its entries on disk, marked, before the first DELE) and the
+    // confirmation after QUIT, or while the confirmation is written or handed over for longer than the
+    // window waits, or before the purge for comparison. At the opening it shows what the history holds then,
+    // the entries marked; once the purge is done each entry shows once, as the history holds it: kept, taken
+    // out, or still marked, as the session's end says.
+    void aPurgesEntriesShowOnceWhenTheWindowOpensMeanwhile_data() {
+        using Fin = test::ServeurPop3Script::Fin;
+        QTest::addColumn<int>("fin");      // how the scripted session ends
+        QTest::addColumn<int>("moment");   // the opening: 0 before the purge, 1 between its two writes,
+                                           // 2 while the confirmation is written, past the window's wait,
+                                           // 3 once it is taken in, its hand-over past the window's wait
+        QTest::addColumn<bool>("panne");   // the confirmation's write fails
+        QTest::addColumn<bool>("effacer"); // Effacer pressed at the opening
+        QTest::addColumn<int>("reste");    // the purge's entries left: 0 none, 1 confirmed, 2 marked
+        QTest::newRow("committed") << int(Fin::Normale) << 1 << false << false << 1;
+        QTest::newRow("nothing committed (its DELE refused)")
+            << int(Fin::DeleRefuse) << 1 << false << false << 0;
+        QTest::newRow("unknown (QUIT refused)") << int(Fin::QuitRefuse) << 1 << false << false << 2;
+        QTest::newRow("unknown (link lost at QUIT)") << int(Fin::CoupeAvantQuit) << 1 << false << false << 2;
+        QTest::newRow("committed, the confirmation not written")
+            << int(Fin::Normale) << 1 << true << false << 2;
+        QTest::newRow("unknown, cleared at the opening") << int(Fin::QuitRefuse) << 1 << false << true << 2;
+        QTest::newRow("committed, opened while the confirmation is written")
+            << int(Fin::Normale) << 2 << false << false << 1;
+        QTest::newRow("committed, opened before the confirmation's hand-over")
+            << int(Fin::Normale) << 3 << false << false << 1;
+        QTest::newRow("committed, opened before the purge") << int(Fin::Normale) << 0 << false << false << 1;
+        QTest::newRow("nothing committed, opened before the purge")
+            << int(Fin::DeleRefuse) << 0 << false << false << 0;
+        QTest::newRow("unknown, opened before the purge") << int(Fin::QuitRefuse) << 0 << false << false << 2;
+    }
+    void aPurgesEntriesShowOnceWhenTheWindowOpensMeanwhile() {
+        QFETCH(int, fin);
+        QFETCH(int, moment);
+        QFETCH(bool, panne);
+        QFETCH(bool, effacer);
+        QFETCH(int, reste);
+        platform::CoopThread::setEchelleSommeilsPourTests(10);
+        test::ServeurPop3Script serveur(3);
+        serveur.fin = test::ServeurPop3Script::Fin(fin);
+        // The scripted account alone is fetched.
+        QList<bool> inclus;
+        for (int i = 0; i < w().State.Comptes.size(); ++i)
+            inclus << std::exchange(w().State.Comptes[i].Include, false);
+        AccountRecord a;
+        a.UserCpte = QStringLiteral("Faux");
+        a.ServerPOP = QStringLiteral("h");
+        a.UserNameIn = a.UserPassIn = QStringLiteral("u");
+        const int compte = w().State.Comptes.append(a);
+        const auto inscrire = w().Purge->InscrireHistorique;
+        const auto confirmer = w().Purge->ConfirmerHistorique;
+        const auto ecriture = w().Purge->EcritureHistorique;
+        const auto remettre = qScopeGuard([&] {
+            w().Purge->InscrireHistorique = inscrire;
+            w().Purge->ConfirmerHistorique = confirmer;
+            w().Purge->EcritureHistorique = ecriture;
+            w().State.Liste.clear();
+            w().State.Comptes.remove(compte);
+            for (int i = 0; i < inclus.size(); ++i)
+                w().State.Comptes[i].Include = inclus[i];
+            platform::CoopThread::setEchelleSommeilsPourTests(100);
+        });
+        const auto auRepos = [this] {
+            return Fncts::DrapMenu && !w().State.BtnReleverMessOn && !w().State.BtnSupprMessOn &&
+                   !w().TimerFinRelMess.isActive() && !w().TimerFinSuppMess.isActive();
+        };
+        w().BevBtnRelAct(WinMain::kRelComptesInclus, false);
+        QTRY_VERIFY_WITH_TIMEOUT(auRepos(), 60000);
+        QCOMPARE(w().State.Liste.rowCount(), 3);
+        QList<QString> blocs;
+        for (const int row : {0, 1, 2}) {
+            w().State.Liste.setDecision(row, row == 1 ? Verdict::Connu : Verdict::Spam);
+            if (row != 1)
+                blocs << purge::FaireHist(purge::PreparerHist(*w().State.Liste.record(row), w().State));
+        }
+        const QString marque = Localisation::Txt_HistMarqueNonConfirmee();
+        const QString ancien = entree(1) + entree(2);
+        reglages().HistMessSupp = ancien;
+        if (moment == 0) QCOMPARE(ouvrir().EditFieldLog->toPlainText(), ancien);
+
+        // The purge's own calls, watched: the second write is the confirmation, after the deletions.
+        QString inscrites;
+        QString aLOuverture;
+        int ecritures = 0;
+        std::optional<test::FailingFiles> echec;
+        std::optional<test::EcrituresRetenues> retenues;
+        // Held until the window, done waiting, has loaded the history.
+        QTimer relache;
+        relache.setInterval(10);
+        connect(&relache, &QTimer::timeout, this, [&] {
+            if (!WinLog::exists() || !WinLog::instance().HistoireChargee()) return;
+            relache.stop();
+            aLOuverture = WinLog::instance().EditFieldLog->toPlainText();
+            retenues->relacherTout();
+        });
+        w().Purge->InscrireHistorique = [&inscrites, inscrire](const QString& texte) {
+            inscrites = texte;
+            return inscrire(texte);
+        };
+        // The purge hands the entries over once the confirmation is taken in: the window, opened then,
+        // waits for it until it gives up.
+        w().Purge->ConfirmerHistorique = [&, confirmer](const QString& texte) {
+            purge::EcritureHist e = confirmer(texte);
+            if (moment == 3)
+                e.fin = [&, fin = e.fin](bool ecrit) {
+                    fin(ecrit);
+                    ouvrir();
+                    QTRY_VERIFY_WITH_TIMEOUT(WinLog::instance().HistoireChargee(),
+                                             WinLog::kAttenteMaxMs + 60000);
+                    aLOuverture = WinLog::instance().EditFieldLog->toPlainText();
+                };
+            return e;
+        };
+        w().Purge->EcritureHistorique = [&, ecriture](bool enCours) {
+            const bool confirmation = enCours && ++ecritures == 2;
+            if (confirmation && moment == 1) {
+                WinLog& win = ouvrir();
+                aLOuverture = win.EditFieldLog->toPlainText();
+                if (effacer) {
+                    platform::Dialogs::queueButton(DialogButton::Action);
+                    win.BoutonEffacer->click();
+                }
+            }
+            if (confirmation && panne)
+                echec.emplace(test::FailDevice::Fault::Write, 0, store::kNomFichierHist);
+            if (confirmation && moment == 2) retenues.emplace(store::kNomFichierHist);
+            if (!enCours && ecritures == 2) echec.reset();
+            ecriture(enCours);
+            if (confirmation && moment == 2) {
+                ouvrir();
+                relache.start();
+            }
+        };
+        w().BevBtnPurgAct(false);
+        QTRY_VERIFY_WITH_TIMEOUT(auRepos(), WinLog::kAttenteMaxMs + 60000);
+        retenues.reset();
+        QCOMPARE(ecritures, 2);
+        QCOMPARE(inscrites, purge::JoindreEntrees(blocs, marque));
+        const QString entrees =
+            reste == 0 ? QString() : purge::JoindreEntrees(blocs, reste == 2 ? marque : QString());
+        if (moment == 1 || moment == 2) QCOMPARE(aLOuverture, ancien + inscrites);
+        if (moment == 3) QCOMPARE(aLOuverture, ancien + entrees);
+        // The refused DELE is reported, the user asked whether to go on.
+        const QStringList boitesVues = boites(platform::Dialogs::takeRecords());
+        QCOMPARE(boitesVues.size(), int(effacer) + int(fin == int(test::ServeurPop3Script::Fin::DeleRefuse)));
+        if (effacer) test::expectBeeps(1);
+        QCOMPARE(reglages().HistMessSupp, (effacer ? QString() : ancien) + entrees);
+        QVERIFY(WinLog::exists());
+        const QString montre = WinLog::instance().EditFieldLog->toPlainText();
+        for (const QString& objet : {QStringLiteral("m1"), QStringLiteral("m3")})
+            QCOMPARE(montre.count(QStringLiteral("Objet : ") + objet + purge::kFinDeLigne),
+                     reste == 0 ? 0 : 1);
+        QCOMPARE(montre.count(marque), reste == 2 ? 2 : 0);
+        QCOMPARE(montre, reglages().HistMessSupp);
+        QCOMPARE(QString::fromUtf8(lire(m_app->FichierHistorique())), reglages().HistMessSupp);
     }
 
     void textSizeFollowsTheMainWindow() {
