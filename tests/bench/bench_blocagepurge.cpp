@@ -14,7 +14,17 @@
 //   a_3_Mo_recode: a To of 60,000 encoded names (3 MB), served to the purge in Q where the fetch read B,
 //     ids, the recipient check on (the account's address last in it);
 //   corps_2000_lignes: 2,000 body lines asked and read, ids, no Message-ID;
-//   longs_200_lignes: 40 long messages read at 200 lines, ids.
+//   longs_200_lignes: 40 long messages read at 200 lines, ids;
+// then, from the table Blocages.h shares with the fetch's benchmark, one field a stranger writes a case,
+// ids, at 3 MB ("_3_Mo") and as large as the TOP answer's byte bound lets it be ("_16_Mio", the answer just
+// under platform::Pop3Socket::kReponseMax), three spam a mailbox, 20 lines read:
+//   message_id_*: " (" over and over, unclosed comments on one line; message_id_chevron_*: "<" then "(";
+//   de_*: a display name of encoded words; a_16_Mio and cc_*: names and addresses as a_3_Mo_recode's (not
+//     re-encoded), the recipient check on (the account's address last; none in the To of a cc case);
+//   sujet_16_Mio: sujet_3_Mo_ids's words; date_*: a date, then comments, its zone last;
+//   content_type_*: parameters of 1,000 bytes after the charset;
+//   lignes_entete_170000 (8 MB) and lignes_entete_16_Mio: short header lines of 48 bytes;
+//   corps_lignes_longues_*: the 20 body lines read, all long but the first.
 // Figures, over five purges of each case: the longest stall of all and the median of each purge's longest
 // (wall time), the thread's running time within that longest stall, the longest running time of any stall
 // and the named step (platform::EtapeTracee) that ran most of it, the wall time a deletion, and the load
@@ -72,23 +82,36 @@ struct Cas {
     bool verifDest = false;                        // the recipient check
 };
 
-const Cas kCas[] = {
-    {"sujet_3_Mo_ids", 3, true, QStringLiteral("20"),
-     [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
-    {"sujet_3_Mo_sans_ids", 3, false, QStringLiteral("20"),
-     [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
-    {"sujet_3_Mo_recode", 3, true, QStringLiteral("20"),
-     [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); },
-     [](int no) { return lettre(no, sujetTroisMo(no, true), true, "Viagra\r\n" + lignesNumerotees(30)); }},
-    {"a_3_Mo_recode", 3, true, QStringLiteral("20"),
-     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(false)); },
-     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(true)); },
-     true},
-    {"corps_2000_lignes", 5, true, QStringLiteral("2000"),
-     [](int no) { return lettre(no, objet(no), false, "Viagra\r\n" + lignesNumerotees(2500)); }},
-    {"longs_200_lignes", 40, true, QStringLiteral("200"),
-     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(1000)); }},
-};
+// Its own cases, then one a field a stranger writes (Blocages.h), with ids.
+QList<Cas> lesCas() {
+    QList<Cas> cas = {
+        {"sujet_3_Mo_ids", 3, true, QStringLiteral("20"),
+         [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
+        {"sujet_3_Mo_sans_ids", 3, false, QStringLiteral("20"),
+         [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
+        {"sujet_3_Mo_recode", 3, true, QStringLiteral("20"),
+         [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); },
+         [](int no) {
+             return lettre(no, sujetTroisMo(no, true), true, "Viagra\r\n" + lignesNumerotees(30));
+         }},
+        {"a_3_Mo_recode", 3, true, QStringLiteral("20"),
+         [](int no) {
+             return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(false));
+         },
+         [](int no) {
+             return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(true));
+         },
+         true},
+        {"corps_2000_lignes", 5, true, QStringLiteral("2000"),
+         [](int no) { return lettre(no, objet(no), false, "Viagra\r\n" + lignesNumerotees(2500)); }},
+        {"longs_200_lignes", 40, true, QStringLiteral("200"),
+         [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(1000)); }},
+    };
+    for (const CasChamp& c : kCasChamps)
+        cas.append({c.nom, 3, true, QString::number(kLignesChamp), [&c](int no) { return texteChamp(c, no); },
+                    nullptr, c.verifDest});
+    return cas;
+}
 
 // The history as the main window has the purge write it: each block made on the pool from what is taken
 // where the list lives, and the file, in the scratch folder, written on the pool before the deletions and
@@ -194,6 +217,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::Dialogs::enableTestMode();
     Fncts::DefAppEncod = "UTF-8";
+    const QList<Cas> kCas = lesCas();
     QStringList noms;
     for (const Cas& c : kCas)
         noms << QString::fromLatin1(c.nom);

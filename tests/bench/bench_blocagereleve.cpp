@@ -11,7 +11,17 @@
 // step names is still told by the event it ran in. Cases:
 //   sujet_3_Mo: a 3 MB subject of encoded words, folded;
 //   a_3_Mo: a To of 60,000 encoded names (3 MB), the recipient check on (the account's address last);
-//   corps_2000_lignes: 2,000 body lines asked and read, no Message-ID.
+//   corps_2000_lignes: 2,000 body lines asked and read, no Message-ID;
+// then, from the table Blocages.h shares with the purge's benchmark, one field a stranger writes a case, at
+// 3 MB ("_3_Mo") and as large as the TOP answer's byte bound lets it be ("_16_Mio", the answer just under
+// platform::Pop3Socket::kReponseMax), three spam a mailbox, 20 lines read:
+//   message_id_*: " (" over and over, unclosed comments on one line; message_id_chevron_*: "<" then "(";
+//   de_*: a display name of encoded words; a_16_Mio and cc_*: names and addresses as a_3_Mo's, the
+//     recipient check on (the account's address last; none in the To of a cc case);
+//   sujet_16_Mio: sujet_3_Mo's words; date_*: a date, then comments, its zone last;
+//   content_type_*: parameters of 1,000 bytes after the charset;
+//   lignes_entete_170000 (8 MB) and lignes_entete_16_Mio: short header lines of 48 bytes;
+//   corps_lignes_longues_*: the 20 body lines read, all long but the first.
 // Figures, over five fetches of each case: the longest stall of all and the median of each fetch's longest
 // (wall time), the thread's running time within that longest stall, the longest running time of any stall
 // and the named step that ran most of it, the wall time a message, and the load (1-minute average) at the
@@ -101,15 +111,24 @@ struct Cas {
     bool verifDest = false; // the recipient check
 };
 
-const Cas kCas[] = {
-    {"sujet_3_Mo", 3, QStringLiteral("20"),
-     [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
-    {"a_3_Mo", 3, QStringLiteral("20"),
-     [](int no) { return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(false)); },
-     true},
-    {"corps_2000_lignes", 5, QStringLiteral("2000"),
-     [](int no) { return lettre(no, objet(no), false, "Viagra\r\n" + lignesNumerotees(2500)); }},
-};
+// Its own cases, then one a field a stranger writes (Blocages.h).
+QList<Cas> lesCas() {
+    QList<Cas> cas = {
+        {"sujet_3_Mo", 3, QStringLiteral("20"),
+         [](int no) { return lettre(no, sujetTroisMo(no), true, "Viagra\r\n" + lignesNumerotees(30)); }},
+        {"a_3_Mo", 3, QStringLiteral("20"),
+         [](int no) {
+             return lettre(no, objet(no), true, "Viagra\r\n" + lignesNumerotees(30), aTroisMo(false));
+         },
+         true},
+        {"corps_2000_lignes", 5, QStringLiteral("2000"),
+         [](int no) { return lettre(no, objet(no), false, "Viagra\r\n" + lignesNumerotees(2500)); }},
+    };
+    for (const CasChamp& c : kCasChamps)
+        cas.append({c.nom, 3, QString::number(kLignesChamp), [&c](int no) { return texteChamp(c, no); },
+                    c.verifDest});
+    return cas;
+}
 
 WinMain& w() {
     return WinMain::instance();
@@ -193,6 +212,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     AppliNommee qapp(argc, argv);
     qapp.setAttribute(Qt::AA_Use96Dpi, true);
+    const QList<Cas> kCas = lesCas();
     QStringList noms;
     for (const Cas& c : kCas)
         noms << QString::fromLatin1(c.nom);
