@@ -787,9 +787,9 @@ private Q_SLOTS:
     }
 
     // A long answer is made into its record, judged and its pane made on the pool, not where the window
-    // waits: only the short ones' records, verdicts and panes are worked out on the interface thread. The answers are listed in the
-    // order they came, each record as CreerTabEmail makes it, each verdict as the test gives it. A list
-    // changed while a long one is judged has it judged again, by the lists of now.
+    // waits: only the short ones' records, verdicts and panes are worked out on the interface thread. The
+    // answers are listed in the order they came, each record as CreerTabEmail makes it, each verdict as the
+    // test gives it. A list changed while a long one is judged has it judged again, by the lists of now.
     void listage_longuesSurLeCalcul() {
         Serveur s;
         s.nb = 5;
