@@ -113,6 +113,15 @@ private:
         }
     }
 
+    // After a backslash: the character it quotes, kept with it.
+    bool paire(QByteArray& id, bool& contenu) {
+        if (m_i >= m_v.size()) return false;
+        id += '\\';
+        id += m_v[m_i++];
+        contenu = true;
+        return true;
+    }
+
     // A quoted string: printable characters and quoted pairs, folding inside set aside.
     bool guillemet(QByteArray& id, bool& contenu) {
         id += '"';
@@ -126,10 +135,7 @@ private:
             }
             if (x == '\r' || x == '\n') continue;
             if (x == '\\') {
-                if (m_i >= m_v.size()) return false;
-                id += '\\';
-                id += m_v[m_i++];
-                contenu = true;
+                if (!paire(id, contenu)) return false;
                 continue;
             }
             if (x == 0) return false;
@@ -153,10 +159,7 @@ private:
             if (blanc(x)) continue;
             if (x == '[' || x == 0) return false;
             if (x == '\\') {
-                if (m_i >= m_v.size()) return false;
-                id += '\\';
-                id += m_v[m_i++];
-                contenu = true;
+                if (!paire(id, contenu)) return false;
                 continue;
             }
             id += char(x);
