@@ -337,7 +337,14 @@ void Pop3Socket::surLecture() {
             (void)lireLignes();
             return;
         }
-        if (!lireLignes()) return;
+        if (!lireLignes()) {
+            // An answer is being joined: the rest of these bytes is read once it is handed over.
+            if (garde && gen == m_generation && m_jointure) {
+                m_tampon = std::move(recu);
+                m_debut = m_scan = lf + 1;
+            }
+            return;
+        }
         m_tampon = std::move(recu);
         m_debut = m_scan = lf + 1;
     } else {

@@ -501,6 +501,8 @@ private Q_SLOTS:
     void reponseLongueEnPlusieursLectures_data() {
         QTest::addColumn<QString>("apres"); // what the server does once the answer is sent
         QTest::newRow("answers the next command") << "LIST";
+        // The terminator's line end comes with the next answer, in one read, sent before its command.
+        QTest::newRow("the next answer in the terminator's read") << "LIST_AUSSITOT";
         QTest::newRow("closes the link") << "X";
         QTest::newRow("the stream fails") << "ERR";
     }
@@ -523,10 +525,19 @@ private Q_SLOTS:
         });
         b.client.RetrieveLines(1, 100000);
         b.client.List(2);
-        const QByteArray reponse = "+OK\r\n" + attendu + ".\r\n";
+        const bool aussitot = apres == "LIST_AUSSITOT";
+        const QByteArray reponse = "+OK\r\n" + attendu + (aussitot ? "." : ".\r\n");
         for (qsizetype i = 0; i < reponse.size(); i += 64 * 1024)
             b.flux->envoyer(reponse.mid(i, 64 * 1024));
-        if (apres == "X") {
+        if (aussitot) {
+            b.flux->envoyer("\r\n+OK 2 99\r\n");
+            QTRY_COMPARE(b.journal.lignes.size(), 2);
+            QVERIFY(b.journal.lignes[0].startsWith("Top 1 "));
+            QCOMPARE(b.journal.lignes[1], QStringLiteral("Size 2 99"));
+            lire();
+            QCOMPARE(envoyes, (QByteArrayList{"TOP 1 100000", "LIST 2"}));
+            QCOMPARE(envoyesALaReponse, QByteArrayList{"TOP 1 100000"});
+        } else if (apres == "X") {
             b.flux->couper();
             QTRY_COMPARE(b.journal.lignes.size(), 2);
             QVERIFY(b.journal.lignes[0].startsWith("Top 1 "));
