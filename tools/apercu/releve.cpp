@@ -5,24 +5,34 @@
 // whose id list holds a line without an id; with --mailutils, by a private GNU Mailutils pop3d (plain POP3),
 // which writes its own lines into each message when the fetch's session ends; --x-uidl-repete adds to two
 // of the spam the same X-UIDL line, which such a server takes as their id, so that its id list repeats and
-// the account is fetched and purged as one without ids. Settings go to the usual
-// preferences folder, so run it with a scratch HOME.
+// the account is fetched and purged as one without ids. --champs-longs adds, between plain messages, spam
+// whose header fields run to megabytes (Message-IDs of unclosed comments, a subject folded over a hundred
+// thousand lines, a flood of Received lines, long names and address lists, a commented date) and one with
+// long body lines. --quitter makes the run unattended: the first run's windows and any message box are
+// answered (each box told on stderr), and the program quits once the runs asked are over. Each run's start
+// and end are written to stdout as "PHASE <fetch|purge> <start|end> <seconds>" on the monotonic clock, for
+// tools/fenetre-reelle. Settings go to the usual preferences folder, so run it with a scratch HOME.
 #include "support/Dovecot.h"
 #include "support/Mailutils.h"
 #include "support/ServeurPop3Fautif.h"
 
+#include "about/WinInfos.h"
 #include "app/App.h"
 #include "app/Startup.h"
 #include "filter/WordLists.h"
 #include "mainwin/WinMain.h"
 #include "platform/Pop3Socket.h"
+#include "prefs/WinPrefs.h"
 #include "util/fncts_state.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <ctime>
 
 using namespace qm;
 
@@ -47,6 +57,107 @@ QByteArray avecPieceJointe() {
            "Content-Type: application/pdf; name=\"facture.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
            "Content-Disposition: attachment; "
            "filename=\"facture.pdf\"\r\n\r\nJVBERi0xLjQKJcfsj6IK\r\n--b1--\r\n";
+}
+
+// A stranger's spam addressed to alice, the block word in its body. Fields not given take a short value;
+// "autres" goes first, as relays write their lines on top.
+struct Pourriel {
+    QByteArray de = "Offres <offres@spam.example>";
+    QByteArray a = "alice@example.org";
+    QByteArray objet = "Offre du jour";
+    QByteArray date = "8 Dec 2026 09:18:00 +0100";
+    QByteArray autres = {};
+    QByteArray corps = "Commandez vos pills ici.";
+};
+
+QByteArray pourriel(const Pourriel& p) {
+    QByteArray m;
+    m.reserve(p.de.size() + p.a.size() + p.objet.size() + p.date.size() + p.autres.size() + p.corps.size() +
+              512);
+    m += p.autres;
+    m += "From: " + p.de + "\r\nTo: " + p.a + "\r\nSubject: " + p.objet + "\r\nDate: " + p.date +
+         "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n\r\n";
+    m += p.corps;
+    m += "\r\n";
+    return m;
+}
+
+// The hostile ones, each well under the client's 16 MiB bound on a TOP answer.
+QList<QByteArray> champsLongs() {
+    constexpr int kMo = 1000 * 1000;
+    const QByteArray mot = "=?utf-8?B?Y2Fmw6kgY3LDqG1l?=";
+    QList<QByteArray> out;
+    // Message-IDs of unclosed comments: the reader must not go back over them for each one.
+    out.append(pourriel({.autres = "Message-ID:" + QByteArray(" (").repeated(3 * kMo / 2) + "\r\n"}));
+    out.append(pourriel({.autres = "Message-ID: <" + QByteArray(12 * kMo, '(') + "\r\n"}));
+    out.append(pourriel({.autres = "Message-ID:" + QByteArray(" (").repeated(6 * kMo) + "\r\n"}));
+    // A subject of encoded words over 133,000 lines, 8 MB.
+    QByteArray objet = mot + ' ' + mot;
+    objet.reserve(8 * kMo + 64);
+    for (int i = 1; i < 133334; ++i)
+        objet += "\r\n " + mot + ' ' + mot;
+    out.append(pourriel({.objet = objet}));
+    // 170,000 Received lines, about 8 MB.
+    QByteArray recus;
+    recus.reserve(8 * kMo);
+    for (int i = 0; i < 170000; ++i)
+        recus +=
+            "Received: from r" + QByteArray::number(i).rightJustified(6, '0') + ".example by mx.example\r\n";
+    out.append(pourriel({.autres = recus}));
+    // A display name of 3 MB.
+    out.append(pourriel({.de = QByteArray("Offre ").repeated(kMo / 2) + "<offres@spam.example>"}));
+    // 3 MB of strangers, folded, the account's address last.
+    QByteArray a;
+    a.reserve(3 * kMo + 64);
+    for (int i = 0; i < 120000; ++i)
+        a += "client" + QByteArray::number(i).rightJustified(6, '0') + "@spam.example," +
+             (i % 4 == 3 ? "\r\n " : " ");
+    out.append(pourriel({.a = a + "alice@example.org"}));
+    // A date and 3 MB of folded comments.
+    out.append(pourriel(
+        {.date = "8 Dec 2026 09:18:00 +0100" + QByteArray("\r\n (relais intermediaire)").repeated(120000)}));
+    // 2 MB of body in the 20 lines a TOP asks, the block word at the end of the tenth.
+    QByteArray corps;
+    for (int i = 0; i < 20; ++i)
+        corps += QByteArray("Offre speciale ").repeated(6666) + (i == 9 ? "pills" : "") + "\r\n";
+    corps.chop(2);
+    out.append(pourriel({.corps = corps}));
+    return out;
+}
+
+// Each press is queued: the box it opens next then waits in a loop where the answering timer fires again.
+void presser(QAbstractButton* bouton) {
+    QTimer::singleShot(0, bouton, &QAbstractButton::click);
+}
+
+// An unattended run stops at nothing: the first run's about box and preferences window are left
+// unchanged, and a message box is answered with its action button (else its first), its text written on
+// stderr so that the run's output tells it came.
+void repondreSeul() {
+    if (about::WinInfos::exists() && about::WinInfos::instance().isVisible())
+        presser(about::WinInfos::instance().BoutonOk);
+    if (prefs::WinPrefs::exists() && prefs::WinPrefs::instance().isVisible())
+        presser(prefs::WinPrefs::instance().PushButtonOk);
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        auto* boite = qobject_cast<QMessageBox*>(fenetre);
+        if (boite == nullptr || !boite->isVisible() || boite->buttons().isEmpty()) continue;
+        QAbstractButton* bouton = boite->buttons().constFirst();
+        for (QAbstractButton* b : boite->buttons())
+            if (boite->buttonRole(b) == QMessageBox::AcceptRole) bouton = b;
+        std::fprintf(stderr, "BOITE %s | %s -> %s\n", qPrintable(boite->text()),
+                     qPrintable(boite->informativeText()), qPrintable(bouton->text()));
+        presser(bouton);
+        return;
+    }
+}
+
+// A phase mark on the monotonic clock, the one perf stamps its events with (-k CLOCK_MONOTONIC).
+void marquer(const char* phase, const char* bord) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::printf("PHASE %s %s %lld.%09ld\n", phase, bord, static_cast<long long>(t.tv_sec), t.tv_nsec);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -78,6 +189,18 @@ int main(int argc, char** argv) {
     if (QCoreApplication::arguments().contains(QStringLiteral("--hostile")))
         boite.append(courrier("Offres <offres@spam.example>", "alice@example.org",
                               QByteArray("Offre speciale ").repeated(70000) + "pills", "Cliquez ici.", 7));
+    if (QCoreApplication::arguments().contains(QStringLiteral("--champs-longs"))) {
+        int jour = 10;
+        for (const QByteArray& m : champsLongs()) {
+            boite.append(m);
+            boite.append(jour % 2 == 0
+                             ? courrier("Claire <claire@example.org>", "alice@example.org",
+                                        "Note " + QByteArray::number(jour), "Rien de neuf.", jour)
+                             : courrier("Paul <paul@example.net>", "alice@example.org",
+                                        "Question " + QByteArray::number(jour), "Tu es libre ?", jour));
+            ++jour;
+        }
+    }
     if (QCoreApplication::arguments().contains(QStringLiteral("--x-uidl-repete")))
         for (const int i : {1, 3})
             boite[i].replace("\r\nSubject: ", "\r\nX-UIDL: promo-2026\r\nSubject: ");
@@ -125,8 +248,16 @@ int main(int argc, char** argv) {
             a.UserPassIn = mbox->password(a.UserNameIn);
         }
     }
-    // With --purger, the spam found is then purged and the history window opened.
+    // With --purger, the spam found is then purged and the history window opened (not when quitting).
     const bool purger = QCoreApplication::arguments().contains(QStringLiteral("--purger"));
+    const bool quitter = QCoreApplication::arguments().contains(QStringLiteral("--quitter"));
+    // Outside the mark's tick, as the menu command would come.
+    const auto quitterPlusTard = [&] { QTimer::singleShot(0, app.get(), [&] { app->QuitterAppli(); }); };
+    // Its own timer, so that a box opened by a press of the other one is answered too.
+    QTimer repondeur;
+    repondeur.setInterval(200);
+    QObject::connect(&repondeur, &QTimer::timeout, &repondeur, repondreSeul);
+    if (quitter) repondeur.start();
     int etape = 0;
     QTimer relever;
     relever.setInterval(200);
@@ -134,12 +265,23 @@ int main(int argc, char** argv) {
         if (!Fncts::AinitProg || !Fncts::DrapMenu) return;
         if (etape == 1) {
             ++etape;
-            if (purger) w.PushButtPurger->click();
+            marquer("fetch", "end");
+            if (purger) {
+                marquer("purge", "start");
+                w.PushButtPurger->click();
+            } else if (quitter) {
+                relever.stop();
+                quitterPlusTard();
+            }
             return;
         }
         if (etape == 2) {
             relever.stop();
-            if (purger) w.SegButtAffLog->click();
+            if (purger) marquer("purge", "end");
+            if (quitter)
+                quitterPlusTard();
+            else if (purger)
+                w.SegButtAffLog->click();
             return;
         }
         ++etape;
@@ -148,10 +290,15 @@ int main(int argc, char** argv) {
                               {QStringLiteral("claire@example.org"), QStringLiteral("bank.example")});
         filter::SetMotsBloquer(w.State, {QStringLiteral("pills"), QStringLiteral("winner")});
         w.AfficherMots();
+        marquer("fetch", "start");
         w.PushButtRelever->click();
     });
     relever.start();
     const int rc = QApplication::exec();
     Terminer(app);
+    // What the purge left, for an unattended run's output.
+    if (quitter && !script && !mbox)
+        std::fprintf(stderr, "SERVEUR %d messages left of %d\n",
+                     serveur.messageCount(QString::fromLatin1(test::Dovecot::kAlice)), int(boite.size()));
     return rc;
 }
