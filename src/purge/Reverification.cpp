@@ -244,12 +244,17 @@ bool ReverifParEtapes::Etape() {
                 m_idRelue = messageId(*relue);
             } else {
                 const bool relire = brut.size() > platform::kCalculSurPlace;
-                const std::shared_ptr<const platform::EmailMessage> listee = m_fiche->EmailNo;
-                if (!relire) m_listee = listee->full();
-                m_lecture = std::make_unique<platform::Calcul<Lecture>>([brut, relire, listee, relue] {
+                // The listed message is parsed once, wherever it is read: its id comes from that parse.
+                if (!relire) {
+                    m_listee = m_fiche->EmailNo->full();
+                    m_idListee = messageId(*m_listee);
+                }
+                m_lecture = std::make_unique<platform::Calcul<Lecture>>([brut, relire, relue] {
                     Lecture l;
-                    if (relire) l.listee = platform::EmailMessage::parse(brut);
-                    l.idListee = messageId(*listee);
+                    if (relire) {
+                        l.listee = platform::EmailMessage::parse(brut);
+                        l.idListee = messageId(*l.listee);
+                    }
                     l.idRelue = messageId(*relue);
                     return l;
                 });
@@ -264,8 +269,10 @@ bool ReverifParEtapes::Etape() {
                     return true;
                 }
                 Lecture l = std::exchange(m_lecture, nullptr)->prendre();
-                if (l.listee) m_listee = std::move(l.listee);
-                m_idListee = std::move(l.idListee);
+                if (l.listee) {
+                    m_listee = std::move(l.listee);
+                    m_idListee = std::move(l.idListee);
+                }
                 m_idRelue = std::move(l.idRelue);
             }
             // Made into a record as the fetch made the listed one, from the same lines; a header read back

@@ -119,7 +119,7 @@ private:
     QString m_idListee;
     QString m_idRelue;
     // What is read of the two messages off the interface thread when either is of megabytes: the listed
-    // message again (when it is the long one) and both Message-IDs.
+    // message again and its Message-ID (when it is the long one), the copy's Message-ID.
     struct Lecture {
         std::optional<platform::EmailMessage> listee;
         QString idListee;
