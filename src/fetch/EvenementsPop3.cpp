@@ -5,6 +5,7 @@
 #include "fetch/Releve.h"
 #include "fetch/SessionPop3.h"
 #include "filter/SpamTest.h"
+#include "platform/Calcul.h"
 #include "platform/Clock.h"
 #include "platform/CoopThread.h"
 #include "platform/Dialogs.h"
@@ -402,7 +403,11 @@ void Releve::AttendrePanneau(
         const platform::EtapeTracee trace("spam test: the pane's text taken from the pool");
         const MessageRecord* r = m_m.State.Liste.record(row);
         // The row may have gone meanwhile (the list emptied): its text is not shown for another.
-        if (!r || r->EmailNo != fiche) return;
+        if (!r || r->EmailNo != fiche) {
+            if (panneau && panneau->texte.size() > platform::kCalculSurPlace)
+                platform::lacherAuCalcul(std::move(*panneau));
+            return;
+        }
         if (panneau)
             filter::PanneauAFaire::Montrer(m_m.State, std::move(*panneau));
         else

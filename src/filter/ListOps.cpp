@@ -38,8 +38,7 @@ Verdict transition(Marque marque, Verdict decision, Verdict test) {
 }
 
 void viderSource(MainState& state) {
-    state.TxtAreaSource.clear();
-    state.SourceMarks.clear();
+    ViderPanneau(state);
     state.SourceCurseur = 0;
     state.Ui().SourceChanged();
 }

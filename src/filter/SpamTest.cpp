@@ -2,6 +2,7 @@
 
 #include "filter/WordLists.h"
 #include "filter/WordMatcher.h"
+#include "platform/Calcul.h"
 #include "platform/EmailMessage.h"
 #include "platform/Trace.h"
 #include "store/MainState.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qm::filter {
 namespace {
@@ -536,7 +538,7 @@ void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool
     if (message == nullptr || vue == Vue::Aucune) return;
     // The pane's last text is let go before the new one is made: a stranger's megabytes are not held
     // twice, and the new text takes their room.
-    state.TxtAreaSource = QString();
+    ViderPanneau(state);
     std::optional<platform::EtapeTracee> trace(std::in_place, "spam test: the pane's text");
     // Marks are found in the text as the pane holds it, so their places are the pane's.
     Affichage shown = affichage(state, *message, vue);
@@ -584,7 +586,15 @@ std::optional<PanneauAFaire::Panneau> PanneauAFaire::operator()() const {
     return marquer(std::move(shown), d.block, d.pass, d.verifDest, d.adresses, /*nommer=*/false);
 }
 
+void ViderPanneau(MainState& state) {
+    QString texte = std::exchange(state.TxtAreaSource, QString());
+    QList<MainState::Mark> marks = std::exchange(state.SourceMarks, {});
+    if (texte.size() > platform::kCalculSurPlace)
+        platform::lacherAuCalcul(std::make_pair(std::move(texte), std::move(marks)));
+}
+
 void PanneauAFaire::Montrer(MainState& state, Panneau p) {
+    ViderPanneau(state);
     state.TxtAreaSource = std::move(p.texte);
     state.SourceMarks = std::move(p.marks);
     state.SourceCurseur = p.curseur;

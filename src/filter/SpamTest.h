@@ -38,6 +38,9 @@ std::optional<Verdict> isSpam(MainState& state, int row, Vue vue, bool verifDest
 // row outside the list. Without dessiner, the pane's text, marks and caret are set in the state but the
 // window is not told: the caller has it drawn (Ui().SourceChanged()) when it sees fit.
 void MontrerDansPanneau(MainState& state, int row, Vue vue, bool verifDest, bool dessiner = true);
+// Empties the pane's text and marks in the state (the window is not told). A stranger's megabytes are let
+// go on the pool: giving their memory back holds the window as long as reading them.
+void ViderPanneau(MainState& state);
 
 // The pane's half of isSpam to work out off the interface thread, for a message of megabytes. Made on it, it
 // takes what the pane reads of the state (the summary's frame, the word lists, the account's addresses) and

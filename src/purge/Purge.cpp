@@ -20,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace qm::purge {
 
@@ -107,14 +108,21 @@ QCoro::Task<> Purge::SuppMessTsCptes() {
         co_await s.FermerSession();
         co_await ValiderHistorique();
     }
+    // Not kept until the next purge.
+    LacherRelue();
     s.FinComptes();
 }
 
-QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
+void Purge::LacherRelue() {
     // The last message read again, of megabytes maybe, is let go on the pool: unmapped here, it would
     // hold the window.
     if (m_relue.message && m_relue.message->rawBytes().size() > platform::kCalculSurPlace)
         platform::lacherAuCalcul(std::exchange(m_relue, {}));
+    m_relue = {};
+}
+
+QCoro::Task<bool> Purge::Relire(int numero, int lignes) {
+    LacherRelue();
     m_relue = co_await m_m.Session.Relire(numero, lignes, Pause() * 15 + 60);
     co_return m_relue.message != nullptr;
 }
@@ -362,10 +370,10 @@ QCoro::Task<> Purge::ValiderHistorique() {
     m_inscrit = false;
     fetch::SessionPurge& s = m_m.Session;
     const QList<int> supprimes = s.Acquittees();
+    QList<Bloc> blocs = std::exchange(m_blocs, {});
     QList<Bloc> acquittes;
-    for (const Bloc& b : std::as_const(m_blocs))
+    for (const Bloc& b : std::as_const(blocs))
         if (supprimes.contains(b.numero)) acquittes.append(b);
-    m_blocs.clear();
 
     // Only what the server acknowledged, in a session its QUIT committed, was deleted; a QUIT refused or
     // left unanswered may have committed it all the same, so the server is asked again.
@@ -400,7 +408,7 @@ QCoro::Task<> Purge::ValiderHistorique() {
     }
     // Abandoned: the entries written stay as they are, marked.
     if (!joint) co_return;
-    const QString texte = std::move(*joint);
+    QString texte = std::move(*joint);
     if (c.incertain) {
         m_m.Runs.SuppNonConfirmees.append(m_nom);
         co_await Demander<run::req::Infos>(
@@ -408,7 +416,7 @@ QCoro::Task<> Purge::ValiderHistorique() {
     }
     if (EcritureHistorique) EcritureHistorique(true);
     QString montrees = texte;
-    const std::optional<QString> inscrites = std::exchange(m_enAttente, std::nullopt);
+    std::optional<QString> inscrites = std::exchange(m_enAttente, std::nullopt);
     if (inscrites && ConfirmerHistorique) {
         EcritureHist ecriture = ConfirmerHistorique(texte);
         // Not written: the history keeps the entries as first written, marked, and the window is handed
@@ -421,6 +429,11 @@ QCoro::Task<> Purge::ValiderHistorique() {
     m_m.State.NbTsMessMem = m_majCompte && !c.incertain
                                 ? run::NbTsMessMemApresSuppr(m_m.State.NbTsMessMem, int(c.partis.size()))
                                 : 0;
+    // The entries may be of megabytes: giving their memory back would hold the window as long as reading
+    // them, so they are let go on the pool.
+    platform::lacherAuCalcul(std::make_tuple(std::move(blocs), std::move(acquittes), std::move(c.partis),
+                                             std::move(partis), std::move(texte), std::move(montrees),
+                                             std::move(inscrites)));
 }
 
 QCoro::Task<bool> Purge::Ecrire(EcritureHist ecriture) {

@@ -109,6 +109,8 @@ private:
     void Alerte(const QString& compte);
     // The entries could not be written: nothing is deleted, and the run stops with the reason.
     void AlerteHistorique(const QString& compte);
+    // Lets go of the last message read again.
+    void LacherRelue();
     // Reads a message's header and first lines again; false when no answer was taken.
     QCoro::Task<bool> Relire(int numero, int lignes);
     // When the fetch kept the server's size of the record's message, now at numero: its size in this
