@@ -269,6 +269,8 @@ void Pop3Socket::fermerLien() {
     m_tailleCorps = 0;
     m_tampon.clear();
     m_debut = m_scan = 0;
+    m_ligneDebutee.clear();
+    m_tailleDebutee = 0;
     m_flux->abort();
 }
 
@@ -313,6 +315,8 @@ void Pop3Socket::surDeconnecte() {
     m_tailleCorps = 0;
     m_tampon.clear();
     m_debut = m_scan = 0;
+    m_ligneDebutee.clear();
+    m_tailleDebutee = 0;
     Q_EMIT Disconnected();
 }
 
@@ -328,8 +332,26 @@ void Pop3Socket::surLecture() {
     // Told before the lines are read: a server slow to end its answer is still alive.
     Q_EMIT DonneesRecues();
     if (!garde || gen != m_generation) return;
-    // The bytes are read where they came, never added to: the answer under way may hold them. A line begun
-    // in the last bytes is completed on its own, with the first line of these.
+    // A line of an answer begun in earlier reads, held as they came: these go to it up to its end.
+    if (!m_ligneDebutee.isEmpty()) {
+        const qsizetype lf = recu.indexOf('\n');
+        if (lf < 0) {
+            const qsizetype n = recu.size();
+            m_tailleDebutee += n;
+            m_ligneDebutee.append({std::move(recu), 0, n});
+            const qsizetype borne = m_reponseMax - m_tailleCorps;
+            if (m_tailleDebutee > borne)
+                faute(ErrTropLong, QStringLiteral("Server line over %1 bytes").arg(borne));
+            return;
+        }
+        if (!finirLigneDebutee(recu, lf)) return;
+        m_tampon = std::move(recu);
+        m_debut = m_scan = lf + 1;
+        (void)lireLignes();
+        return;
+    }
+    // The bytes are read where they came, never added to: the answer under way may hold them. A short line
+    // begun in the last bytes is completed on its own, with the first line of these.
     if (!m_tampon.isEmpty()) {
         const qsizetype lf = recu.indexOf('\n');
         m_tampon.append(lf < 0 ? QByteArrayView(recu) : QByteArrayView(recu).first(lf + 1));
@@ -386,11 +408,51 @@ bool Pop3Socket::lireLignes() {
         if (!garde || gen != m_generation) return false;
         envoyerSuivante();
     }
+    // A line begun of a multi-line answer is held where it lies, and the reads that follow as they come:
+    // added to, a line of megabytes would be copied again at each read. Its first bytes may be the
+    // terminator, which is read as any line begun.
+    if (m_multiLigne && m_etat == Etat::Session && m_tampon.size() - m_debut > 2) {
+        m_tailleDebutee = m_tampon.size() - m_debut;
+        m_ligneDebutee = {Morceau{std::exchange(m_tampon, {}), m_debut, m_tailleDebutee}};
+        m_debut = m_scan = 0;
+        return true;
+    }
     // Consumed bytes go in one step, so that many short lines cost no more than one pass; the line begun
-    // stays alone, copied out of bytes the answer may hold (so that it is added to freely).
-    m_tampon.remove(0, m_debut);
+    // stays alone, copied out of bytes the answer may hold (so that it is added to freely), and only it:
+    // a removal from shared bytes would copy them all first.
+    if (m_tampon.isDetached())
+        m_tampon.remove(0, m_debut);
+    else
+        m_tampon = QByteArrayView(m_tampon).sliced(m_debut).toByteArray();
     m_scan -= m_debut;
     m_debut = 0;
+    return true;
+}
+
+bool Pop3Socket::finirLigneDebutee(const QByteArray& recu, qsizetype lf) {
+    QList<Morceau> morceaux = std::exchange(m_ligneDebutee, {});
+    // Its bytes before the LF, which ends it in these.
+    qsizetype taille = std::exchange(m_tailleDebutee, 0) + lf;
+    const Morceau& dernier = morceaux.last();
+    const bool cr =
+        lf > 0 ? recu.at(lf - 1) == '\r' : dernier.octets.at(dernier.debut + dernier.taille - 1) == '\r';
+    if (cr) --taille;
+    Morceau& premier = morceaux.first();
+    // A line that begins with the terminator's dot was sent with one more.
+    if (premier.octets.at(premier.debut) == '.') {
+        ++premier.debut;
+        --premier.taille;
+        --taille;
+    }
+    if (m_tailleCorps + taille + 2 > m_reponseMax)
+        return faute(ErrTropLong, QStringLiteral("Server answer over %1 bytes").arg(m_reponseMax));
+    m_tailleCorps += taille + 2;
+    // With its CR LF as they lie; a bare LF is left out for a CR LF.
+    morceaux.append({recu, 0, cr ? lf + 1 : lf});
+    for (const Morceau& m : std::as_const(morceaux))
+        if (m.taille > 0) ajouterMorceau(m.octets, m.debut, m.taille);
+    static const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+    if (!cr) ajouterMorceau(kCrLf, 0, 2);
     return true;
 }
 
@@ -607,23 +669,24 @@ bool Pop3Socket::ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsize
     // The line and its CR LF as they lie, with the lines before it when it follows them; a line that came
     // with another line end is given CR LF.
     static const QByteArray kCrLf = QByteArrayLiteral("\r\n");
-    const auto ajouter = [this](const QByteArray& o, qsizetype d, qsizetype t) {
-        if (!m_corps.isEmpty()) {
-            Morceau& dernier = m_corps.last();
-            if (dernier.octets.constData() == o.constData() && dernier.debut + dernier.taille == d) {
-                dernier.taille += t;
-                return;
-            }
-        }
-        m_corps.append({o, d, t});
-    };
     if (crlf) {
-        ajouter(octets, debut, taille + 2);
+        ajouterMorceau(octets, debut, taille + 2);
     } else {
-        ajouter(octets, debut, taille);
-        ajouter(kCrLf, 0, 2);
+        ajouterMorceau(octets, debut, taille);
+        ajouterMorceau(kCrLf, 0, 2);
     }
     return true;
+}
+
+void Pop3Socket::ajouterMorceau(const QByteArray& octets, qsizetype debut, qsizetype taille) {
+    if (!m_corps.isEmpty()) {
+        Morceau& dernier = m_corps.last();
+        if (dernier.octets.constData() == octets.constData() && dernier.debut + dernier.taille == debut) {
+            dernier.taille += taille;
+            return;
+        }
+    }
+    m_corps.append({octets, debut, taille});
 }
 
 void Pop3Socket::joindreAuCalcul() {

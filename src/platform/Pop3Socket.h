@@ -153,6 +153,11 @@ private:
     // A line of a multi-line answer, as it lies in octets (taille bytes from debut, its line end left out;
     // crlf: CR LF follows it there), dot-stuffing undone.
     bool ajouterAuCorps(const QByteArray& octets, qsizetype debut, qsizetype taille, bool crlf);
+    // The line begun in earlier reads, ended by the LF at lf in these bytes, added to the answer as
+    // ajouterAuCorps adds one.
+    bool finirLigneDebutee(const QByteArray& recu, qsizetype lf);
+    // Bytes of the answer, joined to the piece before when they follow it where they lie.
+    void ajouterMorceau(const QByteArray& octets, qsizetype debut, qsizetype taille);
     // The answer made whole, its pieces let go.
     QByteArray joindreCorps();
     // A TOP answer of megabytes in several pieces is joined on the pool, where copying it holds no window;
@@ -198,6 +203,9 @@ private:
     std::unique_ptr<Calcul<QByteArray>> m_jointure; // the TOP answer at the head, joined on the pool
     QTimer m_attenteJointure;                       // looks in on it
     qsizetype m_tailleCorps = 0;
+    // A line of the answer begun in earlier reads, past its first bytes: pieces of those reads, held.
+    QList<Morceau> m_ligneDebutee;
+    qsizetype m_tailleDebutee = 0;
     QByteArray m_tampon;
     qsizetype m_debut = 0; // first unread byte of m_tampon
     qsizetype m_scan = 0;  // m_tampon holds no line end before this

@@ -564,6 +564,52 @@ private Q_SLOTS:
         QVERIFY(recus[0].capacity() <= attendu.size() + 64);
     }
 
+    // A line of megabytes that comes in many reads (a stranger's header field on one line) is held as the
+    // reads came, not copied into a buffer that grows with it: each read's bytes are still the client's
+    // while the line is under way, and the answer is the same, whatever comes first in the line.
+    void ligneLongueEnPlusieursLectures_data() {
+        QTest::addColumn<QByteArray>("debut"); // the line's first bytes, as the server sends them
+        QTest::addColumn<QByteArray>("lue");   // and as the answer holds them
+        QTest::addColumn<QByteArray>("fin");   // its line end
+        QTest::newRow("a header field, CR LF")
+            << QByteArray("Message-ID: ") << QByteArray("Message-ID: ") << QByteArray("\r\n");
+        QTest::newRow("dot-stuffed") << QByteArray("..abc") << QByteArray(".abc") << QByteArray("\r\n");
+        QTest::newRow("a bare LF") << QByteArray("X: ") << QByteArray("X: ") << QByteArray("\n");
+        // The CR ends one read, the LF begins the next.
+        QTest::newRow("CR and LF in two reads")
+            << QByteArray("X: ") << QByteArray("X: ") << QByteArray("\r|\n");
+    }
+    void ligneLongueEnPlusieursLectures() {
+        QFETCH(QByteArray, debut);
+        QFETCH(QByteArray, lue);
+        QFETCH(QByteArray, fin);
+        Banc b;
+        b.connecter();
+        QByteArrayList recus;
+        connect(&b.client, &Pop3Socket::TopLinesRetrieved, &b.client,
+                [&](int, const QByteArray& t) { recus << t; });
+        b.client.RetrieveLines(1, 10);
+        b.flux->envoyer("+OK\r\nSubject: s\r\n");
+        QByteArrayList lectures{debut + QByteArray(64 * 1024 - debut.size(), '(')};
+        for (int i = 1; i < 48; ++i)
+            lectures << QByteArray(64 * 1024, char('a' + i % 26));
+        for (const QByteArray& l : std::as_const(lectures))
+            b.flux->envoyer(l);
+        for (qsizetype i = 0; i < lectures.size(); ++i)
+            QVERIFY2(!lectures[i].isDetached(), qPrintable(QStringLiteral("read %1 was copied").arg(i)));
+        const QList<QByteArray> finParties = fin.split('|');
+        for (const QByteArray& f : finParties)
+            b.flux->envoyer(f);
+        b.flux->envoyer("Y: 2\r\n.\r\n");
+        QTRY_COMPARE(recus.size(), 1);
+        const QByteArray attendu =
+            "Subject: s\r\n" + lue + lectures.join().mid(debut.size()) + "\r\nY: 2\r\n";
+        QCOMPARE(recus[0].size(), attendu.size());
+        QVERIFY(recus[0] == attendu);
+        QCOMPARE(b.journal.lignes.size(), 1);
+        QVERIFY(b.client.IsConnected());
+    }
+
     // No credential leaves when the session is not what the account asks, when it would not go out as
     // one command, or when the account has no password to give.
     void identifiantsRetenus_data() {
@@ -704,6 +750,15 @@ private Q_SLOTS:
         QTest::newRow("a byte over, cut after the dot") << QByteArrayList{plus + ".", "\r\n"} << "Error 201";
         QTest::newRow("a byte over, a line begun")
             << QByteArrayList{corps + ".x", "\r\n.\r\n"} << "Error 201";
+        // One line over several reads.
+        const QByteArray debut = "+OK\r\n" + QByteArray(500, 'x');
+        QTest::newRow("a line in three reads")
+            << QByteArrayList{debut, QByteArray(498, 'x'), "\r\n.\r\n"} << "Top";
+        QTest::newRow("a byte over, a line in three reads")
+            << QByteArrayList{debut, QByteArray(499, 'x'), "\r\n.\r\n"} << "Error 201";
+        QTest::newRow("a byte over, its LF alone")
+            << QByteArrayList{debut, QByteArray(499, 'x') + "\r", "\n"} << "Error 201";
+        QTest::newRow("over, no line end yet") << QByteArrayList{debut, QByteArray(501, 'x')} << "Error 201";
     }
     void reponseALaBorne() {
         QFETCH(QByteArrayList, morceaux);
