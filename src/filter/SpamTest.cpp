@@ -583,12 +583,15 @@ std::optional<PanneauAFaire::Panneau> PanneauAFaire::operator()() const {
         p->taille += kEol.size() + body.size();
         shown = affichageDuResume(p->texte(), places, d.fiche);
     }
-    return marquer(std::move(shown), d.block, d.pass, d.verifDest, d.adresses, /*nommer=*/false);
+    Panneau p = marquer(std::move(shown), d.block, d.pass, d.verifDest, d.adresses, /*nommer=*/false);
+    p.borne = std::make_shared<const Fncts::TexteBorne>(Fncts::BornerTexte(p.texte));
+    return p;
 }
 
 void ViderPanneau(MainState& state) {
     QString texte = std::exchange(state.TxtAreaSource, QString());
     QList<MainState::Mark> marks = std::exchange(state.SourceMarks, {});
+    state.SourceBornee.reset();
     if (texte.size() > platform::kCalculSurPlace)
         platform::lacherAuCalcul(std::make_pair(std::move(texte), std::move(marks)));
 }
@@ -598,6 +601,7 @@ void PanneauAFaire::Montrer(MainState& state, Panneau p) {
     state.TxtAreaSource = std::move(p.texte);
     state.SourceMarks = std::move(p.marks);
     state.SourceCurseur = p.curseur;
+    state.SourceBornee = std::move(p.borne);
 }
 
 } // namespace qm::filter

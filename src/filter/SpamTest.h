@@ -53,6 +53,8 @@ public:
         QString texte;
         QList<MainState::Mark> marks;
         qsizetype curseur = 0;
+        // What the pane draws of the text: finding its lines holds the window as long as the text is.
+        std::shared_ptr<const Fncts::TexteBorne> borne;
     };
     PanneauAFaire(const MainState& state, const MessageRecord& message, Vue vue, bool verifDest);
     std::optional<Panneau> operator()() const;

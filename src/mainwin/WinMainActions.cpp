@@ -293,7 +293,9 @@ void WinMain::SourceChanged() {
     // What is shown is bounded (long lines and a long text cut, marked): a stranger's line of megabytes
     // would hold the window while it is laid out. The marks are places in the whole text, moved onto
     // what is shown; what of them was cut away is not drawn.
-    const Fncts::TexteBorne shown = Fncts::BornerTexte(State.TxtAreaSource);
+    // Worked out with the text when that was made off the thread.
+    const Fncts::TexteBorne shown =
+        State.SourceBornee ? *State.SourceBornee : Fncts::BornerTexte(State.TxtAreaSource);
     // The new text takes the caret's format: left after a coloured letter, it would colour it all.
     TxtAreaSource->setCurrentCharFormat(QTextCharFormat());
     TxtAreaSource->setPlainText(shown.texte);

@@ -12,8 +12,13 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qm {
+
+namespace Fncts {
+struct TexteBorne;
+}
 
 // What the state's operations ask of the windows. The main window installs its own; without one,
 // nothing is shown but the internal-error reports.
@@ -76,6 +81,9 @@ public:
     // The caret's place once the text is shown: the start of the last word mark; 0 when there is none or
     // when the recipient check ran (its mark may be anywhere, the top of the message is what matters).
     qsizetype SourceCurseur = 0;
+    // What the pane draws of TxtAreaSource (Fncts::BornerTexte) when it was worked out with it off the
+    // interface thread, for a text of megabytes; none: the window works it out.
+    std::shared_ptr<const Fncts::TexteBorne> SourceBornee;
 
     InterfaceHooks* Hooks = nullptr; // the windows' side; null: nothing shown
     InterfaceHooks& Ui();

@@ -19,6 +19,7 @@
 #include "run/ControleRuns.h"
 #include "store/MainState.h"
 #include "texts/Localisation.h"
+#include "util/fncts_borne.h"
 #include "util/fncts_dialogs.h"
 #include "util/fncts_state.h"
 #include "util/fncts_windows.h"
@@ -187,9 +188,25 @@ struct Dessins : InterfaceHooks {
     const MainState* etat = nullptr;
     QList<Panneau> vus;
     QList<int> lignes;
+    // What it would draw of the text, when that came with it: "=" when it is what the window would work
+    // out itself, "!" when not, "-" when none came.
+    QStringList bornes;
     void SourceChanged() override {
         vus << panneauDe(*etat);
         lignes << etat->Liste.rowCount();
+        if (!etat->SourceBornee) {
+            bornes << QStringLiteral("-");
+        } else {
+            const Fncts::TexteBorne b = Fncts::BornerTexte(etat->TxtAreaSource);
+            const Fncts::TexteBorne& venue = *etat->SourceBornee;
+            bool meme = venue.texte == b.texte && venue.coupe == b.coupe &&
+                        venue.morceaux.size() == b.morceaux.size();
+            for (qsizetype i = 0; meme && i < b.morceaux.size(); ++i)
+                meme = venue.morceaux[i].source == b.morceaux[i].source &&
+                       venue.morceaux[i].affiche == b.morceaux[i].affiche &&
+                       venue.morceaux[i].longueur == b.morceaux[i].longueur;
+            bornes << QString::fromLatin1(meme ? "=" : "!");
+        }
     }
 };
 
@@ -852,6 +869,9 @@ private Q_SLOTS:
         }
         QCOMPARE(dessines.join(QLatin1Char(' ')), QStringLiteral("0 1 2 3 4 5"));
         QCOMPARE(lignes.join(QLatin1Char(' ')), QStringLiteral("0 1 2 3 4 5"));
+        // What a long one's pane draws of its text (its lines found over megabytes) came with it from the
+        // pool, as the window would have made it.
+        QCOMPARE(dessins.bornes.join(QLatin1Char(' ')), QStringLiteral("- - = = - -"));
         const QList<decode::Encodage> encod;
         const decode::CodeTable codes;
         for (int row = 0; row < 5; ++row) {
